@@ -1,0 +1,162 @@
+#include "platform/headless/headless_platform.hpp"
+
+#include <future>
+
+#include "lib/app.hpp"
+#include "lib/commands.hpp"
+
+namespace velk {
+
+HeadlessPlatform::HeadlessPlatform(std::optional<std::filesystem::path> config_dir,
+                                   std::optional<std::filesystem::path> cache_dir)
+    : config_dir_(std::move(config_dir)), cache_dir_(std::move(cache_dir)) {}
+
+std::optional<std::filesystem::path> HeadlessPlatform::config_dir() { return config_dir_; }
+std::optional<std::filesystem::path> HeadlessPlatform::cache_dir() { return cache_dir_; }
+
+bool HeadlessPlatform::show_window(std::string_view label) {
+  std::lock_guard lk(mu_);
+  shown_.emplace_back(label);
+  return false;  // there is no window to show
+}
+
+EmitResult HeadlessPlatform::emit_event(std::string_view name, const Json& payload) {
+  {
+    std::lock_guard lk(mu_);
+    events_.push_back({std::string(name), payload});
+  }
+  cv_.notify_all();
+  return {};
+}
+
+int HeadlessPlatform::run(App&, std::function<void()> setup) {
+  setup();
+  std::unique_lock lk(mu_);
+  cv_.wait(lk, [this] { return exit_requested_; });
+  return exit_status_;
+}
+
+void HeadlessPlatform::exit(int status) {
+  {
+    std::lock_guard lk(mu_);
+    exit_requested_ = true;
+    exit_status_ = status;
+  }
+  cv_.notify_all();
+}
+
+void HeadlessPlatform::restart() {
+  std::lock_guard lk(mu_);
+  ++restarts_;
+}
+
+bool HeadlessPlatform::notify(std::string_view title, std::string_view body) {
+  std::lock_guard lk(mu_);
+  notifications_.emplace_back(title, body);
+  return true;
+}
+
+void HeadlessPlatform::message_box(std::string_view title, std::string_view text, MessageKind kind,
+                                   bool confirm, std::function<void(bool)> on_answer) {
+  bool answer;
+  {
+    std::lock_guard lk(mu_);
+    messages_.push_back({std::string(title), std::string(text), kind, confirm});
+    answer = confirm ? confirm_answer_ : true;
+  }
+  if (on_answer) on_answer(answer);
+}
+
+bool HeadlessPlatform::open_with_system(std::string_view target) {
+  std::lock_guard lk(mu_);
+  opened_.emplace_back(target);
+  return true;
+}
+
+std::vector<HeadlessPlatform::Event> HeadlessPlatform::events() const {
+  std::lock_guard lk(mu_);
+  return events_;
+}
+
+std::vector<HeadlessPlatform::Event> HeadlessPlatform::events_named(std::string_view name) const {
+  std::lock_guard lk(mu_);
+  std::vector<Event> out;
+  for (const auto& e : events_)
+    if (e.name == name) out.push_back(e);
+  return out;
+}
+
+bool HeadlessPlatform::wait_for_events(std::string_view name, size_t count,
+                                       std::chrono::milliseconds timeout) const {
+  std::unique_lock lk(mu_);
+  return cv_.wait_for(lk, timeout, [&] {
+    size_t n = 0;
+    for (const auto& e : events_)
+      if (e.name == name) ++n;
+    return n >= count;
+  });
+}
+
+std::vector<std::string> HeadlessPlatform::shown_windows() const {
+  std::lock_guard lk(mu_);
+  return shown_;
+}
+std::vector<HeadlessPlatform::Message> HeadlessPlatform::messages() const {
+  std::lock_guard lk(mu_);
+  return messages_;
+}
+std::vector<std::pair<std::string, std::string>> HeadlessPlatform::notifications() const {
+  std::lock_guard lk(mu_);
+  return notifications_;
+}
+std::vector<std::string> HeadlessPlatform::opened() const {
+  std::lock_guard lk(mu_);
+  return opened_;
+}
+int HeadlessPlatform::restart_requests() const {
+  std::lock_guard lk(mu_);
+  return restarts_;
+}
+void HeadlessPlatform::set_confirm_answer(bool ok) {
+  std::lock_guard lk(mu_);
+  confirm_answer_ = ok;
+}
+
+namespace {
+class PromiseResponder : public Responder {
+ public:
+  std::promise<InvokeOutcome> promise;
+
+ protected:
+  void on_resolve(Json value) override {
+    InvokeOutcome o;
+    o.handled = true;
+    o.ok = true;
+    o.value = std::move(value);
+    promise.set_value(std::move(o));
+  }
+  void on_reject(std::string error) override {
+    InvokeOutcome o;
+    o.handled = true;
+    o.error = std::move(error);
+    promise.set_value(std::move(o));
+  }
+};
+}  // namespace
+
+InvokeOutcome invoke_and_wait(App& app, std::string command, Json args,
+                              std::chrono::milliseconds timeout) {
+  auto responder = std::make_shared<PromiseResponder>();
+  auto fut = responder->promise.get_future();
+  Invocation inv{std::move(command), std::move(args), "main", "velk://localhost", responder};
+  if (!invoke_handler(app, std::move(inv))) return InvokeOutcome{};
+  if (fut.wait_for(timeout) != std::future_status::ready) {
+    InvokeOutcome o;
+    o.handled = true;
+    o.error = "timed out waiting for the command's answer";
+    return o;
+  }
+  return fut.get();
+}
+
+}  // namespace velk

@@ -1,0 +1,90 @@
+#pragma once
+// The operations the program needs from the desktop it runs on. Two
+// implementations exist: the Linux desktop (GTK window with a web view) and a
+// headless one that tests use to drive commands and capture events.
+#include <filesystem>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velk {
+
+using Json = nlohmann::json;
+class App;
+
+// One reply channel for a call from the interface: exactly one of resolve or
+// reject takes effect; later calls are ignored.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  void resolve(Json value);
+  void reject(std::string error);
+  bool answered() const;
+
+ protected:
+  virtual void on_resolve(Json value) = 0;
+  virtual void on_reject(std::string error) = 0;
+
+ private:
+  std::atomic_flag answered_ = ATOMIC_FLAG_INIT;
+};
+
+// A call of a named command from the interface.
+struct Invocation {
+  std::string command;
+  Json args = Json::object();     // camelCase keys as the interface sent them
+  std::string window_label;       // the window the call came from
+  std::string origin;             // the origin of the page that made the call
+  std::shared_ptr<Responder> reply;
+};
+
+struct EmitResult {
+  bool ok = true;
+  std::string error;
+};
+
+enum class MessageKind { Info, Warning, Error };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Directories of the application (configuration, cache); nullopt when the
+  // platform cannot name one.
+  virtual std::optional<std::filesystem::path> config_dir() = 0;
+  virtual std::optional<std::filesystem::path> cache_dir() = 0;
+
+  // Shows the window with this label; false when there is no such window.
+  virtual bool show_window(std::string_view label) = 0;
+
+  // Sends a named event with a JSON payload to every window.
+  virtual EmitResult emit_event(std::string_view name, const Json& payload) = 0;
+
+  // Runs the event loop: calls setup once before the first window event and
+  // returns the process exit status when the loop ends.
+  virtual int run(App& app, std::function<void()> setup) = 0;
+
+  // Ends the event loop and the process with this status.
+  virtual void exit(int status) = 0;
+  // Starts a new process of the application and ends this one.
+  virtual void restart() = 0;
+
+  // Operating-system notification with a title and body.
+  virtual bool notify(std::string_view title, std::string_view body) = 0;
+  // Native message box; for a confirmation, on_answer receives whether OK was
+  // chosen (later, on the event loop).
+  virtual void message_box(std::string_view title, std::string_view text, MessageKind kind,
+                           bool confirm, std::function<void(bool)> on_answer) = 0;
+  // Opens a URL or file with the system's default handler.
+  virtual bool open_with_system(std::string_view target) = 0;
+};
+
+// Checks an event name against the characters the interface bridge accepts:
+// letters, digits, "-", "/", ":" and "_".
+bool is_valid_event_name(std::string_view name);
+
+}  // namespace velk
