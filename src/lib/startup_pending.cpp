@@ -8,10 +8,14 @@
 
 namespace velk {
 
-int run() {
-  HeadlessPlatform platform(std::nullopt);
-  App app(platform, Runtime::shared());
-  return platform.run(app, [&] { app_setup(app, std::nullopt); platform.exit(0); });
+int run(const PlatformFactory& make_platform) {
+  auto platform = make_platform();
+  App app(*platform, Runtime::shared());
+  return platform->run(app, [&] { app_setup(app, std::nullopt); platform->exit(0); });
+}
+
+std::unique_ptr<Platform> make_headless_platform() {
+  return std::make_unique<HeadlessPlatform>(std::nullopt);
 }
 
 void app_setup(App&, std::optional<AppConfig>) {}

@@ -64,6 +64,11 @@ class Platform {
   // Sends a named event with a JSON payload to every window.
   virtual EmitResult emit_event(std::string_view name, const Json& payload) = 0;
 
+  // Builds the application manifest (permissions, embedded assets) before
+  // the event loop starts. Start-up calls it on a thread of its own with an
+  // 8 MiB stack.
+  virtual bool build_manifest(std::string& error) { return true; }
+
   // Runs the event loop: calls setup once before the first window event and
   // returns the process exit status when the loop ends.
   virtual int run(App& app, std::function<void()> setup) = 0;
