@@ -69,6 +69,12 @@ std::string to_pretty_json(const AppConfig& config) {
   return write_fields(config, "{\n", "  ", ": ", ",\n", "\n}");
 }
 
+Result<AppConfig> read_app_config_file(const std::filesystem::path& path) {
+  auto text = read_text_file(path);
+  if (!text) return Error{text.error()};
+  return parse_app_config(text.value());
+}
+
 std::filesystem::path home_dir() {
   auto home = env_text("HOME");
   if (!home) return ".";
