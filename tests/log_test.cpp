@@ -264,12 +264,15 @@ TEST(LogStream, NoColorMustBeNonEmptyToTurnColourOff) {
 }
 
 TEST(LogStream, InstallsOnlyOnce) {
-  // The first install in this test process happens here (start-up is not run
-  // by the unit tests); a second one is refused.
-  auto first = log::install(log::StreamOptions{});
-  auto second = log::install(log::StreamOptions{});
-  ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.error(), "failed to set global default subscriber");
+  // In a child process: the stream stays installed for the whole process.
+  EXPECT_EXIT(
+      {
+        auto first = log::install(log::StreamOptions{});
+        auto second = log::install(log::StreamOptions{});
+        std::fprintf(stderr, "%d %d %s\n", first.ok(), second.ok(), second.error().c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "1 0 failed to set global default subscriber");
 }
 
 TEST(LogCapture, KeepsRecordsWhateverTheFilter) {
