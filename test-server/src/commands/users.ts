@@ -145,9 +145,10 @@ async function login(params: Params, ctx: BaseContext) {
   const address = ctx.conn.remoteAddress;
   const waitMs = throttle.waitMs(address);
   if (waitMs > 0) {
+    const seconds = Math.ceil(waitMs / 1000);
     throw new CommandError(
       ErrorCode.TOO_MANY_ATTEMPTS,
-      `Too many wrong PINs. Try again in ${Math.ceil(waitMs / 1000)} seconds.`,
+      `Too many wrong PINs. Try again in ${seconds} second${seconds === 1 ? "" : "s"}.`,
     );
   }
   let match: UserRecord | null = null;

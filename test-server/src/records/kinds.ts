@@ -65,16 +65,20 @@ export function kindNamed(name: unknown): RecordKind {
   return kind;
 }
 
-/** Reads a calendar date and gives it as midnight UTC ("2025-03-07T00:00:00.000Z"). */
+/**
+ * Reads a calendar date, "yyyy-MM-dd" or an ISO date-time, and gives it as
+ * midnight UTC ("2025-03-07T00:00:00.000Z"); a date-time counts by its UTC day.
+ * Null when the text is no real date (2025-02-30 included).
+ */
 export function calendarDate(value: string): string | null {
-  const match = /^(\d{4})-(\d{2})-(\d{2})(?:$|T)/.exec(value);
+  const match = /^(\d{4})-(\d{2})-(\d{2})(T.*)?$/.exec(value);
   if (!match) return null;
-  const instant = new Date(match[0].length === 10 ? `${value}T00:00:00.000Z` : value);
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const written = new Date(Date.UTC(year, month - 1, day));
+  if (written.getUTCFullYear() !== year || written.getUTCMonth() !== month - 1 || written.getUTCDate() !== day) return null;
+  const instant = match[4] === undefined ? written : new Date(value);
   if (Number.isNaN(instant.getTime())) return null;
-  // Only a date-time's own instant decides its UTC day; a bare date must exist as written.
-  const day = instant.toISOString().slice(0, 10);
-  if (match[0].length === 10 && day !== value) return null;
-  return `${day}T00:00:00.000Z`;
+  return `${instant.toISOString().slice(0, 10)}T00:00:00.000Z`;
 }
 
 function readDocuments(key: string, value: unknown): Record<string, unknown>[] {
