@@ -13,11 +13,11 @@ const dir = mkdtempSync(join(tmpdir(), "velk-cli-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 describe("command line", () => {
-  it("starts with the demonstration data, obeys the test controls and saves its data when stopped", async () => {
+  it("starts through npm with the demonstration data, obeys the test controls, and stops and saves with npm", async () => {
     const dataFile = join(dir, "data.json");
-    const child = spawn(TSX, [CLI, "--port", "0", "--demo", "--test-hooks", "--quiet", "--data", dataFile], {
-      stdio: ["ignore", "pipe", "pipe"],
-    });
+    // As the run command starts it: stopping npm must stop the server too.
+    const args = ["run", "--silent", "start", "--", "--port", "0", "--demo", "--test-hooks", "--quiet", "--data", dataFile];
+    const child = spawn("npm", args, { cwd: PACKAGE_DIR, stdio: ["ignore", "pipe", "pipe"], detached: true });
     try {
       const url = await new Promise<string>((resolve, reject) => {
         let output = "";
@@ -39,12 +39,18 @@ describe("command line", () => {
       await client.waitForEvent("ACTION_ITEMS_CHANGED");
       client.close();
 
-      const exited = new Promise<number | null>((resolve) => child.once("exit", resolve));
+      const exited = new Promise((resolve) => child.once("exit", resolve));
       child.kill("SIGTERM");
-      expect(await exited).toBe(0);
+      await exited;
+      await expect(http(url, "GET", "/probe")).rejects.toThrow(/ECONNREFUSED/);
       expect(existsSync(dataFile)).toBe(true);
     } finally {
-      child.kill("SIGKILL");
+      // Whatever happened, nothing of the group outlives the test.
+      try {
+        process.kill(-child.pid!, "SIGKILL");
+      } catch {
+        // already gone
+      }
     }
   });
 
