@@ -92,11 +92,20 @@ function receiveFile<T>(
   }
   return new Promise<T>((resolve, reject) => {
     let work: Promise<T> | null = null;
+    let part: Readable | null = null;
+    // A client that goes away mid-upload ends the stored part too, which removes it.
+    req.on("close", () => {
+      if (!req.complete) {
+        part?.destroy(new Error("The upload was interrupted"));
+        reject(new HttpError(400, "The upload was interrupted"));
+      }
+    });
     parser.on("file", (field, stream, info) => {
       if (field !== "file" || work) {
         stream.resume();
         return;
       }
+      part = stream;
       let truncated = false;
       stream.on("limit", () => (truncated = true));
       work = store(info.filename || "file", stream, () => truncated);

@@ -156,7 +156,9 @@ export function readDataFile(path: string): StoreData {
     if (key === "version" || parsed[key] === undefined) continue;
     const expected = data[key];
     const value = parsed[key];
-    const sameShape = Array.isArray(expected) ? Array.isArray(value) : typeof expected === typeof value && value !== null;
+    const sameShape = Array.isArray(expected)
+      ? Array.isArray(value)
+      : typeof expected === typeof value && value !== null && !Array.isArray(value);
     if (!sameShape) throw new Error(`${path}: "${key}" has the wrong shape`);
     (data as unknown as Record<string, unknown>)[key] = value;
   }

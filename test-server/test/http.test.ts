@@ -1,4 +1,5 @@
 import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
@@ -64,6 +65,21 @@ describe("HTTP endpoints", () => {
   ])("refuses %s and keeps nothing", async (_what, form, status) => {
     const reply = await http(base(), "POST", "/api/upload", form);
     expect(reply.status).toBe(status);
+    expect(readdirSync(ctx.server().storageDir)).toEqual([]);
+  });
+
+  it("keeps nothing of an upload the client abandons halfway", async () => {
+    const form = multipart("file", "half.bin", Buffer.alloc(32 * 1024, 1));
+    const socket = connect(Number(ctx.server().port), "127.0.0.1");
+    await new Promise((resolve) => socket.once("connect", resolve));
+    socket.write(
+      `POST /api/upload HTTP/1.1\r\nHost: x\r\nContent-Type: ${form.headers["Content-Type"]}\r\n` +
+        `Content-Length: ${form.body.length}\r\n\r\n`,
+    );
+    socket.write(form.body.subarray(0, form.body.length / 2));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    socket.destroy();
+    await new Promise((resolve) => setTimeout(resolve, 200));
     expect(readdirSync(ctx.server().storageDir)).toEqual([]);
   });
 

@@ -228,7 +228,7 @@ export const userCommands: CommandTable = {
       pinHash = await hashPin(pin);
     }
     Object.assign(user, { name, role, isActive, pinHash });
-    if (!isActive || pin !== null) ctx.backend.revokeUser(user.id);
+    if (!isActive) ctx.backend.revokeUser(user.id);
     ctx.store.changed();
     return wireUser(user);
   }),
