@@ -139,13 +139,14 @@ describe("test hooks", () => {
   it("delays and drops replies of chosen commands while still running them", async () => {
     const { hooks } = ctx.server();
     const client = await ctx.connect();
-    hooks.delayReplies(200, { commands: ["check_admin"], times: 1 });
+    hooks.delayReplies(300, { commands: ["check_admin"], times: 1 });
     const started = Date.now();
-    await client.call("check_admin");
-    expect(Date.now() - started).toBeGreaterThanOrEqual(190);
-    const quick = Date.now();
-    await client.call("check_admin");
-    expect(Date.now() - quick).toBeLessThan(150);
+    const slow = client.request("check_admin", {}, "slow");
+    await client.request("check_admin", {}, "fast");
+    // Only the first reply was held back: the second overtook it.
+    expect(client.replies.map((r) => r.id).filter((id) => id === "slow" || id === "fast")).toEqual(["fast"]);
+    expect((await slow).status).toBe("success");
+    expect(Date.now() - started).toBeGreaterThanOrEqual(290);
 
     hooks.dropReplies({ commands: ["setup_admin"] });
     const id = "dropped";
