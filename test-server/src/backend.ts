@@ -80,9 +80,9 @@ export class Backend {
     this.log = options.log;
     this.throttle = new LoginThrottle(options.throttle, options.clock);
     for (const table of options.commands) {
-      for (const [name, spec] of Object.entries(table)) {
+      for (const [name, command] of Object.entries(table)) {
         if (this.commands.has(name)) throw new Error(`Command ${name} is defined twice`);
-        this.commands.set(name, spec);
+        this.commands.set(name, command);
       }
     }
   }
@@ -232,8 +232,8 @@ export class Backend {
   }
 
   private async run(conn: Connection, request: RequestFrame, events: DataChange[]): Promise<unknown> {
-    const spec = this.commands.get(request.command);
-    if (!spec) throw new CommandError(ErrorCode.UNKNOWN_COMMAND, `Unknown command: ${request.command}`);
+    const command = this.commands.get(request.command);
+    if (!command) throw new CommandError(ErrorCode.UNKNOWN_COMMAND, `Unknown command: ${request.command}`);
     if (request.command !== "auth" && !conn.authenticated) {
       throw new CommandError(ErrorCode.NOT_AUTHENTICATED, "Not authenticated: send auth first");
     }
@@ -249,12 +249,12 @@ export class Backend {
       dataChanged: (change) => events.push(clientId === undefined ? change : { ...change, client_id: clientId }),
     };
     const params = new Params(request.params);
-    if (spec.access === "public") return await spec.run(params, ctx);
+    if (command.access === "public") return await command.run(params, ctx);
     if (!user) throw new CommandError(ErrorCode.NOT_SIGNED_IN, "Not signed in");
-    if (spec.access === "admin" && user.role !== "ADMIN") {
+    if (command.access === "admin" && user.role !== "ADMIN") {
       throw new CommandError(ErrorCode.FORBIDDEN, "Only an administrator may do this");
     }
-    const result = await spec.run(params, { ...ctx, user });
+    const result = await command.run(params, { ...ctx, user });
     return result;
   }
 
