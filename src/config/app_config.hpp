@@ -26,6 +26,10 @@ std::string to_compact_json(const AppConfig& config);
 // The file form: one key per line, indented by two spaces, no final newline.
 std::string to_pretty_json(const AppConfig& config);
 
+// Reads and parses a configuration file. Errors are the I/O error's
+// description or the reading error with its position.
+Result<AppConfig> read_app_config_file(const std::filesystem::path& path);
+
 // HOME, or "." when HOME is unset or not valid text.
 std::filesystem::path home_dir();
 std::filesystem::path early_config_path();
