@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "lib/file_commands.hpp"
 #include "lib/read_file_bytes.hpp"
+#include "lib/sys.hpp"
 
 namespace velk {
 
@@ -41,9 +41,9 @@ Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& p
   // Non-blocking open so that a FIFO put in the file's place cannot hang the
   // task; it is refused below as not a regular file.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return failure(path, std::strerror(errno));
+  if (fd.get() < 0) return failure(path, os_error_text(errno));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return failure(path, std::strerror(errno));
+  if (::fstat(fd.get(), &st) != 0) return failure(path, os_error_text(errno));
   if (!S_ISREG(st.st_mode)) return failure(path, "not a regular file");
   if (static_cast<std::uint64_t>(st.st_size) > kMaxReadFileBytes) return failure(path, "the file is larger than 100 MiB");
 
@@ -54,7 +54,7 @@ Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& p
     ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failure(path, std::strerror(errno));
+      return failure(path, os_error_text(errno));
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));

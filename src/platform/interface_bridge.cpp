@@ -1,8 +1,8 @@
 #include "platform/interface_bridge.hpp"
 
 #include <algorithm>
-#include <optional>
 
+#include "lib/args.hpp"
 #include "lib/commands.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
@@ -11,43 +11,6 @@
 namespace velk {
 
 namespace {
-
-// Reads the interface's arguments, rejecting the call on a missing or
-// mistyped key with an error that names the command and the key.
-class Args {
- public:
-  Args(const Invocation& inv, std::string_view command) : inv_(inv), command_(command) {}
-
-  std::optional<std::string> text(std::string_view key, bool required) {
-    auto it = inv_.args.find(std::string(key));
-    if (it == inv_.args.end() || it->is_null()) {
-      if (required) fail(key, "a text is required");
-      return std::nullopt;
-    }
-    if (!it->is_string()) {
-      fail(key, "expected a text");
-      return std::nullopt;
-    }
-    return it->get<std::string>();
-  }
-
-  const Json* value(std::string_view key) const {
-    auto it = inv_.args.find(std::string(key));
-    return it == inv_.args.end() ? nullptr : &*it;
-  }
-
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
-
- private:
-  void fail(std::string_view key, std::string_view why) {
-    if (error_.empty())
-      error_ = "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + std::string(why);
-  }
-  const Invocation& inv_;
-  std::string_view command_;
-  std::string error_;
-};
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -87,7 +50,7 @@ void InterfaceBridge::handle(Invocation inv) {
 void InterfaceBridge::handle_plugin(std::string_view module, std::string_view command, Invocation& inv) {
   Platform& platform = app_.platform();
   auto& reply = *inv.reply;
-  Args args(inv, command);
+  Args args(command, inv.args);
 
   if (module == "event") return event_command(command, inv);
 
@@ -96,35 +59,39 @@ void InterfaceBridge::handle_plugin(std::string_view module, std::string_view co
     if (command == "name") return reply.resolve(identity::kProductName);
     if (command == "identifier") return reply.resolve(identity::kIdentifier);
   } else if (module == "dialog" && command == "message") {
-    auto message = args.text("message", true);
-    auto title = args.text("title", false);
-    auto kind_text = args.text("kind", false);
-    auto buttons = args.text("buttons", false);
-    if (args.failed()) return reply.reject(args.error());
+    auto message = args.text("message");
+    if (!message) return reply.reject(message.error());
+    auto title = args.optional_text("title");
+    if (!title) return reply.reject(title.error());
+    auto kind_text = args.optional_text("kind");
+    if (!kind_text) return reply.reject(kind_text.error());
+    auto buttons = args.optional_text("buttons");
+    if (!buttons) return reply.reject(buttons.error());
     MessageKind kind = MessageKind::Info;
-    if (kind_text == "warning") kind = MessageKind::Warning;
-    if (kind_text == "error") kind = MessageKind::Error;
-    bool confirm = buttons == "OkCancel";
+    if (kind_text.value() == "warning") kind = MessageKind::Warning;
+    if (kind_text.value() == "error") kind = MessageKind::Error;
+    bool confirm = buttons.value() == "OkCancel";
     std::shared_ptr<Responder> responder = inv.reply;
-    platform.message_box(title.value_or(identity::kMainWindowTitle), *message, kind, confirm,
+    platform.message_box(title.value().value_or(identity::kMainWindowTitle), message.value(), kind, confirm,
                          [responder](bool ok) { responder->resolve(ok ? "Ok" : "Cancel"); });
     return;
   } else if (module == "notification") {
     if (command == "is_permission_granted") return reply.resolve(true);
     if (command == "request_permission") return reply.resolve("granted");
     if (command == "notify") {
-      auto title = args.text("title", true);
-      auto body = args.text("body", false);
-      if (args.failed()) return reply.reject(args.error());
-      if (!platform.notify(*title, body.value_or(""))) return reply.reject("Failed to show the notification");
+      auto title = args.text("title");
+      if (!title) return reply.reject(title.error());
+      auto body = args.optional_text("body");
+      if (!body) return reply.reject(body.error());
+      if (!platform.notify(title.value(), body.value().value_or(""))) return reply.reject("Failed to show the notification");
       return reply.resolve(nullptr);
     }
   } else if (module == "shell" && command == "open") {
-    auto path = args.text("path", true);
-    if (args.failed()) return reply.reject(args.error());
-    if (!is_openable_link(*path))
-      return reply.reject("Failed to open '" + *path + "': only web, mail and telephone links can be opened");
-    if (!platform.open_with_system(*path)) return reply.reject("Failed to open '" + *path + "'");
+    auto path = args.text("path");
+    if (!path) return reply.reject(path.error());
+    if (!is_openable_link(path.value()))
+      return reply.reject("Failed to open '" + path.value() + "': only web, mail and telephone links can be opened");
+    if (!platform.open_with_system(path.value())) return reply.reject("Failed to open '" + path.value() + "'");
     return reply.resolve(nullptr);
   }
   reply.reject(inv.command + " is not available on this platform");
@@ -132,38 +99,38 @@ void InterfaceBridge::handle_plugin(std::string_view module, std::string_view co
 
 void InterfaceBridge::event_command(std::string_view command, Invocation& inv) {
   auto& reply = *inv.reply;
-  Args args(inv, command);
+  Args args(command, inv.args);
   if (command == "listen") {
-    auto event = args.text("event", true);
-    if (args.failed()) return reply.reject(args.error());
-    if (!is_valid_event_name(*event)) return reply.reject("invalid event name: " + *event);
+    auto event = args.text("event");
+    if (!event) return reply.reject(event.error());
+    if (!is_valid_event_name(event.value())) return reply.reject("invalid event name: " + event.value());
     std::lock_guard lk(mu_);
     std::uint32_t id = next_listener_id_++;
-    listeners_.push_back({inv.window_label, *event, id});
+    listeners_.push_back({inv.window_label, event.value(), id});
     return reply.resolve(id);
   }
   if (command == "unlisten") {
-    auto event = args.text("event", true);
-    const Json* id = args.value("eventId");
-    if (!args.failed() && (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() < 0))
-      return reply.reject("invalid args `eventId` for command `unlisten`: expected a listener id");
-    if (args.failed()) return reply.reject(args.error());
+    auto event = args.text("event");
+    if (!event) return reply.reject(event.error());
+    auto id = args.unsigned_integer("eventId");
+    if (!id) return reply.reject(id.error());
     std::lock_guard lk(mu_);
-    auto wanted = id->get<std::uint32_t>();
     std::erase_if(listeners_, [&](const Listener& l) {
-      return l.id == wanted && l.window == inv.window_label && l.event == *event;
+      return l.id == id.value() && l.window == inv.window_label && l.event == event.value();
     });
     return reply.resolve(nullptr);
   }
   if (command == "emit" || command == "emit_to") {
-    std::optional<std::string> target;
-    if (command == "emit_to") target = args.text("target", true);
-    auto event = args.text("event", true);
-    if (args.failed()) return reply.reject(args.error());
-    const Json* payload = args.value("payload");
-    // Only one window exists; an event for another label reaches nobody.
-    if (target && *target != identity::kMainWindowLabel) return reply.resolve(nullptr);
-    auto result = app_.emit(*event, payload ? *payload : Json(nullptr));
+    auto event = args.text("event");
+    if (!event) return reply.reject(event.error());
+    if (command == "emit_to") {
+      auto target = args.text("target");
+      if (!target) return reply.reject(target.error());
+      // Only one window exists; an event for another label reaches nobody.
+      if (target.value() != identity::kMainWindowLabel) return reply.resolve(nullptr);
+    }
+    auto it = inv.args.find("payload");
+    auto result = app_.emit(event.value(), it != inv.args.end() ? *it : Json(nullptr));
     if (!result.ok) return reply.reject(result.error);
     return reply.resolve(nullptr);
   }

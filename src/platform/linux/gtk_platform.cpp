@@ -1,4 +1,6 @@
+#include <glib-unix.h>
 #include <libnotify/notify.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "config/app_config.hpp"
 #include "lib/app.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
@@ -24,12 +27,6 @@ gboolean run_queued(gpointer data) {
   std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
   (*fn)();
   return G_SOURCE_REMOVE;
-}
-
-std::optional<std::filesystem::path> home_dir() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return std::nullopt;
-  return std::filesystem::path(home);
 }
 
 std::string serialize(const Json& value) {
@@ -51,16 +48,14 @@ GtkPlatform::~GtkPlatform() {
   if (notify_ready_) notify_uninit();
 }
 
+// The same folders as on the desktop the program was first made for, so
+// that configuration and logs sit in one known place under HOME.
 std::optional<std::filesystem::path> GtkPlatform::config_dir() {
-  auto home = home_dir();
-  if (!home) return std::nullopt;
-  return *home / "Library" / "Application Support" / identity::kIdentifier;
+  return home_dir() / "Library" / "Application Support" / identity::kIdentifier;
 }
 
 std::optional<std::filesystem::path> GtkPlatform::cache_dir() {
-  auto home = home_dir();
-  if (!home) return std::nullopt;
-  return *home / "Library" / "Caches" / identity::kIdentifier;
+  return home_dir() / "Library" / "Caches" / identity::kIdentifier;
 }
 
 bool GtkPlatform::build_manifest(std::string& error) {
@@ -137,6 +132,14 @@ int GtkPlatform::run(App& app, std::function<void()> setup) {
   context_ = create_web_context(*this);
   create_main_window();
   running_ = true;
+  // Ctrl+C and SIGTERM end the program like closing its window.
+  for (int sig : {SIGINT, SIGTERM}) {
+    g_unix_signal_add(sig, +[](gpointer data) -> gboolean {
+      log::info(log::target::kApp, "[App] Stop signal received, exiting");
+      static_cast<GtkPlatform*>(data)->exit(0);
+      return G_SOURCE_CONTINUE;
+    }, this);
+  }
   setup();
   if (running_ && !windows_.empty()) gtk_main();
   running_ = false;
