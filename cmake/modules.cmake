@@ -67,7 +67,7 @@ if(WEBKIT_FOUND)
   # A bare web view loading the same export from disk, for the first-paint
   # benchmark.
   add_executable(velk_bare_webview tools/bare_webview.cpp)
-  target_link_libraries(velk_bare_webview PRIVATE PkgConfig::WEBKIT)
+  target_link_libraries(velk_bare_webview PRIVATE velk_core PkgConfig::WEBKIT)
 else()
   message(WARNING "GTK 3 / WebKitGTK 4.1 / libnotify not found: velk-web builds without its window")
 endif()

@@ -3,6 +3,8 @@
 // the blob of stored values.
 //
 //   velk_embed_assets <export dir> <output .cpp> <output blob>
+//
+// The figures it prints also go to the blob's path with the extension .stats.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -54,9 +56,16 @@ int main(int argc, char** argv) {
       std::cerr << "velk_embed_assets: cannot write the output files\n";
       return 1;
     }
-    std::printf("embedded web interface: %zu keys, %zu distinct values, %zu bytes stored for %llu bytes of files, %zu inline script digests\n",
-                packed.slot_keys.size(), packed.values.size(), packed.blob.size(),
-                static_cast<unsigned long long>(packed.original_bytes), packed.script_digests.size());
+    char summary[256];
+    std::snprintf(summary, sizeof summary,
+                  "%zu keys, %zu distinct values, %zu bytes stored for %llu bytes of files, %zu inline script digests",
+                  packed.slot_keys.size(), packed.values.size(), packed.blob.size(),
+                  static_cast<unsigned long long>(packed.original_bytes), packed.script_digests.size());
+    std::printf("embedded web interface: %s\n", summary);
+    // The same figures beside the blob, for the benchmark's report.
+    std::filesystem::path stats = blob;
+    stats.replace_extension(".stats");
+    write_if_changed(stats, std::string(summary) + "\n");
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "velk_embed_assets: " << e.what() << "\n";
