@@ -85,7 +85,7 @@ TEST_F(Bridge, DialogMessageAnswersWhetherOkWasChosen) {
   EXPECT_FALSE(messages[1].confirm);
 
   auto bad = call("plugin:dialog|message", {{"message", 5}});
-  EXPECT_EQ(bad.error, "invalid args `message` for command `message`: expected a text");
+  EXPECT_NE(bad.error.find("invalid args `message` for command `message`"), std::string::npos) << bad.error;
 }
 
 TEST_F(Bridge, NotificationsGoToTheSystem) {

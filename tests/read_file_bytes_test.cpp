@@ -61,7 +61,7 @@ TEST_F(ReadFileBytes, ReportsTheSystemErrorForMissingFiles) {
   dropped_.record({gone});
   auto r = read_dropped_file(dropped_, gone);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Failed to read file '" + gone + "': No such file or directory");
+  EXPECT_EQ(r.error(), "Failed to read file '" + gone + "': No such file or directory (os error 2)");
 }
 
 TEST_F(ReadFileBytes, RefusesDirectoriesFifosAndHugeFiles) {

@@ -65,6 +65,7 @@ check "a forbidden plug-in command is refused" \
   in_log "[Smoke] forbidden command refused: plugin:window|set_title not allowed"
 check "the refusal is logged natively" in_log "[App] Refused command command=plugin:window|set_title window=main"
 check "a granted plug-in command answers" in_log "[Smoke] granted command answered 3.2.8"
+check "a native event reaches the page's listener" in_log '[Smoke] event delivered {"n":1}'
 
 kill -TERM "$PID" 2>/dev/null
 status=0

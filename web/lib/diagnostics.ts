@@ -2,7 +2,7 @@
 // They run only when the page is opened with "?smoke=1" or "?bench=1" (the
 // native program adds VELK_START_QUERY to its start page) and report through
 // the native log.
-import { invoke } from "./bridge";
+import { invoke, listen } from "./bridge";
 
 function log(message: string): Promise<unknown> {
   return invoke("log_message", { level: "info", message });
@@ -32,6 +32,17 @@ export async function runSmokeChecks(): Promise<void> {
     await log(`[Smoke] granted command answered ${String(version)}`);
   } catch (error) {
     await log(`[Smoke] granted command failed: ${describe(error)}`);
+  }
+  try {
+    let delivered: (payload: unknown) => void = () => undefined;
+    const received = new Promise<unknown>((resolve) => (delivered = resolve));
+    const stop = await listen("SMOKE_PING", (e) => delivered(e.payload));
+    await invoke("plugin:event|emit", { event: "SMOKE_PING", payload: { n: 1 } });
+    const payload = await Promise.race([received, new Promise((r) => setTimeout(() => r("timeout"), 5000))]);
+    stop();
+    await log(`[Smoke] event delivered ${JSON.stringify(payload)}`);
+  } catch (error) {
+    await log(`[Smoke] event failed: ${describe(error)}`);
   }
   await log("[Smoke] done");
 }
