@@ -74,12 +74,15 @@ std::shared_ptr<WebWindow> GtkPlatform::window(std::string_view label) const {
 }
 
 void GtkPlatform::window_destroyed(WebWindow& w) {
-  std::string label = w.label;
+  // The entry stays in the table (signal handlers of the dying widgets may
+  // still see it); only its widgets are gone.
   w.window = nullptr;
   w.view = nullptr;
-  if (bridge_) bridge_->forget_window(label);
-  windows_.erase(label);
-  if (label == identity::kMainWindowLabel && running_) gtk_main_quit();
+  if (bridge_) bridge_->forget_window(w.label);
+  if (w.label == identity::kMainWindowLabel && running_) {
+    running_ = false;
+    gtk_main_quit();
+  }
 }
 
 bool GtkPlatform::show_window(std::string_view label) {
