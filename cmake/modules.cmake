@@ -68,6 +68,11 @@ if(WEBKIT_FOUND)
   # benchmark.
   add_executable(velk_bare_webview tools/bare_webview.cpp)
   target_link_libraries(velk_bare_webview PRIVATE velk_core PkgConfig::WEBKIT)
+
+  # Drags files onto the window in the desktop smoke test.
+  add_executable(velk_drag_files tests/desktop/drag_files.cpp)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst x11)
+  target_link_libraries(velk_drag_files PRIVATE PkgConfig::WEBKIT PkgConfig::XTST)
 else()
   message(WARNING "GTK 3 / WebKitGTK 4.1 / libnotify not found: velk-web builds without its window")
 endif()
@@ -78,7 +83,8 @@ function(velk_modules_tests)
   target_link_libraries(velk_tests PRIVATE velk_asset_pack velk_assets)
   if(TARGET velk_linux)
     add_test(NAME desktop_smoke
-      COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/smoke.sh $<TARGET_FILE:velk-web> ${CMAKE_BINARY_DIR}/test-artifacts)
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/smoke.sh $<TARGET_FILE:velk-web> ${CMAKE_BINARY_DIR}/test-artifacts
+              $<TARGET_FILE:velk_drag_files>)
     set_tests_properties(desktop_smoke PROPERTIES LABELS desktop TIMEOUT 240 RUN_SERIAL TRUE)
   endif()
 endfunction()

@@ -86,10 +86,12 @@ TEST(DragDrop, DropIsNeverPrecededByLeaveAndRecordsPaths) {
   std::vector<Json> seen;
   DragDropTracker tracker([&](const Json& p) { seen.push_back(p); }, dropped);
   tracker.motion(10, 20.5);
-  // A toolkit reports leave right before the drop.
+  // A toolkit reports leave right before the drop; the paths arrive later,
+  // possibly after the pending leave was flushed.
   EXPECT_TRUE(tracker.leave());
-  tracker.drop({"/home/u/a.pdf", "/home/u/b c.png"}, 11, 21);
+  tracker.begin_drop();
   tracker.flush_leave();
+  tracker.drop({"/home/u/a.pdf", "/home/u/b c.png"}, 11, 21);
   // A real leave (pointer left the window) is delivered once flushed.
   tracker.motion(1, 2);
   tracker.leave();

@@ -4,8 +4,9 @@
 // position), "drop" (with the dropped paths and the position) or "leave".
 // Positions are in the web view's CSS pixels, origin at its top left.
 //
-// Toolkits report a leave right before a drop; the tracker holds a leave back
-// until flush_leave() so that a drop is never preceded by one.
+// Toolkits report a leave right before a drop, and the dropped paths arrive
+// a moment later; the tracker holds a leave back until flush_leave() and
+// forgets it at begin_drop(), so that a drop is never preceded by one.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ class DragDropTracker {
   // once the current toolkit event is done.
   bool leave();
   void flush_leave();
+  // The user released the files over the window; their paths follow. A
+  // pending leave is dropped.
+  void begin_drop() { leave_pending_ = false; }
   // Records the paths as dropped in this run and emits the drop.
   void drop(const std::vector<std::string>& paths, double x, double y);
 

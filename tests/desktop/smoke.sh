@@ -4,10 +4,11 @@
 # daily log, checks the window and the refused plug-in command, and keeps a
 # screenshot and the log as artifacts.
 #
-#   smoke.sh <velk-web> <artifact dir>
+#   smoke.sh <velk-web> <artifact dir> <drag helper>
 set -uo pipefail
 PROGRAM=${1:?program}
 ARTIFACTS=${2:?artifact dir}
+DRAG=${3:?drag helper}
 mkdir -p "$ARTIFACTS"
 
 if [ -z "${VELK_SMOKE_IN_XVFB:-}" ]; then
@@ -66,6 +67,20 @@ check "a forbidden plug-in command is refused" \
 check "the refusal is logged natively" in_log "[App] Refused command command=plugin:window|set_title window=main"
 check "a granted plug-in command answers" in_log "[Smoke] granted command answered 3.2.8"
 check "a native event reaches the page's listener" in_log '[Smoke] event delivered {"n":1}'
+
+check "a path that was not dropped is not read" \
+  in_log "[Smoke] undropped file refused: Failed to read file '/etc/hostname': only files dropped on the window can be read"
+
+# Drag a file from another window onto the page: in, out, in again, drop.
+printf 'PK\003\004data' >"$WORK/statement.xlsx"
+"$DRAG" 400 300 "$WORK/statement.xlsx" >/dev/null 2>&1
+for _ in $(seq 1 40); do
+  log_text | grep -q "\[Smoke\] dropped" && break
+  sleep 0.25
+done
+drag_sequence=$(log_text | grep -o '\[Smoke\] drag [a-z]*' | awk '{ print $3 }' | paste -sd' ')
+check "the drag arrives as over, leave, over, drop (got: $drag_sequence)" test "$drag_sequence" = "over leave over drop"
+check "the dropped file is read through the bridge" in_log "[Smoke] dropped $WORK/statement.xlsx read 8 bytes"
 
 kill -TERM "$PID" 2>/dev/null
 status=0

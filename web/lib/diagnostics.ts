@@ -3,6 +3,7 @@
 // native program adds VELK_START_QUERY to its start page) and report through
 // the native log.
 import { invoke, listen } from "./bridge";
+import { onDragDropEvent, readFileBytes } from "./native";
 
 function log(message: string): Promise<unknown> {
   return invoke("log_message", { level: "info", message });
@@ -44,6 +45,23 @@ export async function runSmokeChecks(): Promise<void> {
   } catch (error) {
     await log(`[Smoke] event failed: ${describe(error)}`);
   }
+  try {
+    await invoke("read_file_bytes", { path: "/etc/hostname" });
+    await log("[Smoke] undropped file was read");
+  } catch (error) {
+    await log(`[Smoke] undropped file refused: ${describe(error)}`);
+  }
+  let last = "";
+  await onDragDropEvent((event) => {
+    if (event.type !== last) void log(`[Smoke] drag ${event.type}`);
+    last = event.type;
+    if (event.type !== "drop") return;
+    for (const path of event.paths) {
+      readFileBytes(path)
+        .then((bytes) => log(`[Smoke] dropped ${path} read ${bytes.length} bytes`))
+        .catch((error: unknown) => log(`[Smoke] dropped ${path} failed: ${describe(error)}`));
+    }
+  });
   await log("[Smoke] done");
 }
 

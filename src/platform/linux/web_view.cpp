@@ -238,6 +238,7 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y
   if (!is_file_drag_from_outside(context)) return FALSE;
   auto* win = static_cast<WebWindow*>(data);
   win->drop_pending = true;
+  win->drag->begin_drop();
   win->drop_x = x;
   win->drop_y = y;
   gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
