@@ -56,10 +56,18 @@ TEST_F(Bridge, RefusesCommandsOutsideTheGrantsBeforeRunningThem) {
   EXPECT_TRUE(platform_.opened().empty());
 }
 
-TEST_F(Bridge, UnknownApplicationCommandIsNotFound) {
-  auto r = call("no_such_command");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "command no_such_command not found");
+TEST_F(Bridge, ApplicationCommandsGoToTheDispatcherForTheEmbeddedPagesOnly) {
+  auto unknown = call("no_such_command");
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.error, "command no_such_command not found");
+
+  auto remote = call("get_server_port", Json::object(), "main", "https://example.com");
+  EXPECT_FALSE(remote.ok);
+  EXPECT_EQ(remote.error, "get_server_port not allowed: origin \"https://example.com\" holds no permissions");
+
+  auto local = call("get_server_port");
+  EXPECT_TRUE(local.ok) << local.error;
+  EXPECT_TRUE(local.value.is_string());
 }
 
 TEST_F(Bridge, GrantedButUnimplementedCommandSaysSo) {

@@ -44,6 +44,13 @@ void InterfaceBridge::handle(Invocation inv) {
   }
   std::string command = inv.command;
   auto reply = inv.reply;
+  // The application's commands serve the embedded interface only: a page
+  // from anywhere else (a site the view was led to) reaches none of them.
+  if (inv.origin != manifest::kLocalOrigin) {
+    log::warn(log::target::kPlatform, "[App] Refused command", {{"command", command}, {"origin", inv.origin}});
+    reply->reject(command + " not allowed: origin \"" + inv.origin + "\" holds no permissions");
+    return;
+  }
   if (!invoke_handler(app_, std::move(inv))) reply->reject("command " + command + " not found");
 }
 

@@ -4,7 +4,8 @@
 // table and answered here (dialog, notification, shell, event and the
 // application's identity); every other name goes to the application's
 // dispatcher, and a name nobody knows is answered with "command <name> not
-// found". Platforms feed every invocation of a web view through handle().
+// found". Calls from pages other than the embedded interface are refused.
+// Platforms feed every invocation of a web view through handle().
 #include <cstdint>
 #include <mutex>
 #include <string>
