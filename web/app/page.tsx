@@ -2,7 +2,6 @@
 
 import { useEffect, useState } from "react";
 import { invoke, isBridgeAvailable } from "@/lib/bridge";
-import { runRequestedDiagnostics } from "@/lib/diagnostics";
 
 export default function Home() {
   const [status, setStatus] = useState("Starting…");
@@ -12,7 +11,6 @@ export default function Home() {
       setStatus("Running outside the VELK App window.");
       return;
     }
-    runRequestedDiagnostics(window.location.search);
     invoke("get_app_config")
       .then(() => setStatus("Connected to the native program."))
       .catch((error: unknown) => setStatus(String(error)));
