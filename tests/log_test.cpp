@@ -13,9 +13,11 @@
 #include "log/file_queue.hpp"
 #include "log/filter.hpp"
 #include "log/line_format.hpp"
+#include "log/spdlog_bridge.hpp"
 #include "log/log.hpp"
 #include "log/stream.hpp"
 #include "log/time_offset.hpp"
+#include <spdlog/spdlog.h>
 #include "test_env.hpp"
 
 namespace velk {
@@ -264,12 +266,15 @@ TEST(LogStream, NoColorMustBeNonEmptyToTurnColourOff) {
 }
 
 TEST(LogStream, InstallsOnlyOnce) {
-  // The first install in this test process happens here (start-up is not run
-  // by the unit tests); a second one is refused.
-  auto first = log::install(log::StreamOptions{});
-  auto second = log::install(log::StreamOptions{});
-  ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.error(), "failed to set global default subscriber");
+  // In a child process: the stream stays installed for the whole process.
+  EXPECT_EXIT(
+      {
+        auto first = log::install(log::StreamOptions{});
+        auto second = log::install(log::StreamOptions{});
+        std::fprintf(stderr, "%d %d %s\n", first.ok(), second.ok(), second.error().c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "1 0 failed to set global default subscriber");
 }
 
 TEST(LogCapture, KeepsRecordsWhateverTheFilter) {
@@ -288,6 +293,19 @@ TEST(LogCapture, KeepsRecordsWhateverTheFilter) {
   EXPECT_EQ(recs[0].field("b"), "");
   EXPECT_EQ(cap.with_message("loud").size(), 1u);
   EXPECT_EQ(console.get().size(), 1u);
+}
+
+TEST(LogCapture, SpdlogRecordsJoinTheStream) {
+  log::forward_spdlog();
+  log::Capture cap;
+  spdlog::warn("from a library {}", 7);
+  spdlog::debug("quiet");
+  auto recs = cap.records();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].level, log::Level::Warn);
+  EXPECT_EQ(recs[0].target, "lib");
+  EXPECT_EQ(recs[0].message, "from a library 7");
+  EXPECT_EQ(recs[1].level, log::Level::Debug);
 }
 
 // Open descriptors of this process that refer to path.

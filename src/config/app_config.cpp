@@ -116,6 +116,12 @@ std::optional<std::string> resolve_default_server_url() {
   return std::string(build::kDefaultServerUrl);
 }
 
+AppConfig default_app_config() {
+  AppConfig c;
+  c.server_url = resolve_default_server_url();
+  return c;
+}
+
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text) {
   static std::atomic<unsigned> counter{0};
   auto dir = path.parent_path();

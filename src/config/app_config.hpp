@@ -41,6 +41,10 @@ std::optional<AppConfig> read_early_config();
 // VELK_SERVER_URL trimmed when set and not blank, else the built-in default.
 std::optional<std::string> resolve_default_server_url();
 
+// The record used without a configuration file: the default server URL,
+// every other field absent.
+AppConfig default_app_config();
+
 // Writes text to path whole: a temporary file in the same folder, renamed
 // over the old file, so a crash never leaves a half-written file.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);

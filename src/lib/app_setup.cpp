@@ -14,12 +14,6 @@ namespace {
 
 constexpr auto kApp = log::target::kApp;
 
-AppConfig default_config() {
-  AppConfig c;
-  c.server_url = resolve_default_server_url();
-  return c;
-}
-
 }  // namespace
 
 void app_setup(App& app, std::optional<AppConfig> early_config) {
@@ -54,7 +48,7 @@ void app_setup(App& app, std::optional<AppConfig> early_config) {
       record = std::move(parsed).value();
     }
   }
-  if (!record) record = default_config();
+  if (!record) record = default_app_config();
 
   auto state = std::make_shared<AppState>(path, std::move(*record));
   {

@@ -20,12 +20,6 @@ constexpr const char* kNoState = "the application state is not set up yet";
 
 Json config_json(const AppConfig& config) { return Json::parse(to_compact_json(config)); }
 
-AppConfig default_config() {
-  AppConfig c;
-  c.server_url = resolve_default_server_url();
-  return c;
-}
-
 bool file_exists(const std::filesystem::path& p) {
   std::error_code ec;
   return std::filesystem::exists(p, ec);
@@ -92,7 +86,7 @@ std::string get_server_port() { return env_text("PORT").value_or("2577"); }
 boost::asio::awaitable<Result<Json>> get_app_config(App& app) {
   auto state = app.state();
   if (!state) co_return Error{kNoState};
-  if (!file_exists(state->config_path)) co_return config_json(default_config());
+  if (!file_exists(state->config_path)) co_return config_json(default_app_config());
   auto config = read_app_config_file(state->config_path);
   if (!config) co_return Error{config.error()};
   co_return config_json(config.value());

@@ -18,6 +18,7 @@
 #include "lib/startup_steps.hpp"
 #include "lib/sys.hpp"
 #include "log/log.hpp"
+#include "log/spdlog_bridge.hpp"
 #include "log/stream.hpp"
 #include "log/time_offset.hpp"
 #include "manifest/identity.hpp"
@@ -55,7 +56,9 @@ Result<void> install_logging(const std::optional<AppConfig>& early_config) {
   auto writer = log::FileWriter::start([daily](std::string_view bytes) { return daily->write(bytes); });
   if (!writer) return Error{writer.error()};
   options.file = std::move(writer).value();
-  return log::install(std::move(options));
+  auto installed = log::install(std::move(options));
+  if (installed) log::forward_spdlog();
+  return installed;
 }
 
 Result<void> run_on_big_stack(const std::function<void()>& work) {
