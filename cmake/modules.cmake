@@ -82,6 +82,12 @@ endif()
 function(velk_modules_tests)
   target_link_libraries(velk_tests PRIVATE velk_asset_pack velk_assets)
   if(TARGET velk_linux)
+    # The program without its window, for the tests that run it headless.
+    add_executable(velk-web-headless ${CMAKE_SOURCE_DIR}/src/main.cpp)
+    target_link_libraries(velk-web-headless PRIVATE velk_core)
+    add_dependencies(velk_tests velk-web-headless)
+  endif()
+  if(TARGET velk_linux)
     add_test(NAME desktop_smoke
       COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/smoke.sh $<TARGET_FILE:velk-web> ${CMAKE_BINARY_DIR}/test-artifacts
               $<TARGET_FILE:velk_drag_files>)
