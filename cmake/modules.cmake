@@ -65,8 +65,8 @@ if(WEBKIT_FOUND)
   target_link_libraries(velk_linux PUBLIC velk_core velk_assets PkgConfig::WEBKIT)
 
   # A bare web view loading the same export from disk, for the first-paint
-  # benchmark.
-  add_executable(velk_bare_webview tools/bare_webview.cpp)
+  # benchmark (built on demand by scripts/bench-first-paint).
+  add_executable(velk_bare_webview EXCLUDE_FROM_ALL tools/bare_webview.cpp)
   target_link_libraries(velk_bare_webview PRIVATE velk_core PkgConfig::WEBKIT)
 
   # Drags files onto the window in the desktop smoke test.

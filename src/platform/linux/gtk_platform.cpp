@@ -48,8 +48,8 @@ GtkPlatform::~GtkPlatform() {
   if (notify_ready_) notify_uninit();
 }
 
-// The same folders as on the desktop the program was first made for, so
-// that configuration and logs sit in one known place under HOME.
+// One known place under HOME for the configuration and the cache, the same
+// folders the rest of the program names (config.json, the default log folder).
 std::optional<std::filesystem::path> GtkPlatform::config_dir() {
   return home_dir() / "Library" / "Application Support" / identity::kIdentifier;
 }
