@@ -68,6 +68,7 @@ check "the refusal is logged natively" in_log "[App] Refused command command=plu
 check "a granted plug-in command answers" in_log "[Smoke] granted command answered 3.2.8"
 check "a native event reaches the page's listener" in_log '[Smoke] event delivered {"n":1}'
 
+check "a route payload is served with its content type" in_log "[Smoke] route payload 200 text/plain; charset=utf-8"
 check "a path that was not dropped is not read" \
   in_log "[Smoke] undropped file refused: Failed to read file '/etc/hostname': only files dropped on the window can be read"
 

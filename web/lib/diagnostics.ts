@@ -46,6 +46,12 @@ export async function runSmokeChecks(): Promise<void> {
     await log(`[Smoke] event failed: ${describe(error)}`);
   }
   try {
+    const response = await fetch("/index.txt");
+    await log(`[Smoke] route payload ${response.status} ${response.headers.get("content-type")}`);
+  } catch (error) {
+    await log(`[Smoke] route payload failed: ${describe(error)}`);
+  }
+  try {
     await invoke("read_file_bytes", { path: "/etc/hostname" });
     await log("[Smoke] undropped file was read");
   } catch (error) {

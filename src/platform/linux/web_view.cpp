@@ -30,6 +30,11 @@ void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view
   std::string mime(content_type.substr(0, content_type.find(';')));
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  // Scripts of the page read the type from the headers too (the router tells
+  // route payloads by it).
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", std::string(content_type).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
