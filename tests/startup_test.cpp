@@ -191,7 +191,9 @@ TEST_F(Startup, WithoutConfigDirectoryStopsWithItsMessage) {
 
 // The program itself, headless: it runs until told to stop.
 TEST(HeadlessProgram, RunsUntilSigtermAndLogsToConsoleAndFile) {
-  auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velk-web";
+  // A build with the desktop window also builds the program without it.
+  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  auto exe = std::filesystem::exists(dir / "velk-web-headless") ? dir / "velk-web-headless" : dir / "velk-web";
   ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
   TempHome home;
   TempDir work;

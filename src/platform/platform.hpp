@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dropped_files.hpp"
+
 namespace velk {
 
 using Json = nlohmann::json;
@@ -86,6 +88,12 @@ class Platform {
                            bool confirm, std::function<void(bool)> on_answer) = 0;
   // Opens a URL or file with the system's default handler.
   virtual bool open_with_system(std::string_view target) = 0;
+
+  // The files the user dropped on a window in this run.
+  DroppedFiles& dropped_files() { return dropped_files_; }
+
+ private:
+  DroppedFiles dropped_files_;
 };
 
 // Checks an event name against the characters the interface bridge accepts:

@@ -7,6 +7,8 @@ async function loadBridge() {
   return import("./bridge");
 }
 
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 describe("bridge", () => {
   let posted: Message[];
 
@@ -26,6 +28,7 @@ describe("bridge", () => {
     const bridge = await loadBridge();
     expect(bridge.isBridgeAvailable()).toBe(false);
     await expect(bridge.invoke("get_app_config")).rejects.toBe(bridge.BRIDGE_UNAVAILABLE);
+    await expect(bridge.listen("DATA_CHANGED", () => undefined)).rejects.toBe(bridge.BRIDGE_UNAVAILABLE);
   });
 
   it("posts the command and resolves with the reply", async () => {
@@ -47,15 +50,55 @@ describe("bridge", () => {
     await expect(first).resolves.toBeNull();
   });
 
-  it("delivers events to listeners until they unlisten", async () => {
+  it("registers each event once natively and delivers it until the last handler leaves", async () => {
     const bridge = await loadBridge();
     const seen: unknown[] = [];
-    const handler = (e: { event: string; payload: unknown }) => seen.push(e);
-    const stop = bridge.listen("drop", handler);
-    bridge.listen("other", () => seen.push("wrong"));
-    window.__velk_ipc!.event("drop", { paths: ["/a"] });
-    stop();
-    window.__velk_ipc!.event("drop", { paths: ["/b"] });
-    expect(seen).toEqual([{ event: "drop", payload: { paths: ["/a"] } }]);
+    const first = bridge.listen("DATA_CHANGED", (e) => seen.push(["a", e.payload]));
+    const second = bridge.listen("DATA_CHANGED", (e) => seen.push(["b", e.payload]));
+    expect(posted).toEqual([{ id: 1, cmd: "plugin:event|listen", args: { event: "DATA_CHANGED" } }]);
+    window.__velk_ipc!.reply(1, true, 7);
+    const stopFirst = await first;
+    const stopSecond = await second;
+
+    window.__velk_ipc!.event("DATA_CHANGED", { id: "x" });
+    window.__velk_ipc!.event("OTHER", {});
+    stopFirst();
+    window.__velk_ipc!.event("DATA_CHANGED", { id: "y" });
+    expect(posted).toHaveLength(1);
+    stopSecond();
+    await flush();
+    window.__velk_ipc!.event("DATA_CHANGED", { id: "z" });
+    expect(seen).toEqual([
+      ["a", { id: "x" }],
+      ["b", { id: "x" }],
+      ["b", { id: "y" }],
+    ]);
+    expect(posted[1]).toEqual({ id: 2, cmd: "plugin:event|unlisten", args: { event: "DATA_CHANGED", eventId: 7 } });
+  });
+
+  it("drops the handler when the native registration is refused", async () => {
+    const bridge = await loadBridge();
+    const seen: unknown[] = [];
+    const registration = bridge.listen("bad name", (e) => seen.push(e));
+    window.__velk_ipc!.reply(1, false, "invalid event name: bad name");
+    await expect(registration).rejects.toBe("invalid event name: bad name");
+    window.__velk_ipc!.event("bad name", {});
+    expect(seen).toEqual([]);
+  });
+
+  it("keeps other listeners running when one throws", async () => {
+    const bridge = await loadBridge();
+    const seen: string[] = [];
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const a = bridge.listen("E", () => {
+      throw new Error("boom");
+    });
+    const b = bridge.listen("E", () => seen.push("b"));
+    window.__velk_ipc!.reply(1, true, 1);
+    await Promise.all([a, b]);
+    window.__velk_ipc!.event("E", null);
+    expect(seen).toEqual(["b"]);
+    expect(error).toHaveBeenCalled();
+    error.mockRestore();
   });
 });

@@ -2,7 +2,8 @@
 //
 // Calls go out as `{ id, cmd, args }` messages to the window's script message
 // handler "velk". The native side answers each call by evaluating
-// `window.__velk_ipc.reply(id, ok, value)` and delivers events with
+// `window.__velk_ipc.reply(id, ok, value)`, and delivers the events this page
+// registered for (`plugin:event|listen`) with
 // `window.__velk_ipc.event(name, payload)`. In a plain browser there is no
 // message handler: every call then rejects with BRIDGE_UNAVAILABLE.
 
@@ -114,8 +115,16 @@ export function invoke<T = unknown>(command: string, args: InvokeArgs = {}): Pro
   });
 }
 
-/** Registers a handler for a native event; the returned function removes it. */
-export function listen<T = unknown>(event: string, handler: EventHandler<T>): UnlistenFn {
+// One native registration per event name, shared by its handlers.
+const registrations = new Map<string, Promise<number>>();
+
+/**
+ * Registers a handler for a native event. Resolves, once the native side
+ * delivers the event to this page, with the function that removes the
+ * handler; rejects when the registration fails.
+ */
+export async function listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
+  if (!isBridgeAvailable()) throw BRIDGE_UNAVAILABLE;
   installReceiver();
   let set = listeners.get(event);
   if (!set) {
@@ -123,6 +132,17 @@ export function listen<T = unknown>(event: string, handler: EventHandler<T>): Un
     listeners.set(event, set);
   }
   set.add(handler as EventHandler);
+  let registration = registrations.get(event);
+  if (!registration) {
+    registration = invoke<number>("plugin:event|listen", { event });
+    registrations.set(event, registration);
+  }
+  try {
+    await registration;
+  } catch (error) {
+    unlisten(event, handler);
+    throw error;
+  }
   return () => unlisten(event, handler);
 }
 
@@ -131,5 +151,11 @@ export function unlisten<T = unknown>(event: string, handler: EventHandler<T>): 
   const set = listeners.get(event);
   if (!set) return;
   set.delete(handler as EventHandler);
-  if (set.size === 0) listeners.delete(event);
+  if (set.size > 0) return;
+  listeners.delete(event);
+  const registration = registrations.get(event);
+  registrations.delete(event);
+  registration
+    ?.then((eventId) => invoke("plugin:event|unlisten", { event, eventId }))
+    .catch(() => undefined);
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The fixed description of the application that the desktop platform needs
+// before it opens a window: identity, window, front end, bundle settings, the
+// default window icon, the embedded interface and its permissions.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/asset_store.hpp"
+#include "lib/result.hpp"
+
+namespace velk::manifest {
+
+struct SemanticVersion {
+  unsigned major = 0, minor = 0, patch = 0;
+  std::string text() const;
+};
+// Parses "MAJOR.MINOR.PATCH" (no pre-release or build parts).
+Result<SemanticVersion> parse_version(std::string_view text);
+
+struct WindowSettings {
+  std::string_view label;
+  std::string_view title;
+  int width = 0;
+  int height = 0;
+  bool maximized = true;
+  std::string_view start_page;
+};
+
+struct BundleSettings {
+  bool active = true;
+  std::string_view targets = "all";
+  std::array<std::string_view, 5> icons{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"};
+  std::string_view minimum_macos_version = "15.0";
+};
+
+struct PackageInfo {
+  std::string_view name;
+  SemanticVersion version;
+  std::string_view description = "VELK App";
+  std::string_view author = "you";
+};
+
+// 32 x 32 RGBA pixels, every one opaque in the application's blue.
+inline constexpr int kWindowIconSize = 32;
+inline constexpr std::array<std::uint8_t, 4> kWindowIconColour{0, 122, 204, 255};
+
+struct AppManifest {
+  std::string_view product_name;
+  std::string_view identifier;
+  WindowSettings window;
+  // Development builds may point the window at a local development server.
+  std::string_view dev_url = "http://localhost:3000";
+  bool content_security_policy = false;  // none: pages are served without one
+  BundleSettings bundle;
+  PackageInfo package;
+  std::vector<std::uint8_t> window_icon_rgba;  // kWindowIconSize^2 * 4 bytes
+  const assets::AssetTable* assets = nullptr;
+  std::vector<std::string> script_digests;
+};
+
+// Builds the manifest from the fixed values and an asset table; fails when
+// the table lacks the start page or the version is not a semantic version.
+Result<AppManifest> build_app_manifest(const assets::AssetTable& assets);
+
+}  // namespace velk::manifest

@@ -1,0 +1,90 @@
+#pragma once
+// Internals of the Linux platform, shared by its source files.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "manifest/app_manifest.hpp"
+#include "platform/drag_drop.hpp"
+#include "platform/interface_bridge.hpp"
+#include "platform/platform.hpp"
+
+namespace velk::gtk {
+
+// The scheme and origin the embedded interface is served from.
+inline constexpr const char* kScheme = "velk";
+inline constexpr const char* kStartUrlBase = "velk://localhost/";
+
+class GtkPlatform;
+
+// One window with its web view. Lives on the main thread; other threads reach
+// it only through a weak reference posted to the main loop.
+struct WebWindow {
+  GtkPlatform* owner = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  // Counts the pages the view has shown, so that an answer to a call of a
+  // page that is gone never reaches its successor.
+  std::uint64_t page = 0;
+  std::unique_ptr<DragDropTracker> drag;
+  bool drop_pending = false;
+  double drop_x = 0, drop_y = 0;
+  bool leave_flush_scheduled = false;
+};
+
+// Runs fn on the main loop's thread: at once when called there, else queued.
+void run_on_main(std::function<void()> fn);
+
+class GtkPlatform : public Platform {
+ public:
+  GtkPlatform();
+  ~GtkPlatform() override;
+
+  std::optional<std::filesystem::path> config_dir() override;
+  std::optional<std::filesystem::path> cache_dir() override;
+  bool show_window(std::string_view label) override;
+  EmitResult emit_event(std::string_view name, const Json& payload) override;
+  bool build_manifest(std::string& error) override;
+  int run(App& app, std::function<void()> setup) override;
+  void exit(int status) override;
+  void restart() override;
+  bool notify(std::string_view title, std::string_view body) override;
+  void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
+                   std::function<void(bool)> on_answer) override;
+  bool open_with_system(std::string_view target) override;
+
+  // --- used by the web view code (main thread) -------------------------------
+  const manifest::AppManifest& manifest() const { return *manifest_; }
+  InterfaceBridge& bridge() { return *bridge_; }
+  std::shared_ptr<WebWindow> window(std::string_view label) const;
+  void window_destroyed(WebWindow& w);
+  // Evaluates a script in the page of the window, unless it changed page.
+  void evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string script);
+
+ private:
+  std::shared_ptr<WebWindow> create_main_window();
+
+  std::optional<manifest::AppManifest> manifest_;
+  std::unique_ptr<InterfaceBridge> bridge_;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
+  std::atomic<int> exit_status_{0};
+  bool running_ = false;
+  bool notify_ready_ = false;
+};
+
+// Web view set-up (web_view.cpp).
+WebKitWebContext* create_web_context(GtkPlatform& platform);
+void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w, WebKitWebContext* context);
+GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w);
+// The URL the main window opens: the start page, with the optional query of
+// VELK_START_QUERY (used by the smoke test and the benchmark).
+std::string start_url(const manifest::AppManifest& m);
+
+}  // namespace velk::gtk

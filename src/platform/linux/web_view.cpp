@@ -1,0 +1,388 @@
+// The web view of a window: the embedded interface served from the asset
+// store through the "velk" scheme, the script message channel of the
+// interface bridge, native message boxes for alert and confirm, system
+// notifications, new-window links in the system browser, file drops, and the
+// window's menu.
+#include <cstdlib>
+
+#include "lib/app.hpp"
+#include "log/log.hpp"
+#include "manifest/identity.hpp"
+#include "manifest/permissions.hpp"
+#include "platform/linux/gtk_platform.hpp"
+
+namespace velk::gtk {
+
+namespace {
+
+std::string serialize(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// ---------------------------------------------------------------------------
+// Asset scheme
+
+void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view content_type, int status) {
+  auto* owned = new std::string(std::move(bytes));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            +[](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  // The MIME type alone; pages and scripts are UTF-8.
+  std::string mime(content_type.substr(0, content_type.find(';')));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  // Scripts of the page read the type from the headers too (the router tells
+  // route payloads by it).
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", std::string(content_type).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* platform = static_cast<GtkPlatform*>(data);
+  const auto& table = *platform->manifest().assets;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (auto asset = assets::lookup(table, path ? path : "/")) {
+    finish(request, std::move(asset->bytes), asset->content_type, 200);
+    return;
+  }
+  log::debug(log::target::kPlatform, "[App] No embedded asset", {{"path", path ? path : ""}});
+  if (auto page = assets::lookup(table, "/404.html")) {
+    finish(request, std::move(page->bytes), page->content_type, 404);
+    return;
+  }
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : "");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// ---------------------------------------------------------------------------
+// Interface bridge
+
+// Answers one call of a page by evaluating the bridge's reply function in it.
+class PageResponder : public Responder {
+ public:
+  PageResponder(GtkPlatform& platform, std::shared_ptr<WebWindow> window, std::uint64_t page, Json id)
+      : platform_(platform), window_(std::move(window)), page_(page), id_(std::move(id)) {}
+
+ protected:
+  void on_resolve(Json value) override { send(true, serialize(value)); }
+  void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
+
+ private:
+  void send(bool ok, const std::string& value) {
+    auto w = window_.lock();
+    if (!w) return;
+    platform_.evaluate(w, page_,
+                       "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + "," + (ok ? "true" : "false") +
+                           "," + value + ")");
+  }
+
+  GtkPlatform& platform_;
+  std::weak_ptr<WebWindow> window_;
+  std::uint64_t page_;
+  Json id_;
+};
+
+// "scheme://host[:port]" of a page address; empty when it has none.
+std::string origin_of(const char* uri) {
+  if (uri == nullptr) return {};
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return {};
+  std::string origin;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  if (scheme && host && *host) {
+    origin = std::string(scheme) + "://" + host;
+    if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+  }
+  g_uri_unref(parsed);
+  return origin;
+}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  if (!win->view) return;
+  GtkPlatform& platform = *win->owner;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  Json message;
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    message = Json::parse(text, nullptr, false);
+    g_free(text);
+  } else if (jsc_value_is_object(value)) {
+    gchar* text = jsc_value_to_json(value, 0);
+    if (text) message = Json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() || !message.contains("id")) {
+    log::debug(log::target::kPlatform, "[App] Ignored a malformed message from the interface");
+    return;
+  }
+  Json args = message.value("args", Json::object());
+  if (!args.is_object()) args = Json::object();
+  auto self = platform.window(win->label);
+  auto responder = std::make_shared<PageResponder>(platform, self, win->page, message["id"]);
+  platform.bridge().handle(Invocation{message["cmd"].get<std::string>(), std::move(args), win->label,
+                                      origin_of(webkit_web_view_get_uri(win->view)), std::move(responder)});
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new page: answers and listeners of the previous one are void.
+    ++win->page;
+    win->owner->bridge().forget_window(win->label);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Page dialogs, notifications, new windows
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  auto type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  webkit_script_dialog_ref(dialog);
+  win->owner->message_box(identity::kMainWindowTitle, webkit_script_dialog_get_message(dialog), MessageKind::Info,
+                          confirm, [dialog, confirm](bool ok) {
+                            if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+                            webkit_script_dialog_close(dialog);
+                            webkit_script_dialog_unref(dialog);
+                          });
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  win->owner->notify(title ? title : "", body ? body : "");
+  return TRUE;
+}
+
+void open_outside(WebWindow& win, const char* uri) {
+  if (uri && is_openable_link(uri)) {
+    win.owner->open_with_system(uri);
+  } else {
+    log::warn(log::target::kPlatform, "[App] Refused to open a link outside the window", {{"url", uri ? uri : ""}});
+  }
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  open_outside(*static_cast<WebWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  open_outside(*static_cast<WebWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// File drops: drags of files from other programs go to the interface as
+// events instead of into the page.
+
+bool is_file_drag_from_outside(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context) != nullptr) return false;
+  GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
+    if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
+  }
+  return false;
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+  if (!is_file_drag_from_outside(context)) return FALSE;
+  static_cast<WebWindow*>(data)->drag->motion(x, y);
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data) {
+  if (!is_file_drag_from_outside(context)) return;
+  auto* win = static_cast<WebWindow*>(data);
+  g_signal_stop_emission_by_name(widget, "drag-leave");
+  // The toolkit also reports a leave right before a drop: deliver it only
+  // when no drop follows within the same round of events.
+  if (win->drag->leave() && !win->leave_flush_scheduled) {
+    win->leave_flush_scheduled = true;
+    auto self = win->owner->window(win->label);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
+                    +[](gpointer p) -> gboolean {
+                      auto* weak = static_cast<std::weak_ptr<WebWindow>*>(p);
+                      if (auto w = weak->lock()) {
+                        w->leave_flush_scheduled = false;
+                        w->drag->flush_leave();
+                      }
+                      return G_SOURCE_REMOVE;
+                    },
+                    new std::weak_ptr<WebWindow>(self),
+                    +[](gpointer p) { delete static_cast<std::weak_ptr<WebWindow>*>(p); });
+  }
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+  if (!is_file_drag_from_outside(context)) return FALSE;
+  auto* win = static_cast<WebWindow*>(data);
+  win->drop_pending = true;
+  win->drag->begin_drop();
+  win->drop_x = x;
+  win->drop_y = y;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  if (!win->drop_pending) return;
+  win->drop_pending = false;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  std::vector<std::string> paths;
+  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+    for (gchar** u = uris; *u; ++u) {
+      if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+  win->drag->drop(paths, win->drop_x, win->drop_y);
+  gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+// ---------------------------------------------------------------------------
+// Menu
+
+GtkWidget* add_menu(GtkWidget* bar, const char* label) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
+  return menu;
+}
+
+GtkWidget* add_item(GtkWidget* menu, const char* label, std::function<void()> action) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
+  g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
+                          (*static_cast<std::function<void()>*>(p))();
+                        }),
+                        new std::function<void()>(std::move(action)),
+                        +[](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); },
+                        G_CONNECT_DEFAULT);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  return item;
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(GtkPlatform& platform) {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_asset, &platform, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // A secure origin: the interface needs random UUIDs and the clipboard.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
+}
+
+void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w, WebKitWebContext* context) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler(content, "velk");
+  g_signal_connect(content, "script-message-received::velk", G_CALLBACK(on_script_message), w.get());
+
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                         nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (const char* console = std::getenv("VELK_WEB_CONSOLE"); console && *console)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  w->drag = std::make_unique<DragDropTracker>(
+      [&platform](const Json& payload) { platform.emit_event(kDragDropEvent, payload); }, platform.dropped_files());
+
+  GObject* view = G_OBJECT(w->view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w.get());
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), w.get());
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), w.get());
+  g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), w.get());
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
+  g_signal_connect(view, "create", G_CALLBACK(on_create), w.get());
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), w.get());
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), w.get());
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), w.get());
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), w.get());
+}
+
+GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
+  std::weak_ptr<WebWindow> weak = w;
+  auto editing = [weak](const char* command) {
+    return [weak, command] {
+      if (auto win = weak.lock(); win && win->view) webkit_web_view_execute_editing_command(win->view, command);
+    };
+  };
+  auto on_window = [weak](void (*fn)(GtkWindow*)) {
+    return [weak, fn] {
+      if (auto win = weak.lock(); win && win->window) fn(GTK_WINDOW(win->window));
+    };
+  };
+
+  GtkWidget* bar = gtk_menu_bar_new();
+  GtkAccelGroup* accel = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(w->window), accel);
+
+  GtkWidget* app = add_menu(bar, "_File");
+  GtkWidget* quit = add_item(app, "_Quit", on_window([](GtkWindow* win) { gtk_widget_destroy(GTK_WIDGET(win)); }));
+  gtk_widget_add_accelerator(quit, "activate", accel, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
+
+  // The web view handles the editing keys itself; the menu only offers them.
+  GtkWidget* edit = add_menu(bar, "_Edit");
+  add_item(edit, "_Undo", editing(WEBKIT_EDITING_COMMAND_UNDO));
+  add_item(edit, "_Redo", editing(WEBKIT_EDITING_COMMAND_REDO));
+  gtk_menu_shell_append(GTK_MENU_SHELL(edit), gtk_separator_menu_item_new());
+  add_item(edit, "Cu_t", editing(WEBKIT_EDITING_COMMAND_CUT));
+  add_item(edit, "_Copy", editing(WEBKIT_EDITING_COMMAND_COPY));
+  add_item(edit, "_Paste", editing(WEBKIT_EDITING_COMMAND_PASTE));
+  add_item(edit, "Select _All", editing(WEBKIT_EDITING_COMMAND_SELECT_ALL));
+
+  GtkWidget* window = add_menu(bar, "_Window");
+  add_item(window, "Mi_nimize", on_window(gtk_window_iconify));
+  add_item(window, "_Zoom", on_window([](GtkWindow* win) {
+             if (gtk_window_is_maximized(win)) gtk_window_unmaximize(win);
+             else gtk_window_maximize(win);
+           }));
+  gtk_menu_shell_append(GTK_MENU_SHELL(window), gtk_separator_menu_item_new());
+  add_item(window, "_Close Window", on_window(gtk_window_close));
+  g_object_unref(accel);
+  return bar;
+}
+
+std::string start_url(const manifest::AppManifest& m) {
+  std::string url = std::string(kStartUrlBase) + std::string(m.window.start_page);
+  if (const char* query = std::getenv("VELK_START_QUERY"); query && *query) url += "?" + std::string(query);
+  return url;
+}
+
+}  // namespace velk::gtk

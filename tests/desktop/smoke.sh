@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Desktop smoke test: starts the real program under Xvfb with a temporary
+# HOME, waits for the embedded page to report through the bridge into the
+# daily log, checks the window and the refused plug-in command, and keeps a
+# screenshot and the log as artifacts.
+#
+#   smoke.sh <velk-web> <artifact dir> <drag helper>
+set -uo pipefail
+PROGRAM=${1:?program}
+ARTIFACTS=${2:?artifact dir}
+DRAG=${3:?drag helper}
+mkdir -p "$ARTIFACTS"
+
+if [ -z "${VELK_SMOKE_IN_XVFB:-}" ]; then
+  export VELK_SMOKE_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="smoke=1"
+export VELK_SERVER_URL="ws://127.0.0.1:9/ws" NO_COLOR=1
+unset VELK_TZ
+mkdir -p "$HOME"
+
+"$PROGRAM" >"$WORK/console.txt" 2>&1 &
+PID=$!
+
+log_text() { cat "$VELK_LOG_DIR"/velk-*.log 2>/dev/null; }
+done=0
+for _ in $(seq 1 120); do
+  if log_text | grep -q "\[Smoke\] done"; then done=1; break; fi
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.5
+done
+
+passed=0 failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1)); echo "ok   - $what"
+  else
+    failed=$((failed + 1)); echo "FAIL - $what"
+  fi
+}
+in_log() { log_text | grep -qF -- "$1"; }
+
+check "the page finished its bridge calls" test "$done" = 1
+window_shown() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"VELK App"/ { print $1 }'); do
+    xwininfo -id "$id" | grep -q "Map State: IsViewable" && return 0
+  done
+  return 1
+}
+check "the window titled VELK App is shown" window_shown
+import -window root "$ARTIFACTS/desktop-smoke.png"
+check "a screenshot was kept" test -s "$ARTIFACTS/desktop-smoke.png"
+mean=$(convert "$ARTIFACTS/desktop-smoke.png" -format "%[fx:mean]" info: 2>/dev/null || echo 0)
+check "the screen shows the painted page (mean brightness $mean)" awk -v m="$mean" 'BEGIN { exit !(m > 0.2) }'
+check "the page loaded from the custom scheme" in_log "[Smoke] page loaded from velk://localhost"
+check "log_message reached the daily log" in_log " INFO [Smoke] page loaded"
+check "get_app_config answered through the bridge" in_log "[Smoke] get_app_config answered server_url=ws://127.0.0.1:9/ws"
+check "a forbidden plug-in command is refused" \
+  in_log "[Smoke] forbidden command refused: plugin:window|set_title not allowed"
+check "the refusal is logged natively" in_log "[App] Refused command command=plugin:window|set_title window=main"
+check "a granted plug-in command answers" in_log "[Smoke] granted command answered 3.2.8"
+check "a native event reaches the page's listener" in_log '[Smoke] event delivered {"n":1}'
+
+check "a route payload is served with its content type" in_log "[Smoke] route payload 200 text/plain; charset=utf-8"
+check "a path that was not dropped is not read" \
+  in_log "[Smoke] undropped file refused: Failed to read file '/etc/hostname': only files dropped on the window can be read"
+
+# Drag a file from another window onto the page: in, out, in again, drop.
+printf 'PK\003\004data' >"$WORK/statement.xlsx"
+"$DRAG" 400 300 "$WORK/statement.xlsx" >/dev/null 2>&1
+for _ in $(seq 1 40); do
+  log_text | grep -q "\[Smoke\] dropped" && break
+  sleep 0.25
+done
+drag_sequence=$(log_text | grep -o '\[Smoke\] drag [a-z]*' | awk '{ print $3 }' | paste -sd' ')
+check "the drag arrives as over, leave, over, drop (got: $drag_sequence)" test "$drag_sequence" = "over leave over drop"
+check "the dropped file is read through the bridge" in_log "[Smoke] dropped $WORK/statement.xlsx read 8 bytes"
+
+kill -TERM "$PID" 2>/dev/null
+status=0
+for _ in $(seq 1 40); do kill -0 "$PID" 2>/dev/null || break; sleep 0.25; done
+if kill -0 "$PID" 2>/dev/null; then
+  kill -KILL "$PID"
+  status=timeout
+else
+  wait "$PID"
+  status=$?
+fi
+check "the program ends cleanly on SIGTERM (status $status)" test "$status" = 0
+
+cp "$WORK/console.txt" "$ARTIFACTS/desktop-smoke-console.txt"
+log_text >"$ARTIFACTS/desktop-smoke.log"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
