@@ -1,6 +1,5 @@
-import { render } from "@testing-library/react";
+import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { listen } from "@/lib/bridge";
 import { CLIENT_ID } from "@/lib/clientId";
 import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
 import { wsClient } from "@/lib/wsClient";
@@ -11,27 +10,42 @@ function fromNative(payload: unknown) {
   window.__velk_ipc?.event(DATA_CHANGED, payload);
 }
 
+/** Lets pending bridge replies and their continuations run. */
+const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
 let raised: DataChange[];
-let keepReceiver: () => void;
 let stop: () => void;
+let registrations: string[];
 
 beforeEach(() => {
   raised = [];
-  // Installs the native event receiver even when no other listener exists yet.
-  keepReceiver = listen("TEST_RECEIVER", () => undefined);
+  registrations = [];
+  // A native side that accepts every event registration.
+  window.webkit = {
+    messageHandlers: {
+      velk: {
+        postMessage: (m: { id: number; cmd: string; args: Record<string, unknown> }) => {
+          registrations.push(`${m.cmd} ${String(m.args.event ?? "")}`);
+          setTimeout(() => window.__velk_ipc?.reply(m.id, true, registrations.length), 0);
+        },
+      },
+    },
+  };
   stop = onWindowEvent(DATA_CHANGED, (detail) => raised.push(detail));
   wsClient.setStatus({ connected: false, state: "disconnected" });
 });
 
 afterEach(() => {
   stop();
-  keepReceiver();
+  delete window.webkit;
   wsClient.setStatus({ connected: false, state: "disconnected" });
 });
 
 describe("RealTimeSync", () => {
-  it("passes on native changes of other page loads while the socket was not connected at mount", () => {
+  it("passes on native changes of other page loads while the socket was not connected at mount", async () => {
     const view = render(<RealTimeSync />);
+    await settle();
+    expect(registrations).toContain("plugin:event|listen DATA_CHANGED");
     const other = { type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" };
     const unmarked = { type: "BankPayment", action: "update", data: { id: "p2" } };
     fromNative(other);
@@ -41,8 +55,9 @@ describe("RealTimeSync", () => {
     expect(view.container).toBeEmptyDOMElement();
   });
 
-  it("keeps passing changes on after the socket connects later, until unmounted", () => {
+  it("keeps passing changes on after the socket connects later, until unmounted", async () => {
     const view = render(<RealTimeSync />);
+    await settle();
     wsClient.setStatus({ connected: true, state: "connected" });
     view.rerender(<RealTimeSync />);
     fromNative({ type: "BankReceipt", action: "create", data: { id: "r" } });
@@ -51,9 +66,19 @@ describe("RealTimeSync", () => {
     expect(raised).toEqual([{ type: "BankReceipt", action: "create", data: { id: "r" } }]);
   });
 
-  it("does nothing when the socket is connected at mount", () => {
+  it("passes nothing on when unmounted before the native registration answered", async () => {
+    const view = render(<RealTimeSync />);
+    view.unmount();
+    await settle();
+    fromNative({ type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" });
+    expect(raised).toEqual([]);
+  });
+
+  it("does nothing when the socket is connected at mount", async () => {
     wsClient.setStatus({ connected: true, state: "connected" });
     render(<RealTimeSync />);
+    await settle();
+    expect(registrations).toEqual([]);
     wsClient.setStatus({ connected: false, state: "reconnecting" });
     fromNative({ type: "BankPayment", action: "delete", id: "p1" });
     expect(raised).toEqual([]);

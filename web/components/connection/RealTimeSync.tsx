@@ -19,15 +19,22 @@ export function RealTimeSync(): null {
     if (bridging.current === null) bridging.current = !wsClient.status.connected;
     if (!bridging.current) return;
     let stop: UnlistenFn | null = null;
-    try {
-      stop = listen<DataChange>(DATA_CHANGED, ({ payload }) => {
-        if (isOwnChange(payload)) return;
-        emitWindowEvent(DATA_CHANGED, payload);
-      });
-    } catch (failure) {
-      logger.error("[RealTimeSync] Failed to listen for native DATA_CHANGED:", failure);
-    }
-    return () => stop?.();
+    let unmounted = false;
+    listen<DataChange>(DATA_CHANGED, ({ payload }) => {
+      if (unmounted || isOwnChange(payload)) return;
+      emitWindowEvent(DATA_CHANGED, payload);
+    }).then(
+      (unlisten) => {
+        // Unmounted while the registration was under way: remove it at once.
+        if (unmounted) unlisten();
+        else stop = unlisten;
+      },
+      (failure) => logger.warn("[RealTimeSync] Failed to listen for native DATA_CHANGED:", failure),
+    );
+    return () => {
+      unmounted = true;
+      stop?.();
+    };
   }, []);
 
   return null;
