@@ -1,0 +1,695 @@
+// The interface's own connection to the back-end server: finds the socket
+// address (probing an address given without a scheme), opens the socket, runs
+// the `auth` handshake, matches replies to requests, raises server pushes as
+// window events, publishes its status and reconnects with back-off after an
+// established connection is lost.
+//
+// One instance per page load: `wsClient`. Pages reach it through the command
+// layer; the login and server-connection pages call `connect`, `disconnect`
+// and `cancelConnect` directly.
+
+import packageJson from "../package.json";
+import { BRIDGE_UNAVAILABLE, invoke } from "./bridge";
+import { logger as defaultLogger, type Logger } from "./logger";
+import type { UpdateAnnouncement, UpdaterInfo } from "./types/pending";
+import { hasConnectionScheme, normalizeWsUrl } from "./urlRules";
+import { isSuccess, replyErrorText, type AuthParams, type AuthResult, type WsResponse } from "./wsProtocol";
+
+export type ConnectionState = "disconnected" | "connecting" | "connected" | "reconnecting";
+
+export interface ConnectionStatus {
+  /** True only after a successful handshake, until the socket closes or the client is disconnected. */
+  connected: boolean;
+  /** The socket URL being used; kept after a disconnection. */
+  url: string | null;
+  /** The last error or progress text. */
+  error: string | null;
+  /** "connected" as soon as the socket opens, while the handshake may still run. */
+  state: ConnectionState;
+}
+
+/** The remembered sign-in: a session token and the socket URL it was issued for. */
+export interface StoredSession {
+  token: string;
+  url: string;
+}
+
+export const SESSION_STORAGE_KEY = "velk:session";
+
+export const CONNECTION_CANCELLED = "Connection cancelled";
+export const NOT_CONNECTED = "Not connected to server";
+export const BOTH_PROBES_FAILED = "Could not connect: server unreachable on HTTPS or HTTP.";
+
+const SOCKET_CONNECTING = 0;
+const SOCKET_OPEN = 1;
+
+/** The part of a WebSocket the client uses. */
+export interface SocketLike {
+  readonly readyState: number;
+  onopen: ((event: unknown) => void) | null;
+  onmessage: ((event: { data: unknown }) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+  onclose: ((event: { code?: number }) => void) | null;
+  send(data: string): void;
+  close(code?: number, reason?: string): void;
+}
+
+export interface WSClientTimings {
+  /** Open time-out of a socket. */
+  openTimeoutMs: number;
+  /** Time-out of the `auth` reply. */
+  authTimeoutMs: number;
+  /** Time-out of every other reply. */
+  commandTimeoutMs: number;
+  /** First reconnection delay; doubled per attempt. */
+  reconnectBaseMs: number;
+  /** Upper bound of the reconnection delay. */
+  maxReconnectDelay: number;
+}
+
+export const DEFAULT_TIMINGS: WSClientTimings = {
+  openTimeoutMs: 8000,
+  authTimeoutMs: 10000,
+  commandTimeoutMs: 30000,
+  reconnectBaseMs: 1000,
+  maxReconnectDelay: 30000,
+};
+
+type ProbeFetch = (url: string, init: { signal: AbortSignal }) => Promise<{
+  ok: boolean;
+  status: number;
+  json(): Promise<unknown>;
+}>;
+
+export interface WSClientOptions {
+  createSocket?: (url: string) => SocketLike;
+  fetch?: ProbeFetch;
+  /** `app_version` and `platform` of the handshake. */
+  updaterIdentity?: () => Promise<{ app_version: string; platform: string }>;
+  storage?: () => Storage | undefined;
+  /** Receives the window events the client raises. */
+  events?: () => EventTarget | undefined;
+  logger?: Logger;
+  timings?: Partial<WSClientTimings>;
+}
+
+/** What this page load reports as its identity when there is no native side to ask. */
+const BROWSER_IDENTITY = { app_version: packageJson.version, platform: "darwin" };
+
+interface Pending {
+  resolve(frame: Partial<WsResponse>): void;
+  reject(error: Error): void;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+/** One socket being opened and authenticated by `createConnection`. */
+interface Attempt {
+  socket: SocketLike | null;
+  opened: boolean;
+  settled: boolean;
+  resolve(): void;
+  reject(error: unknown): void;
+}
+
+/** One call of `connect`; cancelled by `disconnect`, `cancelConnect` or the next `connect`. */
+interface ConnectRun {
+  cancelled: boolean;
+  abort: AbortController;
+  fail(error: Error): void;
+}
+
+function randomId(): string {
+  const source = globalThis.crypto;
+  if (source && typeof source.randomUUID === "function") return source.randomUUID();
+  // RFC 4122 version 4 from Math.random where no UUID source exists.
+  return "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".replace(/[xy]/g, (c) => {
+    const r = Math.floor(Math.random() * 16);
+    return (c === "x" ? r : (r & 0x3) | 0x8).toString(16);
+  });
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The text form of a failure, as shown after "Authentication failed: ". */
+function failureText(failure: unknown): string {
+  return String(failure);
+}
+
+async function nativeUpdaterIdentity(log: Logger): Promise<{ app_version: string; platform: string }> {
+  try {
+    const info = await invoke<UpdaterInfo>("get_updater_info");
+    return { app_version: info.version, platform: info.platform };
+  } catch (failure) {
+    if (failure !== BRIDGE_UNAVAILABLE) throw failure;
+    log.warn("[WSClient] get_updater_info unavailable outside the app window; using this page's own version");
+    return { ...BROWSER_IDENTITY };
+  }
+}
+
+export class WSClient {
+  private ws: SocketLike | null = null;
+  private url: string | null = null;
+  private readonly pendingRequests = new Map<string, Pending>();
+  private readonly statusListeners = new Set<(status: ConnectionStatus) => void>();
+  private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+  private reconnectAttempts = 0;
+  private isDisposed = false;
+  private connectTimeoutTimer: ReturnType<typeof setTimeout> | null = null;
+  private wasEverConnected = false;
+  private sessionToken: string | null = null;
+  private _status: ConnectionStatus = { connected: false, url: null, error: null, state: "disconnected" };
+
+  private attempt: Attempt | null = null;
+  private run: ConnectRun | null = null;
+
+  private readonly timings: WSClientTimings;
+  private readonly log: Logger;
+  private readonly createSocket: (url: string) => SocketLike;
+  private readonly probeFetch: ProbeFetch;
+  private readonly identity: () => Promise<{ app_version: string; platform: string }>;
+  private readonly storage: () => Storage | undefined;
+  private readonly events: () => EventTarget | undefined;
+
+  constructor(options: WSClientOptions = {}) {
+    this.timings = { ...DEFAULT_TIMINGS, ...options.timings };
+    this.log = options.logger ?? defaultLogger;
+    this.createSocket = options.createSocket ?? ((url) => new WebSocket(url) as unknown as SocketLike);
+    this.probeFetch = options.fetch ?? ((url, init) => fetch(url, init));
+    this.identity = options.updaterIdentity ?? (() => nativeUpdaterIdentity(this.log));
+    this.storage = options.storage ?? (() => (typeof localStorage === "undefined" ? undefined : localStorage));
+    this.events = options.events ?? (() => (typeof window === "undefined" ? undefined : window));
+  }
+
+  // Status ------------------------------------------------------------------
+
+  /** A copy of the current status. */
+  get status(): ConnectionStatus {
+    return { ...this._status };
+  }
+
+  /** Adds a listener and calls it at once with the current status; returns its removal. */
+  subscribe(listener: (status: ConnectionStatus) => void): () => void {
+    this.statusListeners.add(listener);
+    listener(this.status);
+    return () => {
+      this.statusListeners.delete(listener);
+    };
+  }
+
+  /** Merges the given fields into the status and tells every listener, in subscription order. */
+  setStatus(update: Partial<ConnectionStatus>): void {
+    this._status = { ...this._status, ...update };
+    for (const listener of [...this.statusListeners]) {
+      try {
+        listener(this.status);
+      } catch (error) {
+        this.log.error("[WSClient] Status listener failed:", error);
+      }
+    }
+  }
+
+  // Session token -------------------------------------------------------------
+
+  get currentSessionToken(): string | null {
+    return this.sessionToken;
+  }
+
+  /** Remembers the token; stores it with the current URL, or removes the stored one when none. */
+  setSessionToken(token: string | null | undefined): void {
+    this.sessionToken = token ? token : null;
+    if (!this.sessionToken) {
+      this.writeStoredSession(null);
+    } else if (this.url) {
+      this.writeStoredSession({ token: this.sessionToken, url: this.url });
+    }
+  }
+
+  /** Takes the stored token when it was issued for `url`; otherwise forgets any token. */
+  adoptStoredSession(url: string): void {
+    const stored = this.readStoredSession();
+    this.sessionToken = stored && stored.url === url ? stored.token : null;
+  }
+
+  private readStoredSession(): StoredSession | null {
+    try {
+      const text = this.storage()?.getItem(SESSION_STORAGE_KEY);
+      if (!text) return null;
+      const value: unknown = JSON.parse(text);
+      if (isObject(value) && typeof value.token === "string" && typeof value.url === "string") {
+        return { token: value.token, url: value.url };
+      }
+    } catch {
+      // Unreadable storage or value: nothing stored.
+    }
+    return null;
+  }
+
+  private writeStoredSession(session: StoredSession | null): void {
+    try {
+      const storage = this.storage();
+      if (!storage) return;
+      if (session) storage.setItem(SESSION_STORAGE_KEY, JSON.stringify(session));
+      else storage.removeItem(SESSION_STORAGE_KEY);
+    } catch {
+      // Storage failures are ignored.
+    }
+  }
+
+  // Connecting ------------------------------------------------------------------
+
+  /** Connects to a server address; completes once the handshake succeeded. */
+  connect(address: string): Promise<void> {
+    this.cancelRun();
+    this.cleanupReconnect();
+    this.isDisposed = false;
+    this.wasEverConnected = false;
+
+    let fail!: (error: Error) => void;
+    const cancelled = new Promise<never>((_, reject) => {
+      fail = reject;
+    });
+    const run: ConnectRun = { cancelled: false, abort: new AbortController(), fail };
+    this.run = run;
+
+    const work = this.runConnect(address, run);
+    // Whichever settles first decides; the loser's outcome is dropped.
+    work.catch(() => undefined);
+    cancelled.catch(() => undefined);
+    return Promise.race([work, cancelled]).finally(() => {
+      if (this.run === run) this.run = null;
+    });
+  }
+
+  private async runConnect(typed: string, run: ConnectRun): Promise<void> {
+    const address = typed.trim();
+    if (hasConnectionScheme(address)) {
+      const withLowerScheme = address.replace(/^[a-z]+:\/\//i, (scheme) => scheme.toLowerCase());
+      const url = normalizeWsUrl(withLowerScheme);
+      this.beginSocket(url);
+      this.log.info(`[WSClient] Connecting to ${url}`);
+      await this.createConnection(url, this.timings.openTimeoutMs);
+      return;
+    }
+
+    this.setStatus({ state: "connecting", error: "Probing server..." });
+    for (const scheme of ["https", "http"]) {
+      if (run.cancelled) throw new Error(CONNECTION_CANCELLED);
+      const probeUrl = `${scheme}://${address}/probe`;
+      try {
+        this.log.info(`[WSClient] Probing via ${probeUrl}`);
+        const response = await this.probeFetch(probeUrl, { signal: run.abort.signal });
+        if (!response.ok) {
+          this.log.info(`[WSClient] ${probeUrl} returned ${response.status}, trying next...`);
+          continue;
+        }
+        const body = await response.json();
+        const wsUrl = isObject(body) ? body.ws_url : undefined;
+        if (typeof wsUrl !== "string" || wsUrl === "") {
+          this.log.info(`[WSClient] ${probeUrl} missing ws_url, trying next...`);
+          continue;
+        }
+        if (run.cancelled) throw new Error(CONNECTION_CANCELLED);
+        this.log.info(`[WSClient] Backend returned ${wsUrl}`);
+        this.beginSocket(wsUrl);
+        await this.createConnection(wsUrl, this.timings.openTimeoutMs);
+        return;
+      } catch (failure) {
+        if (run.cancelled) throw new Error(CONNECTION_CANCELLED);
+        this.log.info(`[WSClient] ${scheme}:// failed, trying next...`);
+      }
+    }
+    this.log.error(`[WSClient] ${BOTH_PROBES_FAILED}`);
+    this.setStatus({ error: BOTH_PROBES_FAILED, state: "disconnected", connected: false });
+    throw new Error(BOTH_PROBES_FAILED);
+  }
+
+  /** Takes `url` as the socket URL of this connect. */
+  private beginSocket(url: string): void {
+    this.url = url;
+    this.adoptStoredSession(url);
+    this.reconnectAttempts = 0;
+    this.setStatus({ state: "connecting", url, error: null });
+  }
+
+  /** Opens one socket to `url` and runs the handshake on it. */
+  private createConnection(url: string, timeoutMs: number): Promise<void> {
+    this.rejectAllPending("Connection reset");
+    this.abandonAttempt(new Error("Connection reset"));
+    this.closeConnection();
+
+    return new Promise<void>((resolve, reject) => {
+      const attempt: Attempt = {
+        socket: null,
+        opened: false,
+        settled: false,
+        resolve: () => {
+          if (attempt.settled) return;
+          attempt.settled = true;
+          resolve();
+        },
+        reject: (error) => {
+          if (attempt.settled) return;
+          attempt.settled = true;
+          reject(error);
+        },
+      };
+      this.attempt = attempt;
+
+      let socket: SocketLike;
+      try {
+        socket = this.createSocket(url);
+      } catch (failure) {
+        this.log.error("[WSClient] Failed to create connection:", failure);
+        this.cleanupConnectTimeout();
+        this.setStatus({ error: `Connection failed: ${failureText(failure)}`, state: "disconnected" });
+        if (!this.isDisposed && this.wasEverConnected) this.scheduleReconnect();
+        attempt.reject(failure);
+        return;
+      }
+      attempt.socket = socket;
+      this.ws = socket;
+
+      this.cleanupConnectTimeout();
+      this.connectTimeoutTimer = setTimeout(() => {
+        this.connectTimeoutTimer = null;
+        if (this.attempt !== attempt || attempt.opened) return;
+        const text = `Connection timed out after ${timeoutMs / 1000}s — check the server URL and port`;
+        this.log.warn(`[WSClient] ${text}`);
+        this.closeConnection();
+        this.setStatus({ error: text, state: "disconnected", connected: false });
+        // A reconnection goes on after a time-out, as after a socket that closes before opening.
+        if (!this.isDisposed && this.wasEverConnected) this.scheduleReconnect();
+        attempt.reject(new Error(text));
+      }, timeoutMs);
+
+      socket.onopen = () => {
+        if (this.ws !== socket) return;
+        attempt.opened = true;
+        this.cleanupConnectTimeout();
+        this.log.info(`[WSClient] WebSocket connected to ${url}`);
+        this.reconnectAttempts = 0;
+        this.setStatus({ state: "connected" });
+        void this.completeHandshake(attempt, socket);
+      };
+      socket.onmessage = (event) => {
+        if (this.ws !== socket) return;
+        this.handleMessage(event.data);
+      };
+      // The close notification that follows an error does the work.
+      socket.onerror = () => undefined;
+      socket.onclose = (event) => {
+        if (this.ws !== socket) return;
+        this.handleClose(attempt, event?.code);
+      };
+    });
+  }
+
+  private async completeHandshake(attempt: Attempt, socket: SocketLike): Promise<void> {
+    let result: AuthResult;
+    try {
+      result = await this.sendAuth(socket);
+    } catch (failure) {
+      if (this.attempt !== attempt) return;
+      this.log.error("[WSClient] Authentication failed:", failure);
+      this.setStatus({
+        error: `Authentication failed: ${failureText(failure)}`,
+        state: "disconnected",
+        connected: false,
+      });
+      if (this.ws === socket) this.closeConnection();
+      attempt.reject(failure);
+      return;
+    }
+    if (this.attempt !== attempt) return;
+
+    if (!result.authenticated) {
+      const text = "Authentication returned false";
+      this.log.error(`[WSClient] ${text}`);
+      this.setStatus({ error: text, state: "disconnected", connected: false });
+      if (this.ws === socket) this.closeConnection();
+      attempt.reject(new Error(text));
+      return;
+    }
+
+    this.wasEverConnected = true;
+    this.log.info("[WSClient] Server connection fully established");
+    this.setStatus({ connected: true });
+    this.raise("WS_RECONNECTED", { userResumed: result.user_resumed === true });
+    if (result.update != null) {
+      this.log.info("[WSClient] Server reports a pending app update");
+      this.raise("APP_UPDATE_AVAILABLE", result.update as UpdateAnnouncement);
+    }
+    attempt.resolve();
+  }
+
+  /** The `auth` handshake on `socket`. */
+  private async sendAuth(socket: SocketLike): Promise<AuthResult> {
+    const identity = await this.identity();
+    if (this.ws !== socket || socket.readyState !== SOCKET_OPEN) throw new Error("Connection closed");
+    const params: AuthParams = { app_version: identity.app_version, platform: identity.platform };
+    if (this.sessionToken) params.session_token = this.sessionToken;
+    const reply = await this.request(socket, "auth", params, this.timings.authTimeoutMs, () => "Auth timed out");
+    if (!isSuccess(reply)) throw new Error(replyErrorText(reply, "Auth failed"));
+    const result = isObject(reply.result) ? reply.result : {};
+    return {
+      authenticated: result.authenticated === true,
+      update: (result.update ?? null) as UpdateAnnouncement | null,
+      user_resumed: result.user_resumed === true,
+    };
+  }
+
+  /** Sends one request frame and waits for the frame that answers it. */
+  private request(
+    socket: SocketLike,
+    command: string,
+    params: unknown,
+    timeoutMs: number,
+    timeoutText: () => string,
+  ): Promise<Partial<WsResponse>> {
+    const id = randomId();
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        if (this.pendingRequests.get(id)?.timer !== timer) return;
+        this.pendingRequests.delete(id);
+        reject(new Error(timeoutText()));
+      }, timeoutMs);
+      this.pendingRequests.set(id, { resolve, reject, timer });
+      try {
+        socket.send(JSON.stringify({ id, command, params }));
+      } catch (failure) {
+        this.pendingRequests.delete(id);
+        clearTimeout(timer);
+        reject(failure instanceof Error ? failure : new Error(String(failure)));
+        return;
+      }
+      if (command !== "auth") this.log.debug(`[WSClient] Sent command: ${command} (id=${id})`);
+    });
+  }
+
+  // Incoming frames ---------------------------------------------------------------
+
+  private handleMessage(data: unknown): void {
+    if (typeof data !== "string") return;
+    let frame: unknown;
+    try {
+      frame = JSON.parse(data);
+    } catch (error) {
+      this.log.warn("[WSClient] Failed to parse message:", error);
+      return;
+    }
+    if (!isObject(frame)) return;
+
+    if (typeof frame.id === "string") {
+      const pending = this.pendingRequests.get(frame.id);
+      if (pending) {
+        clearTimeout(pending.timer);
+        this.pendingRequests.delete(frame.id);
+        pending.resolve(frame as Partial<WsResponse>);
+        return;
+      }
+    }
+    if (typeof frame.event === "string") {
+      this.log.debug(`[WSClient] Received server event: ${frame.event}`);
+      this.raise(frame.event, frame.data ?? null);
+    }
+  }
+
+  private raise(name: string, detail: unknown): void {
+    const target = this.events();
+    if (!target) return;
+    try {
+      target.dispatchEvent(new CustomEvent(name, { detail }));
+    } catch (error) {
+      this.log.error(`[WSClient] A handler of ${name} failed:`, error);
+    }
+  }
+
+  private handleClose(attempt: Attempt, code: number | undefined): void {
+    if (!attempt.opened) this.cleanupConnectTimeout();
+    this.log.info(`[WSClient] WebSocket closed (code=${code ?? "none"})`);
+    this.detach(this.ws);
+    this.ws = null;
+    this.setStatus({ connected: false, state: "disconnected" });
+    this.rejectAllPending("Connection closed");
+    if (!this.isDisposed && this.wasEverConnected) this.scheduleReconnect();
+    // A socket that never opened ends its connection attempt here; one that
+    // opened ends it through the failed handshake.
+    if (!attempt.opened) attempt.reject(new Error("Connection closed"));
+  }
+
+  // Commands ----------------------------------------------------------------------
+
+  /** Sends a server command over the open socket; completes with the reply's `result`. */
+  async sendCommand<T = unknown>(command: string, params: Record<string, unknown> = {}): Promise<T> {
+    const socket = this.ws;
+    if (!socket || socket.readyState !== SOCKET_OPEN) throw new Error(NOT_CONNECTED);
+    const timeoutMs = this.timings.commandTimeoutMs;
+    const reply = await this.request(
+      socket,
+      command,
+      params,
+      timeoutMs,
+      () => `Command '${command}' timed out after ${timeoutMs}ms`,
+    );
+    if (!isSuccess(reply)) throw new Error(replyErrorText(reply, "Unknown error"));
+    return (reply.result ?? null) as T;
+  }
+
+  /** Completes when connected; waits only while a reconnection is under way. */
+  waitForConnection(timeoutMs = 10000): Promise<void> {
+    if (this._status.connected) return Promise.resolve();
+    if (this.isDisposed) return Promise.reject(new Error(NOT_CONNECTED));
+    if (!this.wasEverConnected) {
+      const text = this._status.error || "Not connected to server — check the server URL and that it is running";
+      return Promise.reject(new Error(text));
+    }
+    return new Promise<void>((resolve, reject) => {
+      let settled = false;
+      let unsubscribe: (() => void) | null = null;
+      const finish = (error: Error | null) => {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        unsubscribe?.();
+        if (error) reject(error);
+        else resolve();
+      };
+      const timer = setTimeout(() => {
+        finish(new Error(`Server unreachable — still not connected after ${Math.round(timeoutMs / 1000)}s`));
+      }, timeoutMs);
+      unsubscribe = this.subscribe((status) => {
+        if (status.connected) finish(null);
+      });
+      if (settled) unsubscribe();
+    });
+  }
+
+  // Ending ------------------------------------------------------------------------
+
+  /** Ends the connection on the user's request; no reconnection until the next `connect`. */
+  disconnect(): void {
+    this.isDisposed = true;
+    this.wasEverConnected = false;
+    this.cleanupReconnect();
+    this.cleanupConnectTimeout();
+    this.cancelRun();
+    this.abandonAttempt(new Error(CONNECTION_CANCELLED));
+    this.closeConnection();
+    this.setStatus({ state: "disconnected", connected: false });
+  }
+
+  /** As `disconnect`, and every pending request fails with "Connection cancelled". */
+  cancelConnect(): void {
+    this.disconnect();
+    this.rejectAllPending(CONNECTION_CANCELLED);
+  }
+
+  private cancelRun(): void {
+    const run = this.run;
+    if (!run) return;
+    this.run = null;
+    run.cancelled = true;
+    run.abort.abort();
+    run.fail(new Error(CONNECTION_CANCELLED));
+  }
+
+  /** Drops the attempt in progress: nothing it does later changes the client. */
+  private abandonAttempt(error: Error): void {
+    const attempt = this.attempt;
+    if (!attempt) return;
+    this.attempt = null;
+    attempt.reject(error);
+  }
+
+  private detach(socket: SocketLike | null): void {
+    if (!socket) return;
+    socket.onopen = null;
+    socket.onmessage = null;
+    socket.onerror = null;
+    socket.onclose = null;
+  }
+
+  /** Detaches the socket's handlers, closes it when open or opening, and forgets it. */
+  private closeConnection(): void {
+    const socket = this.ws;
+    if (!socket) return;
+    this.detach(socket);
+    this.ws = null;
+    if (socket.readyState === SOCKET_CONNECTING || socket.readyState === SOCKET_OPEN) {
+      try {
+        socket.close();
+      } catch {
+        // Already going away.
+      }
+    }
+  }
+
+  private rejectAllPending(message: string): void {
+    const entries = [...this.pendingRequests.values()];
+    this.pendingRequests.clear();
+    for (const entry of entries) {
+      clearTimeout(entry.timer);
+      entry.reject(new Error(message));
+    }
+  }
+
+  // Reconnection ------------------------------------------------------------------
+
+  /** Delay of reconnection attempt `n` (from 1). */
+  reconnectDelay(n: number): number {
+    const { reconnectBaseMs, maxReconnectDelay } = this.timings;
+    return Math.min(reconnectBaseMs * 2 ** Math.min(n - 1, 5), maxReconnectDelay);
+  }
+
+  private scheduleReconnect(): void {
+    if (this.isDisposed || this.reconnectTimer !== null) return;
+    const n = ++this.reconnectAttempts;
+    const delay = this.reconnectDelay(n);
+    this.log.info(`[WSClient] Reconnecting in ${delay}ms (attempt ${n})`);
+    this.setStatus({ state: "reconnecting", error: `Reconnecting in ${(delay / 1000).toFixed(0)}s...` });
+    this.reconnectTimer = setTimeout(() => {
+      this.reconnectTimer = null;
+      const url = this.url;
+      if (this.isDisposed || !url) return;
+      this.setStatus({ state: "connecting", error: null });
+      this.createConnection(url, this.timings.openTimeoutMs).catch((failure) => {
+        if (!this.isDisposed) this.log.warn("[WSClient] Reconnection attempt failed:", failure);
+      });
+    }, delay);
+  }
+
+  private cleanupReconnect(): void {
+    if (this.reconnectTimer !== null) clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = null;
+  }
+
+  private cleanupConnectTimeout(): void {
+    if (this.connectTimeoutTimer !== null) clearTimeout(this.connectTimeoutTimer);
+    this.connectTimeoutTimer = null;
+  }
+}
+
+/** The one client of this page load. */
+export const wsClient = new WSClient();
