@@ -1,0 +1,23 @@
+"use client";
+
+import type { ReactNode } from "react";
+import { Toaster } from "sonner";
+import { WsProvider } from "@/components/connection/WsProvider";
+import { RedirectProvider } from "./RedirectProvider";
+import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
+import { ThemeProvider } from "./ThemeProvider";
+
+/** The providers around every page, in their fixed order. */
+export function AppProviders({ children }: { children: ReactNode }) {
+  return (
+    <ThemeProvider>
+      <WsProvider>
+        <RedirectProvider>
+          <ServerConnectionIndicator />
+          <div className="flex min-h-app-screen flex-col">{children}</div>
+          <Toaster position="top-right" richColors closeButton />
+        </RedirectProvider>
+      </WsProvider>
+    </ThemeProvider>
+  );
+}
