@@ -1,0 +1,79 @@
+// Connection, configuration and files.
+
+import { getServerHttpBaseUrl } from "../serverUrl";
+import type { AppConfig, ServerConnectionStatus, UpdateInfo } from "../types/pending";
+import { invokeNative, sendWsCommand, type Params } from "./core";
+
+export const getAppConfig = () => invokeNative<AppConfig>("get_app_config");
+
+/**
+ * Saves `config.json`. The four texts are sent as null when not given (the
+ * native side then clears them); `silentUpdate` only when given, so that the
+ * stored flag is kept otherwise.
+ */
+export function saveAppConfig(
+  serverUrl?: string | null,
+  dbPath?: string | null,
+  attachmentsPath?: string | null,
+  logsDir?: string | null,
+  silentUpdate?: boolean | null,
+): Promise<null> {
+  const params: Params = {
+    serverUrl: serverUrl ?? null,
+    dbPath: dbPath ?? null,
+    attachmentsPath: attachmentsPath ?? null,
+    logsDir: logsDir ?? null,
+  };
+  if (silentUpdate !== undefined) params.silentUpdate = silentUpdate;
+  return invokeNative<null>("save_app_config", params);
+}
+
+export const getServerPort = () => invokeNative<string>("get_server_port");
+export const getLocalIp = () => invokeNative<string>("get_local_ip");
+export const setServerUrl = (url: string) => invokeNative<null>("set_server_url", { url });
+export const getServerConnectionStatus = () => invokeNative<ServerConnectionStatus>("get_server_connection_status");
+
+/** The bytes of a local file (a file dropped on the window). */
+export async function readFileBytes(path: string): Promise<Uint8Array> {
+  const bytes = await invokeNative<ArrayLike<number>>("read_file_bytes", { path });
+  return Uint8Array.from(bytes);
+}
+
+/** The address of a stored file: on the server's HTTP base, else from the native side. */
+export async function getFileUrl(fileName: string): Promise<string> {
+  const base = getServerHttpBaseUrl();
+  if (base) return `${base}/attachments/${fileName}`;
+  return invokeNative<string>("get_file_url", { fileName });
+}
+
+async function uploadOverHttp(base: string, fileName: string, bytes: Uint8Array): Promise<string> {
+  const form = new FormData();
+  form.append("file", new Blob([bytes as Uint8Array<ArrayBuffer>]), fileName);
+  const response = await fetch(`${base}/api/upload`, { method: "POST", body: form });
+  if (!response.ok) throw new Error(`upload answered ${response.status}`);
+  const reply: unknown = await response.json();
+  const filePath = typeof reply === "object" && reply !== null ? (reply as { filePath?: unknown }).filePath : undefined;
+  return typeof filePath === "string" ? filePath : "";
+}
+
+/**
+ * Stores one file on the server and returns its stored path: a multipart POST
+ * to the HTTP endpoint, else (no HTTP base, or any failure of that request)
+ * the socket command `upload_file` with the bytes as numbers. An empty path
+ * means the server stored nothing.
+ */
+export async function uploadFile(fileName: string, content: Uint8Array | ArrayBuffer): Promise<string> {
+  const bytes = content instanceof Uint8Array ? content : new Uint8Array(content);
+  const base = getServerHttpBaseUrl();
+  if (base) {
+    try {
+      return await uploadOverHttp(base, fileName, bytes);
+    } catch {
+      // The socket carries the upload instead.
+    }
+  }
+  return sendWsCommand<string>("upload_file", { fileName, fileData: Array.from(bytes) });
+}
+
+export const getUpdateInfo = (platform: string, currentVersion: string) =>
+  sendWsCommand<UpdateInfo>("get_update_info", { platform, currentVersion });

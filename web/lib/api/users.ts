@@ -1,0 +1,43 @@
+// Users, sign-in, notifications and shortcuts.
+
+import type { ActionItem, LoginResult, PendingNotification, User, UserPermission, UserShortcut } from "../types/pending";
+import { wsClient } from "../wsClient";
+import { sendWsCommand, type Params } from "./core";
+
+export const checkAdmin = () => sendWsCommand<boolean>("check_admin");
+export const setupAdmin = (fields: { name: string; pin: string } & Params) => sendWsCommand<User>("setup_admin", fields);
+
+/** Signs in by PIN and keeps the session token the server hands out (or forgets it when none). */
+export async function login(pin: string): Promise<LoginResult> {
+  const reply = await sendWsCommand<LoginResult>("login", { pin });
+  const token = reply && typeof reply.sessionToken === "string" ? reply.sessionToken : null;
+  wsClient.setSessionToken(token);
+  return reply;
+}
+
+/** Signs out; the stored session is removed whether or not the server answered. */
+export async function logout(): Promise<unknown> {
+  try {
+    return await sendWsCommand("logout", { session_token: wsClient.currentSessionToken ?? null });
+  } finally {
+    wsClient.setSessionToken(null);
+  }
+}
+
+export const getCurrentUser = () => sendWsCommand<User | null>("get_current_user");
+export const getUsers = () => sendWsCommand<User[]>("get_users");
+export const createUser = (request: Params) => sendWsCommand<User>("create_user", { request });
+export const updateUser = (id: string, request: Params) => sendWsCommand<User>("update_user", { id, request });
+export const deleteUser = (id: string) => sendWsCommand<unknown>("delete_user", { id });
+export const saveUserPermissions = (userId: string, permissions: UserPermission[]) =>
+  sendWsCommand<unknown>("save_user_permissions", { request: { userId, permissions } });
+
+export const getPendingNotifications = (limit = 50) =>
+  sendWsCommand<PendingNotification[]>("get_pending_notifications", { limit });
+export const markNotificationsRead = (ids: string[]) => sendWsCommand<unknown>("mark_notifications_read", { ids });
+export const getActionItems = (limit = 50) => sendWsCommand<ActionItem[]>("get_action_items", { limit });
+export const clearActionItems = (ids: string[]) => sendWsCommand<unknown>("clear_action_items", { ids });
+
+export const getUserShortcuts = () => sendWsCommand<UserShortcut[]>("get_user_shortcuts");
+export const saveUserShortcuts = (shortcuts: UserShortcut[]) =>
+  sendWsCommand<unknown>("save_user_shortcuts", { request: { shortcuts } });
