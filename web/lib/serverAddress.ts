@@ -1,6 +1,6 @@
 // Saving the server address into the native configuration.
 
-import { getAppConfig, saveAppConfig } from "./api/connection";
+import { getAppConfig, saveAppConfig } from "./api";
 
 /**
  * Stores the server address and keeps the configuration's other values: the

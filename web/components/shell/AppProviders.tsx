@@ -2,7 +2,6 @@
 
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
-import { WsProvider } from "@/components/connection/WsProvider";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
@@ -11,13 +10,11 @@ import { ThemeProvider } from "./ThemeProvider";
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
     <ThemeProvider>
-      <WsProvider>
         <RedirectProvider>
           <ServerConnectionIndicator />
           <div className="flex min-h-app-screen flex-col">{children}</div>
           <Toaster position="top-right" richColors closeButton />
         </RedirectProvider>
-      </WsProvider>
     </ThemeProvider>
   );
 }

@@ -2,7 +2,7 @@
 
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { getCurrentUser } from "@/lib/api/users";
+import { getCurrentUser } from "@/lib/api";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
