@@ -119,6 +119,32 @@ describe("signed in", () => {
     await waitForPath(app, "/bank-payments");
   });
 
+  it("asks for the server address when none is configured, connects and stores the probed socket URL", async () => {
+    const app = await e2e.newApp();
+    apps.push(app);
+    Object.assign(app.native.config, { db_path: "/data/velk.db", silent_update: false });
+    await app.open("/login");
+    const page = app.page;
+    await page.getByText("Could not automatically connect to the server. Enter your server address below.").waitFor();
+    expect(app.native.callsOf("get_server_connection_status")).toEqual([]);
+
+    await page.getByLabel("Server URL").fill("127.0.0.1:1");
+    await page.getByRole("button", { name: "Connect to Server" }).click();
+    await toast(page, "Could not connect: server unreachable on HTTPS or HTTP.").waitFor();
+
+    await page.getByLabel("Server URL").fill(` 127.0.0.1:${e2e.server.port} `);
+    await page.getByLabel("Server URL").press("Enter");
+    await toast(page, "Connected to server!").waitFor();
+    await page.getByText("Enter your 4-digit PIN to continue").waitFor();
+    expect(app.native.config).toEqual({
+      server_url: e2e.server.wsUrl,
+      db_path: "/data/velk.db",
+      attachments_path: null,
+      logs_dir: null,
+      silent_update: false,
+    });
+  });
+
   it("saves a typed server address, normalised, keeping the other configuration values", async () => {
     const app = await connectedApp();
     Object.assign(app.native.config, {

@@ -2,7 +2,7 @@
 
 import { Loader2, Server } from "lucide-react";
 import { useRouter } from "next/navigation";
-import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
@@ -12,9 +12,9 @@ import { checkAdmin, formatError, getAppConfig, getCurrentUser, getServerConnect
 import { logger } from "@/lib/logger";
 import { saveServerAddress } from "@/lib/serverAddress";
 import { DEFAULT_RETURN_PATH, safeReturnPath } from "@/lib/sessionGate";
-import { CONNECTION_CANCELLED, wsClient } from "@/lib/wsClient";
+import { wsClient } from "@/lib/wsClient";
 import { AppVersionFooter } from "./AppVersionFooter";
-import { ServerAddressHelp } from "./ServerAddressHelp";
+import { ServerAddressField, connectManually } from "./ServerAddressField";
 import { useClientStatus } from "./useClientStatus";
 
 /** How often, and how far apart, the start-up asks whether the native side is connected. */
@@ -203,20 +203,8 @@ export function LoginPage() {
   }
 
   async function connectToAddress() {
-    const typed = address.trim();
-    if (typed === "") {
-      toast.error("Please enter a server URL");
-      return;
-    }
     setConnecting(true);
-    try {
-      await wsClient.connect(typed);
-    } catch (failure) {
-      const message = failure instanceof Error ? failure.message || "Connection failed" : formatError(failure);
-      if (message !== CONNECTION_CANCELLED) {
-        toast.error(message);
-        wsClient.cancelConnect();
-      }
+    if (!(await connectManually(address))) {
       if (alive.current) setConnecting(false);
       return;
     }
@@ -237,13 +225,6 @@ export function LoginPage() {
   function cancelConnect() {
     wsClient.cancelConnect();
     setConnecting(false);
-  }
-
-  function onAddressKey(event: KeyboardEvent<HTMLInputElement>) {
-    if (event.key === "Enter" && address.trim() !== "" && !connecting) {
-      event.preventDefault();
-      void connectToAddress();
-    }
   }
 
   let content;
@@ -272,18 +253,14 @@ export function LoginPage() {
           <CardDescription>Could not automatically connect to the server. Enter your server address below.</CardDescription>
         </CardHeader>
         <CardContent className="grid gap-4">
-          <div className="grid gap-2">
-            <Label htmlFor="server-url">Server URL</Label>
-            <Input
-              id="server-url"
-              className="font-mono"
-              placeholder="e.g. 192.168.1.100:2577"
-              value={address}
-              onChange={(event) => setAddress(event.target.value)}
-              onKeyDown={onAddressKey}
-            />
-            <ServerAddressHelp lead="The IP and port of your VELK server." />
-          </div>
+          <ServerAddressField
+            value={address}
+            onChange={setAddress}
+            onEnter={() => {
+              if (address.trim() !== "" && !connecting) void connectToAddress();
+            }}
+            helpLead="The IP and port of your VELK server."
+          />
           {connecting ? (
             <Button variant="outline" onClick={cancelConnect}>
               Cancel

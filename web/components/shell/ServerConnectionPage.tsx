@@ -1,19 +1,17 @@
 "use client";
 
 import { Loader2 } from "lucide-react";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
-import { Input } from "@/components/ui/input";
-import { Label } from "@/components/ui/label";
 import { formatError, getAppConfig } from "@/lib/api";
 import { logger } from "@/lib/logger";
 import { saveServerAddress } from "@/lib/serverAddress";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { normalizeWsUrl } from "@/lib/urlRules";
-import { CONNECTION_CANCELLED, wsClient, type ConnectionState, type ConnectionStatus } from "@/lib/wsClient";
-import { ServerAddressHelp } from "./ServerAddressHelp";
+import { wsClient, type ConnectionState, type ConnectionStatus } from "@/lib/wsClient";
+import { ServerAddressField, connectManually } from "./ServerAddressField";
 
 const STATE_LABELS: Record<ConnectionState, string> = {
   connected: "Connected",
@@ -58,24 +56,12 @@ export function ServerConnectionPage() {
   const trimmed = address.trim();
 
   async function connect() {
-    if (trimmed === "") {
-      toast.error("Please enter a server URL");
-      return;
-    }
     setConnecting(true);
-    try {
-      await wsClient.connect(trimmed);
+    if (await connectManually(address)) {
       toast.success("Connected to server successfully");
       await saveServerAddress(normalizeWsUrl(trimmed)).catch((failure) => logger.warn("Failed to save config:", failure));
-    } catch (failure) {
-      const message = failure instanceof Error ? failure.message || "Connection failed" : formatError(failure);
-      if (message !== CONNECTION_CANCELLED) {
-        toast.error(message);
-        wsClient.cancelConnect();
-      }
-    } finally {
-      setConnecting(false);
     }
+    setConnecting(false);
   }
 
   function disconnect() {
@@ -99,13 +85,6 @@ export function ServerConnectionPage() {
       toast.error(formatError(failure));
     } finally {
       setSaving(false);
-    }
-  }
-
-  function onAddressKey(event: KeyboardEvent<HTMLInputElement>) {
-    if (event.key === "Enter" && trimmed !== "" && state !== "connected" && !busyState) {
-      event.preventDefault();
-      void connect();
     }
   }
 
@@ -156,19 +135,15 @@ export function ServerConnectionPage() {
           <CardDescription>Configure the VELK server this client connects to</CardDescription>
         </CardHeader>
         <CardContent className="grid gap-4">
-          <div className="grid gap-2">
-            <Label htmlFor="server-url">Server URL</Label>
-            <Input
-              id="server-url"
-              className="font-mono"
-              placeholder="e.g. 192.168.1.100:2577"
-              value={address}
-              disabled={state === "connected"}
-              onChange={(event) => setAddress(event.target.value)}
-              onKeyDown={onAddressKey}
-            />
-            <ServerAddressHelp lead="The IP address and port of your VELK server." />
-          </div>
+          <ServerAddressField
+            value={address}
+            onChange={setAddress}
+            onEnter={() => {
+              if (trimmed !== "" && state !== "connected" && !busyState) void connect();
+            }}
+            disabled={state === "connected"}
+            helpLead="The IP address and port of your VELK server."
+          />
           <div className="flex gap-2">
             {busyState ? (
               <>
