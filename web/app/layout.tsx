@@ -1,18 +1,26 @@
+import { GeistMono } from "geist/font/mono";
+import { GeistSans } from "geist/font/sans";
 import type { Metadata } from "next";
 import type { ReactNode } from "react";
+import { AppProviders } from "@/components/shell/AppProviders";
+import { PRE_PAINT_DENSITY_SCRIPT } from "@/lib/viewDensity";
 import { DiagnosticsRunner } from "./diagnostics-runner";
 import "./globals.css";
 
 export const metadata: Metadata = {
-  title: "VELK App",
+  title: "VELK Transactions App",
+  description: "Track VELK Transactions in real-time",
 };
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <html lang="en" suppressHydrationWarning>
-      <body className="min-h-full bg-white text-neutral-900 antialiased dark:bg-neutral-950 dark:text-neutral-100">
+    <html lang="en" className={`${GeistSans.variable} ${GeistMono.variable}`} suppressHydrationWarning>
+      <body>
+        <script dangerouslySetInnerHTML={{ __html: PRE_PAINT_DENSITY_SCRIPT }} />
+        {/* Before the providers: its effect reads the start page's query
+            before the first page redirects. */}
         <DiagnosticsRunner />
-        {children}
+        <AppProviders>{children}</AppProviders>
       </body>
     </html>
   );

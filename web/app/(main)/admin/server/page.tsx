@@ -1,0 +1,5 @@
+import { ServerConnectionPage } from "@/components/shell/ServerConnectionPage";
+
+export default function ServerConnection() {
+  return <ServerConnectionPage />;
+}

@@ -1,0 +1,5 @@
+"use client";
+
+import { PageError } from "@/components/shell/errorPages";
+
+export default PageError;

@@ -1,0 +1,5 @@
+import { Redirect } from "@/components/shell/Redirect";
+
+export default function Transactions() {
+  return <Redirect to="/" />;
+}

@@ -1,0 +1,62 @@
+"use client";
+
+import { usePathname, useRouter } from "next/navigation";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { getCurrentUser } from "@/lib/api";
+import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
+import { wsClient } from "@/lib/wsClient";
+import { FullWindowSpinner } from "./FullWindowSpinner";
+
+/**
+ * The session gate: shows a page to a signed-in user, sends everyone else to
+ * the login page with the path to come back to. Once any page was shown, later
+ * pages show at once while their own check runs.
+ */
+export function RedirectProvider({ children }: { children: ReactNode }) {
+  const pathname = usePathname() ?? "/";
+  const router = useRouter();
+  const [approved, setApproved] = useState(false);
+  const currentPath = useRef(pathname);
+  const rememberedPath = useRef<string | null>(null);
+  const generation = useRef(0);
+
+  const runCheck = useCallback(
+    async (path: string) => {
+      const run = ++generation.current;
+      const stillCurrent = () => run === generation.current && currentPath.current === path;
+      if (wsClient.status.connected) rememberedPath.current = path;
+      const outcome = await checkSession(wsClient, getCurrentUser);
+      if (!stillCurrent()) return;
+      rememberedPath.current = path;
+      if (outcome === "approve") setApproved(true);
+      else router.push(loginPathFor(path));
+    },
+    [router],
+  );
+
+  useEffect(() => {
+    currentPath.current = pathname;
+    if (isPublicPath(pathname)) {
+      generation.current++;
+      rememberedPath.current = pathname;
+      setApproved(true);
+      return;
+    }
+    void runCheck(pathname);
+    return () => {
+      generation.current++;
+    };
+  }, [pathname, runCheck]);
+
+  useEffect(() => {
+    const recheck = () => {
+      const path = currentPath.current;
+      if (path === rememberedPath.current && !isPublicPath(path)) void runCheck(path);
+    };
+    window.addEventListener("WS_RECONNECTED", recheck);
+    return () => window.removeEventListener("WS_RECONNECTED", recheck);
+  }, [runCheck]);
+
+  if (approved || isPublicPath(pathname)) return <>{children}</>;
+  return <FullWindowSpinner />;
+}

@@ -1,0 +1,73 @@
+// Once per e2e run: build the static export when its sources are newer,
+// serve it, and start one headless Chromium that every test file connects to.
+
+import { execFileSync } from "node:child_process";
+import { readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { chromium, type BrowserServer } from "playwright-core";
+import type { TestProject } from "vitest/node";
+import { startStaticServer } from "./staticServer";
+
+export const WEB_ROOT = join(import.meta.dirname, "..");
+export const EXPORT_DIR = join(WEB_ROOT, "out");
+const SOURCES = ["app", "components", "lib", "public", "next.config.ts", "postcss.config.mjs", "package-lock.json"];
+
+export const CHROMIUM_PATH = process.env.VELK_CHROMIUM ?? "/usr/bin/chromium";
+export const CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-background-networking",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+declare module "vitest" {
+  export interface ProvidedContext {
+    browserEndpoint: string;
+    exportUrl: string;
+  }
+}
+
+function newestSourceTime(path: string): number {
+  let stat;
+  try {
+    stat = statSync(path);
+  } catch {
+    return 0;
+  }
+  if (!stat.isDirectory()) return /\.test\.tsx?$/.test(path) ? 0 : stat.mtimeMs;
+  return Math.max(0, ...readdirSync(path).map((name) => newestSourceTime(join(path, name))));
+}
+
+function buildExportIfStale(): void {
+  const built = newestSourceTime(join(EXPORT_DIR, "index.html"));
+  const sources = Math.max(...SOURCES.map((name) => newestSourceTime(join(WEB_ROOT, name))));
+  if (built > sources) return;
+  console.log("[e2e] building the static export");
+  execFileSync("npx", ["next", "build"], {
+    cwd: WEB_ROOT,
+    stdio: ["ignore", "ignore", "inherit"],
+    env: { ...process.env, NEXT_TELEMETRY_DISABLED: "1" },
+  });
+}
+
+export default async function setup(project: TestProject): Promise<() => Promise<void>> {
+  buildExportIfStale();
+  const exportServer = await startStaticServer(EXPORT_DIR);
+  // Playwright starts the browser on a fresh temporary profile and removes it at close.
+  let browser: BrowserServer;
+  try {
+    browser = await chromium.launchServer({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+  } catch (error) {
+    await exportServer.close();
+    throw error;
+  }
+  project.provide("browserEndpoint", browser.wsEndpoint());
+  project.provide("exportUrl", exportServer.url);
+  return async () => {
+    await browser.close();
+    await exportServer.close();
+  };
+}

@@ -1,0 +1,114 @@
+// A test double of the desktop program's native side, injected into the page
+// in place of the window's script message handler. It records every call and
+// answers the local commands the interface uses; the state lives in the test
+// process, so it survives reloads the way the real configuration file does.
+
+import type { BrowserContext } from "playwright-core";
+
+export interface NativeCall {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+export interface AppConfigRecord {
+  server_url: string | null;
+  db_path: string | null;
+  attachments_path: string | null;
+  logs_dir: string | null;
+  silent_update: boolean | null;
+}
+
+export interface ServerConnectionStatus {
+  connected: boolean;
+  url: string | null;
+  error: string | null;
+}
+
+type Reply = { ok: true; value: unknown } | { ok: false; value: string };
+
+export const APP_VERSION = "3.2.8";
+
+function text(value: unknown): string | null {
+  return typeof value === "string" ? value : null;
+}
+
+export class NativeDouble {
+  readonly calls: NativeCall[] = [];
+  config: AppConfigRecord = {
+    server_url: null,
+    db_path: null,
+    attachments_path: null,
+    logs_dir: null,
+    silent_update: null,
+  };
+  status: ServerConnectionStatus = { connected: false, url: null, error: null };
+  /** Commands that fail, with their error text. */
+  readonly failures = new Map<string, string>();
+
+  /** Installs the double into every page of the context, before any page script runs. */
+  async install(context: BrowserContext): Promise<void> {
+    await context.exposeBinding("__velkNativeDouble", (_source, command: string, args: unknown) =>
+      this.handle(command, (args ?? {}) as Record<string, unknown>),
+    );
+    await context.addInitScript(() => {
+      type Message = { id: number; cmd: string; args?: unknown };
+      type Double = (cmd: string, args: unknown) => Promise<{ ok: boolean; value: unknown }>;
+      const w = window as unknown as {
+        webkit?: unknown;
+        __velkNativeDouble: Double;
+        __velk_ipc?: { reply(id: number, ok: boolean, value: unknown): void };
+      };
+      w.webkit = {
+        messageHandlers: {
+          velk: {
+            postMessage(message: Message) {
+              void w.__velkNativeDouble(message.cmd, message.args ?? {}).then((reply) =>
+                w.__velk_ipc?.reply(message.id, reply.ok, reply.value),
+              );
+            },
+          },
+        },
+      };
+    });
+  }
+
+  /** The configuration as a server address the native side is connected to. */
+  connectTo(url: string): void {
+    this.config.server_url = url;
+    this.status = { connected: true, url, error: null };
+  }
+
+  callsOf(command: string): NativeCall[] {
+    return this.calls.filter((call) => call.command === command);
+  }
+
+  handle(command: string, args: Record<string, unknown>): Reply {
+    this.calls.push({ command, args });
+    const failure = this.failures.get(command);
+    if (failure !== undefined) return { ok: false, value: failure };
+    switch (command) {
+      case "get_app_config":
+        return { ok: true, value: { ...this.config } };
+      case "save_app_config":
+        this.config = {
+          server_url: text(args.serverUrl),
+          db_path: text(args.dbPath),
+          attachments_path: text(args.attachmentsPath),
+          logs_dir: text(args.logsDir),
+          silent_update: typeof args.silentUpdate === "boolean" ? args.silentUpdate : this.config.silent_update,
+        };
+        return { ok: true, value: null };
+      case "get_server_connection_status":
+        return { ok: true, value: { ...this.status } };
+      case "get_updater_info":
+        return {
+          ok: true,
+          value: { version: APP_VERSION, platform: "darwin", silentUpdate: this.config.silent_update === true },
+        };
+      case "log_message":
+        return { ok: true, value: null };
+      default:
+        return { ok: false, value: `command ${command} not handled` };
+    }
+  }
+}
