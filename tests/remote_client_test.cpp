@@ -116,7 +116,8 @@ TEST_F(RemoteClientTest, RefusedAuthFailsAtOnceAndClosesTheSocket) {
 }
 
 TEST_F(RemoteClientTest, RefusedConnectionsMakeTenAttemptsWithDoublingWaits) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(refused_port()) + "/ws";
+  RefusedPort refused;
+  const std::string url = refused.url();
   auto start = std::chrono::steady_clock::now();
   auto client = connect(url);
   auto elapsed = std::chrono::steady_clock::now() - start;
@@ -165,6 +166,7 @@ TEST_F(RemoteClientTest, ReemitsPushedEventsAndSkipsEverythingElse) {
   server.push(Outgoing{Outgoing::Kind::Ping, ""});
   server.push(Outgoing::text(R"({"event":"LAST","data":null})"));
   ASSERT_TRUE(platform_.wait_for_events("LAST", 1, 10s));
+  ASSERT_TRUE(wait_for_log("[Client] Emit result", 5));
 
   std::vector<std::pair<std::string, Json>> emitted;
   for (auto& e : platform_.events())

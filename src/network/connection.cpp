@@ -7,6 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -85,21 +86,23 @@ std::atomic<int> g_loops_running{0};
 
 int RemoteClient::reconnection_loops_running() { return g_loops_running.load(); }
 
-// The loop runs on a thread of its own, which blocks on the application's
-// runtime until the loop ends; the loop's waits and the new client's tasks run
-// on the runtime's workers.
+// The loop is a task of the application's runtime (its waits and the new
+// clients' tasks run on the runtime's workers); a thread of its own waits for
+// it to end, as the runtime's block_on does. That thread touches nothing but
+// the loop's completion, so it may outlive everything else.
 void RemoteClient::reconnection_loop(std::string url, App& app, ConnectOptions options) {
   std::shared_ptr<AppState> state = app.state();
   if (!state) return;
   // Starting a loop ends any other one.
   std::uint64_t generation = ++state->reconnect_generation;
   ++g_loops_running;
-  std::thread([url = std::move(url), &app, options = std::move(options), state, generation]() mutable {
+  std::future<void> done = asio::co_spawn(
+      app.runtime().context(),
+      run_reconnection(std::move(url), app, std::move(options), std::move(state), generation),
+      asio::use_future);
+  std::thread([done = std::move(done)]() mutable {
     try {
-      // The loop owns what it uses; nothing of it is left on this thread
-      // once it has ended.
-      app.runtime().block_on(
-          run_reconnection(std::move(url), app, std::move(options), std::move(state), generation));
+      done.get();
     } catch (const std::exception&) {
       // The runtime was stopped while the process ends.
     }

@@ -36,10 +36,13 @@ class ClientFixture : public ::testing::Test {
   }
 
   ~ClientFixture() override {
-    // No loop, client or task may outlive the runtime.
-    RemoteClient::end_reconnection_loops(*state_);
-    EXPECT_TRUE(wait_until([] { return RemoteClient::reconnection_loops_running() == 0; }));
+    // Every client is retired and every loop ended before the runtime stops
+    // (a connection that ends meanwhile may still start a loop: end it too).
     state_->client.lock_blocking()->reset();
+    EXPECT_TRUE(wait_until([this] {
+      RemoteClient::end_reconnection_loops(*state_);
+      return RemoteClient::reconnection_loops_running() == 0;
+    }));
     runtime_->stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -1,12 +1,17 @@
 #include "support/ws_test_server.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/experimental/channel.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -102,6 +107,8 @@ struct WsTestServer::Impl {
 
   std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>();
   asio::io_context& ctx = *io;
+  // Keeps the thread running while nothing listens.
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ctx);
   std::thread thread;
   ssl::context tls{ssl::context::tls_server};
   bool use_tls = false;
@@ -262,6 +269,7 @@ WsTestServer::~WsTestServer() {
   // server still exists.
   impl_->sessions.clear();
   impl_->acceptor.reset();
+  impl_->work.reset();
   impl_->io.reset();
 }
 
@@ -339,13 +347,19 @@ WsTestServer::Handler WsTestServer::refuse_auth(std::string message) {
   };
 }
 
-std::uint16_t refused_port() {
-  asio::io_context ctx;
-  tcp::acceptor acc(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  std::uint16_t port = acc.local_endpoint().port();
-  acc.close();
-  return port;
+RefusedPort::RefusedPort() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw std::runtime_error("cannot hold a local port");
+  port_ = ntohs(addr.sin_port);
 }
+
+RefusedPort::~RefusedPort() { ::close(fd_); }
 
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;

@@ -71,8 +71,21 @@ class WsTestServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// A port on 127.0.0.1 where nothing listens: connections are refused.
-std::uint16_t refused_port();
+// A port on 127.0.0.1 held bound without listening while the object lives:
+// connections to it are refused, and no other server can take it meanwhile.
+class RefusedPort {
+ public:
+  RefusedPort();
+  ~RefusedPort();
+  RefusedPort(const RefusedPort&) = delete;
+  RefusedPort& operator=(const RefusedPort&) = delete;
+  std::uint16_t port() const { return port_; }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/ws"; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
 
 // Polls pred until it holds or the time is up; returns its last value.
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s);
