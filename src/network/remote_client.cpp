@@ -35,7 +35,9 @@ using tcp = asio::ip::tcp;
 using asio::as_tuple;
 using asio::use_awaitable;
 using boost::system::error_code;
-using Strand = asio::strand<asio::any_io_executor>;
+// A strand over the io_context's own executor: small enough to be held inside
+// an any_io_executor without a shared, reference-counted copy.
+using Strand = asio::strand<asio::io_context::executor_type>;
 using namespace asio::experimental::awaitable_operators;
 
 namespace {
@@ -456,7 +458,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     }
   }
 
-  Strand strand = asio::make_strand(app.runtime().executor());
+  Strand strand = asio::make_strand(app.runtime().context());
   std::unique_ptr<Transport> transport;
   auto delay = options.retry_delay;
   for (int attempt = 1;; ++attempt) {
