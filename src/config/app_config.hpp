@@ -26,6 +26,10 @@ std::string to_compact_json(const AppConfig& config);
 // The file form: one key per line, indented by two spaces, no final newline.
 std::string to_pretty_json(const AppConfig& config);
 
+// Reads and parses a configuration file. Errors are the I/O error's
+// description or the reading error with its position.
+Result<AppConfig> read_app_config_file(const std::filesystem::path& path);
+
 // HOME, or "." when HOME is unset or not valid text.
 std::filesystem::path home_dir();
 std::filesystem::path early_config_path();
@@ -36,6 +40,10 @@ std::optional<AppConfig> read_early_config();
 
 // VELK_SERVER_URL trimmed when set and not blank, else the built-in default.
 std::optional<std::string> resolve_default_server_url();
+
+// The record used without a configuration file: the default server URL,
+// every other field absent.
+AppConfig default_app_config();
 
 // Writes text to path whole: a temporary file in the same folder, renamed
 // over the old file, so a crash never leaves a half-written file.

@@ -1,0 +1,290 @@
+// The socket side: connections, the one reply per request, access rules,
+// sessions, pushed events and the test hooks that bend replies.
+import { randomBytes } from "node:crypto";
+import type { WebSocket } from "ws";
+import type { BaseContext, CommandSpec, CommandTable, Connection, DataChange } from "./context.ts";
+import type { FileStore } from "./files.ts";
+import { Params } from "./params.ts";
+import { LoginThrottle, type ThrottleOptions } from "./pins.ts";
+import {
+  CommandError,
+  ErrorCode,
+  checkEventName,
+  errorFrame,
+  isRequest,
+  parseRequest,
+  successFrame,
+  type EventFrame,
+  type RequestFrame,
+  type ResponseFrame,
+} from "./protocol.ts";
+import type { Store, UserRecord } from "./store.ts";
+
+export interface UpdateAnnouncement {
+  platform: string;
+  version: string;
+  file: { name: string; size: number; sha256: string };
+}
+
+/** How `auth` is refused when a test asks: an error reply, or `authenticated` false. */
+export type AuthRefusal = { mode: "error"; message: string } | { mode: "unauthenticated" };
+
+export interface ReplyRule {
+  /** Commands the rule applies to; none: every command. */
+  commands?: string[];
+  delayMs?: number;
+  drop?: boolean;
+  /** How many replies the rule affects; none: all. */
+  times?: number;
+}
+
+interface ActiveRule extends ReplyRule {
+  remaining: number;
+}
+
+export interface BackendOptions {
+  store: Store;
+  files: FileStore;
+  /** How long a phone upload session accepts pages. */
+  uploadSessionTtlMs: number;
+  commands: CommandTable[];
+  clock: () => number;
+  throttle: ThrottleOptions;
+  log: (line: string) => void;
+}
+
+export class Backend {
+  readonly store: Store;
+  readonly files: FileStore;
+  readonly uploadSessionTtlMs: number;
+  readonly throttle: LoginThrottle;
+  readonly clock: () => number;
+  readonly log: (line: string) => void;
+  /** Update announcement sent with every `auth` reply, or null. */
+  updateAnnouncement: UpdateAnnouncement | null = null;
+  authRefusal: AuthRefusal | null = null;
+
+  private readonly commands = new Map<string, CommandSpec>();
+  private readonly connections = new Set<Connection>();
+  /** Session token to the user it signs in. Kept in memory only. */
+  private readonly sessions = new Map<string, string>();
+  private rules: ActiveRule[] = [];
+  private nextConnectionId = 1;
+  private readonly pendingTimers = new Set<NodeJS.Timeout>();
+
+  constructor(options: BackendOptions) {
+    this.store = options.store;
+    this.files = options.files;
+    this.uploadSessionTtlMs = options.uploadSessionTtlMs;
+    this.clock = options.clock;
+    this.log = options.log;
+    this.throttle = new LoginThrottle(options.throttle, options.clock);
+    for (const table of options.commands) {
+      for (const [name, command] of Object.entries(table)) {
+        if (this.commands.has(name)) throw new Error(`Command ${name} is defined twice`);
+        this.commands.set(name, command);
+      }
+    }
+  }
+
+  commandNames(): string[] {
+    return [...this.commands.keys()];
+  }
+
+  // ---- connections -------------------------------------------------------
+
+  attach(socket: WebSocket, remoteAddress: string): Connection {
+    const conn: Connection = {
+      id: this.nextConnectionId++,
+      socket,
+      remoteAddress,
+      authenticated: false,
+      userId: null,
+      sessionToken: null,
+    };
+    this.connections.add(conn);
+    socket.on("message", (data, isBinary) => {
+      if (isBinary) {
+        this.send(conn, errorFrame(null, { code: ErrorCode.INVALID_REQUEST, message: "Frames must be JSON text" }));
+        return;
+      }
+      void this.handleText(conn, data.toString());
+    });
+    socket.on("close", () => this.connections.delete(conn));
+    socket.on("error", (error) => this.log(`connection ${conn.id}: ${error.message}`));
+    return conn;
+  }
+
+  connectionCount(): number {
+    return this.connections.size;
+  }
+
+  /** Closes every connection; `terminate` drops them without a closing handshake. */
+  closeConnections(options: { code?: number; reason?: string; terminate?: boolean } = {}): void {
+    for (const conn of this.connections) {
+      if (options.terminate) conn.socket.terminate();
+      else conn.socket.close(options.code ?? 1001, options.reason ?? "closed by the server");
+    }
+  }
+
+  shutdown(): void {
+    for (const timer of this.pendingTimers) clearTimeout(timer);
+    this.pendingTimers.clear();
+    this.closeConnections({ terminate: true });
+  }
+
+  // ---- sessions ----------------------------------------------------------
+
+  /** Signs the connection in as the user under a new session token, which it returns. */
+  signIn(conn: Connection, user: UserRecord): string {
+    const token = randomBytes(32).toString("base64url");
+    this.sessions.set(token, user.id);
+    conn.userId = user.id;
+    conn.sessionToken = token;
+    return token;
+  }
+
+  /** Signs the connection in with an existing session token; false when the token signs nobody in. */
+  resume(conn: Connection, token: string): boolean {
+    const userId = this.sessions.get(token);
+    const user = userId ? this.activeUser(userId) : null;
+    if (!user) return false;
+    conn.userId = user.id;
+    conn.sessionToken = token;
+    return true;
+  }
+
+  /** Ends a session: its token stops working and every connection it signed in is signed out. */
+  revoke(token: string): void {
+    this.sessions.delete(token);
+    for (const conn of this.connections) {
+      if (conn.sessionToken === token) {
+        conn.userId = null;
+        conn.sessionToken = null;
+      }
+    }
+  }
+
+  /** Ends every session of a user (the user was removed or deactivated). */
+  revokeUser(userId: string): void {
+    for (const [token, owner] of this.sessions) if (owner === userId) this.revoke(token);
+  }
+
+  /** The user the connection is signed in as, while the session and the user are still valid. */
+  currentUser(conn: Connection): UserRecord | null {
+    if (!conn.userId || !conn.sessionToken || this.sessions.get(conn.sessionToken) !== conn.userId) return null;
+    return this.activeUser(conn.userId);
+  }
+
+  private activeUser(userId: string): UserRecord | null {
+    return this.store.data.users.find((u) => u.id === userId && u.isActive) ?? null;
+  }
+
+  // ---- events ------------------------------------------------------------
+
+  /** Pushes an event to every authenticated connection. */
+  push(event: string, data: unknown): void {
+    checkEventName(event);
+    const frame: EventFrame = { event, data };
+    for (const conn of this.connections) if (conn.authenticated) this.send(conn, frame);
+  }
+
+  // ---- test hooks on replies ----------------------------------------------
+
+  addReplyRule(rule: ReplyRule): () => void {
+    const active: ActiveRule = { ...rule, remaining: rule.times ?? Number.POSITIVE_INFINITY };
+    this.rules.push(active);
+    return () => {
+      this.rules = this.rules.filter((r) => r !== active);
+    };
+  }
+
+  clearReplyRules(): void {
+    this.rules = [];
+  }
+
+  private takeRule(command: string): ActiveRule | null {
+    const rule = this.rules.find((r) => r.remaining > 0 && (!r.commands || r.commands.includes(command)));
+    if (!rule) return null;
+    rule.remaining -= 1;
+    return rule;
+  }
+
+  // ---- requests ----------------------------------------------------------
+
+  private async handleText(conn: Connection, text: string): Promise<void> {
+    const parsed = parseRequest(text);
+    if (!isRequest(parsed)) {
+      this.send(conn, parsed);
+      return;
+    }
+    const events: DataChange[] = [];
+    let reply: ResponseFrame;
+    try {
+      const result = await this.run(conn, parsed, events);
+      reply = successFrame(parsed.id, result);
+    } catch (error) {
+      events.length = 0;
+      reply = errorFrame(parsed.id, this.describe(parsed.command, error));
+    }
+    await this.deliver(conn, parsed.command, reply);
+    for (const change of events) this.push("DATA_CHANGED", change);
+  }
+
+  private async run(conn: Connection, request: RequestFrame, events: DataChange[]): Promise<unknown> {
+    const command = this.commands.get(request.command);
+    if (!command) throw new CommandError(ErrorCode.UNKNOWN_COMMAND, `Unknown command: ${request.command}`);
+    if (request.command !== "auth" && !conn.authenticated) {
+      throw new CommandError(ErrorCode.NOT_AUTHENTICATED, "Not authenticated: send auth first");
+    }
+    const user = this.currentUser(conn);
+    const clientId = typeof request.params.client_id === "string" ? request.params.client_id : undefined;
+    const ctx: BaseContext = {
+      backend: this,
+      store: this.store,
+      conn,
+      user,
+      clientId,
+      now: () => new Date(this.clock()),
+      dataChanged: (change) => events.push(clientId === undefined ? change : { ...change, client_id: clientId }),
+    };
+    const params = new Params(request.params);
+    if (command.access === "public") return await command.run(params, ctx);
+    if (!user) throw new CommandError(ErrorCode.NOT_SIGNED_IN, "Not signed in");
+    if (command.access === "admin" && user.role !== "ADMIN") {
+      throw new CommandError(ErrorCode.FORBIDDEN, "Only an administrator may do this");
+    }
+    const result = await command.run(params, { ...ctx, user });
+    return result;
+  }
+
+  private describe(command: string, error: unknown): ResponseFrame["error"] & object {
+    if (error instanceof CommandError) {
+      return error.data === undefined
+        ? { code: error.code, message: error.message }
+        : { code: error.code, message: error.message, data: error.data };
+    }
+    const message = error instanceof Error ? error.message : String(error);
+    this.log(`command ${command} failed: ${error instanceof Error ? (error.stack ?? message) : message}`);
+    return { code: ErrorCode.INTERNAL, message: `Internal server error: ${message}` };
+  }
+
+  private async deliver(conn: Connection, command: string, reply: ResponseFrame): Promise<void> {
+    const rule = this.takeRule(command);
+    if (rule?.delayMs) {
+      await new Promise<void>((resolve) => {
+        const timer = setTimeout(() => {
+          this.pendingTimers.delete(timer);
+          resolve();
+        }, rule.delayMs);
+        this.pendingTimers.add(timer);
+      });
+    }
+    if (rule?.drop) return;
+    this.send(conn, reply);
+  }
+
+  private send(conn: Connection, frame: ResponseFrame | EventFrame): void {
+    if (conn.socket.readyState === conn.socket.OPEN) conn.socket.send(JSON.stringify(frame));
+  }
+}

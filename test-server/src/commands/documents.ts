@@ -1,0 +1,159 @@
+// Documents of the records: socket uploads, attaching and removing, and the
+// phone upload sessions (their HTTP side is in http.ts).
+import { randomUUID } from "node:crypto";
+import { signedIn, type CommandTable, type UserContext } from "../context.ts";
+import { contentTypeOf } from "../files.ts";
+import { invalidParams, notFound } from "../protocol.ts";
+import { changeRecord, requireRecord } from "../records/commands.ts";
+import { newBatchId } from "../records/history.ts";
+import { findRecord, kindNamed, type RecordKind } from "../records/kinds.ts";
+import type { BankRecord, Store, UploadSession } from "../store.ts";
+
+/** Remembers what is known of a newly stored file. */
+export function noteFile(store: Store, path: string, originalName: string, size: number, now: Date): void {
+  store.data.files[path] = { originalName, mimeType: contentTypeOf(originalName), size, uploadedAt: now.toISOString() };
+  store.changed();
+}
+
+/** A `documents` list as stored: plain texts read as documents of type "GENERIC". */
+function documentsOf(record: Record<string, unknown>): { path: string; type: string }[] {
+  const list = Array.isArray(record.documents) ? record.documents : [];
+  return list.map((d) => (typeof d === "string" ? { path: d, type: "GENERIC" } : (d as { path: string; type: string })));
+}
+
+function attach(
+  ctx: UserContext,
+  kind: RecordKind,
+  record: BankRecord,
+  files: { path: string; type: string }[],
+  batchId: string,
+) {
+  const documents = documentsOf(record);
+  for (const file of files) if (!documents.some((d) => d.path === file.path)) documents.push(file);
+  return changeRecord(ctx, kind, record, { documents }, "DOCUMENT_ADD", batchId);
+}
+
+function readFileData(value: unknown): Uint8Array {
+  if (!Array.isArray(value)) throw invalidParams("fileData must be a list of byte values");
+  const bytes = new Uint8Array(value.length);
+  for (let i = 0; i < value.length; i++) {
+    const byte = value[i];
+    if (typeof byte !== "number" || !Number.isInteger(byte) || byte < 0 || byte > 255) {
+      throw invalidParams("fileData must hold numbers from 0 to 255");
+    }
+    bytes[i] = byte;
+  }
+  return bytes;
+}
+
+// ---- phone upload sessions -------------------------------------------------
+
+export type SessionState = "open" | "expired" | "closed";
+
+export function findSession(store: Store, id: string): UploadSession | undefined {
+  return store.data.uploadSessions.find((s) => s.id === id && s.status !== "CANCELLED");
+}
+
+/** Open: accepts pages; expired: past `expiresAt`; closed: completed. */
+export function sessionState(session: UploadSession, now: number): SessionState {
+  if (session.status === "COMPLETED") return "closed";
+  return Date.parse(session.expiresAt) <= now ? "expired" : "open";
+}
+
+export function wireSession(session: UploadSession) {
+  const { id, status, mainType, subType, recordId, expiresAt } = session;
+  return { id, status, mainType, subType, recordId, expiresAt };
+}
+
+function requireSession(ctx: UserContext, id: string): UploadSession {
+  const session = findSession(ctx.store, id);
+  if (!session) throw notFound("Upload session not found");
+  return session;
+}
+
+export const documentCommands: CommandTable = {
+  upload_file: signedIn(async (p, ctx) => {
+    const name = p.str("fileName");
+    const bytes = readFileData(p.raw.fileData);
+    const path = await ctx.backend.files.saveBytes(name, bytes);
+    noteFile(ctx.store, path, name, bytes.byteLength, ctx.now());
+    return path;
+  }),
+
+  attach_document_to_record: signedIn((p, ctx) => {
+    const kind = kindNamed(p.raw.entityType);
+    const record = requireRecord(ctx, kind, p.id("id"));
+    const file = { path: p.str("filePath"), type: p.str("documentType") };
+    return attach(ctx, kind, record, [file], p.optStr("batchId") ?? newBatchId());
+  }),
+
+  delete_attachment: signedIn((p, ctx) => {
+    const kind = kindNamed(p.raw.entityType);
+    const record = requireRecord(ctx, kind, p.id("id"));
+    const filePath = p.str("filePath");
+    const documents = documentsOf(record).filter((d) => d.path !== filePath);
+    return changeRecord(ctx, kind, record, { documents }, "UPDATE", p.optStr("batchId") ?? newBatchId());
+  }),
+
+  create_mobile_upload_session: signedIn((p, ctx) => {
+    const kind = kindNamed(p.raw.mainType);
+    const now = ctx.now();
+    const session: UploadSession = {
+      id: randomUUID(),
+      mainType: kind.entityType,
+      subType: p.str("subType"),
+      recordId: p.optStr("recordId"),
+      status: "PENDING",
+      createdAt: now.toISOString(),
+      expiresAt: new Date(now.getTime() + ctx.backend.uploadSessionTtlMs).toISOString(),
+      pages: [],
+    };
+    ctx.store.data.uploadSessions.push(session);
+    ctx.store.changed();
+    return wireSession(session);
+  }),
+
+  get_mobile_upload_session: signedIn((p, ctx) => wireSession(requireSession(ctx, p.id("sessionId")))),
+
+  get_mobile_upload_files: signedIn((p, ctx) => requireSession(ctx, p.id("sessionId")).pages),
+
+  delete_mobile_upload_file: signedIn((p, ctx) => {
+    const fileId = p.id("fileId");
+    const session = ctx.store.data.uploadSessions.find((s) => s.pages.some((page) => page.id === fileId));
+    if (!session) throw notFound("Uploaded page not found");
+    session.pages = session.pages.filter((page) => page.id !== fileId);
+    if (session.pages.length === 0 && session.status === "UPLOADED") session.status = "PENDING";
+    ctx.store.changed();
+    return null;
+  }),
+
+  cancel_mobile_upload_session: signedIn((p, ctx) => {
+    const session = requireSession(ctx, p.id("sessionId"));
+    session.status = "CANCELLED";
+    session.pages = [];
+    ctx.store.changed();
+    return null;
+  }),
+
+  // Attaches the pages, in order, to the session's record (when it has one and it still exists),
+  // each remembered under the name the client gives it.
+  complete_mobile_upload: signedIn((p, ctx) => {
+    const session = requireSession(ctx, p.id("sessionId"));
+    const names = p.raw.fileNames ?? [];
+    if (!Array.isArray(names) || names.some((n) => typeof n !== "string")) {
+      throw invalidParams("fileNames must be a list of texts");
+    }
+    session.pages.forEach((page, index) => {
+      const info = ctx.store.data.files[page.filePath];
+      if (info && names[index]) info.originalName = names[index];
+    });
+    const kind = kindNamed(session.mainType);
+    const files = session.pages.map((page) => ({ path: page.filePath, type: session.subType }));
+    const record = session.recordId ? findRecord(ctx.store, kind, session.recordId) : undefined;
+    if (record && files.length > 0) attach(ctx, kind, record, files, newBatchId());
+    session.status = "COMPLETED";
+    session.pages = [];
+    ctx.store.changed();
+    return null;
+  }),
+};

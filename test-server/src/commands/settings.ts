@@ -1,0 +1,157 @@
+// Page configuration, document configurations, application settings, table
+// preferences and field memory.
+import { randomUUID } from "node:crypto";
+import { signedIn, type CommandTable } from "../context.ts";
+import { invalidParams, isPlainObject } from "../protocol.ts";
+import type { FieldMemory, PageConfig } from "../store.ts";
+
+const same = (a: string | null, b: string | null) => (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
+
+function optionalText(value: unknown, key: string): string | null {
+  if (value === undefined || value === null || value === "") return null;
+  if (typeof value !== "string") throw invalidParams(`${key} must be a text`);
+  return value;
+}
+
+function wireMemory(memory: FieldMemory) {
+  const { lastUsedAt: _lastUsedAt, ...rest } = memory;
+  return rest;
+}
+
+function readPageConfig(request: Record<string, unknown>): PageConfig {
+  const allow = request.allowSavingWithoutDocs ?? false;
+  if (typeof allow !== "boolean") throw invalidParams("allowSavingWithoutDocs must be true or false");
+  const slNoConfig = request.slNoConfig ?? {};
+  if (!isPlainObject(slNoConfig)) throw invalidParams("slNoConfig must be an object");
+  // Anything but false counts as restarting every year.
+  return { allowSavingWithoutDocs: allow, slNoConfig: { restartEveryYear: slNoConfig.restartEveryYear !== false } };
+}
+
+export const settingsCommands: CommandTable = {
+  get_page_config: signedIn((p, ctx) => ctx.store.data.pageConfigs[p.str("tableId")] ?? null),
+
+  save_page_config: signedIn((p, ctx) => {
+    ctx.store.data.pageConfigs[p.str("tableId")] = readPageConfig(p.obj("request"));
+    ctx.store.changed();
+    return null;
+  }),
+
+  get_document_configs: signedIn((p, ctx) => {
+    const mainType = p.str("mainType");
+    return ctx.store.data.documentConfigs.filter((c) => c.mainType === mainType);
+  }),
+
+  save_document_config: signedIn((p, ctx) => {
+    const mainType = p.str("mainType");
+    const documentType = p.str("documentType");
+    const request = p.obj("request");
+    const isRequired = request.isRequired ?? false;
+    if (typeof isRequired !== "boolean") throw invalidParams("isRequired must be true or false");
+    const config = {
+      mainType,
+      documentType,
+      namingFormat: optionalText(request.namingFormat, "namingFormat") ?? "",
+      isRequired,
+      requiredFor: optionalText(request.requiredFor, "requiredFor"),
+    };
+    const configs = ctx.store.data.documentConfigs;
+    const index = configs.findIndex((c) => c.mainType === mainType && c.documentType === documentType);
+    if (index >= 0) configs[index] = config;
+    else configs.push(config);
+    ctx.store.changed();
+    return config;
+  }),
+
+  get_app_setting: signedIn((p, ctx) => {
+    const key = p.str("key");
+    const value = ctx.store.data.appSettings[key];
+    return value === undefined ? null : { key, value };
+  }),
+
+  save_app_setting: signedIn((p, ctx) => {
+    const key = p.str("key");
+    const value = p.obj("request").value;
+    if (typeof value !== "string") throw invalidParams("value must be a text");
+    ctx.store.data.appSettings[key] = value;
+    ctx.store.changed();
+    return { key, value };
+  }),
+
+  // Preferences are kept per user: one user's column widths do not move another's.
+  get_table_preferences: signedIn((p, ctx) => ctx.store.data.tablePreferences[`${ctx.user.id}:${p.str("tableId")}`] ?? null),
+
+  save_table_preferences: signedIn((p, ctx) => {
+    const tableId = p.str("tableId");
+    const request = p.obj("request");
+    if (!isPlainObject(request.settings)) throw invalidParams("settings must be an object");
+    if (request.columnTypes !== undefined && request.columnTypes !== null && !isPlainObject(request.columnTypes)) {
+      throw invalidParams("columnTypes must be an object");
+    }
+    ctx.store.data.tablePreferences[`${ctx.user.id}:${tableId}`] = {
+      settings: request.settings,
+      ...(request.columnTypes ? { columnTypes: request.columnTypes } : {}),
+    };
+    ctx.store.changed();
+    return null;
+  }),
+
+  record_field_memory: signedIn((p, ctx) => {
+    const request = p.nested("request");
+    const tableId = request.str("tableId");
+    const columnId = request.str("columnId");
+    const value = request.str("value").trim();
+    if (value === "") throw invalidParams("value must not be empty");
+    const linkedColumnId = optionalText(request.raw.linkedColumnId, "linkedColumnId");
+    const linkedValue = linkedColumnId === null ? null : optionalText(request.raw.linkedValue, "linkedValue")?.trim() ?? null;
+    const now = ctx.now().toISOString();
+    let memory = ctx.store.data.fieldMemories.find(
+      (m) =>
+        m.tableId === tableId &&
+        m.columnId === columnId &&
+        same(m.value, value) &&
+        (m.linkedColumnId ?? null) === linkedColumnId &&
+        same(m.linkedValue, linkedValue),
+    );
+    if (memory) {
+      memory.useCount += 1;
+      memory.lastUsedAt = now;
+      memory.isActive = true;
+    } else {
+      memory = {
+        id: randomUUID(),
+        tableId,
+        columnId,
+        value,
+        useCount: 1,
+        linkedColumnId,
+        linkedValue,
+        isActive: true,
+        lastUsedAt: now,
+      };
+      ctx.store.data.fieldMemories.push(memory);
+    }
+    ctx.store.changed();
+    return wireMemory(memory);
+  }),
+
+  // Without a link: the column's own memories; with one: those recorded under that linked value.
+  // Latest used first, so a value just recorded leads the suggestions.
+  get_field_memory: signedIn((p, ctx) => {
+    const tableId = p.str("tableId");
+    const columnId = p.str("columnId");
+    const linkedColumnId = p.optStr("linkedColumnId");
+    const linkedValue = p.optStr("linkedValue");
+    return ctx.store.data.fieldMemories
+      .filter(
+        (m) =>
+          m.isActive &&
+          m.tableId === tableId &&
+          m.columnId === columnId &&
+          (linkedColumnId === null
+            ? m.linkedColumnId === null
+            : m.linkedColumnId === linkedColumnId && same(m.linkedValue, linkedValue)),
+      )
+      .sort((a, b) => b.lastUsedAt.localeCompare(a.lastUsedAt) || b.useCount - a.useCount)
+      .map(wireMemory);
+  }),
+};

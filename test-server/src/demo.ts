@@ -1,0 +1,108 @@
+// Demonstration data for local runs: an administrator and a year of bank payments.
+import { randomUUID } from "node:crypto";
+import { addUser } from "./commands/users.ts";
+import { BANK_PAYMENT } from "./records/kinds.ts";
+import type { BankRecord, Store } from "./store.ts";
+
+/** Sign-in of the demonstration administrator (also in README.md). */
+export const DEMO_ADMIN = { name: "Admin", pin: "1234" } as const;
+
+const PAYEES = [
+  "Al Noor Trading LLC",
+  "Emirates Office Supplies",
+  "Gulf Logistics FZE",
+  "Desert Rose Catering",
+  "Blue Wave Maintenance",
+  "Metro Electricals",
+  "Falcon IT Services",
+  "Oasis Stationery",
+];
+
+const DESCRIPTIONS = [
+  "Office rent",
+  "Stationery supplies",
+  "Freight charges",
+  "Staff catering",
+  "AC maintenance",
+  "Electrical repairs",
+  "Software licences",
+  "Printer cartridges",
+];
+
+/** A small deterministic random source, so every demonstration start shows the same data. */
+function random(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const isoDay = (year: number, month: number, day: number) =>
+  new Date(Date.UTC(year, month, day)).toISOString().slice(0, 10) + "T00:00:00.000Z";
+
+/** Four payments a month for the year: cheques, transfers and cash, settled up to `now`. */
+export function demoPayments(year: number, now: Date): BankRecord[] {
+  const next = random(year);
+  const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
+  const payments: BankRecord[] = [];
+  for (let month = 0; month < 12; month++) {
+    for (let i = 0; i < 4; i++) {
+      const serial = payments.length + 1;
+      const roll = next();
+      const paymentType = roll < 0.6 ? "CHEQUE" : roll < 0.85 ? "TT" : "CASH";
+      const pvDay = 1 + Math.floor(next() * 27);
+      const pvDate = isoDay(year, month, pvDay);
+      const chequeDay = paymentType === "TT" ? pvDay : pvDay + Math.floor(next() * 20);
+      const chequeDate = paymentType === "TT" ? null : isoDay(year, month, chequeDay);
+      const realizedDay = chequeDay + 2 + Math.floor(next() * 3);
+      const settled = Date.UTC(year, month, realizedDay) < now.getTime();
+      const flag = (set: boolean) => (set ? "Yes" : "");
+      const created = new Date(Math.min(Date.parse(pvDate), now.getTime())).toISOString();
+      payments.push({
+        id: randomUUID(),
+        year,
+        slNo: String(serial),
+        paymentType,
+        pvNo: String(1000 + serial),
+        pvDate,
+        chequeNo: paymentType === "TT" ? null : String(100200 + serial * 7).padStart(6, "0"),
+        chequeDate,
+        ref: paymentType === "TT" ? `TT/${year}/${String(serial).padStart(3, "0")}` : "",
+        favoredTo: pick(PAYEES),
+        description: pick(DESCRIPTIONS),
+        amount: Math.round((500 + next() * 49_500) * 100) / 100,
+        realizedDate: settled ? isoDay(year, month, realizedDay) : null,
+        status: settled ? "COMPLETED" : "PENDING",
+        pdcEntry: flag(settled && paymentType === "CHEQUE"),
+        bankEntry: flag(settled),
+        bankReconciled: flag(settled && next() < 0.7),
+        narration: "",
+        documents: [],
+        createdBy: DEMO_ADMIN.name,
+        createdAt: created,
+        updatedBy: DEMO_ADMIN.name,
+        updatedAt: created,
+      });
+    }
+  }
+  return payments;
+}
+
+/** Fills an empty store with the demonstration data. */
+export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYear()): Promise<void> {
+  await addUser(store, { name: DEMO_ADMIN.name, pin: DEMO_ADMIN.pin, role: "ADMIN" }, now);
+  store.recordsOf(BANK_PAYMENT.entityType).push(...demoPayments(year, now));
+  store.data.pageConfigs[BANK_PAYMENT.tableId] = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+  store.data.documentConfigs.push(
+    { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "CHQ-{chequeNo}", isRequired: false, requiredFor: null },
+    { mainType: "BANK_PAYMENT", documentType: "PAYMENT_VOUCHER", namingFormat: "PV-{pvNo}", isRequired: false, requiredFor: null },
+    { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: false, requiredFor: null },
+    { mainType: "BANK_PAYMENT", documentType: "OTHERS", namingFormat: "", isRequired: false, requiredFor: null },
+  );
+  store.data.appSettings.dateFormat = "dd/MM/yy";
+  store.changed();
+}

@@ -1,0 +1,165 @@
+// Files inside one folder: stored uploads and attachments, the web export, the
+// installers. Every path from outside is confined to its folder.
+import { randomBytes } from "node:crypto";
+import { createWriteStream, mkdirSync, realpathSync, statSync } from "node:fs";
+import { rename, rm, writeFile } from "node:fs/promises";
+import { extname, isAbsolute, join, relative, resolve, sep } from "node:path";
+import type { Readable } from "node:stream";
+import { pipeline } from "node:stream/promises";
+
+const CONTENT_TYPES: Record<string, string> = {
+  ".pdf": "application/pdf",
+  ".jpg": "image/jpeg",
+  ".jpeg": "image/jpeg",
+  ".png": "image/png",
+  ".gif": "image/gif",
+  ".webp": "image/webp",
+  ".bmp": "image/bmp",
+  ".tif": "image/tiff",
+  ".tiff": "image/tiff",
+  ".heic": "image/heic",
+  ".svg": "image/svg+xml",
+  ".ico": "image/x-icon",
+  ".txt": "text/plain; charset=utf-8",
+  ".csv": "text/csv; charset=utf-8",
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".map": "application/json",
+  ".woff": "font/woff",
+  ".woff2": "font/woff2",
+  ".ttf": "font/ttf",
+  ".xls": "application/vnd.ms-excel",
+  ".xlsx": "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+  ".dmg": "application/x-apple-diskimage",
+  ".zip": "application/zip",
+};
+
+export function contentTypeOf(path: string): string {
+  return CONTENT_TYPES[extname(path).toLowerCase()] ?? "application/octet-stream";
+}
+
+const MAX_NAME_LENGTH = 120;
+
+/**
+ * The name a file is stored under: the last component of what the client sent,
+ * with control characters removed, anything but letters, digits, blanks and
+ * ". _ ( ) + -" replaced by "_", no leading dots, at most 120 characters
+ * (the extension kept), "file" when nothing is left.
+ */
+export function sanitizeFileName(name: string): string {
+  const last = name.split(/[\\/]/).pop() ?? "";
+  let clean = last
+    .normalize("NFC")
+    .replace(/[\u0000-\u001f\u007f]/g, "")
+    .replace(/[^\p{L}\p{N} ._()+-]/gu, "_")
+    .replace(/\s+/g, " ")
+    .trim()
+    .replace(/^\.+/, "");
+  if (clean.length > MAX_NAME_LENGTH) {
+    const extension = extname(clean).slice(0, 16);
+    clean = clean.slice(0, MAX_NAME_LENGTH - extension.length) + extension;
+  }
+  return clean === "" ? "file" : clean;
+}
+
+/**
+ * The absolute path of `relativePath` inside `root`, or null when the text
+ * would lead outside it: absolute, with ".." segments, or holding NUL bytes.
+ * Only the text is looked at.
+ */
+export function confinedPath(root: string, relativePath: string): string | null {
+  if (relativePath === "" || relativePath.includes("\0") || isAbsolute(relativePath)) return null;
+  if (relativePath.split(/[\\/]/).includes("..")) return null;
+  const candidate = resolve(root, relativePath);
+  const inside = relative(root, candidate);
+  if (inside === "" || inside.split(sep)[0] === ".." || isAbsolute(inside)) return null;
+  return candidate;
+}
+
+/** The real path of an existing regular file at `path`, unless a link leads it out of `root`. */
+export function existingFileIn(root: string, path: string): string | null {
+  try {
+    const real = realpathSync(path);
+    if (!real.startsWith(realpathSync(root) + sep) || !statSync(real).isFile()) return null;
+    return real;
+  } catch {
+    return null;
+  }
+}
+
+export class FileTooLargeError extends Error {
+  constructor(readonly limit: number) {
+    super(`The file is larger than ${Math.floor(limit / (1024 * 1024))} MB`);
+  }
+}
+
+/** The folder of stored uploads. A stored path is "<random>/<sanitised name>". */
+export class FileStore {
+  readonly root: string;
+
+  constructor(
+    root: string,
+    readonly maxBytes: number,
+  ) {
+    mkdirSync(root, { recursive: true });
+    this.root = realpathSync(root);
+  }
+
+  /** Stores bytes under a new path, which it returns. */
+  async saveBytes(originalName: string, bytes: Uint8Array): Promise<string> {
+    if (bytes.byteLength > this.maxBytes) throw new FileTooLargeError(this.maxBytes);
+    const stored = this.newPath(originalName);
+    await writeFile(this.absolute(stored), bytes);
+    return stored;
+  }
+
+  /** Stores a stream under a new path; a stream longer than the limit is refused and nothing is kept. */
+  async saveStream(originalName: string, stream: Readable, truncated: () => boolean): Promise<string> {
+    const stored = this.newPath(originalName);
+    try {
+      await this.writeStream(stored, stream, truncated);
+    } catch (error) {
+      await rm(this.absolute(stored.split("/")[0]), { recursive: true, force: true });
+      throw error;
+    }
+    return stored;
+  }
+
+  /** Replaces the content of an existing stored path. */
+  async replaceStream(stored: string, stream: Readable, truncated: () => boolean): Promise<void> {
+    const temporary = `${stored}.${randomBytes(4).toString("hex")}.part`;
+    await this.writeStream(temporary, stream, truncated);
+    await rename(this.absolute(temporary), this.absolute(stored));
+  }
+
+  /** The file of a stored path: null when the path leads outside (invalid), undefined when it is missing. */
+  resolve(stored: string): string | null | undefined {
+    const path = confinedPath(this.root, stored);
+    if (path === null) return null;
+    return existingFileIn(this.root, path) ?? undefined;
+  }
+
+  private async writeStream(stored: string, stream: Readable, truncated: () => boolean): Promise<void> {
+    const target = this.absolute(stored);
+    try {
+      await pipeline(stream, createWriteStream(target));
+      if (truncated()) throw new FileTooLargeError(this.maxBytes);
+    } catch (error) {
+      await rm(target, { force: true });
+      throw error;
+    }
+  }
+
+  private newPath(originalName: string): string {
+    const folder = randomBytes(8).toString("hex");
+    mkdirSync(join(this.root, folder));
+    return `${folder}/${sanitizeFileName(originalName)}`;
+  }
+
+  private absolute(stored: string): string {
+    return join(this.root, ...stored.split("/"));
+  }
+}

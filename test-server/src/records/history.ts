@@ -1,0 +1,219 @@
+// The audit history of the bank records, with undo and redo.
+import { randomUUID } from "node:crypto";
+import type { UserContext } from "../context.ts";
+import { CommandError, ErrorCode } from "../protocol.ts";
+import type { AuditEntry, BankRecord } from "../store.ts";
+import { copy, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
+
+export type Diff = Record<string, { old: unknown; new: unknown }>;
+
+/** Actions a user can take back. */
+const UNDOABLE = new Set(["CREATE", "UPDATE", "DELETE", "DOCUMENT_ADD"]);
+
+/** Compares field values as their JSON (documents are lists of objects). */
+export const sameValue = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+
+/** The fields of `changes` whose value differs from the record's. */
+export function diffOf(record: Record<string, unknown>, changes: Record<string, unknown>): Diff {
+  const diff: Diff = {};
+  for (const [key, value] of Object.entries(changes)) {
+    if (!sameValue(record[key], value)) diff[key] = { old: record[key] ?? null, new: value ?? null };
+  }
+  return diff;
+}
+
+export function newBatchId(): string {
+  return randomUUID();
+}
+
+/** An entry as the clients read it. */
+export function wireEntry(entry: AuditEntry) {
+  const { id, entityType, entityId, action, diff, snapshot, changedBy, createdAt, isUndone, batchId } = entry;
+  return { id, entityType, entityId, action, diff, snapshot, changedBy, createdAt, isUndone, batchId };
+}
+
+/** Adds an entry to the history. A new change (not an undo or redo) ends what the user could redo. */
+export function logChange(
+  ctx: UserContext,
+  kind: RecordKind,
+  change: { action: string; record: BankRecord; diff?: Diff | null; snapshot: BankRecord; batchId: string },
+): AuditEntry {
+  const { data } = ctx.store;
+  data.auditSeq += 1;
+  const entry: AuditEntry = {
+    id: randomUUID(),
+    seq: data.auditSeq,
+    entityType: kind.entityType,
+    entityId: change.record.id,
+    action: change.action,
+    diff: change.diff && Object.keys(change.diff).length > 0 ? JSON.stringify(change.diff) : null,
+    snapshot: copy(change.snapshot),
+    changedBy: ctx.user.name,
+    userId: ctx.user.id,
+    createdAt: ctx.now().toISOString(),
+    isUndone: false,
+    batchId: change.batchId,
+    year: change.record.year ?? null,
+  };
+  data.audit.push(entry);
+  if (change.action !== "UNDO" && change.action !== "REDO") delete data.redoStacks[ctx.user.id];
+  ctx.store.changed();
+  return entry;
+}
+
+/** Sets the record's server-kept stamps for a change by the context's user. */
+export function stamp(ctx: UserContext, record: Record<string, unknown>, created: boolean): void {
+  const now = ctx.now().toISOString();
+  if (created) {
+    record.createdBy = ctx.user.name;
+    record.createdAt = now;
+  }
+  record.updatedBy = ctx.user.name;
+  record.updatedAt = now;
+}
+
+/** Tells every client about a change of one record. */
+export function announce(ctx: UserContext, kind: RecordKind, action: "create" | "update" | "delete", record: BankRecord) {
+  ctx.dataChanged(
+    action === "delete"
+      ? { type: kind.recordType, action, id: record.id }
+      : { type: kind.recordType, action, id: record.id, data: copy(record) },
+  );
+}
+
+// ---- undo and redo -------------------------------------------------------
+
+type Direction = "undo" | "redo";
+
+interface Step {
+  entry: AuditEntry;
+  kind: RecordKind;
+  /** What happens to the record: it comes back, goes away, or gets the diff's old or new values. */
+  effect: "insert" | "remove" | "assign";
+}
+
+function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): Step {
+  const kind = kindNamed(entry.entityType);
+  const exists = findRecord(ctx.store, kind, entry.entityId) !== undefined;
+  let effect: Step["effect"];
+  if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
+  else if (entry.action === "DELETE") effect = direction === "undo" ? "insert" : "remove";
+  else effect = "assign";
+  if (effect === "insert" && exists) {
+    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} exists again`);
+  }
+  if (effect !== "insert" && !exists) {
+    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} no longer exists`);
+  }
+  return { entry, kind, effect };
+}
+
+function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: string): void {
+  const { entry, kind, effect } = step;
+  const records = recordsOf(ctx.store, kind);
+  let record: BankRecord;
+  let diff: Diff | null = null;
+  if (effect === "insert") {
+    record = copy(entry.snapshot as BankRecord);
+    records.push(record);
+    announce(ctx, kind, "create", record);
+  } else if (effect === "remove") {
+    const index = records.findIndex((r) => r.id === entry.entityId);
+    [record] = records.splice(index, 1);
+    announce(ctx, kind, "delete", record);
+  } else {
+    record = findRecord(ctx.store, kind, entry.entityId)!;
+    const recorded: Diff = entry.diff ? JSON.parse(entry.diff) : {};
+    const target = Object.fromEntries(
+      Object.entries(recorded).map(([field, change]) => [field, direction === "undo" ? change.old : change.new]),
+    );
+    diff = diffOf(record, target);
+    Object.assign(record, target);
+    stamp(ctx, record, false);
+    announce(ctx, kind, "update", record);
+  }
+  const logged = logChange(ctx, kind, {
+    action: direction === "undo" ? "UNDO" : "REDO",
+    record,
+    diff,
+    snapshot: record,
+    batchId,
+  });
+  entry.isUndone = direction === "undo";
+  if (direction === "undo") entry.undoneBySeq = logged.seq;
+  else delete entry.undoneBySeq;
+}
+
+export interface UndoResult {
+  entityType: string;
+  action: string;
+  batched: boolean;
+  undone: number;
+}
+
+/** Undoes or redoes the entries as one operation: all of them, or none when one cannot be. */
+function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): UndoResult {
+  const ordered = [...entries].sort((a, b) => (direction === "undo" ? b.seq - a.seq : a.seq - b.seq));
+  const steps = ordered.map((entry) => planStep(ctx, entry, direction));
+  const batchId = newBatchId();
+  for (const step of steps) applyStep(ctx, step, direction, batchId);
+  const stacks = ctx.store.data.redoStacks;
+  const ids = entries.map((e) => e.id);
+  if (direction === "undo") {
+    (stacks[ctx.user.id] ??= []).push(ids);
+  } else if (stacks[ctx.user.id]) {
+    stacks[ctx.user.id] = stacks[ctx.user.id].filter((group) => !group.some((id) => ids.includes(id)));
+  }
+  ctx.store.changed();
+  return { entityType: ordered[0].entityType, action: ordered[0].action, batched: entries.length > 1, undone: entries.length };
+}
+
+const undoable = (e: AuditEntry) => UNDOABLE.has(e.action) && !e.isUndone;
+const redoable = (e: AuditEntry) => UNDOABLE.has(e.action) && e.isUndone;
+
+/** The latest change the user made that is not undone, with the rest of its operation. */
+export function undoLast(ctx: UserContext): UndoResult {
+  const { audit } = ctx.store.data;
+  const last = audit.findLast((e) => e.userId === ctx.user.id && undoable(e));
+  if (!last) throw new CommandError(ErrorCode.CONFLICT, "Nothing to undo");
+  return run(ctx, audit.filter((e) => e.batchId === last.batchId && undoable(e)), "undo");
+}
+
+/** The operation the user undid last, when nothing new was done since. */
+export function redoLast(ctx: UserContext): UndoResult {
+  const stack = ctx.store.data.redoStacks[ctx.user.id] ?? [];
+  while (stack.length > 0) {
+    const ids = stack[stack.length - 1];
+    const entries = ctx.store.data.audit.filter((e) => ids.includes(e.id) && redoable(e));
+    if (entries.length > 0) return run(ctx, entries, "redo");
+    stack.pop(); // redone meanwhile through the history or the activity panel
+  }
+  throw new CommandError(ErrorCode.CONFLICT, "Nothing to redo");
+}
+
+/** The latest change of one record that is not undone, whoever made it. */
+export function undoRecord(ctx: UserContext, entityType: string, entityId: string): UndoResult {
+  const entry = ctx.store.data.audit.findLast((e) => e.entityType === entityType && e.entityId === entityId && undoable(e));
+  if (!entry) throw new CommandError(ErrorCode.CONFLICT, "Nothing to undo for this record");
+  return run(ctx, [entry], "undo");
+}
+
+/** The change of one record that was undone last. */
+export function redoRecord(ctx: UserContext, entityType: string, entityId: string): UndoResult {
+  const candidates = ctx.store.data.audit.filter(
+    (e) => e.entityType === entityType && e.entityId === entityId && redoable(e),
+  );
+  if (candidates.length === 0) throw new CommandError(ErrorCode.CONFLICT, "Nothing to redo for this record");
+  const entry = candidates.reduce((a, b) => ((b.undoneBySeq ?? 0) > (a.undoneBySeq ?? 0) ? b : a));
+  return run(ctx, [entry], "redo");
+}
+
+export function undoBatch(ctx: UserContext, batchId: string, direction: Direction): UndoResult {
+  const entries = ctx.store.data.audit.filter(
+    (e) => e.batchId === batchId && (direction === "undo" ? undoable(e) : redoable(e)),
+  );
+  if (entries.length === 0) {
+    throw new CommandError(ErrorCode.CONFLICT, direction === "undo" ? "Nothing to undo in this batch" : "Nothing to redo in this batch");
+  }
+  return run(ctx, entries, direction);
+}

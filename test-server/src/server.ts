@@ -1,0 +1,202 @@
+// Starts the stand-in: one HTTP server whose /ws path upgrades to the socket.
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer, type IncomingMessage } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import type { Duplex } from "node:stream";
+import { fileURLToPath } from "node:url";
+import { WebSocketServer } from "ws";
+import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
+import { documentCommands } from "./commands/documents.ts";
+import { settingsCommands } from "./commands/settings.ts";
+import { addUser, userCommands, wireUser } from "./commands/users.ts";
+import { seedDemo } from "./demo.ts";
+import { FileStore } from "./files.ts";
+import { createHttpHandler, defaultWebExportDir } from "./http.ts";
+import { DEFAULT_THROTTLE, type ThrottleOptions } from "./pins.ts";
+import { recordCommands } from "./records/commands.ts";
+import { Store, emptyData, readDataFile, type Role, type UserPermission } from "./store.ts";
+
+export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+
+/** Every command area; a new page's commands join here. */
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands];
+
+export interface ServerOptions {
+  /** Default 127.0.0.1. */
+  host?: string;
+  /** Default 0: a free port. */
+  port?: number;
+  /** JSON file the store is loaded from (when it exists) and saved to after changes. */
+  dataFile?: string;
+  /** Fill a store that starts empty with the demonstration data. */
+  demo?: boolean;
+  /** Working year of the demonstration payments; default the current year. */
+  demoYear?: number;
+  /** Folder of uploaded files; default a new temporary folder, removed at close. */
+  storageDir?: string;
+  /** Folder of the web export that holds the phone page; default ../web/out when it exists. */
+  webExportDir?: string | null;
+  /** Folder of installers for /downloads/; default none. */
+  downloadsDir?: string | null;
+  /** Origins whose pages may read the HTTP answers; default any ("*"). */
+  corsOrigins?: string[];
+  /** Milliseconds since 1970; tests pass their own clock. */
+  clock?: () => number;
+  loginThrottle?: Partial<ThrottleOptions>;
+  /** Lifetime of a phone upload session; default 30 minutes. */
+  uploadSessionTtlMs?: number;
+  /** Largest accepted upload; default 100 MiB. */
+  maxUploadBytes?: number;
+  /** Serve the test controls under /__test/ (for test suites in other processes). */
+  testHooks?: boolean;
+  /** Receives the log lines; default: none. */
+  log?: (line: string) => void;
+}
+
+export interface TestUser {
+  name: string;
+  pin: string;
+  role?: Role;
+  isActive?: boolean;
+  permissions?: UserPermission[];
+}
+
+/** What tests use to bend the server. */
+export interface TestHooks {
+  /** Pushes an event to every authenticated connection. */
+  push(event: string, data?: unknown): void;
+  /** Holds back the replies of the named commands (all when none) by `ms`; returns a function that ends it. */
+  delayReplies(ms: number, rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  /** Runs the commands but sends no reply; returns a function that ends it. */
+  dropReplies(rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  clearReplyRules(): void;
+  /** Closes every socket (with a closing handshake unless `terminate`). */
+  closeConnections(options?: { code?: number; reason?: string; terminate?: boolean }): void;
+  connectionCount(): number;
+  /** "error": `auth` fails with the message; "unauthenticated": it answers `authenticated` false; null: normal. */
+  refuseAuth(mode: "error" | "unauthenticated" | null, message?: string): void;
+  /** The update announcement of every `auth` reply. */
+  setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
+  createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
+}
+
+export interface RunningServer {
+  host: string;
+  port: number;
+  /** HTTP base, e.g. http://127.0.0.1:2577 */
+  url: string;
+  /** Socket URL, e.g. ws://127.0.0.1:2577/ws */
+  wsUrl: string;
+  store: Store;
+  storageDir: string;
+  hooks: TestHooks;
+  close(): Promise<void>;
+}
+
+function loadStore(options: ServerOptions): Store {
+  const file = options.dataFile ? resolve(options.dataFile) : null;
+  const data = file && existsSync(file) ? readDataFile(file) : emptyData();
+  return new Store(data, file);
+}
+
+export async function startServer(options: ServerOptions = {}): Promise<RunningServer> {
+  const host = options.host ?? "127.0.0.1";
+  const clock = options.clock ?? Date.now;
+  const log = options.log ?? (() => {});
+  const store = loadStore(options);
+  if (options.demo && store.data.users.length === 0) await seedDemo(store, new Date(clock()), options.demoYear);
+
+  const temporaryStorage = options.storageDir ? null : mkdtempSync(join(tmpdir(), "velk-storage-"));
+  const files = new FileStore(options.storageDir ?? temporaryStorage!, options.maxUploadBytes ?? 100 * 1024 * 1024);
+  const backend = new Backend({
+    store,
+    files,
+    commands: COMMAND_AREAS,
+    clock,
+    throttle: { ...DEFAULT_THROTTLE, ...options.loginThrottle },
+    uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
+    log,
+  });
+
+  const webExportDir =
+    options.webExportDir === undefined
+      ? existsSync(defaultWebExportDir(PACKAGE_DIR))
+        ? defaultWebExportDir(PACKAGE_DIR)
+        : null
+      : options.webExportDir;
+
+  let boundPort = 0;
+  const server = createServer(
+    createHttpHandler({
+      backend,
+      webExportDir: webExportDir ? resolve(webExportDir) : null,
+      downloadsDir: options.downloadsDir ? resolve(options.downloadsDir) : null,
+      corsOrigins: options.corsOrigins ?? ["*"],
+      fallbackHost: () => `${host.includes(":") ? `[${host}]` : host}:${boundPort}`,
+      testHooks: options.testHooks ?? false,
+    }),
+  );
+  const sockets = new WebSocketServer({ noServer: true, maxPayload: 256 * 1024 * 1024 });
+  server.on("upgrade", (req: IncomingMessage, socket: Duplex, head: Buffer) => {
+    const path = (req.url ?? "").split("?")[0];
+    if (path !== "/ws") {
+      socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    sockets.handleUpgrade(req, socket, head, (ws) => {
+      const conn = backend.attach(ws, req.socket.remoteAddress ?? "unknown");
+      log(`connection ${conn.id} opened from ${conn.remoteAddress}`);
+      ws.on("close", () => log(`connection ${conn.id} closed`));
+    });
+  });
+
+  await new Promise<void>((resolveListen, reject) => {
+    server.once("error", reject);
+    server.listen(options.port ?? 0, host, () => {
+      server.off("error", reject);
+      resolveListen();
+    });
+  });
+  boundPort = (server.address() as AddressInfo).port;
+  const urlHost = host.includes(":") ? `[${host}]` : host;
+
+  const hooks: TestHooks = {
+    push: (event, data = null) => backend.push(event, data),
+    delayReplies: (ms, rule = {}) => backend.addReplyRule({ ...rule, delayMs: ms }),
+    dropReplies: (rule = {}) => backend.addReplyRule({ ...rule, drop: true }),
+    clearReplyRules: () => backend.clearReplyRules(),
+    closeConnections: (closeOptions) => backend.closeConnections(closeOptions),
+    connectionCount: () => backend.connectionCount(),
+    refuseAuth: (mode, message = "Authentication refused") => {
+      backend.authRefusal = mode === null ? null : mode === "error" ? { mode, message } : { mode };
+    },
+    setUpdateAnnouncement: (announcement) => {
+      backend.updateAnnouncement = announcement;
+    },
+    createUser: async (user) =>
+      wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+  };
+
+  let closed = false;
+  return {
+    host,
+    port: boundPort,
+    url: `http://${urlHost}:${boundPort}`,
+    wsUrl: `ws://${urlHost}:${boundPort}/ws`,
+    store,
+    storageDir: files.root,
+    hooks,
+    async close() {
+      if (closed) return;
+      closed = true;
+      backend.shutdown();
+      sockets.close();
+      server.closeAllConnections();
+      await new Promise<void>((resolveClose) => server.close(() => resolveClose()));
+      store.flush();
+      if (temporaryStorage) rmSync(temporaryStorage, { recursive: true, force: true });
+    },
+  };
+}

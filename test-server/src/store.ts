@@ -1,0 +1,207 @@
+// The in-memory store, optionally loaded from and saved to a JSON file.
+import { mkdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { dirname } from "node:path";
+import { isPlainObject } from "./protocol.ts";
+
+export type Role = "ADMIN" | "USER";
+
+export interface UserPermission {
+  tableId: string;
+  /** Column ids the user may see; the users page may also store the JSON text of such a list. */
+  allowedColumns: string[] | string;
+  canDelete: boolean;
+}
+
+export interface UserRecord {
+  id: string;
+  name: string;
+  /** "scrypt$<N>$<salt>$<hash>"; the PIN itself is never kept. */
+  pinHash: string;
+  role: Role;
+  isActive: boolean;
+  permissions: UserPermission[];
+  createdAt: string;
+}
+
+/** A payment, receipt or deposit as stored: the wire fields plus `id` and `year`. */
+export type BankRecord = Record<string, unknown> & { id: string; year: number };
+
+export interface AuditEntry {
+  id: string;
+  /** Position in the history, rising; orders entries newer than others. */
+  seq: number;
+  entityType: string;
+  entityId: string;
+  action: string;
+  /** JSON text of {field: {old, new}}, or null. */
+  diff: string | null;
+  snapshot: Record<string, unknown> | null;
+  changedBy: string;
+  userId: string;
+  createdAt: string;
+  isUndone: boolean;
+  batchId: string;
+  /** Working year of the record, for the activity panel's filter. */
+  year: number | null;
+  /** `seq` of the entry that undid this one, while it stays undone. */
+  undoneBySeq?: number;
+}
+
+export interface FieldMemory {
+  id: string;
+  tableId: string;
+  columnId: string;
+  value: string;
+  useCount: number;
+  linkedColumnId: string | null;
+  linkedValue: string | null;
+  isActive: boolean;
+  lastUsedAt: string;
+}
+
+export interface DocumentConfig {
+  mainType: string;
+  documentType: string;
+  namingFormat: string;
+  isRequired: boolean;
+  requiredFor: string | null;
+}
+
+export interface PageConfig {
+  allowSavingWithoutDocs: boolean;
+  slNoConfig: { restartEveryYear: boolean };
+}
+
+export interface UploadPage {
+  id: string;
+  filePath: string;
+}
+
+export type UploadSessionStatus = "PENDING" | "UPLOADED" | "COMPLETED" | "CANCELLED";
+
+export interface UploadSession {
+  id: string;
+  mainType: string;
+  subType: string;
+  recordId: string | null;
+  status: UploadSessionStatus;
+  createdAt: string;
+  expiresAt: string;
+  pages: UploadPage[];
+}
+
+/** What is known of a stored file besides its bytes. */
+export interface StoredFileInfo {
+  originalName: string;
+  mimeType: string;
+  size: number;
+  uploadedAt: string;
+}
+
+export interface Shortcut {
+  actionId: string;
+  binding: string;
+}
+
+export interface StoreData {
+  version: 1;
+  users: UserRecord[];
+  /** Records by entity type ("BANK_PAYMENT", ...). */
+  records: Record<string, BankRecord[]>;
+  audit: AuditEntry[];
+  auditSeq: number;
+  fieldMemories: FieldMemory[];
+  pageConfigs: Record<string, PageConfig>;
+  documentConfigs: DocumentConfig[];
+  appSettings: Record<string, string>;
+  /** Keyed by "<user id>:<table id>". */
+  tablePreferences: Record<string, unknown>;
+  /** Keyed by user id. */
+  shortcuts: Record<string, Shortcut[]>;
+  uploadSessions: UploadSession[];
+  /** Keyed by stored path. */
+  files: Record<string, StoredFileInfo>;
+  /** Per user, the groups of audit entry ids that redo can bring back, the latest last. */
+  redoStacks: Record<string, string[][]>;
+}
+
+export function emptyData(): StoreData {
+  return {
+    version: 1,
+    users: [],
+    records: {},
+    audit: [],
+    auditSeq: 0,
+    fieldMemories: [],
+    pageConfigs: {},
+    documentConfigs: [],
+    appSettings: {},
+    tablePreferences: {},
+    shortcuts: {},
+    uploadSessions: [],
+    files: {},
+    redoStacks: {},
+  };
+}
+
+/**
+ * Reads a data file. Keys missing from the file start empty, so files written
+ * by an older stand-in keep loading. A file that is not a JSON object fails.
+ */
+export function readDataFile(path: string): StoreData {
+  const parsed: unknown = JSON.parse(readFileSync(path, "utf8"));
+  if (!isPlainObject(parsed)) throw new Error(`${path} does not hold a JSON object`);
+  const data = emptyData();
+  for (const key of Object.keys(data) as (keyof StoreData)[]) {
+    if (key === "version" || parsed[key] === undefined) continue;
+    const expected = data[key];
+    const value = parsed[key];
+    const sameShape = Array.isArray(expected)
+      ? Array.isArray(value)
+      : typeof expected === typeof value && value !== null && !Array.isArray(value);
+    if (!sameShape) throw new Error(`${path}: "${key}" has the wrong shape`);
+    (data as unknown as Record<string, unknown>)[key] = value;
+  }
+  return data;
+}
+
+/** Writes the file whole through a temporary file, so a crash never leaves half a file. */
+export function writeDataFile(path: string, data: StoreData): void {
+  mkdirSync(dirname(path), { recursive: true });
+  const temporary = `${path}.${process.pid}.tmp`;
+  writeFileSync(temporary, JSON.stringify(data, null, 2));
+  renameSync(temporary, path);
+}
+
+/** Holds the data and saves it to the data file (when one is set) shortly after each change. */
+export class Store {
+  private saveTimer: NodeJS.Timeout | null = null;
+
+  constructor(
+    public data: StoreData,
+    private readonly dataFile: string | null = null,
+    private readonly saveDelayMs = 50,
+  ) {}
+
+  recordsOf(entityType: string): BankRecord[] {
+    return (this.data.records[entityType] ??= []);
+  }
+
+  /** Marks the data as changed; it is written to the data file soon after. */
+  changed(): void {
+    if (!this.dataFile || this.saveTimer) return;
+    this.saveTimer = setTimeout(() => {
+      this.saveTimer = null;
+      this.flush();
+    }, this.saveDelayMs);
+  }
+
+  /** Writes pending changes now. */
+  flush(): void {
+    if (this.saveTimer) {
+      clearTimeout(this.saveTimer);
+      this.saveTimer = null;
+    }
+    if (this.dataFile) writeDataFile(this.dataFile, this.data);
+  }
+}

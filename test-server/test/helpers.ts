@@ -1,0 +1,108 @@
+// Shared set-up of the tests: a server on a free loopback port per test, and
+// signed-in clients.
+import { request } from "node:http";
+import { afterEach, beforeEach } from "vitest";
+import { TestClient } from "../src/client.ts";
+import { startServer, type RunningServer, type ServerOptions, type TestUser } from "../src/server.ts";
+
+export const ADMIN: TestUser = { name: "Ada", pin: "4321", role: "ADMIN" };
+export const CLERK: TestUser = { name: "Clerk", pin: "5555", role: "USER" };
+
+/** A settable clock, for expiry and back-off rules. */
+export class FakeClock {
+  constructor(public ms = Date.UTC(2025, 5, 15, 9, 0, 0)) {}
+  readonly now = () => this.ms;
+  advance(ms: number) {
+    this.ms += ms;
+  }
+}
+
+/**
+ * Starts a server before each test and closes it, with every client opened
+ * through the returned helpers, after the test.
+ */
+export function useServer(options: ServerOptions | (() => ServerOptions) = {}) {
+  const state = { server: null as RunningServer | null, clients: [] as TestClient[] };
+  beforeEach(async () => {
+    state.server = await startServer(typeof options === "function" ? options() : options);
+  });
+  afterEach(async () => {
+    for (const client of state.clients) client.close();
+    state.clients = [];
+    await state.server?.close();
+  });
+
+  const server = () => state.server!;
+  const track = (client: TestClient) => {
+    state.clients.push(client);
+    return client;
+  };
+  return {
+    server,
+    /** A connection that has run `auth` and is not signed in. */
+    connect: async (sessionToken?: string) => track(await TestClient.connectAuthed(server().wsUrl, sessionToken)),
+    /** A connection that has not run `auth`. */
+    connectRaw: async () => track(await TestClient.connect(server().wsUrl)),
+    /** Creates the user (when new) and returns a connection signed in as that user. */
+    signIn: async (user: TestUser = ADMIN) => {
+      const exists = server().store.data.users.some((u) => u.name === user.name);
+      if (!exists) await server().hooks.createUser(user);
+      const client = track(await TestClient.connectAuthed(server().wsUrl));
+      const reply = await client.call("login", { pin: user.pin });
+      return Object.assign(client, { token: reply.sessionToken as string });
+    },
+  };
+}
+
+export interface HttpReply {
+  status: number;
+  headers: Record<string, string | string[] | undefined>;
+  body: Buffer;
+  text: string;
+  json: () => any;
+}
+
+/** An HTTP request with the path sent exactly as given (no "../" folding). */
+export function http(
+  base: string,
+  method: string,
+  path: string,
+  options: { headers?: Record<string, string>; body?: Buffer | string } = {},
+): Promise<HttpReply> {
+  const url = new URL(base);
+  return new Promise((resolve, reject) => {
+    const req = request(
+      { host: url.hostname, port: url.port, method, path, headers: options.headers },
+      (res) => {
+        const chunks: Buffer[] = [];
+        res.on("data", (chunk) => chunks.push(chunk));
+        res.on("end", () => {
+          const body = Buffer.concat(chunks);
+          const text = body.toString("utf8");
+          resolve({ status: res.statusCode ?? 0, headers: res.headers, body, text, json: () => JSON.parse(text) });
+        });
+      },
+    );
+    req.on("error", reject);
+    req.end(options.body);
+  });
+}
+
+/** A multipart form body with one file part. */
+export function multipart(field: string, fileName: string, content: Buffer | string, type = "application/octet-stream") {
+  const boundary = `----velk${Math.random().toString(16).slice(2)}`;
+  const body = Buffer.concat([
+    Buffer.from(
+      `--${boundary}\r\nContent-Disposition: form-data; name="${field}"; filename="${fileName}"\r\nContent-Type: ${type}\r\n\r\n`,
+    ),
+    Buffer.isBuffer(content) ? content : Buffer.from(content),
+    Buffer.from(`\r\n--${boundary}--\r\n`),
+  ]);
+  return { body, headers: { "Content-Type": `multipart/form-data; boundary=${boundary}` } };
+}
+
+/** Waits briefly and returns the replies received for `id`. */
+export async function repliesFor(client: TestClient, id: string, waitMs = 150) {
+  await new Promise((resolve) => setTimeout(resolve, waitMs));
+  return client.replies.filter((r) => r.id === id);
+}
