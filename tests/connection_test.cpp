@@ -271,5 +271,23 @@ TEST_F(ConnectionTest, GetFileUrlUsesTheCurrentClientsUrl) {
   }
 }
 
+TEST_F(ConnectionTest, CommandsThroughTheDispatcher) {
+  WsTestServer server;
+  auto set = invoke_and_wait(app_, "set_server_url", {{"url", server.url()}, {"client_id", "c"}});
+  ASSERT_TRUE(set.ok) << set.error;
+  EXPECT_EQ(set.value, nullptr);
+
+  auto address = invoke_and_wait(app_, "get_file_url", {{"fileName", "2026/a b.pdf"}});
+  ASSERT_TRUE(address.ok) << address.error;
+  EXPECT_EQ(address.value,
+            "http://127.0.0.1:" + std::to_string(server.port()) + "/attachments/2026/a%20b.pdf");
+
+  auto status = invoke_and_wait(app_, "get_server_connection_status", Json::object());
+  ASSERT_TRUE(status.ok) << status.error;
+  EXPECT_EQ(status.value["connected"], true);
+  EXPECT_EQ(status.value["url"], server.url());
+  EXPECT_EQ(status.value["error"], nullptr);
+}
+
 }  // namespace
 }  // namespace velk

@@ -6,12 +6,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <atomic>
-#include <filesystem>
 #include <future>
-#include <system_error>
 #include <thread>
 
 #include "config/app_config.hpp"
+#include "lib/config_file.hpp"
 #include "log/log.hpp"
 
 namespace velk {
@@ -39,7 +38,8 @@ asio::awaitable<void> run_reconnection(std::string url, App& app, ConnectOptions
               {{"url", url}, {"retry_delay_ms", ms_text(delay)}});
     co_await sleep_for(delay);
     if (!current()) break;
-    auto made = co_await RemoteClient::new_with_reconnect(url, app, false, options, current);
+    RemoteClient::StillWanted still_current = current;
+    auto made = co_await RemoteClient::new_with_reconnect(url, app, false, options, still_current);
     if (!made) {
       delay = std::min(delay * 2, options.max_reconnect_delay);
       log::warn(log::target::kClient, "[Client] Reconnection attempt failed",
@@ -146,8 +146,10 @@ void start_connect_at_startup(App& app, std::string url, ConnectOptions options)
   app.runtime().spawn(connect_at_startup(std::move(url), app, std::move(options)));
 }
 
+// A plain function, not a coroutine: g++ 12 destroys a braced temporary
+// passed to a coroutine inside a co_await twice.
 asio::awaitable<Result<Json>> set_server_url(App& app, std::string url) {
-  co_return co_await set_server_url(app, std::move(url), ConnectOptions{});
+  return set_server_url(app, std::move(url), ConnectOptions{});
 }
 
 asio::awaitable<Result<Json>> set_server_url(App& app, std::string url, ConnectOptions options) {
@@ -172,26 +174,10 @@ asio::awaitable<Result<Json>> set_server_url(App& app, std::string url, ConnectO
   auto config = co_await state->config.lock();
   AppConfig updated = *config;
   updated.server_url = url;
-  std::string text;
-  try {
-    text = to_pretty_json(updated);
-  } catch (const std::exception& e) {
-    log::warn(log::target::kApp, std::string("[App] Failed to serialize config: ") + e.what());
-    co_return Error{e.what()};
-  }
+  const std::string text = to_pretty_json(updated);
   log::info(log::target::kApp, "[App] Saving config: " + text);
-  if (auto parent = state->config_path.parent_path(); !parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      log::warn(log::target::kApp, "[App] Failed to create config directory: " + ec.message());
-      co_return Error{ec.message()};
-    }
-  }
-  if (auto written = write_file_atomically(state->config_path, text); !written) {
-    log::warn(log::target::kApp, "[App] Failed to write config file: " + written.error());
+  if (auto written = write_config_file(state->config_path, text); !written)
     co_return Error{written.error()};
-  }
   *config = std::move(updated);
   co_return Json(nullptr);
 }

@@ -441,6 +441,12 @@ void RemoteClient::retire() {
 }
 
 asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_reconnect(
+    std::string url, App& app, bool auto_reconnect, ConnectOptions options) {
+  return new_with_reconnect(std::move(url), app, auto_reconnect, std::move(options),
+                            StillWanted());
+}
+
+asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_reconnect(
     std::string url, App& app, bool auto_reconnect, ConnectOptions options,
     StillWanted still_wanted) {
   const std::string socket_url = velk::normalize_url(url);

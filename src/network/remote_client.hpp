@@ -55,9 +55,14 @@ class RemoteClient {
   // Connects (up to ten attempts), authenticates, emits the connected
   // payload and records the connection in AppState.status. The error is the
   // last attempt's failure, or the `auth` failure at once.
+  //
+  // (No default arguments here: g++ 12 destroys a braced default argument of
+  // a coroutine awaited in place twice.)
   static boost::asio::awaitable<Result<std::shared_ptr<RemoteClient>>> new_with_reconnect(
-      std::string url, App& app, bool auto_reconnect, ConnectOptions options = {},
-      StillWanted still_wanted = {});
+      std::string url, App& app, bool auto_reconnect, ConnectOptions options,
+      StillWanted still_wanted);
+  static boost::asio::awaitable<Result<std::shared_ptr<RemoteClient>>> new_with_reconnect(
+      std::string url, App& app, bool auto_reconnect, ConnectOptions options);
 
   // Sends one request and waits for its reply: the result (attachment paths
   // made absolute) or the error's message. Without a time-out the wait ends

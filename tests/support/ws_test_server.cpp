@@ -237,7 +237,8 @@ struct WsTestServer::Impl {
           break;
         }
         case Outgoing::Kind::Ping: {
-          auto [e] = co_await ws->async_ping({}, as_tuple(use_awaitable));
+          websocket::ping_data empty;
+          auto [e] = co_await ws->async_ping(empty, as_tuple(use_awaitable));
           wec = e;
           break;
         }
