@@ -240,6 +240,23 @@ TEST_F(ConnectionTest, SetServerUrlEndsTheRunningReconnectionLoop) {
   EXPECT_EQ(count("[Client] Successfully reconnected to server!"), 0u);
 }
 
+TEST_F(ConnectionTest, ANewReconnectionLoopEndsThePreviousOne) {
+  RefusedPort first;
+  RefusedPort second;
+  RemoteClient::reconnection_loop(first.url(), app_, fast());
+  ASSERT_TRUE(wait_for_log("[Client] Reconnection attempt failed"));
+  RemoteClient::reconnection_loop(second.url(), app_, fast());
+  ASSERT_TRUE(wait_until([] { return RemoteClient::reconnection_loops_running() == 1; }));
+  EXPECT_EQ(field_values("[Client] Reconnection loop ended", "url"),
+            std::vector<std::string>{first.url()});
+  // Only the second one goes on trying.
+  const std::size_t before = count("[Client] Attempting reconnection");
+  ASSERT_TRUE(wait_for_log("[Client] Attempting reconnection", before + 2));
+  auto attempts = capture_.with_message("[Client] Attempting reconnection");
+  for (std::size_t i = before; i < attempts.size(); ++i)
+    EXPECT_EQ(attempts[i].field("url"), second.url());
+}
+
 TEST_F(ConnectionTest, GetFileUrlUsesTheCurrentClientsUrl) {
   auto none = run(get_file_url(app_, "a.pdf"));
   ASSERT_FALSE(none.ok());

@@ -398,7 +398,14 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
     if (ec) break;
     // Binary messages carry nothing of the protocol; pings and pongs are
     // answered by the WebSocket layer.
-    if (text) core->handle_text(beast::buffers_to_string(buffer.data()));
+    if (text) {
+      try {
+        core->handle_text(beast::buffers_to_string(buffer.data()));
+      } catch (const std::exception& e) {
+        // One bad frame must not end the task (and leave waiters hanging).
+        log::error(kTarget, std::string("[Client] Could not handle a message: ") + e.what());
+      }
+    }
     buffer.consume(buffer.size());
   }
   co_await core->on_connection_end();
@@ -407,8 +414,13 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
 asio::awaitable<void> write_task(std::shared_ptr<RemoteClient::Core> core) {
   for (;;) {
     auto [ec, text] = co_await core->outgoing.async_receive(as_tuple(use_awaitable));
-    if (ec) break;
-    if (co_await core->transport->write_text(text)) break;
+    if (ec) break;  // closed: the client was retired or its connection ended
+    if (co_await core->transport->write_text(text)) {
+      // A socket that cannot be written is broken: end the reading side too,
+      // so that the connection's end is noticed and its waiters fail.
+      core->transport->shut();
+      break;
+    }
   }
   core->outgoing.close();
 }
