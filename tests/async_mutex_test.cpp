@@ -49,5 +49,48 @@ TEST(AsyncMutex, TryLockFailsWhileHeld) {
   EXPECT_TRUE(m.try_lock().owns());
 }
 
+// An executor that counts its live copies, so that a copy destroyed twice
+// shows as a negative count.
+struct CountingExecutor {
+  asio::io_context* ctx;
+  std::atomic<int>* live;
+  CountingExecutor(asio::io_context& c, std::atomic<int>& l) : ctx(&c), live(&l) { ++*live; }
+  CountingExecutor(const CountingExecutor& o) noexcept : ctx(o.ctx), live(o.live) { ++*live; }
+  CountingExecutor& operator=(const CountingExecutor& o) noexcept = default;
+  ~CountingExecutor() { --*live; }
+  asio::execution_context& query(asio::execution::context_t) const noexcept { return *ctx; }
+  static constexpr asio::execution::blocking_t::never_t query(asio::execution::blocking_t) noexcept {
+    return {};
+  }
+  CountingExecutor require(asio::execution::blocking_t::never_t) const { return *this; }
+  template <class F>
+  void execute(F f) const {
+    asio::post(*ctx, std::move(f));
+  }
+  bool operator==(const CountingExecutor& o) const noexcept { return ctx == o.ctx; }
+  bool operator!=(const CountingExecutor& o) const noexcept { return ctx != o.ctx; }
+};
+
+TEST(AsyncMutex, LockKeepsTheCallersExecutorIntact) {
+  std::atomic<int> live{0};
+  {
+    asio::io_context ctx;
+    AsyncMutex m;
+    int locked = 0;
+    asio::co_spawn(
+        asio::any_io_executor(CountingExecutor(ctx, live)),
+        [&]() -> asio::awaitable<void> {
+          for (int i = 0; i < 10; ++i) {
+            auto g = co_await m.lock();
+            ++locked;
+          }
+        },
+        asio::detached);
+    ctx.run();
+    EXPECT_EQ(locked, 10);
+  }
+  EXPECT_EQ(live.load(), 0);
+}
+
 }  // namespace
 }  // namespace velk

@@ -73,7 +73,9 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
     EXPECT_EQ(recs[0].level, c.want) << c.level;
     EXPECT_TRUE(recs[0].fields.empty());
   }
-  // Under the default filter a debug message reaches no output.
+  // Under the default filter a debug message reaches no output. (Only this
+  // test's lines count: the start-up connection task logs beside them.)
+  std::erase_if(console, [](const std::string& l) { return l.find("[WSClient]") == std::string::npos; });
   ASSERT_EQ(console.size(), std::size(cases) - 1);
   for (const auto& line : console) EXPECT_EQ(line.find("debug"), std::string::npos) << line;
   EXPECT_NE(console[1].find("  WARN [WSClient] message at warn\n"), std::string::npos) << console[1];

@@ -1,6 +1,8 @@
 #pragma once
 // The native application state shared by every command and task. Each field
 // has its own asynchronous mutex; when two are held, `client` is taken first.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ struct AppState {
   AsyncLocked<std::shared_ptr<RemoteClient>> client;
   AsyncLocked<AppConfig> config;
   AsyncLocked<ServerConnectionStatus> status;
+  // Identifies the reconnection loop allowed to act; changing it ends the
+  // running loop (see RemoteClient::reconnection_loop).
+  std::atomic<std::uint64_t> reconnect_generation{0};
 
   AppState(std::filesystem::path path, AppConfig initial)
       : config_path(std::move(path)), config(std::move(initial)) {}

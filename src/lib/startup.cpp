@@ -122,6 +122,9 @@ int run(const PlatformFactory& make_platform) {
     fail(std::string("error while running application: ") + e.what());
     status = kStopStatus;
   }
+  // Background tasks (the server client's among them) refer to the
+  // application and its platform: end them before either goes away.
+  Runtime::shared().stop();
   log::flush(kFlushTimeout);
   return status;
 }

@@ -48,20 +48,22 @@ class AsyncMutex {
   // Suspends the calling coroutine until the mutex is held.
   boost::asio::awaitable<Guard> lock() {
     auto ex = co_await boost::asio::this_coro::executor;
+    // Named, not written inside the co_await: g++ 12 destroys a capturing
+    // lambda that is a temporary of a co_await expression twice.
+    auto initiation = [this, ex](auto handler) {
+      std::unique_lock lk(mu_);
+      if (!locked_) {
+        locked_ = true;
+        lk.unlock();
+        boost::asio::post(ex, std::move(handler));
+        return;
+      }
+      waiters_.push_back(make_waiter([h = std::move(handler), ex]() mutable {
+        boost::asio::post(ex, std::move(h));
+      }));
+    };
     co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(
-        [this, ex](auto handler) {
-          std::unique_lock lk(mu_);
-          if (!locked_) {
-            locked_ = true;
-            lk.unlock();
-            boost::asio::post(ex, std::move(handler));
-            return;
-          }
-          waiters_.push_back(make_waiter([h = std::move(handler), ex]() mutable {
-            boost::asio::post(ex, std::move(h));
-          }));
-        },
-        boost::asio::use_awaitable);
+        std::move(initiation), boost::asio::use_awaitable);
     co_return Guard(this);
   }
 
