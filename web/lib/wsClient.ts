@@ -8,7 +8,7 @@
 // layer; the login and server-connection pages call `connect`, `disconnect`
 // and `cancelConnect` directly.
 
-import packageJson from "../package.json";
+import { version as packageVersion } from "../package.json";
 import { BRIDGE_UNAVAILABLE, invoke } from "./bridge";
 import { logger as defaultLogger, type Logger } from "./logger";
 import type { UpdateAnnouncement, UpdaterInfo } from "./types/pending";
@@ -94,7 +94,7 @@ export interface WSClientOptions {
 }
 
 /** What this page load reports as its identity when there is no native side to ask. */
-const BROWSER_IDENTITY = { app_version: packageJson.version, platform: "darwin" };
+const BROWSER_IDENTITY = { app_version: packageVersion, platform: "darwin" };
 
 interface Pending {
   resolve(frame: Partial<WsResponse>): void;
@@ -137,13 +137,23 @@ function failureText(failure: unknown): string {
   return String(failure);
 }
 
+let warnedNoUpdaterInfo = false;
+
+/**
+ * `version` and `platform` of the native `get_updater_info`. Outside the app
+ * window (the phone page, a plain browser) there is no native side to ask:
+ * the page then names its own version, with one warning per page load.
+ */
 async function nativeUpdaterIdentity(log: Logger): Promise<{ app_version: string; platform: string }> {
   try {
     const info = await invoke<UpdaterInfo>("get_updater_info");
     return { app_version: info.version, platform: info.platform };
   } catch (failure) {
     if (failure !== BRIDGE_UNAVAILABLE) throw failure;
-    log.warn("[WSClient] get_updater_info unavailable outside the app window; using this page's own version");
+    if (!warnedNoUpdaterInfo) {
+      warnedNoUpdaterInfo = true;
+      log.warn("[WSClient] get_updater_info is not available outside the app window; using this page's own version");
+    }
     return { ...BROWSER_IDENTITY };
   }
 }
