@@ -199,9 +199,11 @@ export function FieldMemoryInput({
       const recorded = current.trim();
       if (recorded !== "") {
         recordFieldMemory({ tableId: table, columnId: column, value: recorded }).then(
-          (memory) => {
-            if (!memory || typeof memory.value !== "string") return;
-            setMemories((list) => [memory, ...list.filter((item) => item.id !== memory.id && item.value.toLowerCase() !== memory.value.toLowerCase())]);
+          (reply) => {
+            const [memory] = asList([reply]);
+            if (!memory) return;
+            const key = memory.value.toLowerCase();
+            setMemories((list) => [memory, ...list.filter((item) => item.id !== memory.id && item.value.toLowerCase() !== key)]);
           },
           () => undefined,
         );
