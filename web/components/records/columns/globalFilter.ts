@@ -61,9 +61,18 @@ interface SearchRow {
   getValue(columnId: string): unknown;
 }
 
+/** A search value: the search text, or an object holding it as `text`. */
+export type SearchValue = string | { text: string } | null | undefined;
+
+/** The search text trimmed and in lower case. */
+function searchQuery(value: unknown): string {
+  const text = typeof value === "string" ? value : (value as { text?: unknown } | null)?.text;
+  return typeof text === "string" ? text.trim().toLowerCase() : "";
+}
+
 export interface GlobalFilterFn {
   (row: SearchRow, columnId: string, query: string): boolean;
-  /** Trims the search text and puts it in lower case, once per search. */
+  /** Trims the search text (or a `SearchValue`'s text) and puts it in lower case, once per search. */
   resolveFilterValue: (value: unknown) => string;
 }
 
@@ -90,7 +99,7 @@ export function makeGlobalFilterFn(columnTypes: Readonly<Record<string, ColumnMe
     return piecesOf(row, columnId).some((piece) => piece.includes(query));
   };
   return Object.assign(filter, {
-    resolveFilterValue: (value: unknown) => (typeof value === "string" ? value.trim().toLowerCase() : ""),
+    resolveFilterValue: (value: unknown) => searchQuery(value),
   });
 }
 

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import type { ColumnMeta } from "@/lib/records";
+import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
 import {
   columnTypeInEffect,
   defaultColumnWidth,
@@ -190,5 +192,67 @@ describe("column widths and types", () => {
       format: "raw",
     });
     expect(columnTypeInEffect("x", {}, undefined)).toEqual({ type: "text" });
+  });
+});
+
+describe("cell marks", () => {
+  const text = { type: "text" } as const;
+
+  it.each<[string, ColumnMeta, unknown, boolean]>([
+    ["pvNo", text, "", true],
+    ["pvNo", text, null, true],
+    ["pvNo", text, 0, false],
+    ["pvNo", text, "17", false],
+    ["ref", text, "", false],
+    ["narration", text, null, false],
+    ["actions", text, undefined, false],
+    ["expand", text, undefined, false],
+    ["select", { type: "checkbox" }, undefined, false],
+    ["pdcEntry", { type: "checkbox" }, "", false],
+    ["paymentType", { type: "select" }, "", false],
+    ["paymentType", text, "", true],
+    ["status", { type: "select" }, "", true],
+    ["docs", { type: "docs" }, [], false],
+  ])("%s (%j) holding %j is marked empty: %s", (id, meta, value, marked) => {
+    expect(isMarkedEmpty(id, meta, value)).toBe(marked);
+  });
+
+  it.each<[string, ColumnMeta, boolean]>([
+    ["pvNo", text, true],
+    ["amount", { type: "number" }, true],
+    ["status", { type: "select" }, true],
+    ["actions", text, false],
+    ["narration", text, false],
+    ["docs", { type: "docs" }, false],
+    ["bankEntry", { type: "checkbox" }, false],
+    ["paymentType", { type: "select" }, false],
+    ["paymentType", text, true],
+  ])("a click on %s (%j) opens the row form: %s", (id, meta, opens) => {
+    expect(clickOpensEditor(id, meta)).toBe(opens);
+  });
+
+  const config = (documentType: string, requiredFor: string | null = null) => ({
+    mainType: "BANK_PAYMENT" as const,
+    documentType,
+    isRequired: true,
+    requiredFor,
+  });
+  const configs = [config("CHEQUE_COPY", "cheque, cash"), config("PAYMENT_VOUCHER"), config("INVOICE", "TT")];
+
+  it.each<[string, unknown, unknown, boolean]>([
+    ["a cheque with both of its types", [{ path: "a", type: "CHEQUE_COPY" }, { path: "b", documentType: "PAYMENT_VOUCHER" }], "CHEQUE", false],
+    ["a cheque with one type twice", [{ path: "a", type: "CHEQUE_COPY" }, { path: "b", type: "CHEQUE_COPY" }], "cheque", true],
+    ["a transfer with its two types", [{ path: "a", type: "INVOICE" }, { path: "b", type: "PAYMENT_VOUCHER" }], "TT", false],
+    ["no payment type needs all three", [{ path: "a", type: "INVOICE" }, { path: "b", type: "PAYMENT_VOUCHER" }], null, true],
+    ["plain paths count as one generic type", ["x/y.pdf", "x/z.pdf"], "TT", true],
+    ["distinct types are counted", ["x/y.pdf", { path: "b", type: "INVOICE" }], "TT", false],
+    ["no documents", null, "CASH", true],
+  ])("documents: %s", (_name, documents, paymentType, incomplete) => {
+    expect(isDocumentsCellIncomplete(documents, paymentType, configs)).toBe(incomplete);
+  });
+
+  it("without configurations marks only a record without documents", () => {
+    expect(isDocumentsCellIncomplete([], "CHEQUE", [])).toBe(true);
+    expect(isDocumentsCellIncomplete(["a.pdf"], "CHEQUE", null)).toBe(false);
   });
 });
