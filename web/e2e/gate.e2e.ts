@@ -28,15 +28,27 @@ async function signedInOnDashboard(): Promise<App> {
   return app;
 }
 
-const indicatorState = (app: App) =>
-  app.page.getByTestId("server-connection-indicator").getAttribute("data-state");
+/** Records every state the connection badge shows from now on. */
+async function recordBadgeStates(app: App): Promise<() => Promise<string[]>> {
+  await app.page.evaluate(() => {
+    const badge = document.querySelector("[data-testid=server-connection-indicator]");
+    const states: string[] = [];
+    (window as unknown as { __badgeStates: string[] }).__badgeStates = states;
+    new MutationObserver(() => states.push(badge?.getAttribute("data-state") ?? "")).observe(badge!, {
+      attributes: true,
+      attributeFilter: ["data-state"],
+    });
+  });
+  return () => app.page.evaluate(() => (window as unknown as { __badgeStates: string[] }).__badgeStates);
+}
 
 describe("session gate after a reconnection", () => {
   it("keeps the page when the reconnection resumes the session", async () => {
     const app = await signedInOnDashboard();
+    const badgeStates = await recordBadgeStates(app);
     e2e.server.hooks.closeConnections();
-    await expect.poll(() => indicatorState(app), { timeout: 10_000 }).toBe("reconnecting");
-    await expect.poll(() => indicatorState(app), { timeout: 10_000 }).toBe("connected");
+    await expect.poll(async () => (await badgeStates()).at(-1)).toBe("connected");
+    expect(await badgeStates()).toContain("reconnecting");
     // The re-check after WS_RECONNECTED asks for the user again and finds one.
     await app.page.getByRole("heading", { name: "Dashboard" }).waitFor();
     expect(app.location()).toBe("/dashboard");

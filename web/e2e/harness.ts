@@ -8,6 +8,9 @@ import { NativeDouble } from "./nativeDouble.ts";
 
 export { NativeDouble } from "./nativeDouble.ts";
 
+/** How long a page action or wait may take. */
+export const ACTION_TIMEOUT_MS = 10_000;
+
 export interface App {
   page: Page;
   context: BrowserContext;
@@ -42,6 +45,8 @@ export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> 
 
   async function newApp(options: AppOptions = {}): Promise<App> {
     const context = await browser.newContext({ baseURL: exportUrl, colorScheme: options.colorScheme ?? "light" });
+    // Waits for a condition end well inside the test's own time-out, so a failure names what it waited for.
+    context.setDefaultTimeout(ACTION_TIMEOUT_MS);
     const native = new NativeDouble();
     await native.install(context);
     const page = await context.newPage();

@@ -47,8 +47,8 @@ describe("first start", () => {
     const app = await connectedApp();
     await app.open("/login");
     const page = app.page;
-    await expect.poll(() => page.getByText("No admin users found. Create the first admin account.").count()).toBe(1);
-    await expect.poll(() => page.getByText("VELK v3.2.8").count()).toBe(1);
+    await page.getByText("No admin users found. Create the first admin account.").waitFor();
+    await page.getByText("VELK v3.2.8").waitFor();
 
     await page.getByRole("button", { name: "Create Admin Account" }).click();
     await toast(page, "Please enter your name").waitFor();
@@ -75,6 +75,11 @@ describe("first start", () => {
 });
 
 describe("signed in", () => {
+  // The administrator of the first test, made directly when that test did not get to it.
+  beforeAll(async () => {
+    if (e2e.server.store.data.users.length === 0) await e2e.server.hooks.createUser({ ...ADMIN, role: "ADMIN" });
+  });
+
   it("refuses a wrong PIN, then accepts the right one", async () => {
     const app = await connectedApp();
     await app.open("/login");

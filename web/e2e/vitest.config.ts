@@ -9,9 +9,11 @@ export default defineConfig({
     globalSetup: ["e2e/globalSetup.ts"],
     reporters: ["default", "./e2e/summaryReporter.ts"],
     testTimeout: 30_000,
+    // Conditions polled in the page get the same time as the page's own waits.
+    expect: { poll: { timeout: 10_000 } },
     hookTimeout: 60_000,
     // Each file starts its own stand-in server and browser contexts, so files run side by side.
-    maxWorkers: 3,
+    maxWorkers: 2,
     minWorkers: 1,
   },
 });

@@ -2,19 +2,27 @@
 
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
+import { RealTimeSync, WsProvider } from "@/components/connection";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
 
-/** The providers around every page, in their fixed order. */
+/**
+ * The providers around every page, in their fixed order. `WsProvider` shows
+ * only its waiting screen until its one automatic connection attempt ends, so
+ * the session gate and everything inside it start after that attempt.
+ */
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
     <ThemeProvider>
+      <WsProvider>
         <RedirectProvider>
+          <RealTimeSync />
           <ServerConnectionIndicator />
           <div className="flex min-h-app-screen flex-col">{children}</div>
           <Toaster position="top-right" richColors closeButton />
         </RedirectProvider>
+      </WsProvider>
     </ThemeProvider>
   );
 }

@@ -4,6 +4,7 @@ import { Loader2, Server } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { toast } from "sonner";
+import { useWs } from "@/components/connection";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { Input } from "@/components/ui/input";
@@ -15,7 +16,6 @@ import { DEFAULT_RETURN_PATH, safeReturnPath } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { AppVersionFooter } from "./AppVersionFooter";
 import { ServerAddressField, connectManually } from "./ServerAddressField";
-import { useClientStatus } from "./useClientStatus";
 
 /** How often, and how far apart, the start-up asks whether the native side is connected. */
 export const NATIVE_STATUS_POLLS = 10;
@@ -69,7 +69,7 @@ function PinField({
 
 export function LoginPage() {
   const router = useRouter();
-  const status = useClientStatus();
+  const { status } = useWs();
   const [initializing, setInitializing] = useState(true);
   const [waitingNative, setWaitingNative] = useState(false);
   const [waitingAddress, setWaitingAddress] = useState<string | null>(null);
@@ -150,7 +150,7 @@ export function LoginPage() {
   }, []);
 
   // A session that is already signed in (resumed by the handshake) goes on to the return path.
-  const connected = status?.connected ?? false;
+  const connected = status.connected;
   useEffect(() => {
     if (initializing || !connected) return;
     let current = true;

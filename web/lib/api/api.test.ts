@@ -288,9 +288,16 @@ describe("command layer: call paths", () => {
   });
 
   it("passes a native failure on unchanged after an error line", async () => {
+    nativeFailure = "Failed to read config: denied";
+    await expect(api.getAppConfig()).rejects.toBe("Failed to read config: denied");
+    expect(log.texts("error")[0]).toMatch(/^\[Native\] get_app_config failed after \d+\.\d\dms Failed to read config: denied$/);
+  });
+
+  it("fails softly with a warning outside the app window", async () => {
     nativeFailure = "bridge unavailable";
-    await expect(api.getAppConfig()).rejects.toBe("bridge unavailable");
-    expect(log.texts("error")[0]).toMatch(/^\[Native\] get_app_config failed after \d+\.\d\dms bridge unavailable$/);
+    await expect(api.getServerConnectionStatus()).rejects.toBe("bridge unavailable");
+    expect(log.texts("error")).toEqual([]);
+    expect(log.texts("warn")).toEqual(["[Native] get_server_connection_status is not available outside the app window"]);
   });
 
   it("returns the bytes of read_file_bytes as a byte array", async () => {

@@ -4,7 +4,7 @@
 // Only command names and durations are logged for server commands: their
 // parameters can carry PINs, passwords and keys.
 
-import { invoke } from "../bridge";
+import { BRIDGE_UNAVAILABLE, invoke } from "../bridge";
 import { CLIENT_ID } from "../clientId";
 import { logger } from "../logger";
 import { wsClient } from "../wsClient";
@@ -39,7 +39,12 @@ export async function invokeNative<T = unknown>(command: string, params?: Params
     logger.debug(`[Native] ${command} finished in ${elapsedSince(start)}ms`);
     return result;
   } catch (failure) {
-    logger.error(`[Native] ${command} failed after ${elapsedSince(start)}ms`, failure);
+    if (failure === BRIDGE_UNAVAILABLE) {
+      // A plain browser (the phone page, browser tests): expected, not an error.
+      logger.warn(`[Native] ${command} is not available outside the app window`);
+    } else {
+      logger.error(`[Native] ${command} failed after ${elapsedSince(start)}ms`, failure);
+    }
     throw failure;
   }
 }
