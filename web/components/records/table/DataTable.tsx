@@ -656,6 +656,8 @@ export function DataTable<T extends TableRecord>({
   const pending = useMemo(() => (pendingIds instanceof Set ? pendingIds : pendingIds ? new Set(pendingIds) : NO_PENDING), [pendingIds]);
   const allHeaders = table.getHeaderGroups()[0]?.headers;
   const headers = useMemo(() => (allHeaders ?? []).filter((header) => header.column.id !== SEARCH_COLUMN), [allHeaders]);
+  // What the row form gets for adding and for editing alike.
+  const formContext = { columns: formColumns, columnTypes: effectiveTypes, documentConfigs, pageConfig, requiredFields };
   const sortableIds = useMemo(() => columnOrder.filter((id) => !PLAIN_HEADERS.has(id)), [columnOrder]);
   const trimmedSearch = search.trim();
   const showEmpty = !adding && (data.length === 0 || filteredCount === 0);
@@ -715,16 +717,7 @@ export function DataTable<T extends TableRecord>({
             onPointerLeave={tooltip.onPointerLeave}
           >
             {adding && RowForm && (
-              <RowForm
-                columns={formColumns}
-                columnTypes={effectiveTypes}
-                rowIndex={pageRows.length}
-                documentConfigs={documentConfigs}
-                pageConfig={pageConfig}
-                requiredFields={requiredFields}
-                onSuccess={closeAdd}
-                onCancel={closeAdd}
-              />
+              <RowForm {...formContext} rowIndex={pageRows.length} onSuccess={closeAdd} onCancel={closeAdd} />
             )}
             {pageRows.map((row, index) => {
               const record = row.original as T;
@@ -732,14 +725,10 @@ export function DataTable<T extends TableRecord>({
                 return (
                   <RowForm
                     key={row.id}
+                    {...formContext}
                     initialData={record}
                     initialFocusField={editing.field}
                     rowIndex={index}
-                    columns={formColumns}
-                    columnTypes={effectiveTypes}
-                    documentConfigs={documentConfigs}
-                    pageConfig={pageConfig}
-                    requiredFields={requiredFields}
                     onSuccess={closeEdit}
                     onCancel={closeEdit}
                   />
