@@ -46,7 +46,7 @@ import { saveTablePreferences } from "@/lib/api";
 import { VELK_FOCUS_RECORD, onWindowEvent } from "@/lib/events";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
 import { columnValuesFilterFn } from "../columns/columnValuesFilter";
-import { DraggableColumnHeader } from "../columns/DraggableColumnHeader";
+import { DEFAULT_MIN_COLUMN_WIDTH, DraggableColumnHeader } from "../columns/DraggableColumnHeader";
 import type { EngineHeader } from "../columns/engineTypes";
 import { makeRowSearch, searchQuery, searchableColumns, type RowSearch } from "../columns/globalFilter";
 import { SelectionActionBar } from "../columns/SelectionActionBar";
@@ -154,7 +154,7 @@ function defaultSizing<T extends TableRecord>(columns: readonly RecordColumn<T>[
   for (const column of columns) {
     const id = columnKey(column);
     const width = column.size ?? defaultColumnWidth(id, types[id]?.type ?? column.meta?.type);
-    sizing[id] = Math.min(Math.max(width, column.minSize ?? 0), column.maxSize ?? Number.POSITIVE_INFINITY);
+    sizing[id] = Math.min(Math.max(width, column.minSize ?? DEFAULT_MIN_COLUMN_WIDTH), column.maxSize ?? Number.POSITIVE_INFINITY);
   }
   return sizing;
 }
@@ -368,7 +368,7 @@ export function DataTable<T extends TableRecord>({
         header: column.header ?? id,
         accessorFn: column.accessorKey || docs ? readers.get(id) : undefined,
         size: column.size,
-        minSize: column.minSize,
+        minSize: column.minSize ?? DEFAULT_MIN_COLUMN_WIDTH,
         maxSize: column.maxSize,
         filterFn: column.filterFn ?? columnValuesFilterFn,
         sortFn: column.sortFn ?? "auto",
