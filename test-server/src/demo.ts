@@ -2,7 +2,7 @@
 import { randomUUID } from "node:crypto";
 import { addUser } from "./commands/users.ts";
 import { BANK_PAYMENT } from "./records/kinds.ts";
-import type { BankRecord, Store } from "./store.ts";
+import type { BankRecord, Store, TallyLedger } from "./store.ts";
 
 /** Sign-in of the demonstration administrator (also in README.md). */
 export const DEMO_ADMIN = { name: "Admin", pin: "1234" } as const;
@@ -92,6 +92,34 @@ export function demoPayments(year: number, now: Date): BankRecord[] {
   return payments;
 }
 
+const CUSTOMERS = ["Sunrise Hypermarket", "Palm Jumeirah Residences", "Creek Side Pharmacy", "Marina Yacht Club"];
+
+const LEDGER_GROUPS: readonly [string, readonly string[]][] = [
+  ["Sundry Creditors", PAYEES],
+  ["Sundry Debtors", CUSTOMERS],
+  ["Indirect Expenses", ["Office Rent", "Staff Welfare", "Printing & Stationery", "Repairs & Maintenance", "Bank Charges"]],
+  ["Direct Expenses", ["Freight Inward", "Customs Duty"]],
+  ["Cash-in-Hand", ["Cash in Hand", "Petty Cash"]],
+  ["Duties & Taxes", ["VAT Input 5%", "VAT Output 5%"]],
+  ["Indirect Incomes", ["Interest Received", "Discount Received"]],
+  ["Direct Incomes", ["Sales - Retail", "Sales - Wholesale"]],
+  ["Loans & Advances (Asset)", ["Staff Advance"]],
+];
+
+/** The accounting package's ledgers as a sync would leave them: the demonstration payees, customers and the usual books. */
+export function demoLedgers(): TallyLedger[] {
+  const next = random(7);
+  return LEDGER_GROUPS.flatMap(([parentGroup, names]) =>
+    names.map((name) => ({
+      id: randomUUID(),
+      name,
+      parentGroup,
+      // A few ledgers carry no balance, as the package reports for never-used ones.
+      closingBalance: next() < 0.15 ? null : Math.round((next() - 0.5) * 200_000_00) / 100,
+    })),
+  );
+}
+
 /** Fills an empty store with the demonstration data. */
 export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYear()): Promise<void> {
   await addUser(store, { name: DEMO_ADMIN.name, pin: DEMO_ADMIN.pin, role: "ADMIN" }, now);
@@ -104,5 +132,6 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
     { mainType: "BANK_PAYMENT", documentType: "OTHERS", namingFormat: "", isRequired: false, requiredFor: null },
   );
   store.data.appSettings.dateFormat = "dd/MM/yy";
+  store.data.tallyLedgers.push(...demoLedgers());
   store.changed();
 }

@@ -10,6 +10,7 @@ import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
+import { tallyCommands } from "./commands/tally.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
 import { FileStore } from "./files.ts";
@@ -21,7 +22,7 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands];
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */

@@ -98,6 +98,14 @@ export interface StoredFileInfo {
   uploadedAt: string;
 }
 
+/** A ledger of the accounting package, as its last sync left it. */
+export interface TallyLedger {
+  id: string;
+  name: string;
+  parentGroup: string;
+  closingBalance: number | null;
+}
+
 export interface Shortcut {
   actionId: string;
   binding: string;
@@ -123,6 +131,8 @@ export interface StoreData {
   files: Record<string, StoredFileInfo>;
   /** Per user, the groups of audit entry ids that redo can bring back, the latest last. */
   redoStacks: Record<string, string[][]>;
+  /** The accounting package's ledgers. */
+  tallyLedgers: TallyLedger[];
 }
 
 export function emptyData(): StoreData {
@@ -141,6 +151,7 @@ export function emptyData(): StoreData {
     uploadSessions: [],
     files: {},
     redoStacks: {},
+    tallyLedgers: [],
   };
 }
 

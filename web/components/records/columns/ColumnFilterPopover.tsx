@@ -1,0 +1,106 @@
+"use client";
+
+import { FilterIcon, XIcon } from "lucide-react";
+import { useMemo, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+import { mergeClassNames } from "@/lib/uiUtils";
+import { facetEntries, makeColumnFilter, type ColumnValuesFilter } from "./columnValuesFilter";
+import type { EngineColumn } from "./engineTypes";
+
+function currentFilter(column: EngineColumn): ColumnValuesFilter {
+  const value = column.getFilterValue() as Partial<ColumnValuesFilter> | undefined;
+  return { values: Array.isArray(value?.values) ? value.values : [], search: typeof value?.search === "string" ? value.search : "" };
+}
+
+/** The filter button of one column and its popover of the column's values. */
+export function ColumnFilterPopover({ column }: { column: EngineColumn }) {
+  const [open, setOpen] = useState(false);
+  const filter = currentFilter(column);
+  const chosen = filter.values;
+  const chosenSet = useMemo(() => new Set(chosen), [chosen]);
+  // The column's values only matter while the popover is open.
+  const entries = open ? facetEntries(column.getFacetedUniqueValues(), filter.search) : [];
+
+  const apply = (values: readonly string[], search: string) => column.setFilterValue(makeColumnFilter(values, search));
+  const toggle = (value: string) =>
+    apply(chosenSet.has(value) ? chosen.filter((item) => item !== value) : [...chosen, value], filter.search);
+  const selectAll = () => apply([...new Set([...chosen, ...entries.map((entry) => entry.value)])], filter.search);
+
+  return (
+    <Popover open={open} onOpenChange={setOpen}>
+      <PopoverTrigger asChild>
+        <button
+          type="button"
+          aria-label="Filter column"
+          onClick={(event) => event.stopPropagation()}
+          className={mergeClassNames(
+            "inline-flex shrink-0 items-center gap-0.5 rounded px-0.5 text-xs",
+            chosen.length > 0
+              ? "text-primary"
+              : "text-muted-foreground opacity-0 group-hover/header:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100",
+          )}
+        >
+          <FilterIcon className="size-3" />
+          {chosen.length > 0 && <span className="font-semibold">{chosen.length}</span>}
+        </button>
+      </PopoverTrigger>
+      <PopoverContent align="start" className="w-60 p-2" onClick={(event) => event.stopPropagation()}>
+        <div className="relative mb-2">
+          <input
+            type="text"
+            aria-label="Search values"
+            placeholder="Search…"
+            value={filter.search}
+            onChange={(event) => apply(chosen, event.target.value)}
+            className="h-8 w-full rounded-md border border-input bg-transparent px-2 pr-7 text-sm outline-none focus-visible:border-ring"
+          />
+          {filter.search !== "" && (
+            <button
+              type="button"
+              aria-label="Clear search text"
+              onClick={() => apply(chosen, "")}
+              className="absolute top-1/2 right-1.5 -translate-y-1/2 text-muted-foreground hover:text-foreground"
+            >
+              <XIcon className="size-3.5" />
+            </button>
+          )}
+        </div>
+        <div role="list" className="max-h-[19rem] overflow-y-auto">
+          {entries.length === 0 ? (
+            <div className="px-2 py-3 text-center text-xs text-muted-foreground">No results found</div>
+          ) : (
+            entries.map((entry) => (
+              <label
+                key={entry.value}
+                role="listitem"
+                className="flex cursor-pointer items-center gap-2 rounded-sm px-1.5 py-1 text-sm hover:bg-accent"
+              >
+                <input
+                  type="checkbox"
+                  className="size-3.5 accent-primary"
+                  checked={chosenSet.has(entry.value)}
+                  onChange={() => toggle(entry.value)}
+                />
+                <span className={mergeClassNames("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
+                  {entry.label}
+                </span>
+                <span className="shrink-0 text-xs text-muted-foreground tabular-nums">{entry.count}</span>
+              </label>
+            ))
+          )}
+        </div>
+        {chosen.length > 0 && (
+          <div className="mt-2 flex justify-between border-t pt-2">
+            <Button variant="ghost" size="sm" onClick={() => column.setFilterValue(undefined)}>
+              Clear filter
+            </Button>
+            <Button variant="ghost" size="sm" onClick={selectAll}>
+              Select all
+            </Button>
+          </div>
+        )}
+      </PopoverContent>
+    </Popover>
+  );
+}

@@ -1,0 +1,193 @@
+"use client";
+
+import { useSortable } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import {
+  ArrowDownIcon,
+  ArrowUpDownIcon,
+  ArrowUpIcon,
+  CalendarIcon,
+  CheckSquareIcon,
+  ChevronDownSquareIcon,
+  GripVerticalIcon,
+  HashIcon,
+  PaperclipIcon,
+  TypeIcon,
+  XIcon,
+} from "lucide-react";
+import type { CSSProperties, ReactNode } from "react";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuSeparator,
+  DropdownMenuSub,
+  DropdownMenuSubContent,
+  DropdownMenuSubTrigger,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
+import { DATE_FORMAT_OPTIONS } from "@/lib/dateFormatUtils";
+import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/records";
+import { mergeClassNames } from "@/lib/uiUtils";
+import { SPECIAL_COLUMNS } from "../table/columnLayout";
+import { ColumnFilterPopover } from "./ColumnFilterPopover";
+import type { EngineHeader } from "./engineTypes";
+
+const TYPE_ICONS: Readonly<Record<ColumnType, typeof TypeIcon>> = {
+  text: TypeIcon,
+  number: HashIcon,
+  select: ChevronDownSquareIcon,
+  date: CalendarIcon,
+  checkbox: CheckSquareIcon,
+  docs: PaperclipIcon,
+};
+
+const NUMBER_FORMATS: readonly { label: string; format: NumberColumnFormat }[] = [
+  { label: "Just Numbers (1234)", format: "raw" },
+  { label: "With .00 (1234.00)", format: "decimal" },
+  { label: "With Separators (1,234)", format: "separator" },
+  { label: "Both (1,234.00)", format: "decimal-separator" },
+];
+
+/** The smallest width a column can be resized to without its own minimum. */
+export const DEFAULT_MIN_COLUMN_WIDTH = 50;
+
+export interface DraggableColumnHeaderProps {
+  header: EngineHeader;
+  /** The label. */
+  children: ReactNode;
+  /** The column's type in effect. */
+  meta: ColumnMeta;
+  onMetaChange: (meta: ColumnMeta) => void;
+}
+
+/** One header cell: drag to reorder, resize, sort, filter, and pick the column's type and format. */
+export function DraggableColumnHeader({ header, children, meta, onMetaChange }: DraggableColumnHeaderProps) {
+  const { column } = header;
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+    id: column.id,
+  });
+  const sorted = column.getIsSorted();
+  const TypeGlyph = TYPE_ICONS[meta.type] ?? TypeIcon;
+  const style: CSSProperties = {
+    width: header.getSize(),
+    minWidth: column.columnDef.minSize ?? DEFAULT_MIN_COLUMN_WIDTH,
+    maxWidth: column.columnDef.maxSize,
+    transform: CSS.Translate.toString(transform ? { ...transform, scaleX: 1, scaleY: 1 } : null),
+    transition: transition ?? "transform var(--default-transition-duration, 150ms) ease-out",
+    ...(isDragging ? { opacity: 0.8, zIndex: 20, position: "relative", scale: "1.02" } : {}),
+  };
+  const choose = (next: ColumnMeta) => onMetaChange(next);
+
+  return (
+    <th
+      ref={setNodeRef}
+      style={style}
+      data-column-id={column.id}
+      className={mergeClassNames(
+        "group/header relative h-9 border-b bg-muted/60 px-1 text-left align-middle",
+        isDragging && "bg-accent shadow-md",
+      )}
+    >
+      <div className="flex min-w-0 items-center gap-0.5">
+        <button
+          type="button"
+          ref={setActivatorNodeRef}
+          aria-label="Drag to reorder column"
+          className="shrink-0 cursor-grab text-muted-foreground opacity-0 group-hover/header:opacity-100 focus-visible:opacity-100"
+          {...attributes}
+          {...listeners}
+        >
+          <GripVerticalIcon className="size-3.5" />
+        </button>
+        <DropdownMenu>
+          <DropdownMenuTrigger asChild>
+            <button
+              type="button"
+              aria-label={`Column type: ${meta.type}`}
+              onPointerDown={(event) => event.stopPropagation()}
+              className="shrink-0 rounded p-0.5 text-muted-foreground hover:bg-accent hover:text-foreground"
+            >
+              <TypeGlyph className="size-3.5" />
+            </button>
+          </DropdownMenuTrigger>
+          <DropdownMenuContent align="start" className="w-52" onPointerDown={(event) => event.stopPropagation()}>
+            <DropdownMenuLabel>Property Settings</DropdownMenuLabel>
+            <DropdownMenuItem onSelect={() => column.toggleSorting(false)}>
+              <ArrowUpIcon /> Sort Ascending
+            </DropdownMenuItem>
+            <DropdownMenuItem onSelect={() => column.toggleSorting(true)}>
+              <ArrowDownIcon /> Sort Descending
+            </DropdownMenuItem>
+            <DropdownMenuItem onSelect={() => column.clearSorting()}>
+              <XIcon /> Clear Sort
+            </DropdownMenuItem>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem onSelect={() => choose({ type: "text" })}>
+              <TypeIcon /> Text
+            </DropdownMenuItem>
+            <DropdownMenuSub>
+              <DropdownMenuSubTrigger>
+                <HashIcon /> Number
+              </DropdownMenuSubTrigger>
+              <DropdownMenuSubContent>
+                {NUMBER_FORMATS.map(({ label, format }) => (
+                  <DropdownMenuItem key={format} onSelect={() => choose({ type: "number", format })}>
+                    {label}
+                  </DropdownMenuItem>
+                ))}
+              </DropdownMenuSubContent>
+            </DropdownMenuSub>
+            <DropdownMenuItem onSelect={() => choose({ type: "select" })}>
+              <ChevronDownSquareIcon /> Select
+            </DropdownMenuItem>
+            <DropdownMenuSub>
+              <DropdownMenuSubTrigger>
+                <CalendarIcon /> Date
+              </DropdownMenuSubTrigger>
+              <DropdownMenuSubContent>
+                {DATE_FORMAT_OPTIONS.map(({ label, value }) => (
+                  <DropdownMenuItem key={value} onSelect={() => choose({ type: "date", format: value })}>
+                    {label}
+                  </DropdownMenuItem>
+                ))}
+              </DropdownMenuSubContent>
+            </DropdownMenuSub>
+            <DropdownMenuItem onSelect={() => choose({ type: "checkbox" })}>
+              <CheckSquareIcon /> Checkbox
+            </DropdownMenuItem>
+          </DropdownMenuContent>
+        </DropdownMenu>
+        <button
+          type="button"
+          onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
+          className="flex min-w-0 flex-1 items-center gap-1 text-left text-[11px] font-bold whitespace-nowrap uppercase"
+        >
+          <span className="truncate">{children}</span>
+          {sorted === "asc" ? (
+            <ArrowUpIcon aria-label="Sorted ascending" className="size-3 shrink-0 text-primary" />
+          ) : sorted === "desc" ? (
+            <ArrowDownIcon aria-label="Sorted descending" className="size-3 shrink-0 text-primary" />
+          ) : (
+            <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
+          )}
+        </button>
+        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} />}
+      </div>
+      {column.getCanResize() && (
+        <div
+          role="separator"
+          aria-label="Resize column"
+          onMouseDown={header.getResizeHandler()}
+          onTouchStart={header.getResizeHandler()}
+          onClick={(event) => event.stopPropagation()}
+          className={mergeClassNames(
+            "absolute top-0 right-0 h-full w-1 cursor-col-resize touch-none select-none bg-border/60 opacity-0 group-hover/header:opacity-100",
+            column.getIsResizing() && "w-1.5 bg-primary opacity-100",
+          )}
+        />
+      )}
+    </th>
+  );
+}

@@ -1,0 +1,79 @@
+// The per-column filter of the records tables: by chosen cell values, or,
+// with none chosen, by a text the cell must contain.
+
+import type { FilterableRow } from "../table/types";
+
+/** A column's filter value; absent means no filter. */
+export interface ColumnValuesFilter {
+  /** The chosen cell values, as texts. */
+  values: string[];
+  /** The text typed in the popover's search box. */
+  search: string;
+}
+
+/** The label of a missing or empty value in the list. */
+export const BLANK_LABEL = "(Blank)";
+
+/** A cell value as the filter compares it: its text, "" when missing. */
+export function cellFilterText(value: unknown): string {
+  return value === null || value === undefined ? "" : String(value);
+}
+
+function asFilter(value: unknown): ColumnValuesFilter | null {
+  if (typeof value !== "object" || value === null) return null;
+  const { values, search } = value as Partial<ColumnValuesFilter>;
+  return { values: Array.isArray(values) ? values.map(String) : [], search: typeof search === "string" ? search : "" };
+}
+
+/**
+ * Whether the row passes: with chosen values when one equals the cell's text
+ * (ignoring letter case; the search text plays no part), with only a search
+ * text when the cell's text contains it; without a filter always.
+ */
+export function columnValuesFilterFn(row: FilterableRow, columnId: string, filterValue: unknown): boolean {
+  const filter = asFilter(filterValue);
+  if (!filter) return true;
+  const cell = cellFilterText(row.getValue(columnId)).toLowerCase();
+  if (filter.values.length > 0) return filter.values.some((value) => value.toLowerCase() === cell);
+  if (filter.search !== "") return cell.includes(filter.search.toLowerCase());
+  return true;
+}
+
+/** The filter an empty value and search remove. */
+columnValuesFilterFn.autoRemove = (value: unknown) => {
+  const filter = asFilter(value);
+  return !filter || (filter.values.length === 0 && filter.search === "");
+};
+
+/** The filter value for chosen values and a search text; undefined when neither is set. */
+export function makeColumnFilter(values: readonly string[], search: string): ColumnValuesFilter | undefined {
+  if (values.length > 0) return { values: [...values], search };
+  if (search !== "") return { values: [], search };
+  return undefined;
+}
+
+export interface FacetEntry {
+  /** The value's text ("" for a missing or empty value). */
+  value: string;
+  /** What the list shows: the text, or "(Blank)". */
+  label: string;
+  count: number;
+}
+
+/**
+ * The column's distinct values with their counts, most frequent first (values
+ * with the same text counted together), those whose text contains `search`
+ * (ignoring letter case).
+ */
+export function facetEntries(counts: ReadonlyMap<unknown, number>, search = ""): FacetEntry[] {
+  const byText = new Map<string, number>();
+  for (const [value, count] of counts) {
+    const text = cellFilterText(value);
+    byText.set(text, (byText.get(text) ?? 0) + count);
+  }
+  const needle = search.toLowerCase();
+  return [...byText]
+    .filter(([text]) => text.toLowerCase().includes(needle))
+    .sort((a, b) => b[1] - a[1])
+    .map(([value, count]) => ({ value, label: value === "" ? BLANK_LABEL : value, count }));
+}

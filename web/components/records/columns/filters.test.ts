@@ -1,0 +1,166 @@
+import { describe, expect, it } from "vitest";
+import type { ColumnMeta } from "@/lib/records";
+import { describeInTimeZones } from "@/tests/timeZones";
+import { BLANK_LABEL, columnValuesFilterFn, facetEntries, makeColumnFilter } from "./columnValuesFilter";
+import { cellSearchPieces, makeGlobalFilterFn, searchableColumns } from "./globalFilter";
+
+function rowOf(record: Record<string, unknown>) {
+  return { original: record, getValue: (id: string) => record[id] };
+}
+
+/** Whether the search text finds the value in a column of the given type. */
+function finds(value: unknown, meta: ColumnMeta | undefined, query: string): boolean {
+  const filter = makeGlobalFilterFn({ cell: meta });
+  return filter(rowOf({ cell: value }), "cell", filter.resolveFilterValue(query));
+}
+
+describeInTimeZones("global filter: dates", (zone) => {
+  const stored = "2025-03-07T00:00:00.000Z";
+  const date: ColumnMeta = { type: "date", format: "dd-MM-yy" };
+
+  it.each([
+    ["07/03/25"],
+    ["07/03/2025"],
+    ["2025/03/07"],
+    ["2025-03-07"],
+    ["07-03-25"],
+    ["2025-03-07t00:00"],
+    [" 07/03 "],
+  ])("a calendar date stored as midnight UTC is found by %j", (query) => {
+    expect(finds(stored, date, query)).toBe(true);
+  });
+
+  it.each([["06/03/25"], ["08/03"], ["2025-03-06"]])("is not found by the neighbouring day %j", (query) => {
+    expect(finds(stored, date, query)).toBe(false);
+  });
+
+  it("reads a date-time at its instant in the local zone", () => {
+    const evening = "2025-03-07T22:30:00.000Z";
+    expect(finds(evening, { type: "date" }, zone === "Asia/Dubai" ? "08/03/25" : "07/03/25")).toBe(true);
+  });
+
+  it("finds a date value in the column's format", () => {
+    expect(finds(new Date(2025, 2, 7), { type: "date", format: "yy-MM-dd" }, "25-03-07")).toBe(true);
+  });
+
+  it("finds nothing in a value that does not read as a date", () => {
+    expect(cellSearchPieces("next week", date)).toEqual([]);
+    expect(cellSearchPieces(12, date)).toEqual([]);
+  });
+});
+
+describe("global filter: other types", () => {
+  it.each<[string, unknown, ColumnMeta | undefined, string, boolean]>([
+    ["an amount by its grouped two-decimal text", 1234.5, { type: "number", format: "decimal-separator" }, "1,234.50", true],
+    ["an amount by its plain text", 1234.5, { type: "number", format: "decimal-separator" }, "1234.5", true],
+    ["a raw amount by the en-AE text", 1234.5, { type: "number", format: "raw" }, "1,234.50", true],
+    ["an amount without format by the en-AE text", 1234.5, { type: "number" }, "1,234.50", true],
+    ["a decimal amount by its fixed text", 7, { type: "number", format: "decimal" }, "7.00", true],
+    ["a separator amount by its grouping", 1234567, { type: "number", format: "separator" }, "1,234,567", true],
+    ["a separator amount is not read with decimals", 1234567, { type: "number", format: "separator" }, "567.00", false],
+    ["a number stored as text", "2500", { type: "number", format: "decimal-separator" }, "2,500.00", true],
+    ["a text in a number column by its text", "n/a", { type: "number" }, "n/a", true],
+    ["a match never spans two pieces", 1234.5, { type: "number", format: "decimal" }, "1234.51234", false],
+    ["checkbox Yes by yes", "Yes", { type: "checkbox" }, "yes", true],
+    ["checkbox true by yes", true, { type: "checkbox" }, "YES", true],
+    ["checkbox false by no", false, { type: "checkbox" }, "no", true],
+    ["checkbox No by no", "No", { type: "checkbox" }, "no", true],
+    ["checkbox OK by neither yes", "OK", { type: "checkbox" }, "yes", false],
+    ["checkbox OK by neither no", "OK", { type: "checkbox" }, "no", false],
+    ["checkbox OK not by its own text", "OK", { type: "checkbox" }, "ok", false],
+    ["text ignoring case", "Gulf Logistics FZE", { type: "text" }, "logistics", true],
+    ["text without type", "Gulf Logistics FZE", undefined, "FZE", true],
+    ["a vertical bar is not a pattern", "Freight", { type: "text" }, "freight|rent", false],
+    ["a vertical bar found as itself", "A|B (x)", { type: "text" }, "a|b (", true],
+    ["brackets are not a pattern", "abc", { type: "text" }, "[abc]", false],
+    ["a select value", "CHEQUE", { type: "select" }, "chq", false],
+    ["a list of texts", ["alpha", "beta"], { type: "text" }, "bet", true],
+    ["an object finds nothing", { path: "a/b.pdf" }, { type: "text" }, "pdf", false],
+    ["an empty value finds nothing", "", { type: "text" }, "", true],
+    ["null finds nothing", null, { type: "text" }, "x", false],
+    ["a blank search lets every row through", null, { type: "text" }, "   ", true],
+  ])("%s", (_name, value, meta, query, expected) => {
+    expect(finds(value, meta, query)).toBe(expected);
+  });
+
+  it("drops duplicate and empty pieces", () => {
+    expect(cellSearchPieces(5, { type: "number", format: "raw" })).toEqual(["5", "5.00"]);
+    expect(cellSearchPieces(["a", "A", ""], { type: "text" })).toEqual(["a"]);
+  });
+
+  it("builds a cell's search text once per record while the types stay", () => {
+    const reads: string[] = [];
+    const record = { amount: 10 };
+    const row = { original: record, getValue: (id: string) => (reads.push(id), record[id as "amount"]) };
+    const filter = makeGlobalFilterFn({ amount: { type: "number" } });
+    filter(row, "amount", "1");
+    filter(row, "amount", "10.0");
+    expect(reads).toEqual(["amount"]);
+    // New types make a new function, which reads the value anew.
+    makeGlobalFilterFn({ amount: { type: "text" } })(row, "amount", "10");
+    expect(reads).toEqual(["amount", "amount"]);
+  });
+
+  it("searches the columns whose first non-empty value is a text or a number", () => {
+    const records = [
+      { a: null, b: "", c: true, d: [1], e: 0 },
+      { a: "x", b: 3, c: "Yes", d: "t", e: "y" },
+    ];
+    const columns = ["a", "b", "c", "d", "e", "missing"].map((id) => ({ id, read: (r: unknown) => (r as Record<string, unknown>)[id] }));
+    expect([...searchableColumns(records, columns)].sort()).toEqual(["a", "b", "e"]);
+  });
+});
+
+describe("column values filter", () => {
+  const passes = (value: unknown, filter: unknown) => columnValuesFilterFn(rowOf({ status: value }), "status", filter);
+
+  it.each<[string, unknown, unknown, boolean]>([
+    ["no filter", "PENDING", undefined, true],
+    ["a chosen value", "PENDING", { values: ["PENDING"], search: "" }, true],
+    ["a chosen value ignoring case", "pending", { values: ["PENDING"], search: "" }, true],
+    ["another value", "COMPLETED", { values: ["PENDING"], search: "" }, false],
+    ["the search plays no part beside chosen values", "PENDING", { values: ["PENDING"], search: "comp" }, true],
+    ["a search text alone", "Cheque copy", { values: [], search: "che" }, true],
+    ["a search text alone, not contained", "Cash", { values: [], search: "che" }, false],
+    ["(Blank) chosen matches a missing value", null, { values: [""], search: "" }, true],
+    ["(Blank) chosen matches the empty text", "", { values: [""], search: "" }, true],
+    ["(Blank) chosen does not match a value", "PENDING", { values: [""], search: "" }, false],
+    ["a number compared as its text", 42, { values: ["42"], search: "" }, true],
+    ["a whole value, not a part", "PENDING", { values: ["PEND"], search: "" }, false],
+  ])("%s", (_name, value, filter, expected) => {
+    expect(passes(value, filter)).toBe(expected);
+  });
+
+  it.each<[string[], string, unknown]>([
+    [["PENDING"], "comp", { values: ["PENDING"], search: "comp" }],
+    [[], "che", { values: [], search: "che" }],
+    [[], "", undefined],
+  ])("values %j with search %j make the filter %j", (values, search, expected) => {
+    expect(makeColumnFilter(values, search)).toEqual(expected);
+  });
+
+  it("removes a filter without values and search", () => {
+    expect(columnValuesFilterFn.autoRemove({ values: [], search: "" })).toBe(true);
+    expect(columnValuesFilterFn.autoRemove(undefined)).toBe(true);
+    expect(columnValuesFilterFn.autoRemove({ values: [""], search: "" })).toBe(false);
+  });
+
+  it("lists the values by count with (Blank), counting equal texts together", () => {
+    const counts = new Map<unknown, number>([
+      ["PENDING", 2],
+      ["COMPLETED", 5],
+      [null, 1],
+      ["", 2],
+      [7, 1],
+      ["7", 1],
+    ]);
+    expect(facetEntries(counts)).toEqual([
+      { value: "COMPLETED", label: "COMPLETED", count: 5 },
+      { value: "", label: BLANK_LABEL, count: 3 },
+      { value: "PENDING", label: "PENDING", count: 2 },
+      { value: "7", label: "7", count: 2 },
+    ]);
+    expect(facetEntries(counts, "comp").map((entry) => entry.label)).toEqual(["COMPLETED"]);
+    expect(facetEntries(counts, "PEN").map((entry) => entry.label)).toEqual(["PENDING"]);
+  });
+});

@@ -1,0 +1,44 @@
+"use client";
+
+import { AlertCircleIcon } from "lucide-react";
+import type { ReactNode } from "react";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+
+export interface FieldError {
+  message?: string | null;
+}
+
+/**
+ * A field with its validation message pinned above it while there is one.
+ * The field stays mounted when the message comes and goes, so it keeps focus.
+ */
+export function FieldErrorTooltip({ error, children }: { error?: FieldError | null; children: ReactNode }) {
+  const message = error?.message || null;
+  return (
+    <TooltipProvider>
+      <Tooltip open={message !== null}>
+        <TooltipTrigger asChild>
+          <div className="relative h-full w-full" data-field-error={message !== null ? "" : undefined}>
+            {children}
+            {message !== null && (
+              <AlertCircleIcon
+                aria-hidden
+                className="pointer-events-none absolute top-1/2 right-1.5 size-3.5 -translate-y-1/2 text-destructive"
+              />
+            )}
+          </div>
+        </TooltipTrigger>
+        {message !== null && (
+          <TooltipContent
+            side="top"
+            align="start"
+            className="max-w-64 bg-destructive text-xs text-white"
+            onPointerDownOutside={(event) => event.preventDefault()}
+          >
+            {message}
+          </TooltipContent>
+        )}
+      </Tooltip>
+    </TooltipProvider>
+  );
+}

@@ -1,0 +1,147 @@
+import "../testing/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DateInput, type DateInputChange } from "./DateInput";
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "Date"] });
+  vi.setSystemTime(new Date(2025, 2, 20, 10, 0));
+});
+afterEach(() => vi.useRealTimers());
+
+function setup(props: { format?: string; value?: string } = {}) {
+  const changes: string[] = [];
+  const names: string[] = [];
+  const onComplete = vi.fn();
+  function Host() {
+    const [value, setValue] = useState(props.value ?? "");
+    return (
+      <DateInput
+        name="pvDate"
+        format={props.format}
+        value={value}
+        onChange={(event: DateInputChange) => {
+          changes.push(event.target.value);
+          names.push(event.target.name);
+          setValue(event.target.value);
+        }}
+        onComplete={onComplete}
+      />
+    );
+  }
+  render(<Host />);
+  const input = screen.getByRole("textbox") as HTMLInputElement;
+  const type = (text: string, caret = text.length) => {
+    fireEvent.change(input, { target: { value: text, selectionStart: caret, selectionEnd: caret } });
+  };
+  return { input, type, changes, names, onComplete };
+}
+
+describe("DateInput typing", () => {
+  it("masks the digits as they come and sends the date once it is complete", () => {
+    const { input, type, changes, names, onComplete } = setup();
+    const shown: string[] = [];
+    for (const typed of ["1", "15", "15/0", "15/03", "15/03/2", "15/03/25"]) {
+      type(typed);
+      shown.push(input.value);
+    }
+    expect(shown).toEqual(["1", "15/", "15/0", "15/03/", "15/03/2", "15/03/25"]);
+    expect(changes).toEqual(["2025-03-15"]);
+    expect(names).toEqual(["pvDate"]);
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(input).not.toHaveAttribute("aria-invalid");
+  });
+
+  it("marks a day the calendar does not have and sends nothing", () => {
+    const { input, type, changes, onComplete } = setup();
+    type("31/04/2");
+    type("31/04/25");
+    expect(input.value).toBe("31/04/25");
+    expect(input).toHaveAttribute("aria-invalid", "true");
+    expect(changes).toEqual([]);
+    expect(onComplete).not.toHaveBeenCalled();
+    // Correcting a digit clears the mark while the date is incomplete.
+    type("31/04/");
+    expect(input).not.toHaveAttribute("aria-invalid");
+  });
+
+  it("sends the empty value when every digit is deleted", () => {
+    const { input, type, changes } = setup({ value: "2025-03-07" });
+    expect(input.value).toBe("07/03/25");
+    type("07/03/");
+    expect(changes).toEqual([]);
+    type("");
+    expect(input.value).toBe("");
+    expect(changes).toEqual([""]);
+  });
+
+  it.each([
+    ["yyyy-MM-dd", "2025030", "2025-03-0", []],
+    ["yyyy-MM-dd", "20250307", "2025-03-07", ["2025-03-07"]],
+    ["dd/MM/yyyy", "29022024", "29/02/2024", ["2024-02-29"]],
+    ["dd/MM/yy", "290223", "29/02/23", []],
+    ["dd/MM/yy", "010151", "01/01/51", ["1951-01-01"]],
+    ["dd/MM/yy", "01/01/50", "01/01/50", ["2050-01-01"]],
+    ["dd-MM-yy", "a1b2c3d4e5f6", "12-34-56", []],
+  ])("in %s, typing %j shows %j", (format, typed, shown, sent) => {
+    const { input, type, changes } = setup({ format });
+    type(typed);
+    expect(input.value).toBe(shown);
+    expect(changes).toEqual(sent);
+  });
+
+  it("drops digits beyond a complete date", () => {
+    const { input, type, changes } = setup();
+    type("150325");
+    type("1503251");
+    expect(input.value).toBe("15/03/25");
+    expect(changes).toEqual(["2025-03-15", "2025-03-15"]);
+  });
+
+  it("puts the caret after the digits typed so far on the next frame", () => {
+    const { input, type } = setup({ value: "2025-03-07" });
+    input.focus();
+    // A 9 typed after "07/0" makes "07/09/32"; the caret passes the separator after the 9.
+    type("07/093/25", 5);
+    act(() => {
+      vi.advanceTimersToNextFrame();
+    });
+    expect(input.value).toBe("07/09/32");
+    expect(input.selectionStart).toBe(6);
+  });
+
+  it("shows a new value given from outside and clears the error mark", () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<DateInput value="2025-03-07" format="dd/MM/yyyy" onChange={onChange} />);
+    const input = screen.getByRole("textbox") as HTMLInputElement;
+    fireEvent.change(input, { target: { value: "31/04/2025" } });
+    expect(input).toHaveAttribute("aria-invalid", "true");
+    rerender(<DateInput value="2025-12-01" format="dd/MM/yyyy" onChange={onChange} />);
+    expect(input.value).toBe("01/12/2025");
+    expect(input).not.toHaveAttribute("aria-invalid");
+    rerender(<DateInput value="not a date" format="dd/MM/yyyy" onChange={onChange} />);
+    expect(input.value).toBe("not a date");
+    expect(input.placeholder).toBe("dd/MM/yyyy");
+  });
+});
+
+describe("DateInput calendar", () => {
+  it("picks a day: shows it, sends it, then focuses the field and completes", () => {
+    const { input, changes, onComplete } = setup({ value: "2025-03-07" });
+    const button = screen.getByRole("button", { name: "Open calendar" });
+    expect(button).toHaveAttribute("tabindex", "-1");
+    fireEvent.click(button);
+    const day = screen.getByRole("button", { name: /March 12th, 2025/ });
+    fireEvent.click(day);
+    expect(input.value).toBe("12/03/25");
+    expect(changes).toEqual(["2025-03-12"]);
+    expect(onComplete).not.toHaveBeenCalled();
+    act(() => {
+      vi.advanceTimersByTime(0);
+    });
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(document.activeElement).toBe(input);
+    expect(screen.queryByRole("grid")).toBeNull();
+  });
+});

@@ -1,0 +1,106 @@
+// The row alerts the records tables show administrators: what is still to be
+// done with a payment or receipt (a PDC entry, a bank entry, a reconciliation,
+// a cheque whose date has passed).
+
+import { useMemo } from "react";
+import { isFormFlagSet } from "@/lib/flags";
+import { readRecordDate, startOfLocalDay } from "./recordDates";
+
+export type RowAlertType = "pdc_entry" | "bank_entry" | "reconciliation" | "past_due";
+
+export interface RowAlert {
+  type: RowAlertType;
+  message: string;
+  severity: "warning" | "info";
+  recordId: string;
+  table: "BankPayment" | "BankReceipt";
+}
+
+/** The kind of records: "payments", or anything else for receipts. */
+export type RowAlertKind = "payments" | "receipts" | string;
+
+interface AlertRecord {
+  id?: unknown;
+  paymentType?: unknown;
+  chequeNo?: unknown;
+  chequeDate?: unknown;
+  pvDate?: unknown;
+  realizedDate?: unknown;
+  realizationDate?: unknown;
+  pdcEntry?: unknown;
+  bankEntry?: unknown;
+  bankReconciled?: unknown;
+}
+
+/** "Chq# <no>" for a numeric cheque number, the number itself otherwise, "Cheque" without one. */
+export function chequeLabel(chequeNo: unknown): string {
+  if (chequeNo === null || chequeNo === undefined) return "Cheque";
+  const text = String(chequeNo).trim();
+  if (text === "") return "Cheque";
+  return Number.isFinite(Number(text)) ? `Chq# ${text}` : text;
+}
+
+const present = (value: unknown) =>
+  value !== null && value !== undefined && !(typeof value === "string" && value.trim() === "");
+
+function time(value: unknown): number | null {
+  return readRecordDate(value)?.getTime() ?? null;
+}
+
+function paymentAlert(record: AlertRecord, today: number): Omit<RowAlert, "recordId" | "table"> | null {
+  const label = chequeLabel(record.chequeNo);
+  const chequeDate = time(record.chequeDate);
+  const pvDate = time(record.pvDate);
+  if (record.paymentType === "CHEQUE" && chequeDate !== null && pvDate !== null && chequeDate > pvDate && !isFormFlagSet(record.pdcEntry)) {
+    return { type: "pdc_entry", severity: "warning", message: `PDC entry not made — ${label}` };
+  }
+  if (present(record.realizedDate) && !isFormFlagSet(record.bankEntry)) {
+    return { type: "bank_entry", severity: "warning", message: `Cheque realized — make bank entry, ${label}` };
+  }
+  if (isFormFlagSet(record.bankEntry) && !isFormFlagSet(record.bankReconciled)) {
+    return { type: "reconciliation", severity: "info", message: `Bank entry done — reconcile in statement, ${label}` };
+  }
+  if (record.paymentType !== "TT" && chequeDate !== null && chequeDate < today && !present(record.realizedDate)) {
+    return { type: "past_due", severity: "warning", message: `Cheque date passed — check statement, ${label}` };
+  }
+  return null;
+}
+
+function receiptAlert(record: AlertRecord, today: number): Omit<RowAlert, "recordId" | "table"> | null {
+  const chequeDate = time(record.chequeDate);
+  if (chequeDate !== null && chequeDate < today && !present(record.realizationDate)) {
+    const label = chequeLabel(record.chequeNo);
+    return { type: "past_due", severity: "warning", message: `Cheque date passed — check statement, ${label}` };
+  }
+  return null;
+}
+
+/** Record id to its one alert; empty for anyone but an administrator. */
+export function computeRowAlerts(
+  records: readonly AlertRecord[],
+  kind: RowAlertKind,
+  role: string | null | undefined,
+  now: Date = new Date(),
+): Map<string, RowAlert> {
+  const alerts = new Map<string, RowAlert>();
+  if (role !== "ADMIN") return alerts;
+  const today = startOfLocalDay(now).getTime();
+  const payments = kind === "payments";
+  const table = payments ? "BankPayment" : "BankReceipt";
+  for (const record of records) {
+    const alert = payments ? paymentAlert(record, today) : receiptAlert(record, today);
+    if (!alert) continue;
+    const recordId = String(record.id ?? "");
+    alerts.set(recordId, { ...alert, recordId, table });
+  }
+  return alerts;
+}
+
+/** The alerts of the records, worked out again when the records, kind or role change. */
+export function useRowAlerts(
+  records: readonly AlertRecord[],
+  kind: RowAlertKind,
+  role: string | null | undefined,
+): Map<string, RowAlert> {
+  return useMemo(() => computeRowAlerts(records, kind, role), [records, kind, role]);
+}

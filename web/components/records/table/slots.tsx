@@ -1,0 +1,86 @@
+"use client";
+
+// The places of the records table that other parts of the interface fill:
+// the documents cell, the accounting-package flag cells, the page settings
+// button, the per-cell change history and the record history dialog. Each
+// slot here holds what the table shows until its part is built; the part
+// replaces the slot's body and keeps its props.
+
+import { PaperclipIcon } from "lucide-react";
+import type { ReactNode } from "react";
+import type { DocumentConfig, TallyFlagKind } from "@/lib/records";
+import type { TableRecord } from "./types";
+
+export interface DocumentsCellProps {
+  record: TableRecord;
+  entityType: string | undefined;
+  /** The record's document list as the page reads it. */
+  documents: unknown;
+  documentConfigs: readonly DocumentConfig[];
+}
+
+/** The documents column's cell: until documents can be attached, the number of documents held. */
+export function DocumentsCellSlot({ documents }: DocumentsCellProps) {
+  const count = Array.isArray(documents) ? documents.length : 0;
+  if (count === 0) return null;
+  return (
+    <span className="inline-flex items-center gap-1 text-xs text-muted-foreground">
+      <PaperclipIcon className="size-3.5" />
+      {count}
+    </span>
+  );
+}
+
+export interface FlagCellProps {
+  entityType: string;
+  /** The record's id as text; empty when it has none. */
+  entityId: string;
+  flagKind: TallyFlagKind;
+  value: unknown;
+  row: TableRecord;
+  isPending: boolean;
+  /** The plain checkbox, shown while posting is off. */
+  fallback: ReactNode;
+}
+
+/** A posting flag's cell: until posting is available, the plain checkbox. */
+export function FlagCellSlot({ fallback }: FlagCellProps) {
+  return <>{fallback}</>;
+}
+
+export interface PageSettingsProps {
+  tableId: string | undefined;
+  records: readonly TableRecord[];
+}
+
+/** The page settings button of the tool bar: none until page settings exist. */
+export function PageSettingsSlot(_props: PageSettingsProps): ReactNode {
+  return null;
+}
+
+export interface FieldHistoryProps {
+  entityType: string | undefined;
+  entityId: string;
+  field: string;
+  isDisabled: boolean;
+  children: ReactNode;
+}
+
+/** Wraps a cell with its field's change history: until histories exist, the cell alone. */
+export function FieldHistorySlot({ children }: FieldHistoryProps) {
+  return <>{children}</>;
+}
+
+export interface RecordHistoryProps {
+  entityType: string | undefined;
+  entityId: string;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: string;
+}
+
+/**
+ * The record history dialog opened from a row's "View History"; null while
+ * there is none, and the row menu then leaves the item out.
+ */
+export const RecordHistorySlot: ((props: RecordHistoryProps) => ReactNode) | null = null;

@@ -1,0 +1,82 @@
+"use client";
+
+import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { pageIndexAfterResize, rowsPerPage } from "./pageArithmetic";
+
+export interface PaginationValue {
+  pageIndex: number;
+  pageSize: number;
+}
+
+type PaginationSetter = (update: (previous: PaginationValue) => PaginationValue) => void;
+
+/** A new page size that keeps the first visible record on the page; an unchanged size changes nothing. */
+export function applyPageSize(previous: PaginationValue, size: number): PaginationValue {
+  if (size === previous.pageSize) return previous;
+  return { pageIndex: pageIndexAfterResize(previous.pageIndex, previous.pageSize, size), pageSize: size };
+}
+
+/**
+ * Keeps the page size fitted to the scroll container: measured once when the
+ * table is laid out and applied at once, then at every resize of the
+ * container, applied on the next animation frame (a newer request replaces a
+ * waiting one). Gives the three element slots to attach: the container, the
+ * header and the first body row.
+ */
+export function useAutoPageSize(setPagination: PaginationSetter) {
+  const container = useRef<HTMLElement | null>(null);
+  const header = useRef<HTMLElement | null>(null);
+  const row = useRef<HTMLElement | null>(null);
+  const frame = useRef<number | null>(null);
+  const setter = useRef(setPagination);
+  useLayoutEffect(() => {
+    setter.current = setPagination;
+  });
+
+  const apply = useCallback(() => {
+    const element = container.current;
+    if (!element) return;
+    const size = rowsPerPage(element.clientHeight, header.current?.offsetHeight, row.current?.offsetHeight);
+    setter.current((previous) => applyPageSize(previous, size));
+  }, []);
+
+  useLayoutEffect(() => {
+    apply();
+    const element = container.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+      frame.current = requestAnimationFrame(() => {
+        frame.current = null;
+        apply();
+      });
+    });
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    };
+  }, [apply]);
+
+  // A first row laid out after the container (records arriving later) refines the size once.
+  const rowSlot = useCallback(
+    (element: HTMLElement | null) => {
+      const first = row.current === null && element !== null;
+      row.current = element;
+      if (first) apply();
+    },
+    [apply],
+  );
+  const containerSlot = useCallback((element: HTMLElement | null) => {
+    container.current = element;
+  }, []);
+  const headerSlot = useCallback((element: HTMLElement | null) => {
+    header.current = element;
+  }, []);
+
+  useEffect(() => () => {
+    row.current = null;
+  }, []);
+
+  return { containerRef: containerSlot, headerRef: headerSlot, rowRef: rowSlot };
+}

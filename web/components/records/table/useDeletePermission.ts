@@ -1,0 +1,38 @@
+"use client";
+
+import { useEffect, useState } from "react";
+import { useWs } from "@/components/connection";
+import { canUserDeleteRecord, logger } from "@/lib/api";
+import { tableIdOfEntityType } from "@/lib/domainConstants";
+
+/**
+ * Whether the signed-in user may delete rows of the entity type's table:
+ * false without an entity type, while the socket is not connected, and on
+ * any failure. Asked again when either changes; a late answer is dropped.
+ */
+export function useDeletePermission(entityType: string | null | undefined): boolean {
+  const connected = useWs().status.connected;
+  const tableId = entityType ? tableIdOfEntityType(entityType) : undefined;
+  const [allowed, setAllowed] = useState(false);
+
+  useEffect(() => {
+    setAllowed(false);
+    if (!tableId || !connected) return;
+    let current = true;
+    canUserDeleteRecord(tableId).then(
+      (answer) => {
+        if (current) setAllowed(answer === true);
+      },
+      (failure: unknown) => {
+        if (!current) return;
+        logger.debug(`[useDeletePermission] Could not resolve delete rights for ${tableId}:`, failure);
+        setAllowed(false);
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [tableId, connected]);
+
+  return allowed;
+}
