@@ -8,6 +8,16 @@ import { startServer, type RunningServer, type ServerOptions, type TestUser } fr
 export const ADMIN: TestUser = { name: "Ada", pin: "4321", role: "ADMIN" };
 export const CLERK: TestUser = { name: "Clerk", pin: "5555", role: "USER" };
 
+/** The code and message of a command that must fail. */
+export const errorOf = async (promise: Promise<unknown>) => {
+  try {
+    await promise;
+  } catch (error) {
+    return { code: (error as { code?: number }).code, message: (error as Error).message };
+  }
+  throw new Error("the command succeeded");
+};
+
 /** A settable clock, for expiry and back-off rules. */
 export class FakeClock {
   constructor(public ms = Date.UTC(2025, 5, 15, 9, 0, 0)) {}

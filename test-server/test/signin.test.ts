@@ -1,15 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ErrorCode } from "../src/protocol.ts";
-import { ADMIN, CLERK, FakeClock, useServer } from "./helpers.ts";
-
-const errorOf = async (promise: Promise<unknown>) => {
-  try {
-    await promise;
-  } catch (error) {
-    return { code: (error as { code?: number }).code, message: (error as Error).message };
-  }
-  throw new Error("the command succeeded");
-};
+import { ADMIN, CLERK, FakeClock, useServer, errorOf } from "./helpers.ts";
 
 describe("first administrator", () => {
   const ctx = useServer();

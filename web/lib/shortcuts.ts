@@ -165,6 +165,12 @@ export function formatBinding(binding: string | null | undefined): string {
   return [...modifiers, keyDisplay(code)].join(" + ");
 }
 
+/** "<title> (<binding shown>)", or the title alone without a binding: the tooltips of shortcut buttons. */
+export function titleWithBinding(title: string, binding: string | null | undefined): string {
+  const shown = formatBinding(binding);
+  return shown ? `${title} (${shown})` : title;
+}
+
 /** Bindings kept for undo and redo (Ctrl or Meta with Z or Y). */
 export function isReservedBinding(modifiers: readonly string[], code: string): boolean {
   return (code === "KeyZ" || code === "KeyY") && (modifiers.includes("Ctrl") || modifiers.includes("Meta"));

@@ -5,11 +5,23 @@ import { ErrorBoundary } from "./ErrorBoundary";
 
 /**
  * The frame of the main group of pages: the navigation bar on top, below it
- * the sidebar beside the scrolling main area.
+ * the sidebar beside the scrolling main area. `shortcuts` (the keyboard
+ * shortcut runtime) sits inside the same error boundary, ahead of the column.
  */
-export function MainFrame({ navbar, sidebar, children }: { navbar?: ReactNode; sidebar?: ReactNode; children: ReactNode }) {
+export function MainFrame({
+  navbar,
+  sidebar,
+  shortcuts,
+  children,
+}: {
+  navbar?: ReactNode;
+  sidebar?: ReactNode;
+  shortcuts?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <ErrorBoundary title="Navigation Error" context="Main layout (navbar, sidebar, pages)">
+      {shortcuts}
       <div className="flex h-app-screen flex-col overflow-hidden">
         <div data-slot="navbar" className="shrink-0">
           {navbar}

@@ -1,0 +1,130 @@
+"use client";
+
+import { ArrowLeft, Keyboard, LogOut, User as UserIcon } from "lucide-react";
+import Link from "next/link";
+import { usePathname, useRouter } from "next/navigation";
+import { useEffect, useState, type ReactNode } from "react";
+import { toast } from "sonner";
+import { Button } from "@/components/ui/button";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { formatError, getCurrentUser, logout } from "@/lib/api";
+import { APP_VERSION } from "@/lib/appVersion";
+import { logger } from "@/lib/logger";
+import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
+import { titleWithBinding } from "@/lib/shortcuts";
+import type { User } from "@/lib/types/pending";
+import { GlobalUndoRedo } from "./GlobalUndoRedo";
+import { ThemeToggle } from "./ThemeToggle";
+import { YearSelector } from "./YearSelector";
+
+/** Text with a tooltip, the way every icon button of the bar is explained. */
+function WithTooltip({ text, children }: { text: string; children: ReactNode }) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>{children}</TooltipTrigger>
+      <TooltipContent>{text}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+/** The signed-in user as the bar shows it, refreshed on every change of path. */
+function useShownUser(pathname: string): [User | null, (user: User | null) => void] {
+  const [user, setUser] = useState<User | null>(null);
+  useEffect(() => {
+    if (pathname === "/login") return;
+    let live = true;
+    getCurrentUser().then(
+      (current) => {
+        if (live && current) setUser(current);
+      },
+      (failure: unknown) => logger.error("Error fetching user:", failure),
+    );
+    return () => {
+      live = false;
+    };
+  }, [pathname]);
+  return [user, setUser];
+}
+
+export interface NavbarProps {
+  /** The notifications inbox. */
+  notifications?: ReactNode;
+  /** The activity panel and its button. */
+  activity?: ReactNode;
+}
+
+/**
+ * The bar on top of every page of the main group: the way home, the brand,
+ * the signed-in user with sign-out, the working year, the notifications and
+ * activity places, the shortcut help and the theme menu. It also owns the
+ * global undo and redo keys.
+ */
+export function Navbar({ notifications, activity }: NavbarProps) {
+  const pathname = usePathname() ?? "/";
+  const router = useRouter();
+  const [user, setUser] = useShownUser(pathname);
+  const bindings = useShortcutBindings();
+
+  if (pathname.startsWith("/m-upload")) return null;
+
+  const signOut = async () => {
+    try {
+      await logout();
+      clearShortcutStore();
+      setUser(null);
+      toast.success("Logged out successfully");
+      router.push("/login");
+    } catch (failure) {
+      toast.error(formatError(failure));
+    }
+  };
+
+  return (
+    <TooltipProvider>
+      <header className="flex h-14 items-center gap-3 border-b bg-background px-4">
+        <GlobalUndoRedo />
+        {pathname !== "/" && (
+          <Button variant="ghost" size="sm" asChild>
+            <Link href="/">
+              <ArrowLeft />
+              Back to Home
+            </Link>
+          </Button>
+        )}
+        <WithTooltip text={`VELK v${APP_VERSION}`}>
+          <Link href="/dashboard" className="flex items-baseline gap-1">
+            <span className="text-lg font-bold">VELK</span>
+            <span className="text-xs text-muted-foreground">v{APP_VERSION}</span>
+          </Link>
+        </WithTooltip>
+        <div className="ml-auto flex items-center gap-3">
+          {user && (
+            <div className="flex items-center gap-2 text-sm" data-testid="navbar-user">
+              <UserIcon className="size-4" />
+              <span className="font-medium">{user.name}</span>
+              <span className="text-muted-foreground">({user.role})</span>
+              <WithTooltip text="Log out">
+                <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={() => void signOut()}>
+                  <LogOut />
+                </Button>
+              </WithTooltip>
+            </div>
+          )}
+          <YearSelector />
+          <div data-slot="notifications-inbox" className="contents">
+            {notifications}
+          </div>
+          <div data-slot="activity-panel" className="contents">
+            {activity}
+          </div>
+          <WithTooltip text={titleWithBinding("Keyboard Shortcuts", bindings["help.open"])}>
+            <Button variant="ghost" size="icon" aria-label="Keyboard Shortcuts" onClick={openShortcutsHelp}>
+              <Keyboard />
+            </Button>
+          </WithTooltip>
+          <ThemeToggle />
+        </div>
+      </header>
+    </TooltipProvider>
+  );
+}
