@@ -1,24 +1,14 @@
 "use client";
 
 import { CheckIcon, ChevronDownIcon, ClockIcon, Loader2Icon } from "lucide-react";
-import {
-  useCallback,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ChangeEvent,
-  type KeyboardEvent,
-} from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { getFieldMemory, recordFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { isWindowInactive } from "./inputFocusUtils";
+import { LEAVE_DELAY_MS, nextHighlight, useLeaveTimer } from "./suggestionList";
 
-/** The field records its value and closes this long after it lost focus. */
-export const LEAVE_DELAY_MS = 200;
+export { LEAVE_DELAY_MS };
 
 export interface FieldMemoryInputProps {
   tableId: string;
@@ -93,13 +83,6 @@ export function FieldMemoryInput({
   const ignoreNextFocus = useRef(false);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
-  const leaveTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-
-  // The latest inputs, for the delayed leave.
-  const latest = useRef({ value, onBlur, tableId, columnId });
-  useLayoutEffect(() => {
-    latest.current = { value, onBlur, tableId, columnId };
-  });
 
   useEffect(() => {
     let current = true;
@@ -132,13 +115,6 @@ export function FieldMemoryInput({
       current = false;
     };
   }, [tableId, columnId, linkedColumnId, linkedValue]);
-
-  useEffect(
-    () => () => {
-      if (leaveTimer.current) clearTimeout(leaveTimer.current);
-    },
-    [],
-  );
 
   const suggestions = useMemo(() => memorySuggestions(linkedMemories, memories, filter), [linkedMemories, memories, filter]);
 
@@ -175,11 +151,28 @@ export function FieldMemoryInput({
     setOpen(true);
   };
 
-  const handleFocus = () => {
-    if (leaveTimer.current) {
-      clearTimeout(leaveTimer.current);
-      leaveTimer.current = null;
+  const leave = useLeaveTimer(() => {
+    setPreview(null);
+    const recorded = value.trim();
+    if (recorded !== "") {
+      recordFieldMemory({ tableId, columnId, value: recorded }).then(
+        (reply) => {
+          const [memory] = asList([reply]);
+          if (!memory) return;
+          const key = memory.value.toLowerCase();
+          setMemories((list) => [memory, ...list.filter((item) => item.id !== memory.id && item.value.toLowerCase() !== key)]);
+        },
+        () => undefined,
+      );
     }
+    setOpen(false);
+    setFilter("");
+    setActive(null);
+    onBlur?.();
+  });
+
+  const handleFocus = () => {
+    leave.cancel();
     if (ignoreNextFocus.current) {
       ignoreNextFocus.current = false;
       return;
@@ -189,35 +182,9 @@ export function FieldMemoryInput({
     setOpen(true);
   };
 
-  const handleBlur = () => {
-    if (leaveTimer.current) clearTimeout(leaveTimer.current);
-    leaveTimer.current = setTimeout(() => {
-      leaveTimer.current = null;
-      if (isWindowInactive()) return;
-      const { value: current, onBlur: blurred, tableId: table, columnId: column } = latest.current;
-      setPreview(null);
-      const recorded = current.trim();
-      if (recorded !== "") {
-        recordFieldMemory({ tableId: table, columnId: column, value: recorded }).then(
-          (reply) => {
-            const [memory] = asList([reply]);
-            if (!memory) return;
-            const key = memory.value.toLowerCase();
-            setMemories((list) => [memory, ...list.filter((item) => item.id !== memory.id && item.value.toLowerCase() !== key)]);
-          },
-          () => undefined,
-        );
-      }
-      setOpen(false);
-      setFilter("");
-      setActive(null);
-      blurred?.();
-    }, LEAVE_DELAY_MS);
-  };
-
-  const activate = (index: number) => {
+  const activate = (index: number | null) => {
     setActive(index);
-    setPreview(suggestions[index]?.value ?? null);
+    setPreview(index === null ? null : (suggestions[index]?.value ?? null));
   };
 
   const handleKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -236,19 +203,13 @@ export function FieldMemoryInput({
         onEscape?.();
         return;
       case "ArrowDown":
+      case "ArrowUp": {
         event.preventDefault();
-        if (!open) {
-          setOpen(true);
-          if (count > 0) activate(0);
-        } else if (count > 0) activate(active === null || active >= count - 1 ? 0 : active + 1);
+        const step = event.key === "ArrowDown" ? 1 : -1;
+        setOpen(true);
+        activate(nextHighlight(open ? active : null, count, step));
         return;
-      case "ArrowUp":
-        event.preventDefault();
-        if (!open) {
-          setOpen(true);
-          if (count > 0) activate(count - 1);
-        } else if (count > 0) activate(active === null || active <= 0 ? count - 1 : active - 1);
-        return;
+      }
       case "Tab":
         if (open && active !== null && suggestions[active]) choose(suggestions[active], true);
         else resetList();
@@ -279,7 +240,7 @@ export function FieldMemoryInput({
             placeholder={placeholder ?? (isPopover ? "Description..." : "Type description...")}
             onChange={handleChange}
             onFocus={handleFocus}
-            onBlur={handleBlur}
+            onBlur={leave.schedule}
             onKeyDown={handleKeyDown}
             className={mergeClassNames(
               "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",

@@ -30,7 +30,7 @@ const state = {
 const now = () => Date.now();
 
 /** Installs the page-wide listeners, once; presses are seen before any other handler. */
-function ensureListeners(): void {
+export function ensureListeners(): void {
   if (state.installed || typeof window === "undefined") return;
   state.installed = true;
   window.addEventListener(

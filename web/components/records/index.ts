@@ -1,0 +1,58 @@
+// The records table framework: a records page is a configuration of
+// `DataTable` (its columns, its rules and its row form).
+
+export { DataTable, PREFERENCE_SAVE_DELAY_MS } from "./table/DataTable";
+export { DataTableRow } from "./table/DataTableRow";
+export { renderTableCell, RECONCILE_WITHOUT_REALIZED_DATE } from "./table/renderTableCell";
+export { EmptyState } from "./table/EmptyState";
+export { TablePagination } from "./table/TablePagination";
+export { BulkDelete } from "./table/BulkDelete";
+export { useAutoPageSize } from "./table/useAutoPageSize";
+export { useDeletePermission } from "./table/useDeletePermission";
+export { requestRecordFocus, getPendingRecordFocus, clearPendingRecordFocus } from "./table/recordFocus";
+export { normalizeColumnOrder, SPECIAL_COLUMNS } from "./table/columnLayout";
+export type {
+  DataTableProps,
+  RecordColumn,
+  RowFormColumn,
+  RowFormProps,
+  SortFnName,
+  TablePreferenceState,
+  TableRecord,
+} from "./table/types";
+
+export { columnValuesFilterFn, makeColumnFilter, type ColumnValuesFilter } from "./columns/columnValuesFilter";
+export { makeGlobalFilterFn } from "./columns/globalFilter";
+export { ColumnFilterPopover } from "./columns/ColumnFilterPopover";
+export { DraggableColumnHeader } from "./columns/DraggableColumnHeader";
+export { SelectionActionBar } from "./columns/SelectionActionBar";
+export { TableSearchInput } from "./columns/TableSearchInput";
+export { useSearchHighlight } from "./columns/useSearchHighlight";
+
+export {
+  addRequiredFieldIssues,
+  makeDateValidator,
+  missingRequiredFields,
+  type FieldIssue,
+  type IssueSink,
+} from "./rules/recordValidation";
+export {
+  NARRATION_PLACEHOLDER,
+  buildDepositNarration,
+  buildPaymentNarration,
+  buildReceiptNarration,
+  isReceiptNarrationReady,
+} from "./rules/narrationBuilders";
+export { DateInput, type DateInputChange } from "./rules/DateInput";
+export { useRowAlerts, computeRowAlerts, type RowAlert } from "./rules/rowAlerts";
+export { readRecordDate, formatRecordDate } from "./rules/recordDates";
+
+export { FieldMemoryInput } from "./editing/FieldMemoryInput";
+export { FieldErrorTooltip } from "./editing/FieldErrorTooltip";
+export { useFormFieldNavigation } from "./editing/useFormFieldNavigation";
+export { selectOnFocus, isRealBlur, isWindowInactive } from "./editing/inputFocusUtils";
+export { CopyNarrationButton } from "./editing/CopyNarrationButton";
+
+export { loadTallyLedgers, filterLedgers, type TallyLedger } from "./tally/tallyLedgers";
+export { useTallyLedgers } from "./tally/useTallyLedgers";
+export { TallyLedgerPicker } from "./tally/TallyLedgerPicker";

@@ -1,0 +1,152 @@
+import "../testing/domStubs";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const listTallyLedgers = vi.hoisted(() => vi.fn());
+vi.mock("@/lib/api", () => ({
+  listTallyLedgers: (filter: string) => listTallyLedgers(filter),
+  logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
+}));
+
+import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
+import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
+import { LEAVE_DELAY_MS } from "../editing/suggestionList";
+import { TallyLedgerPicker } from "./TallyLedgerPicker";
+import { resetLedgerCacheForTests, type TallyLedger } from "./tallyLedgers";
+
+const ledger = (id: string, name: string, closingBalance: number | null = null): TallyLedger => ({
+  id,
+  name,
+  parentGroup: "Sundry Creditors",
+  closingBalance,
+});
+const LEDGERS = [ledger("1", "Petty cash", 1250.5), ledger("2", "Cash in hand"), ledger("3", "Gulf Logistics FZE", -80)];
+
+let windowFocused = true;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+  resetFocusTrackingForTests();
+  resetLedgerCacheForTests();
+  windowFocused = true;
+  vi.spyOn(document, "hasFocus").mockImplementation(() => windowFocused);
+  listTallyLedgers.mockReset().mockResolvedValue(LEDGERS);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function settle() {
+  await act(async () => {
+    await Promise.resolve();
+    await Promise.resolve();
+  });
+}
+
+async function setup(initial = "") {
+  const changes: string[] = [];
+  const onEnter = vi.fn();
+  const onBlur = vi.fn();
+  function Host() {
+    const [value, setValue] = useState(initial);
+    return (
+      <TallyLedgerPicker
+        filter="payment"
+        value={value}
+        onChange={(next) => {
+          changes.push(next);
+          setValue(next);
+        }}
+        onEnter={onEnter}
+        onBlur={onBlur}
+      />
+    );
+  }
+  render(<Host />);
+  await settle();
+  const input = screen.getByRole("combobox") as HTMLInputElement;
+  const options = () => screen.queryAllByRole("option").map((option) => option.firstChild?.textContent);
+  return { input, options, changes, onEnter, onBlur };
+}
+
+describe("TallyLedgerPicker", () => {
+  it("lists the matches, names starting with the search first, with group and balance", async () => {
+    const { input, options, changes } = await setup();
+    expect(listTallyLedgers).toHaveBeenCalledWith("payment");
+    fireEvent.focus(input);
+    expect(options()).toEqual(["Petty cash", "Cash in hand", "Gulf Logistics FZE"]);
+    expect(screen.getAllByRole("option")[0]).toHaveTextContent("1,250.50");
+    fireEvent.change(input, { target: { value: "cash" } });
+    expect(changes).toEqual(["cash"]);
+    expect(options()).toEqual(["Cash in hand", "Petty cash"]);
+    fireEvent.change(input, { target: { value: "zzz" } });
+    expect(screen.getByText("No matching ledger")).toBeInTheDocument();
+  });
+
+  it("Enter chooses the first match when none is highlighted", async () => {
+    const { input, changes, onEnter } = await setup();
+    fireEvent.focus(input);
+    fireEvent.change(input, { target: { value: "gulf" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(changes).toEqual(["gulf", "Gulf Logistics FZE"]);
+    expect(input.value).toBe("Gulf Logistics FZE");
+    expect(onEnter).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
+  it("arrows wrap round the matches and Tab chooses the highlighted one", async () => {
+    const { input, changes } = await setup();
+    fireEvent.focus(input);
+    fireEvent.keyDown(input, { key: "ArrowUp" });
+    expect(screen.getAllByRole("option")[2]).toHaveAttribute("aria-selected", "true");
+    fireEvent.keyDown(input, { key: "ArrowDown" });
+    expect(screen.getAllByRole("option")[0]).toHaveAttribute("aria-selected", "true");
+    fireEvent.keyDown(input, { key: "Tab" });
+    expect(changes).toEqual(["Petty cash"]);
+  });
+
+  it("marks a value that names no ledger, and accepts it all the same", async () => {
+    const { input } = await setup("Unknown Supplier");
+    expect(input).toHaveAttribute("data-unknown-ledger");
+    cleanup();
+    const known = await setup(" petty CASH ");
+    expect(known.input).not.toHaveAttribute("data-unknown-ledger");
+  });
+
+  it("closes and calls onBlur 200 ms after it is left, not when the window is left", async () => {
+    const { input, onBlur } = await setup();
+    fireEvent.focus(input);
+    fireEvent.blur(input);
+    act(() => vi.advanceTimersByTime(LEAVE_DELAY_MS));
+    expect(onBlur).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("listbox")).toBeNull();
+
+    fireEvent.focus(input);
+    windowFocused = false;
+    fireEvent(window, new Event("blur"));
+    fireEvent.blur(input);
+    act(() => vi.advanceTimersByTime(LEAVE_DELAY_MS * 3));
+    expect(onBlur).toHaveBeenCalledTimes(1);
+  });
+
+  it("says no ledgers are synced when the list is empty, and loads again after a sync", async () => {
+    listTallyLedgers.mockResolvedValueOnce([]);
+    const { input, options } = await setup();
+    fireEvent.focus(input);
+    expect(screen.getByText("No ledgers synced yet — run Sync ledgers in settings")).toBeInTheDocument();
+    act(() => emitWindowEvent(TALLY_SYNC_DONE));
+    await settle();
+    expect(listTallyLedgers).toHaveBeenCalledTimes(2);
+    expect(options()).toEqual(["Petty cash", "Cash in hand", "Gulf Logistics FZE"]);
+  });
+
+  it("shows an empty list when loading fails", async () => {
+    listTallyLedgers.mockRejectedValueOnce(new Error("offline"));
+    const { input } = await setup();
+    fireEvent.focus(input);
+    expect(screen.getByText("No ledgers synced yet — run Sync ledgers in settings")).toBeInTheDocument();
+    expect(screen.queryByLabelText("Loading")).toBeNull();
+  });
+});
