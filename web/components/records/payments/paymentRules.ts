@@ -32,6 +32,9 @@ export const CHEQUE_NO_DIGITS = 6;
 
 // ---- rows -----------------------------------------------------------------------
 
+/** A payment as the page holds it (a table record keyed by its id). */
+export type PaymentRow = BankPayment & { [key: string]: unknown };
+
 function isoInstant(value: unknown): string | null {
   if (value === null || value === undefined || value === "") return null;
   const date = new Date(value as string | number);
@@ -43,7 +46,7 @@ function isoInstant(value: unknown): string | null {
  * missing or zero; dates and time stamps ISO texts, or null when missing or
  * unreadable; every other field as received.
  */
-export function normalizePayment(raw: Record<string, unknown>): BankPayment {
+export function normalizePayment(raw: Record<string, unknown>): PaymentRow {
   const row: Record<string, unknown> = { ...raw };
   const amount = typeof raw.amount === "number" ? raw.amount : Number(raw.amount ?? Number.NaN);
   row.amount = Number.isFinite(amount) && amount !== 0 ? amount : null;
@@ -51,7 +54,7 @@ export function normalizePayment(raw: Record<string, unknown>): BankPayment {
   for (const field of ["createdAt", "updatedAt"]) {
     if (field in raw) row[field] = isoInstant(raw[field]);
   }
-  return row as unknown as BankPayment;
+  return row as PaymentRow;
 }
 
 // ---- form values ------------------------------------------------------------------
