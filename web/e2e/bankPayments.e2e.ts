@@ -84,7 +84,7 @@ async function seed(request: Record<string, unknown>): Promise<Record<string, un
 }
 
 const storedPayments = () => e2e.server.store.data.records.BANK_PAYMENT ?? [];
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text });
+const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 const row = (page: Page, id: unknown) => page.locator(`tbody tr[data-row-id="${String(id)}"]:not([data-row-form])`);
 const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
 const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');

@@ -32,6 +32,8 @@ describe("mergePageChange", () => {
     const once = mergePageChange(rows, create, rules);
     expect(mergePageChange(once, create, rules)).toBe(once);
     expect(mergePageChange(rows, { type: "BankPayment", action: "delete", id: "zz" }, rules)).toBe(rows);
+    const sameAgain = mergePageChange(rows, { type: "BankPayment", action: "update", data: { ...rows[1] } }, rules);
+    expect(sameAgain).toBe(rows);
   });
 
   it("appends a normalised copy, not the event's object", () => {

@@ -35,7 +35,13 @@ export function mergePageChange<T extends PageRow>(rows: readonly T[], change: D
   const data = isRecord(change.data) ? change.data : undefined;
   if (change.action === "create" && data && typeof data.year === "number" && data.year !== rules.year) return rows;
   const normalized = data ? rules.normalize(structuredClone(data)) : change.data;
-  return mergeRecordChange(rows, { ...change, data: normalized }, rules.kind, { keepDocuments: true });
+  const merged = mergeRecordChange(rows, { ...change, data: normalized }, rules.kind, { keepDocuments: true });
+  if (merged !== rows && change.action === "update") {
+    // The same record again (the server's copy of the page's own save): keep the rows, so the table is not redrawn.
+    const index = merged.findIndex((row) => row.id === (normalized as PageRow).id);
+    if (index >= 0 && JSON.stringify(merged[index]) === JSON.stringify(rows[index])) return rows;
+  }
+  return merged;
 }
 
 /** The rows with `patch` merged into the row of `id`; the same array when there is none. */

@@ -35,8 +35,12 @@ export const CHEQUE_NO_DIGITS = 6;
 /** A payment as the page holds it (a table record keyed by its id). */
 export type PaymentRow = BankPayment & { [key: string]: unknown };
 
+/** The form `Date.toISOString` writes; a value already in it is taken as it is. */
+const CANONICAL_INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
 function isoInstant(value: unknown): string | null {
   if (value === null || value === undefined || value === "") return null;
+  if (typeof value === "string" && CANONICAL_INSTANT.test(value)) return value;
   const date = new Date(value as string | number);
   return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
