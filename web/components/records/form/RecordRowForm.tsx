@@ -68,6 +68,23 @@ export interface CustomCellApi {
   cancel(): void;
 }
 
+/**
+ * The props a text field with its own list (a ledger picker, a field with
+ * suggestions) takes from the form: its text, and the form's handlers for
+ * changing, leaving, Enter and Escape.
+ */
+export function listFieldProps(cell: CustomCellApi) {
+  return {
+    value: textValue(cell.value),
+    onChange: (value: string) => cell.setValue(value),
+    onBlur: cell.leave,
+    onEnter: cell.submit,
+    onEscape: cell.cancel,
+    autoFocus: cell.autoFocus,
+    error: cell.error,
+  };
+}
+
 /** How the form draws and reads one field. */
 export type FieldKind =
   | {

@@ -1,8 +1,9 @@
 "use client";
 
 import { createBankPayment, updateBankPayment } from "@/lib/api";
+import { PAYMENT_TYPES } from "@/lib/domainConstants";
 import { FieldMemoryInput } from "../editing/FieldMemoryInput";
-import { RecordRowForm, type RowFormConfig } from "../form/RecordRowForm";
+import { RecordRowForm, listFieldProps, type RowFormConfig } from "../form/RecordRowForm";
 import { useRecordsPageContext } from "../page/RecordsPageContext";
 import type { RowFormProps } from "../table/types";
 import { TallyLedgerPicker } from "../tally/TallyLedgerPicker";
@@ -26,7 +27,6 @@ import {
   type PaymentFormValues,
   type PaymentRow,
 } from "./paymentRules";
-import { PAYMENT_TYPES } from "@/lib/domainConstants";
 
 const text = (value: unknown) => (typeof value === "string" ? value : value === null || value === undefined ? "" : String(value));
 
@@ -52,20 +52,7 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
     docs: { kind: "blank" },
     favoredTo: {
       kind: "custom",
-      render: (cell) => (
-        <TallyLedgerPicker
-          filter="payment"
-          placeholder="Select..."
-          value={text(cell.value)}
-          onChange={cell.setValue}
-          onBlur={cell.leave}
-          onEnter={cell.submit}
-          onEscape={cell.cancel}
-          autoFocus={cell.autoFocus}
-          error={cell.error}
-          className="h-8"
-        />
-      ),
+      render: (cell) => <TallyLedgerPicker filter="payment" placeholder="Select..." className="h-8" {...listFieldProps(cell)} />,
     },
     description: {
       kind: "custom",
@@ -77,13 +64,7 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
           placeholder="Description..."
           linkedColumnId="favoredTo"
           linkedValue={text(cell.values.favoredTo)}
-          value={text(cell.value)}
-          onChange={cell.setValue}
-          onBlur={cell.leave}
-          onEnter={cell.submit}
-          onEscape={cell.cancel}
-          autoFocus={cell.autoFocus}
-          error={cell.error}
+          {...listFieldProps(cell)}
         />
       ),
     },
