@@ -1,22 +1,27 @@
 "use client";
 
 import { FilterIcon, XIcon } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { useLazyOverlay } from "../table/useLazyOverlay";
 import { facetEntries, makeColumnFilter, type ColumnValuesFilter } from "./columnValuesFilter";
 import type { EngineColumn } from "./engineTypes";
 
-function currentFilter(column: EngineColumn): ColumnValuesFilter {
-  const value = column.getFilterValue() as Partial<ColumnValuesFilter> | undefined;
+function currentFilter(value: Partial<ColumnValuesFilter> | undefined): ColumnValuesFilter {
   return { values: Array.isArray(value?.values) ? value.values : [], search: typeof value?.search === "string" ? value.search : "" };
 }
 
-/** The filter button of one column and its popover of the column's values. */
-export function ColumnFilterPopover({ column }: { column: EngineColumn }) {
-  const [open, setOpen] = useState(false);
-  const filter = currentFilter(column);
+/**
+ * The filter button of one column and its popover of the column's values;
+ * `filterValue` is the column's filter as the table holds it (read from the
+ * column when not given).
+ */
+export function ColumnFilterPopover({ column, filterValue }: { column: EngineColumn; filterValue?: unknown }) {
+  const popover = useLazyOverlay();
+  const { open, setOpen } = popover;
+  const filter = currentFilter((filterValue === undefined ? column.getFilterValue() : filterValue) as Partial<ColumnValuesFilter> | undefined);
   const chosen = filter.values;
   const chosenSet = useMemo(() => new Set(chosen), [chosen]);
   // The column's values only matter while the popover is open.
@@ -27,24 +32,31 @@ export function ColumnFilterPopover({ column }: { column: EngineColumn }) {
     apply(chosenSet.has(value) ? chosen.filter((item) => item !== value) : [...chosen, value], filter.search);
   const selectAll = () => apply([...new Set([...chosen, ...entries.map((entry) => entry.value)])], filter.search);
 
+  const trigger = (
+    <button
+      type="button"
+      aria-label="Filter column"
+      data-state={open ? "open" : "closed"}
+      onClick={(event) => {
+        // A click on the filter does not sort.
+        event.stopPropagation();
+        if (!popover.mounted) popover.openOnClick();
+      }}
+      className={mergeClassNames(
+        "inline-flex shrink-0 items-center gap-0.5 rounded px-0.5 text-xs",
+        chosen.length > 0
+          ? "text-primary"
+          : "text-muted-foreground opacity-0 group-hover/header:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100",
+      )}
+    >
+      <FilterIcon className="size-3" />
+      {chosen.length > 0 && <span className="font-semibold">{chosen.length}</span>}
+    </button>
+  );
+  if (!popover.mounted) return trigger;
   return (
     <Popover open={open} onOpenChange={setOpen}>
-      <PopoverTrigger asChild>
-        <button
-          type="button"
-          aria-label="Filter column"
-          onClick={(event) => event.stopPropagation()}
-          className={mergeClassNames(
-            "inline-flex shrink-0 items-center gap-0.5 rounded px-0.5 text-xs",
-            chosen.length > 0
-              ? "text-primary"
-              : "text-muted-foreground opacity-0 group-hover/header:opacity-100 focus-visible:opacity-100 data-[state=open]:opacity-100",
-          )}
-        >
-          <FilterIcon className="size-3" />
-          {chosen.length > 0 && <span className="font-semibold">{chosen.length}</span>}
-        </button>
-      </PopoverTrigger>
+      <PopoverTrigger asChild>{trigger}</PopoverTrigger>
       <PopoverContent align="start" className="w-60 p-2" onClick={(event) => event.stopPropagation()}>
         <div className="relative mb-2">
           <input

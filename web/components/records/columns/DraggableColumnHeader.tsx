@@ -15,7 +15,7 @@ import {
   TypeIcon,
   XIcon,
 } from "lucide-react";
-import type { CSSProperties, ReactNode } from "react";
+import { memo, type CSSProperties, type ReactNode } from "react";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -31,6 +31,7 @@ import { DATE_FORMAT_OPTIONS } from "@/lib/dateFormatUtils";
 import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { SPECIAL_COLUMNS } from "../table/columnLayout";
+import { useLazyOverlay } from "../table/useLazyOverlay";
 import { ColumnFilterPopover } from "./ColumnFilterPopover";
 import type { EngineHeader } from "./engineTypes";
 
@@ -60,25 +61,104 @@ export interface DraggableColumnHeaderProps {
   /** The column's type in effect. */
   meta: ColumnMeta;
   onMetaChange: (meta: ColumnMeta) => void;
+  /**
+   * The table state the cell shows: given, the cell is drawn again only when
+   * one of these (or the label, type or callback) changes.
+   */
+  width?: number;
+  sorted?: false | "asc" | "desc";
+  filterValue?: unknown;
+  resizing?: boolean;
 }
 
-/** One header cell: drag to reorder, resize, sort, filter, and pick the column's type and format. */
-export function DraggableColumnHeader({ header, children, meta, onMetaChange }: DraggableColumnHeaderProps) {
+/** The type button and its "Property Settings" menu: sorting, and the column's type and format. */
+function ColumnTypeMenu({ column, meta, onChange }: { column: EngineHeader["column"]; meta: ColumnMeta; onChange: (meta: ColumnMeta) => void }) {
+  const menu = useLazyOverlay();
+  const TypeGlyph = TYPE_ICONS[meta.type] ?? TypeIcon;
+  const trigger = (
+    <button
+      type="button"
+      aria-label={`Column type: ${meta.type}`}
+      onPointerDown={(event) => {
+        // Pressing the menu's button does not start a drag.
+        event.stopPropagation();
+        if (!menu.mounted) menu.openOnPointer(event);
+      }}
+      onKeyDown={menu.mounted ? undefined : menu.openOnKey}
+      className="shrink-0 rounded p-0.5 text-muted-foreground hover:bg-accent hover:text-foreground"
+    >
+      <TypeGlyph className="size-3.5" />
+    </button>
+  );
+  if (!menu.mounted) return trigger;
+  return (
+    <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
+      <DropdownMenuTrigger asChild>{trigger}</DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="w-52" onPointerDown={(event) => event.stopPropagation()}>
+        <DropdownMenuLabel>Property Settings</DropdownMenuLabel>
+        <DropdownMenuItem onSelect={() => column.toggleSorting(false)}>
+          <ArrowUpIcon /> Sort Ascending
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={() => column.toggleSorting(true)}>
+          <ArrowDownIcon /> Sort Descending
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={() => column.clearSorting()}>
+          <XIcon /> Clear Sort
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem onSelect={() => onChange({ type: "text" })}>
+          <TypeIcon /> Text
+        </DropdownMenuItem>
+        <DropdownMenuSub>
+          <DropdownMenuSubTrigger>
+            <HashIcon /> Number
+          </DropdownMenuSubTrigger>
+          <DropdownMenuSubContent>
+            {NUMBER_FORMATS.map(({ label, format }) => (
+              <DropdownMenuItem key={format} onSelect={() => onChange({ type: "number", format })}>
+                {label}
+              </DropdownMenuItem>
+            ))}
+          </DropdownMenuSubContent>
+        </DropdownMenuSub>
+        <DropdownMenuItem onSelect={() => onChange({ type: "select" })}>
+          <ChevronDownSquareIcon /> Select
+        </DropdownMenuItem>
+        <DropdownMenuSub>
+          <DropdownMenuSubTrigger>
+            <CalendarIcon /> Date
+          </DropdownMenuSubTrigger>
+          <DropdownMenuSubContent>
+            {DATE_FORMAT_OPTIONS.map(({ label, value }) => (
+              <DropdownMenuItem key={value} onSelect={() => onChange({ type: "date", format: value })}>
+                {label}
+              </DropdownMenuItem>
+            ))}
+          </DropdownMenuSubContent>
+        </DropdownMenuSub>
+        <DropdownMenuItem onSelect={() => onChange({ type: "checkbox" })}>
+          <CheckSquareIcon /> Checkbox
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sortedState, filterValue, resizing }: DraggableColumnHeaderProps) {
   const { column } = header;
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: column.id,
   });
-  const sorted = column.getIsSorted();
-  const TypeGlyph = TYPE_ICONS[meta.type] ?? TypeIcon;
+  const sorted = sortedState ?? column.getIsSorted();
+  const isResizing = resizing ?? column.getIsResizing();
   const style: CSSProperties = {
-    width: header.getSize(),
+    width: width ?? header.getSize(),
     minWidth: column.columnDef.minSize ?? DEFAULT_MIN_COLUMN_WIDTH,
     maxWidth: column.columnDef.maxSize,
     transform: CSS.Translate.toString(transform ? { ...transform, scaleX: 1, scaleY: 1 } : null),
     transition: transition ?? "transform var(--default-transition-duration, 150ms) ease-out",
     ...(isDragging ? { opacity: 0.8, zIndex: 20, position: "relative", scale: "1.02" } : {}),
   };
-  const choose = (next: ColumnMeta) => onMetaChange(next);
 
   return (
     <th
@@ -101,64 +181,7 @@ export function DraggableColumnHeader({ header, children, meta, onMetaChange }: 
         >
           <GripVerticalIcon className="size-3.5" />
         </button>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <button
-              type="button"
-              aria-label={`Column type: ${meta.type}`}
-              onPointerDown={(event) => event.stopPropagation()}
-              className="shrink-0 rounded p-0.5 text-muted-foreground hover:bg-accent hover:text-foreground"
-            >
-              <TypeGlyph className="size-3.5" />
-            </button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="start" className="w-52" onPointerDown={(event) => event.stopPropagation()}>
-            <DropdownMenuLabel>Property Settings</DropdownMenuLabel>
-            <DropdownMenuItem onSelect={() => column.toggleSorting(false)}>
-              <ArrowUpIcon /> Sort Ascending
-            </DropdownMenuItem>
-            <DropdownMenuItem onSelect={() => column.toggleSorting(true)}>
-              <ArrowDownIcon /> Sort Descending
-            </DropdownMenuItem>
-            <DropdownMenuItem onSelect={() => column.clearSorting()}>
-              <XIcon /> Clear Sort
-            </DropdownMenuItem>
-            <DropdownMenuSeparator />
-            <DropdownMenuItem onSelect={() => choose({ type: "text" })}>
-              <TypeIcon /> Text
-            </DropdownMenuItem>
-            <DropdownMenuSub>
-              <DropdownMenuSubTrigger>
-                <HashIcon /> Number
-              </DropdownMenuSubTrigger>
-              <DropdownMenuSubContent>
-                {NUMBER_FORMATS.map(({ label, format }) => (
-                  <DropdownMenuItem key={format} onSelect={() => choose({ type: "number", format })}>
-                    {label}
-                  </DropdownMenuItem>
-                ))}
-              </DropdownMenuSubContent>
-            </DropdownMenuSub>
-            <DropdownMenuItem onSelect={() => choose({ type: "select" })}>
-              <ChevronDownSquareIcon /> Select
-            </DropdownMenuItem>
-            <DropdownMenuSub>
-              <DropdownMenuSubTrigger>
-                <CalendarIcon /> Date
-              </DropdownMenuSubTrigger>
-              <DropdownMenuSubContent>
-                {DATE_FORMAT_OPTIONS.map(({ label, value }) => (
-                  <DropdownMenuItem key={value} onSelect={() => choose({ type: "date", format: value })}>
-                    {label}
-                  </DropdownMenuItem>
-                ))}
-              </DropdownMenuSubContent>
-            </DropdownMenuSub>
-            <DropdownMenuItem onSelect={() => choose({ type: "checkbox" })}>
-              <CheckSquareIcon /> Checkbox
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <ColumnTypeMenu column={column} meta={meta} onChange={onMetaChange} />
         <button
           type="button"
           onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
@@ -173,21 +196,39 @@ export function DraggableColumnHeader({ header, children, meta, onMetaChange }: 
             <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
           )}
         </button>
-        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} />}
+        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} filterValue={filterValue} />}
       </div>
       {column.getCanResize() && (
         <div
           role="separator"
           aria-label="Resize column"
-          onMouseDown={header.getResizeHandler()}
-          onTouchStart={header.getResizeHandler()}
+          onMouseDown={(event) => header.getResizeHandler()(event)}
+          onTouchStart={(event) => header.getResizeHandler()(event)}
           onClick={(event) => event.stopPropagation()}
           className={mergeClassNames(
             "absolute top-0 right-0 h-full w-1 cursor-col-resize touch-none select-none bg-border/60 opacity-0 group-hover/header:opacity-100",
-            column.getIsResizing() && "w-1.5 bg-primary opacity-100",
+            isResizing && "w-1.5 bg-primary opacity-100",
           )}
         />
       )}
     </th>
   );
 }
+
+/** The header's engine object is read only by its event handlers; any version of it serves. */
+function sameHeader(previous: DraggableColumnHeaderProps, next: DraggableColumnHeaderProps): boolean {
+  if (next.width === undefined) return false;
+  return (
+    previous.header.id === next.header.id &&
+    previous.children === next.children &&
+    previous.meta === next.meta &&
+    previous.onMetaChange === next.onMetaChange &&
+    previous.width === next.width &&
+    previous.sorted === next.sorted &&
+    previous.filterValue === next.filterValue &&
+    previous.resizing === next.resizing
+  );
+}
+
+/** One header cell: drag to reorder, resize, sort, filter, and pick the column's type and format. */
+export const DraggableColumnHeader = memo(HeaderCell, sameHeader);

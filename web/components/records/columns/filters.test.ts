@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ColumnMeta } from "@/lib/records";
 import { describeInTimeZones } from "@/tests/timeZones";
 import { BLANK_LABEL, columnValuesFilterFn, facetEntries, makeColumnFilter } from "./columnValuesFilter";
-import { cellSearchPieces, makeGlobalFilterFn, searchableColumns } from "./globalFilter";
+import { cellSearchPieces, makeGlobalFilterFn, makeRowSearch, searchableColumns } from "./globalFilter";
 
 function rowOf(record: Record<string, unknown>) {
   return { original: record, getValue: (id: string) => record[id] };
@@ -108,6 +108,37 @@ describe("global filter: other types", () => {
     ];
     const columns = ["a", "b", "c", "d", "e", "missing"].map((id) => ({ id, read: (r: unknown) => (r as Record<string, unknown>)[id] }));
     expect([...searchableColumns(records, columns)].sort()).toEqual(["a", "b", "e"]);
+  });
+});
+
+describe("row search", () => {
+  const types = { payee: { type: "text" }, amount: { type: "number", format: "decimal-separator" }, due: { type: "date" } } as const;
+  const record = { payee: "Gulf Logistics", amount: 1234.5, due: "2025-03-07T00:00:00.000Z" };
+
+  it.each([
+    ["logistics", true],
+    ["1,234.50", true],
+    ["07/03/25", true],
+    ["logistics1", false],
+    ["s1,2", false],
+    ["\u0000", false],
+    ["", true],
+  ])("finds %j as the cell search does, before and after the row is prepared: %s", (query, expected) => {
+    const ids = ["payee", "amount", "due"];
+    const columns = ids.map((id) => ({ id, read: (r: Record<string, unknown>) => r[id] }));
+    const fresh = makeRowSearch(types, columns);
+    expect(fresh(rowOf(record), query)).toBe(expected);
+    expect(fresh(rowOf(record), query)).toBe(expected);
+    const prepared = makeRowSearch(types, columns);
+    prepared.prepare(rowOf(record));
+    expect(prepared(rowOf(record), query)).toBe(expected);
+    const perCell = makeGlobalFilterFn(types);
+    expect(ids.some((id) => perCell(rowOf(record), id, perCell.resolveFilterValue(query)))).toBe(expected);
+  });
+
+  it("searches only the columns it is given", () => {
+    const search = makeRowSearch(types, [{ id: "payee", read: (r: Record<string, unknown>) => r.payee }]);
+    expect(search(rowOf(record), "1,234")).toBe(false);
   });
 });
 

@@ -1,4 +1,6 @@
+import { format as formatDate } from "date-fns";
 import { describe, expect, it } from "vitest";
+import { DATE_FORMATS } from "@/lib/dateFormatUtils";
 import { describeInTimeZones } from "@/tests/timeZones";
 import {
   NARRATION_PLACEHOLDER,
@@ -9,7 +11,7 @@ import {
   type PaymentNarrationInput,
   type ReceiptNarrationInput,
 } from "./narrationBuilders";
-import { formatRecordDate, readRecordDate } from "./recordDates";
+import { formatRecordDate, readRecordDate, recordDay } from "./recordDates";
 import { addRequiredFieldIssues, makeDateValidator, type FieldIssue } from "./recordValidation";
 import { chequeLabel, computeRowAlerts } from "./rowAlerts";
 
@@ -188,12 +190,23 @@ describeInTimeZones("narrations", () => {
     expect(buildDepositNarration(input)).toBe(expected);
   });
 
+  it.each([...Object.values(DATE_FORMATS), "d MMM yyyy", "yy/MM/yyyy", "dd.MM.yyyy"])("formats %s as the date library does", (pattern) => {
+    for (const value of ["2025-03-07", "1999-12-31T00:00:00.000Z", new Date(2024, 1, 29, 15, 30)]) {
+      const expected = formatDate(value instanceof Date ? value : readRecordDate(value)!, pattern);
+      expect(formatRecordDate(value, pattern)).toBe(expected);
+    }
+    expect(formatRecordDate("2025-02-30", pattern)).toBe("");
+  });
+
   it("reads a calendar date travelling as midnight UTC as its own day", () => {
     expect(formatRecordDate("2025-03-07T00:00:00.000Z", "dd/MM/yyyy")).toBe("07/03/2025");
     expect(formatRecordDate("2025-03-07", "dd/MM/yyyy")).toBe("07/03/2025");
     expect(readRecordDate("2025-03-07T10:30:00Z")?.toISOString()).toBe("2025-03-07T10:30:00.000Z");
     expect(readRecordDate("soon")).toBeNull();
     expect(readRecordDate(20250307)).toBeNull();
+    expect(readRecordDate("2025-02-30T00:00:00.000Z")).toBeNull();
+    expect(recordDay("2025-03-07T00:00:00.000Z")).toBe("2025-03-07");
+    expect(recordDay(new Date(2025, 2, 7, 23, 59))).toBe("2025-03-07");
   });
 });
 

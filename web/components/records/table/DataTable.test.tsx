@@ -367,7 +367,7 @@ describe("DataTable selection and batch delete", () => {
     fireEvent.click(boxes[2]);
     expect(screen.getByText("2 items selected")).toBeInTheDocument();
     expect(screen.getByText("2 of 5 row(s) selected.")).toBeInTheDocument();
-    expect(screen.getByRole("checkbox", { name: "Select all" })).toHaveAttribute("data-state", "indeterminate");
+    expect((screen.getByRole("checkbox", { name: "Select all" }) as HTMLInputElement).indeterminate).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Delete Selected" }));
     expect(screen.getByText("Delete 2 records?")).toBeInTheDocument();
     await act(async () => {

@@ -23,7 +23,6 @@ import {
   createPaginatedRowModel,
   createSortedRowModel,
   functionalUpdate,
-  globalFilteringFeature,
   rowPaginationFeature,
   rowSelectionFeature,
   rowSortingFeature,
@@ -40,8 +39,7 @@ import {
   type Updater,
 } from "@tanstack/react-table";
 import { PlusIcon } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { Checkbox } from "@/components/ui/checkbox";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
 import { Button } from "@/components/ui/button";
 import { saveTablePreferences } from "@/lib/api";
@@ -51,7 +49,7 @@ import { mergeClassNames } from "@/lib/uiUtils";
 import { columnValuesFilterFn } from "../columns/columnValuesFilter";
 import { DraggableColumnHeader } from "../columns/DraggableColumnHeader";
 import type { EngineHeader } from "../columns/engineTypes";
-import { makeGlobalFilterFn, searchableColumns } from "../columns/globalFilter";
+import { makeRowSearch, searchQuery, searchableColumns, type RowSearch } from "../columns/globalFilter";
 import { SelectionActionBar } from "../columns/SelectionActionBar";
 import { TableSearchInput } from "../columns/TableSearchInput";
 import { useSearchHighlight } from "../columns/useSearchHighlight";
@@ -75,6 +73,7 @@ import { EmptyState } from "./EmptyState";
 import { clampPageIndex, pageOfPosition } from "./pageArithmetic";
 import { clearPendingRecordFocus, getPendingRecordFocus } from "./recordFocus";
 import { PageSettingsSlot, RecordHistorySlot } from "./slots";
+import { TableCheckbox } from "./TableCheckbox";
 import { TablePagination } from "./TablePagination";
 import { columnKey, type DataTableProps, type RecordColumn, type RowFormColumn, type TableRecord } from "./types";
 import { useAutoPageSize } from "./useAutoPageSize";
@@ -91,7 +90,6 @@ export const FOCUS_SCROLL_INTERVAL_MS = 50;
 
 const features = tableFeatures({
   columnFilteringFeature,
-  globalFilteringFeature,
   filteredRowModel: createFilteredRowModel(),
   columnFacetingFeature,
   facetedRowModel: createFacetedRowModel(),
@@ -111,6 +109,26 @@ const features = tableFeatures({
 const PLAIN_HEADERS: ReadonlySet<string> = new Set([SELECT_COLUMN, EXPAND_COLUMN, ACTIONS_COLUMN]);
 
 const NO_PENDING: ReadonlySet<string> = new Set();
+
+/** The hidden column whose filter is the table search. */
+const SEARCH_COLUMN = "__search";
+
+interface SearchToken {
+  query: string;
+  matches: RowSearch;
+}
+
+const SEARCH_COLUMN_DEF = {
+  id: SEARCH_COLUMN,
+  size: 0,
+  minSize: 0,
+  maxSize: 0,
+  enableResizing: false,
+  enableSorting: false,
+  filterFn: (row: { original: unknown; getValue(id: string): unknown }, _id: string, token: SearchToken) => token.matches(row, token.query),
+};
+const TEXT_TYPE: ColumnMeta = { type: "text" };
+const noTypeChange = () => undefined;
 const NO_CONFIGS: DocumentConfig[] = [];
 
 function rowIdOf(record: TableRecord, index: number): string {
@@ -145,6 +163,116 @@ function defaultSizing<T extends TableRecord>(columns: readonly RecordColumn<T>[
 /** The documents column a page gets when it defines none. */
 function docsColumn<T extends TableRecord>(): RecordColumn<T> {
   return { id: DOCS_COLUMN, header: "Docs", size: 200, minSize: 200, maxSize: 300, meta: { type: "docs" } };
+}
+
+interface HeaderRowProps {
+  headers: EngineHeader[];
+  sortableIds: string[];
+  onDragEnd: (event: DragEndEvent) => void;
+  labels: ReadonlyMap<string, string>;
+  types: Readonly<Record<string, ColumnMeta>>;
+  typeChangers: ReadonlyMap<string, (meta: ColumnMeta) => void>;
+  filterValues: ReadonlyMap<string, unknown>;
+  /** Read through the headers; given so the row is drawn again when they change. */
+  sorting: SortingState;
+  sizing: ColumnSizingState;
+  resizingColumn: string | false | undefined;
+  selectAll: boolean | "indeterminate";
+  onSelectAll: (checked: boolean) => void;
+}
+
+/**
+ * The header row: plain cells for select, expand and actions, draggable cells
+ * for the rest. Drawn again only when the header state changes, not at every
+ * keystroke of the search or turn of the page.
+ */
+const HeaderRow = memo(function HeaderRow({
+  headers,
+  sortableIds,
+  onDragEnd,
+  labels,
+  types,
+  typeChangers,
+  filterValues,
+  resizingColumn,
+  selectAll,
+  onSelectAll,
+}: HeaderRowProps) {
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+  return (
+    <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+      <SortableContext items={sortableIds} strategy={horizontalListSortingStrategy}>
+        <tr>
+          {headers.map((header) => {
+            const id = header.column.id;
+            if (id === SELECT_COLUMN) {
+              return (
+                <th key={id} data-column-id={id} style={{ width: header.getSize() }} className="h-9 border-b bg-muted/60 px-2">
+                  <TableCheckbox aria-label="Select all" checked={selectAll} onCheckedChange={onSelectAll} />
+                </th>
+              );
+            }
+            if (PLAIN_HEADERS.has(id)) {
+              return (
+                <th key={id} data-column-id={id} style={{ width: header.getSize() }} className="h-9 border-b bg-muted/60 px-2">
+                  {id === ACTIONS_COLUMN ? "" : (labels.get(id) ?? "")}
+                </th>
+              );
+            }
+            return (
+              <DraggableColumnHeader
+                key={id}
+                header={header}
+                meta={types[id] ?? TEXT_TYPE}
+                onMetaChange={typeChangers.get(id) ?? noTypeChange}
+                width={header.getSize()}
+                sorted={header.column.getIsSorted()}
+                filterValue={filterValues.get(id)}
+                resizing={resizingColumn === id}
+              >
+                {labels.get(id) ?? id}
+              </DraggableColumnHeader>
+            );
+          })}
+        </tr>
+      </SortableContext>
+    </DndContext>
+  );
+});
+
+/** Rows whose search texts are built in one slice of idle time at most. */
+const PREPARE_CHUNK = 500;
+
+/**
+ * Builds the records' search texts while the page is idle, so the first
+ * keystroke of a search finds them ready. Returns the cancellation.
+ */
+function prepareSearchWhenIdle(data: readonly TableRecord[], rowSearch: RowSearch): () => void {
+  let next = 0;
+  let handle: number | ReturnType<typeof setTimeout> | null = null;
+  const idle = typeof requestIdleCallback === "function";
+  const step = (deadline?: IdleDeadline) => {
+    handle = null;
+    const end = Math.min(data.length, next + PREPARE_CHUNK);
+    while (next < end) {
+      const record = data[next++];
+      rowSearch.prepare({ original: record, getValue: () => undefined });
+      if (deadline && deadline.timeRemaining() <= 0) break;
+    }
+    if (next < data.length) schedule();
+  };
+  const schedule = () => {
+    handle = idle ? requestIdleCallback(step) : setTimeout(step, 0);
+  };
+  schedule();
+  return () => {
+    if (handle === null) return;
+    if (idle) cancelIdleCallback(handle as number);
+    else clearTimeout(handle as ReturnType<typeof setTimeout>);
+  };
 }
 
 /**
@@ -251,6 +379,7 @@ export function DataTable<T extends TableRecord>({
       });
     }
     defs.push({ id: ACTIONS_COLUMN, size: 60, minSize: 40, maxSize: 80, enableResizing: false, enableSorting: false });
+    defs.push(SEARCH_COLUMN_DEF);
     return defs;
   }, [selection, dataColumns, readers]);
 
@@ -261,14 +390,33 @@ export function DataTable<T extends TableRecord>({
   const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: 10 });
   const [rowSelection, setRowSelection] = useState<RowSelectionState>({});
 
-  const globalFilterFn = useMemo(() => makeGlobalFilterFn(effectiveTypes), [effectiveTypes]);
-  // A new value when the text or the types change, so the engine filters again.
-  const globalFilter = useMemo(() => (search.trim() === "" ? "" : { text: search, by: globalFilterFn }), [search, globalFilterFn]);
   const searchable = useMemo(
     () => searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! as (record: unknown) => unknown }))),
     [data, dataColumns, readers],
   );
-  const getColumnCanGlobalFilter = useCallback((column: { id: string }) => searchable.has(column.id), [searchable]);
+  // The search runs as one more filter, over the searched cells of a row in one pass.
+  const rowSearch = useMemo(
+    () =>
+      makeRowSearch(
+        effectiveTypes,
+        dataColumns
+          .map(columnKey)
+          .filter((id) => searchable.has(id))
+          .map((id) => ({ id, read: readers.get(id)! as (record: never) => unknown })),
+      ),
+    [effectiveTypes, dataColumns, searchable, readers],
+  );
+  useEffect(() => prepareSearchWhenIdle(data, rowSearch), [data, rowSearch]);
+  const query = searchQuery(search);
+  const engineFilters = useMemo<ColumnFiltersState>(
+    () => (query === "" ? columnFilters : [...columnFilters, { id: SEARCH_COLUMN, value: { query, matches: rowSearch } satisfies SearchToken }]),
+    [columnFilters, query, rowSearch],
+  );
+  const setEngineFilters = useCallback(
+    (updater: Updater<ColumnFiltersState>) =>
+      setColumnFilters((previous) => functionalUpdate(updater, previous).filter((filter) => filter.id !== SEARCH_COLUMN)),
+    [],
+  );
 
   const normalizeOrder = useCallback((updater: Updater<string[]>) => {
     setOrderState((previous) => normalizeColumnOrder(functionalUpdate(updater, [...previous])));
@@ -279,19 +427,13 @@ export function DataTable<T extends TableRecord>({
     columns: engineColumns as never,
     data: data as T[],
     getRowId: (record: T, index: number) => rowIdOf(record, index),
-    state: { sorting, columnFilters, globalFilter, pagination, rowSelection, columnSizing, columnOrder: columnOrder as string[] },
+    state: { sorting, columnFilters: engineFilters, pagination, rowSelection, columnSizing, columnOrder: columnOrder as string[] },
     onSortingChange: setSorting,
-    onColumnFiltersChange: setColumnFilters,
-    onGlobalFilterChange: (updater: Updater<unknown>) => {
-      const next = functionalUpdate(updater, search as unknown);
-      setSearch(typeof next === "string" ? next : "");
-    },
+    onColumnFiltersChange: setEngineFilters,
     onPaginationChange: setPagination,
     onRowSelectionChange: setRowSelection,
     onColumnSizingChange: setColumnSizing,
     onColumnOrderChange: normalizeOrder,
-    globalFilterFn,
-    getColumnCanGlobalFilter,
     autoResetPageIndex: false,
     enableMultiSort: true,
     columnResizeMode: "onChange",
@@ -327,15 +469,20 @@ export function DataTable<T extends TableRecord>({
   const pageIds = pageRows.map((row) => row.id);
   const pageSelected = pageIds.filter((id) => rowSelection[id]).length;
   const headerChecked = pageSelected > 0 && pageSelected === pageIds.length ? true : pageSelected > 0 ? "indeterminate" : false;
-  const togglePage = (checked: boolean) =>
-    setRowSelection((previous) => {
-      const next = { ...previous };
-      for (const id of pageIds) {
-        if (checked) next[id] = true;
-        else delete next[id];
-      }
-      return next;
-    });
+  const shownIds = useRef(pageIds);
+  shownIds.current = pageIds;
+  const togglePage = useCallback(
+    (checked: boolean) =>
+      setRowSelection((previous) => {
+        const next = { ...previous };
+        for (const id of shownIds.current) {
+          if (checked) next[id] = true;
+          else delete next[id];
+        }
+        return next;
+      }),
+    [],
+  );
 
   // ---- editing -----------------------------------------------------------------
   const [editing, setEditing] = useState<{ rowId: string; field: string } | null>(null);
@@ -459,7 +606,8 @@ export function DataTable<T extends TableRecord>({
 
   // ---- columns as drawn --------------------------------------------------------
   const definitions = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column])), [dataColumns]);
-  const leafColumns = table.getAllLeafColumns();
+  const labels = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column.header ?? columnKey(column)])), [dataColumns]);
+  const leafColumns = table.getAllLeafColumns().filter((column) => column.id !== SEARCH_COLUMN);
   const rowColumns: RowColumn<T>[] = useMemo(
     () =>
       leafColumns.map((column) => ({
@@ -484,11 +632,7 @@ export function DataTable<T extends TableRecord>({
     [rowColumns],
   );
 
-  const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
-  );
-  const onDragEnd = ({ active, over }: DragEndEvent) => {
+  const onDragEnd = useCallback(({ active, over }: DragEndEvent) => {
     if (!over || active.id === over.id) return;
     setOrderState((previous) => {
       const from = previous.indexOf(String(active.id));
@@ -496,12 +640,23 @@ export function DataTable<T extends TableRecord>({
       if (from < 0 || to < 0) return previous;
       return normalizeColumnOrder(arrayMove([...previous], from, to));
     });
-  };
-  const changeType = (id: string, meta: ColumnMeta) => setColumnTypes((previous) => ({ ...previous, [id]: meta }));
+  }, []);
+  // One stable callback per column, so the header cells are drawn again only when their own state changes.
+  const typeChangers = useMemo(() => {
+    const changers = new Map<string, (meta: ColumnMeta) => void>();
+    for (const column of dataColumns) {
+      const id = columnKey(column);
+      changers.set(id, (meta) => setColumnTypes((previous) => ({ ...previous, [id]: meta })));
+    }
+    return changers;
+  }, [dataColumns]);
+  const filterValues = useMemo(() => new Map(columnFilters.map((filter) => [filter.id, filter.value])), [columnFilters]);
+  const resizingColumn = (table.state as { columnResizing?: { isResizingColumn?: string | false } }).columnResizing?.isResizingColumn;
 
   const pending = useMemo(() => (pendingIds instanceof Set ? pendingIds : pendingIds ? new Set(pendingIds) : NO_PENDING), [pendingIds]);
-  const headers = table.getHeaderGroups()[0]?.headers ?? [];
-  const sortableIds = columnOrder.filter((id) => !PLAIN_HEADERS.has(id));
+  const allHeaders = table.getHeaderGroups()[0]?.headers;
+  const headers = useMemo(() => (allHeaders ?? []).filter((header) => header.column.id !== SEARCH_COLUMN), [allHeaders]);
+  const sortableIds = useMemo(() => columnOrder.filter((id) => !PLAIN_HEADERS.has(id)), [columnOrder]);
   const trimmedSearch = search.trim();
   const showEmpty = !adding && (data.length === 0 || filteredCount === 0);
 
@@ -538,39 +693,20 @@ export function DataTable<T extends TableRecord>({
       <div ref={setContainer} data-table-scroll="" className="relative min-h-0 flex-1 overflow-auto rounded-md border">
         <table className="table-fixed border-collapse text-sm" style={{ width: table.getTotalSize() }}>
           <thead ref={headerRef} className="sticky top-0 z-10 bg-background">
-            <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
-              <SortableContext items={sortableIds} strategy={horizontalListSortingStrategy}>
-                <tr>
-                  {headers.map((header) => {
-                    const id = header.column.id;
-                    if (id === SELECT_COLUMN) {
-                      return (
-                        <th key={id} data-column-id={id} style={{ width: header.getSize() }} className="h-9 border-b bg-muted/60 px-2">
-                          <Checkbox aria-label="Select all" checked={headerChecked} onCheckedChange={(next) => togglePage(next === true)} />
-                        </th>
-                      );
-                    }
-                    if (PLAIN_HEADERS.has(id)) {
-                      return (
-                        <th key={id} data-column-id={id} style={{ width: header.getSize() }} className="h-9 border-b bg-muted/60 px-2">
-                          {definitions.get(id)?.header ?? ""}
-                        </th>
-                      );
-                    }
-                    return (
-                      <DraggableColumnHeader
-                        key={id}
-                        header={header as unknown as EngineHeader}
-                        meta={effectiveTypes[id] ?? { type: "text" }}
-                        onMetaChange={(meta) => changeType(id, meta)}
-                      >
-                        {definitions.get(id)?.header ?? id}
-                      </DraggableColumnHeader>
-                    );
-                  })}
-                </tr>
-              </SortableContext>
-            </DndContext>
+            <HeaderRow
+              headers={headers as unknown as EngineHeader[]}
+              sortableIds={sortableIds}
+              onDragEnd={onDragEnd}
+              labels={labels}
+              types={effectiveTypes}
+              typeChangers={typeChangers}
+              filterValues={filterValues}
+              sorting={sorting}
+              sizing={columnSizing}
+              resizingColumn={resizingColumn}
+              selectAll={headerChecked}
+              onSelectAll={togglePage}
+            />
           </thead>
           <tbody
             ref={body}

@@ -2,7 +2,6 @@
 
 import { MoreHorizontalIcon } from "lucide-react";
 import { memo, type ReactNode, type Ref } from "react";
-import { Checkbox } from "@/components/ui/checkbox";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -16,6 +15,8 @@ import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./ce
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";
 import { renderTableCell, type CellUpdate } from "./renderTableCell";
 import { FieldHistorySlot } from "./slots";
+import { TableCheckbox } from "./TableCheckbox";
+import { useLazyOverlay } from "./useLazyOverlay";
 import type { RecordColumn, TableRecord } from "./types";
 
 /** One column as the rows draw it. */
@@ -54,6 +55,31 @@ export interface DataTableRowProps<T extends TableRecord = TableRecord> {
   rowRef?: Ref<HTMLTableRowElement>;
 }
 
+function RowActionsMenu<T extends TableRecord>({ record, renderActions }: { record: T; renderActions: (record: T) => ReactNode }) {
+  const menu = useLazyOverlay();
+  const trigger = (
+    <button
+      type="button"
+      aria-label="Row actions"
+      onPointerDown={menu.mounted ? undefined : menu.openOnPointer}
+      onKeyDown={menu.mounted ? undefined : menu.openOnKey}
+      className="inline-flex size-7 items-center justify-center rounded hover:bg-accent"
+    >
+      <MoreHorizontalIcon className="size-4" />
+    </button>
+  );
+  if (!menu.mounted) return trigger;
+  return (
+    <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
+      <DropdownMenuTrigger asChild>{trigger}</DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        <DropdownMenuLabel>Actions</DropdownMenuLabel>
+        {renderActions(record)}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
 function DataTableRowInner<T extends TableRecord>({
   record,
   rowId,
@@ -90,24 +116,14 @@ function DataTableRowInner<T extends TableRecord>({
         if (column.id === SELECT_COLUMN) {
           return (
             <td key={column.id} data-column-id={column.id} style={{ width: column.width }} className="px-2" onClick={(event) => event.stopPropagation()}>
-              <Checkbox aria-label="Select row" checked={selected} onCheckedChange={(next) => onToggleSelected(rowId, next === true)} />
+              <TableCheckbox aria-label="Select row" checked={selected} onCheckedChange={(next) => onToggleSelected(rowId, next)} />
             </td>
           );
         }
         if (column.id === ACTIONS_COLUMN) {
           return (
             <td key={column.id} data-column-id={column.id} style={{ width: column.width }} className="px-1 text-center">
-              <DropdownMenu>
-                <DropdownMenuTrigger asChild>
-                  <button type="button" aria-label="Row actions" className="inline-flex size-7 items-center justify-center rounded hover:bg-accent">
-                    <MoreHorizontalIcon className="size-4" />
-                  </button>
-                </DropdownMenuTrigger>
-                <DropdownMenuContent align="end">
-                  <DropdownMenuLabel>Actions</DropdownMenuLabel>
-                  {renderActions(record)}
-                </DropdownMenuContent>
-              </DropdownMenu>
+              <RowActionsMenu record={record} renderActions={renderActions} />
             </td>
           );
         }

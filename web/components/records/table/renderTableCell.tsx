@@ -2,14 +2,13 @@
 
 import type { ReactNode } from "react";
 import { toast } from "sonner";
-import { Checkbox } from "@/components/ui/checkbox";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { PAYMENT_TYPES } from "@/lib/domainConstants";
 import { flagText, isCheckboxFlagSet } from "@/lib/flags";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { formatColumnDate, formatColumnNumber, isEmptyValue, readNumber, readRecordDate } from "./cellValues";
 import { DocumentsCellSlot, FlagCellSlot } from "./slots";
+import { TableCheckbox } from "./TableCheckbox";
 import type { RecordColumn, TableRecord } from "./types";
 
 export const RECONCILE_WITHOUT_REALIZED_DATE = "Cannot check Bank Reconciled if Realized Date is empty";
@@ -75,12 +74,11 @@ function FlagCheckbox({
   const blocked = columnId === "bankReconciled" && isEmptyValue(realizedDateOf(record, entityType));
   return (
     <div className="flex items-center justify-center" onClick={stop}>
-      <Checkbox
+      <TableCheckbox
         checked={checked}
         aria-label={columnId}
         className={mergeClassNames(blocked && "opacity-50")}
-        onCheckedChange={(next) => {
-          const ticked = next === true;
+        onCheckedChange={(ticked) => {
           if (blocked && ticked) {
             toast.error(RECONCILE_WITHOUT_REALIZED_DATE);
             return;
@@ -108,21 +106,23 @@ function InlineSelect({
   options: readonly string[];
   onUpdate: CellUpdate;
 }) {
+  const current = String(value);
+  // The platform's own select: a page holds two per row, and it costs nothing to draw.
   return (
-    <div onClick={stop} className="w-full">
-      <Select value={String(value)} onValueChange={(choice) => void onUpdate(recordId(record), { [columnId]: choice })}>
-        <SelectTrigger aria-label={columnId} className="h-7 w-full px-2 text-xs">
-          <SelectValue placeholder="Select..." />
-        </SelectTrigger>
-        <SelectContent>
-          {options.map((option) => (
-            <SelectItem key={option} value={option} className="text-xs">
-              {option}
-            </SelectItem>
-          ))}
-        </SelectContent>
-      </Select>
-    </div>
+    <select
+      aria-label={columnId}
+      value={current}
+      onClick={stop}
+      onChange={(event) => void onUpdate(recordId(record), { [columnId]: event.target.value })}
+      className="h-7 w-full cursor-pointer rounded-md border border-input bg-transparent px-1.5 text-xs outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50"
+    >
+      {!options.includes(current) && <option value={current}>{current}</option>}
+      {options.map((option) => (
+        <option key={option} value={option}>
+          {option}
+        </option>
+      ))}
+    </select>
   );
 }
 

@@ -155,10 +155,17 @@ describe("renderTableCell", () => {
   });
 
   it("offers an inline select for the payment type and status with an update, a badge otherwise", () => {
-    const cell = show("TT", { type: "select" }, "paymentType", undefined, vi.fn());
-    expect(cell.querySelector('[role="combobox"]')).toHaveTextContent("TT");
+    const onUpdate = vi.fn();
+    const cell = show("TT", { type: "select" }, "status", undefined, onUpdate);
+    const select = cell.querySelector("select") as HTMLSelectElement;
+    expect(select.value).toBe("TT");
+    expect([...select.options].map((option) => option.value)).toEqual(["TT", "PENDING", "COMPLETED", "CANCELLED"]);
+    fireEvent.change(select, { target: { value: "CANCELLED" } });
+    expect(onUpdate).toHaveBeenCalledWith("r1", { status: "CANCELLED" });
+    const types = show("CASH", { type: "select" }, "paymentType", undefined, vi.fn()).querySelector("select") as HTMLSelectElement;
+    expect([...types.options].map((option) => option.value)).toEqual(["CHEQUE", "TT", "CASH"]);
     const badge = show("TT", { type: "select" }, "paymentType");
-    expect(badge.querySelector('[role="combobox"]')).toBeNull();
+    expect(badge.querySelector("select")).toBeNull();
     expect(badge.textContent).toBe("TT");
   });
 });

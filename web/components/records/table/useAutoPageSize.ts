@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef } from "react";
 import { pageIndexAfterResize, rowsPerPage } from "./pageArithmetic";
 
 export interface PaginationValue {
@@ -36,7 +36,9 @@ export function useAutoPageSize(setPagination: PaginationSetter) {
   const apply = useCallback(() => {
     const element = container.current;
     if (!element) return;
-    const size = rowsPerPage(element.clientHeight, header.current?.offsetHeight, row.current?.offsetHeight);
+    // The row last given may have left the page since; any drawn row has the same height.
+    const firstRow = row.current?.isConnected ? row.current : element.querySelector<HTMLElement>("tbody tr");
+    const size = rowsPerPage(element.clientHeight, header.current?.offsetHeight, firstRow?.offsetHeight);
     setter.current((previous) => applyPageSize(previous, size));
   }, []);
 
@@ -58,12 +60,16 @@ export function useAutoPageSize(setPagination: PaginationSetter) {
     };
   }, [apply]);
 
-  // A first row laid out after the container (records arriving later) refines the size once.
+  // The first row ever laid out (records arriving after the container) refines the size once;
+  // rows are all of one height, so later first rows are not measured again.
+  const rowMeasured = useRef(false);
   const rowSlot = useCallback(
     (element: HTMLElement | null) => {
-      const first = row.current === null && element !== null;
+      if (element === null) return;
       row.current = element;
-      if (first) apply();
+      if (rowMeasured.current) return;
+      rowMeasured.current = true;
+      apply();
     },
     [apply],
   );
@@ -72,10 +78,6 @@ export function useAutoPageSize(setPagination: PaginationSetter) {
   }, []);
   const headerSlot = useCallback((element: HTMLElement | null) => {
     header.current = element;
-  }, []);
-
-  useEffect(() => () => {
-    row.current = null;
   }, []);
 
   return { containerRef: containerSlot, headerRef: headerSlot, rowRef: rowSlot };

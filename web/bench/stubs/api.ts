@@ -1,0 +1,12 @@
+// The command layer as the table benchmark sees it: no server, an
+// administrator's delete right arriving after a server's round trip, and
+// nothing logged.
+
+const quiet = () => undefined;
+
+export const logger = { info: quiet, warn: quiet, error: quiet, debug: quiet };
+export const saveTablePreferences = async () => null;
+export const canUserDeleteRecord = () => new Promise<boolean>((resolve) => setTimeout(() => resolve(true), 30));
+export const getFieldMemory = async () => [];
+export const recordFieldMemory = async () => null;
+export const listTallyLedgers = async () => [];
