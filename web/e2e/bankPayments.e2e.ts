@@ -250,10 +250,10 @@ describe("editing a payment", () => {
     const { page } = await openPayments();
     e2e.server.hooks.failCommands("Database is locked", { commands: ["update_bank_payment"], times: 1 });
 
-    await cell(row(page, stored.id), "status").getByRole("combobox").click();
-    await page.getByRole("option", { name: "CANCELLED" }).click();
+    const status = cell(row(page, stored.id), "status").locator("select");
+    await status.selectOption("CANCELLED");
     await toast(page, "Database is locked").waitFor();
-    await expect.poll(() => cell(row(page, stored.id), "status").textContent()).toContain("PENDING");
+    await expect.poll(() => status.inputValue()).toBe("PENDING");
     expect(storedPayments()[0].status).toBe("PENDING");
   });
 });
