@@ -184,7 +184,7 @@ function textValue(value: unknown): string {
  */
 export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   config,
-  year,
+  year: openedYear,
   rows,
   initialData,
   initialFocusField,
@@ -196,6 +196,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   onCancel,
 }: RecordRowFormProps<V, R>) {
   const isNew = !initialData;
+  // The form belongs to the working year it was opened in, also while the page turns to another.
+  const [year] = useState(openedYear);
   const recordId = initialData?.id === null || initialData?.id === undefined ? null : String(initialData.id);
 
   const [values, setValuesState] = useState<V>(() => config.initialValues(initialData));
@@ -497,7 +499,15 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     if (closed.current || isNew) return;
     if (pending || !isUnchanged()) void submit(false);
   };
-  useEffect(() => () => flush.current(), []);
+  useEffect(() => {
+    // Leaving the window: best effort, the command is handed to the socket at once.
+    const onPageHide = () => flush.current();
+    window.addEventListener("pagehide", onPageHide);
+    return () => {
+      window.removeEventListener("pagehide", onPageHide);
+      flush.current();
+    };
+  }, []);
 
   // ---- cells ----------------------------------------------------------------------
 
