@@ -36,6 +36,10 @@ const aliases = {
   name: "velk-aliases",
   setup(builder) {
     const stubs = { "@/lib/api": "stubs/api.ts", "@/components/connection": "stubs/connection.ts" };
+    // Modules of web/lib reach the command layer by its relative path.
+    builder.onResolve({ filter: /^\.\/api$/ }, (args) =>
+      resolve(args.resolveDir) === join(webRoot, "lib") ? { path: join(here, stubs["@/lib/api"]) } : undefined,
+    );
     builder.onResolve({ filter: /^@\// }, async (args) => {
       if (stubs[args.path]) return { path: join(here, stubs[args.path]) };
       const result = await builder.resolve(`./${args.path.slice(2)}`, { resolveDir: webRoot, kind: args.kind });

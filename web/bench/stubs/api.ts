@@ -10,3 +10,5 @@ export const canUserDeleteRecord = () => new Promise<boolean>((resolve) => setTi
 export const getFieldMemory = async () => [];
 export const recordFieldMemory = async () => null;
 export const listTallyLedgers = async () => [];
+export const getUserShortcuts = async () => [];
+export const saveUserShortcuts = async () => null;

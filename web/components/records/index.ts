@@ -32,6 +32,7 @@ export { useSearchHighlight } from "./columns/useSearchHighlight";
 export {
   addRequiredFieldIssues,
   makeDateValidator,
+  makeWorkingYearValidator,
   missingRequiredFields,
   type FieldIssue,
   type IssueSink,

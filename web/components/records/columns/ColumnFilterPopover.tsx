@@ -5,7 +5,7 @@ import { useMemo } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { useLazyOverlay } from "../table/useLazyOverlay";
+import { useLazyOverlay } from "../table/lazyOverlay";
 import { facetEntries, makeColumnFilter, type ColumnValuesFilter } from "./columnValuesFilter";
 import type { EngineColumn } from "./engineTypes";
 

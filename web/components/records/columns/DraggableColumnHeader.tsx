@@ -17,21 +17,18 @@ import {
 } from "lucide-react";
 import { memo, type CSSProperties, type ReactNode } from "react";
 import {
-  DropdownMenu,
-  DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuLabel,
   DropdownMenuSeparator,
   DropdownMenuSub,
   DropdownMenuSubContent,
   DropdownMenuSubTrigger,
-  DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
 import { DATE_FORMAT_OPTIONS } from "@/lib/dateFormatUtils";
 import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { SPECIAL_COLUMNS } from "../table/columnLayout";
-import { useLazyOverlay } from "../table/useLazyOverlay";
+import { LazyDropdownMenu } from "../table/lazyOverlay";
 import { ColumnFilterPopover } from "./ColumnFilterPopover";
 import type { EngineHeader } from "./engineTypes";
 
@@ -73,74 +70,67 @@ export interface DraggableColumnHeaderProps {
 
 /** The type button and its "Property Settings" menu: sorting, and the column's type and format. */
 function ColumnTypeMenu({ column, meta, onChange }: { column: EngineHeader["column"]; meta: ColumnMeta; onChange: (meta: ColumnMeta) => void }) {
-  const menu = useLazyOverlay();
   const TypeGlyph = TYPE_ICONS[meta.type] ?? TypeIcon;
-  const trigger = (
-    <button
-      type="button"
-      aria-label={`Column type: ${meta.type}`}
-      onPointerDown={(event) => {
-        // Pressing the menu's button does not start a drag.
-        event.stopPropagation();
-        if (!menu.mounted) menu.openOnPointer(event);
-      }}
-      onKeyDown={menu.mounted ? undefined : menu.openOnKey}
-      className="shrink-0 rounded p-0.5 text-muted-foreground hover:bg-accent hover:text-foreground"
-    >
-      <TypeGlyph className="size-3.5" />
-    </button>
-  );
-  if (!menu.mounted) return trigger;
   return (
-    <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
-      <DropdownMenuTrigger asChild>{trigger}</DropdownMenuTrigger>
-      <DropdownMenuContent align="start" className="w-52" onPointerDown={(event) => event.stopPropagation()}>
-        <DropdownMenuLabel>Property Settings</DropdownMenuLabel>
-        <DropdownMenuItem onSelect={() => column.toggleSorting(false)}>
-          <ArrowUpIcon /> Sort Ascending
-        </DropdownMenuItem>
-        <DropdownMenuItem onSelect={() => column.toggleSorting(true)}>
-          <ArrowDownIcon /> Sort Descending
-        </DropdownMenuItem>
-        <DropdownMenuItem onSelect={() => column.clearSorting()}>
-          <XIcon /> Clear Sort
-        </DropdownMenuItem>
-        <DropdownMenuSeparator />
-        <DropdownMenuItem onSelect={() => onChange({ type: "text" })}>
-          <TypeIcon /> Text
-        </DropdownMenuItem>
-        <DropdownMenuSub>
-          <DropdownMenuSubTrigger>
-            <HashIcon /> Number
-          </DropdownMenuSubTrigger>
-          <DropdownMenuSubContent>
-            {NUMBER_FORMATS.map(({ label, format }) => (
-              <DropdownMenuItem key={format} onSelect={() => onChange({ type: "number", format })}>
-                {label}
-              </DropdownMenuItem>
-            ))}
-          </DropdownMenuSubContent>
-        </DropdownMenuSub>
-        <DropdownMenuItem onSelect={() => onChange({ type: "select" })}>
-          <ChevronDownSquareIcon /> Select
-        </DropdownMenuItem>
-        <DropdownMenuSub>
-          <DropdownMenuSubTrigger>
-            <CalendarIcon /> Date
-          </DropdownMenuSubTrigger>
-          <DropdownMenuSubContent>
-            {DATE_FORMAT_OPTIONS.map(({ label, value }) => (
-              <DropdownMenuItem key={value} onSelect={() => onChange({ type: "date", format: value })}>
-                {label}
-              </DropdownMenuItem>
-            ))}
-          </DropdownMenuSubContent>
-        </DropdownMenuSub>
-        <DropdownMenuItem onSelect={() => onChange({ type: "checkbox" })}>
-          <CheckSquareIcon /> Checkbox
-        </DropdownMenuItem>
-      </DropdownMenuContent>
-    </DropdownMenu>
+    <LazyDropdownMenu
+      content={{ align: "start", className: "w-52", onPointerDown: (event) => event.stopPropagation() }}
+      trigger={
+        <button
+          type="button"
+          aria-label={`Column type: ${meta.type}`}
+          // Pressing the menu's button does not start a drag.
+          onPointerDown={(event) => event.stopPropagation()}
+          className="shrink-0 rounded p-0.5 text-muted-foreground hover:bg-accent hover:text-foreground"
+        >
+          <TypeGlyph className="size-3.5" />
+        </button>
+      }
+    >
+      <DropdownMenuLabel>Property Settings</DropdownMenuLabel>
+      <DropdownMenuItem onSelect={() => column.toggleSorting(false)}>
+        <ArrowUpIcon /> Sort Ascending
+      </DropdownMenuItem>
+      <DropdownMenuItem onSelect={() => column.toggleSorting(true)}>
+        <ArrowDownIcon /> Sort Descending
+      </DropdownMenuItem>
+      <DropdownMenuItem onSelect={() => column.clearSorting()}>
+        <XIcon /> Clear Sort
+      </DropdownMenuItem>
+      <DropdownMenuSeparator />
+      <DropdownMenuItem onSelect={() => onChange({ type: "text" })}>
+        <TypeIcon /> Text
+      </DropdownMenuItem>
+      <DropdownMenuSub>
+        <DropdownMenuSubTrigger>
+          <HashIcon /> Number
+        </DropdownMenuSubTrigger>
+        <DropdownMenuSubContent>
+          {NUMBER_FORMATS.map(({ label, format }) => (
+            <DropdownMenuItem key={format} onSelect={() => onChange({ type: "number", format })}>
+              {label}
+            </DropdownMenuItem>
+          ))}
+        </DropdownMenuSubContent>
+      </DropdownMenuSub>
+      <DropdownMenuItem onSelect={() => onChange({ type: "select" })}>
+        <ChevronDownSquareIcon /> Select
+      </DropdownMenuItem>
+      <DropdownMenuSub>
+        <DropdownMenuSubTrigger>
+          <CalendarIcon /> Date
+        </DropdownMenuSubTrigger>
+        <DropdownMenuSubContent>
+          {DATE_FORMAT_OPTIONS.map(({ label, value }) => (
+            <DropdownMenuItem key={value} onSelect={() => onChange({ type: "date", format: value })}>
+              {label}
+            </DropdownMenuItem>
+          ))}
+        </DropdownMenuSubContent>
+      </DropdownMenuSub>
+      <DropdownMenuItem onSelect={() => onChange({ type: "checkbox" })}>
+        <CheckSquareIcon /> Checkbox
+      </DropdownMenuItem>
+    </LazyDropdownMenu>
   );
 }
 

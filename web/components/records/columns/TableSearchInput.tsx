@@ -2,7 +2,7 @@
 
 import { SearchIcon, XIcon } from "lucide-react";
 import { useRef, type KeyboardEvent } from "react";
-import { useShortcutAction } from "./shortcutAction";
+import { useShortcutAction } from "@/lib/shortcutStore";
 
 export interface TableSearchInputProps {
   value: string;

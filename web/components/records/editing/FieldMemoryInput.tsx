@@ -1,12 +1,12 @@
 "use client";
 
-import { CheckIcon, ChevronDownIcon, ClockIcon, Loader2Icon } from "lucide-react";
+import { CheckIcon, ClockIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
-import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { getFieldMemory, recordFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { LEAVE_DELAY_MS, nextHighlight, useLeaveTimer } from "./suggestionList";
+import { SuggestionField, SuggestionOption } from "./SuggestionField";
+import { LEAVE_DELAY_MS, nextHighlight, useSuggestionFocus } from "./suggestionList";
 
 export { LEAVE_DELAY_MS };
 
@@ -80,9 +80,6 @@ export function FieldMemoryInput({
   const [filter, setFilter] = useState("");
   const [active, setActive] = useState<number | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
-  const ignoreNextFocus = useRef(false);
-  const inputRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     let current = true;
@@ -118,12 +115,6 @@ export function FieldMemoryInput({
 
   const suggestions = useMemo(() => memorySuggestions(linkedMemories, memories, filter), [linkedMemories, memories, filter]);
 
-  useEffect(() => {
-    if (active === null) return;
-    const item = listRef.current?.querySelector<HTMLElement>(`[data-index="${active}"]`);
-    item?.scrollIntoView?.({ block: "nearest" });
-  }, [active]);
-
   const resetList = useCallback(() => {
     setOpen(false);
     setFilter("");
@@ -134,12 +125,7 @@ export function FieldMemoryInput({
   const choose = (suggestion: Suggestion, keepFocusMoving = false) => {
     onChange(suggestion.value);
     resetList();
-    if (keepFocusMoving) return;
-    const input = inputRef.current;
-    if (input && document.activeElement !== input) {
-      ignoreNextFocus.current = true;
-      input.focus();
-    }
+    if (!keepFocusMoving) focus.takeFocusBack();
   };
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
@@ -151,7 +137,7 @@ export function FieldMemoryInput({
     setOpen(true);
   };
 
-  const leave = useLeaveTimer(() => {
+  const focus = useSuggestionFocus(() => {
     setPreview(null);
     const recorded = value.trim();
     if (recorded !== "") {
@@ -171,16 +157,12 @@ export function FieldMemoryInput({
     onBlur?.();
   });
 
-  const handleFocus = () => {
-    leave.cancel();
-    if (ignoreNextFocus.current) {
-      ignoreNextFocus.current = false;
-      return;
-    }
-    setFilter("");
-    setActive(null);
-    setOpen(true);
-  };
+  const handleFocus = () =>
+    focus.onFocus(() => {
+      setFilter("");
+      setActive(null);
+      setOpen(true);
+    });
 
   const activate = (index: number | null) => {
     setActive(index);
@@ -224,88 +206,51 @@ export function FieldMemoryInput({
   const muted = isPopover && !open && value === "";
 
   return (
-    <Popover open={open}>
-      <PopoverAnchor asChild>
-        <div className={mergeClassNames("relative w-full", isPopover ? "h-8" : "h-full", className)}>
-          <input
-            ref={inputRef}
-            type="text"
-            role="combobox"
-            aria-expanded={open}
-            aria-autocomplete="list"
-            aria-invalid={error ? true : undefined}
-            autoFocus={autoFocus}
-            autoComplete="off"
-            value={shown}
-            placeholder={placeholder ?? (isPopover ? "Description..." : "Type description...")}
-            onChange={handleChange}
-            onFocus={handleFocus}
-            onBlur={leave.schedule}
-            onKeyDown={handleKeyDown}
-            className={mergeClassNames(
-              "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
-              isPopover ? "text-xs" : "text-sm",
-              muted && "text-muted-foreground",
-              Boolean(error) && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
-            )}
-          />
-          <span className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-muted-foreground">
-            {loading ? (
-              <Loader2Icon aria-label="Loading" className="size-3.5 animate-spin" />
-            ) : isPopover ? (
-              <ChevronDownIcon className="size-3.5" />
-            ) : null}
-          </span>
-        </div>
-      </PopoverAnchor>
-      <PopoverContent
-        align="start"
-        className="w-(--radix-popover-trigger-width) min-w-56 p-1"
-        onOpenAutoFocus={(event) => event.preventDefault()}
-        onCloseAutoFocus={(event) => event.preventDefault()}
-        onMouseDown={(event) => event.preventDefault()}
-      >
-        <div ref={listRef} role="listbox" className="max-h-[200px] overflow-y-auto text-sm">
-          {suggestions.length === 0 ? (
-            <div className="flex items-center gap-2 px-2 py-3 text-xs text-muted-foreground">
-              {filter !== "" ? (
-                "No matching descriptions"
-              ) : (
-                <>
-                  <ClockIcon className="size-3.5" />
-                  No recent descriptions
-                </>
-              )}
-            </div>
+    <SuggestionField
+      open={open}
+      inputRef={focus.inputRef}
+      highlight={active}
+      loading={loading}
+      chevron={isPopover}
+      invalid={Boolean(error)}
+      className={mergeClassNames(isPopover ? "h-8" : "h-full", className)}
+      inputClassName={mergeClassNames(isPopover ? "text-xs" : "text-sm", muted && "text-muted-foreground")}
+      contentClassName="w-(--radix-popover-trigger-width) min-w-56 p-1"
+      listClassName="max-h-[200px]"
+      autoFocus={autoFocus}
+      value={shown}
+      placeholder={placeholder ?? (isPopover ? "Description..." : "Type description...")}
+      onChange={handleChange}
+      onFocus={handleFocus}
+      onBlur={focus.onBlur}
+      onKeyDown={handleKeyDown}
+    >
+      {suggestions.length === 0 ? (
+        <div className="flex items-center gap-2 px-2 py-3 text-xs text-muted-foreground">
+          {filter !== "" ? (
+            "No matching descriptions"
           ) : (
-            suggestions.map((suggestion, index) => (
-              <div key={suggestion.value}>
-                {hasLinked && index === 0 && <div className="px-2 pt-1 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">Suggested</div>}
-                {hasLinked && index === firstUnlinked && (
-                  <div className="px-2 pt-1.5 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">All</div>
-                )}
-                <div
-                  role="option"
-                  data-index={index}
-                  aria-selected={index === active}
-                  onMouseEnter={() => setActive(index)}
-                  onClick={() => choose(suggestion)}
-                  className={mergeClassNames(
-                    "flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5",
-                    index === active && "bg-accent text-accent-foreground",
-                  )}
-                >
-                  <CheckIcon className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")} />
-                  <span className="min-w-0 flex-1 truncate">{suggestion.value}</span>
-                  {suggestion.linked && hasLinked && (
-                    <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>
-                  )}
-                </div>
-              </div>
-            ))
+            <>
+              <ClockIcon className="size-3.5" />
+              No recent descriptions
+            </>
           )}
         </div>
-      </PopoverContent>
-    </Popover>
+      ) : (
+        suggestions.map((suggestion, index) => (
+          <div key={suggestion.value}>
+            {hasLinked && index === 0 && <div className="px-2 pt-1 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">Suggested</div>}
+            {hasLinked && index === firstUnlinked && (
+              <div className="px-2 pt-1.5 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">All</div>
+            )}
+            <SuggestionOption index={index} highlighted={index === active} onHighlight={setActive} onChoose={() => choose(suggestion)}>
+              <CheckIcon className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")} />
+              <span className="min-w-0 flex-1 truncate">{suggestion.value}</span>
+              {suggestion.linked && hasLinked && <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>}
+            </SuggestionOption>
+          </div>
+        ))
+      )}
+    </SuggestionField>
   );
 }

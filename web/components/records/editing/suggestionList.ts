@@ -49,3 +49,33 @@ export function useLeaveTimer(onLeave: () => void) {
   }, [cancel]);
   return { schedule, cancel };
 }
+
+/**
+ * The focus rules of a field with a suggestion list: its focus opens the list
+ * (`onFocus` runs `open`), except the focus the field takes back itself after
+ * a choice made away from it; leaving it runs `onLeave` as `useLeaveTimer`
+ * does, unless the focus came back first.
+ */
+export function useSuggestionFocus(onLeave: () => void) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  const ignoreNextFocus = useRef(false);
+  const leave = useLeaveTimer(onLeave);
+  const takeFocusBack = useCallback(() => {
+    const input = inputRef.current;
+    if (!input || document.activeElement === input) return;
+    ignoreNextFocus.current = true;
+    input.focus();
+  }, []);
+  const onFocus = useCallback(
+    (open: () => void) => {
+      leave.cancel();
+      if (ignoreNextFocus.current) {
+        ignoreNextFocus.current = false;
+        return;
+      }
+      open();
+    },
+    [leave],
+  );
+  return { inputRef, onFocus, onBlur: leave.schedule, takeFocusBack };
+}

@@ -88,3 +88,24 @@ export function makeDateValidator(field: string, displayFormat: string = DEFAULT
     return false;
   };
 }
+
+/** The message of a "yyyy-MM-dd" value outside the working year, or null when it lies inside (or is empty). */
+export function workingYearIssue(value: string | null | undefined, year: number): string | null {
+  if (value === null || value === undefined || value === "") return null;
+  const match = ISO_DAY.exec(value);
+  if (!match || Number(match[1]) === year) return null;
+  return `Date must be within the selected year ${year}`;
+}
+
+/**
+ * A check that one "yyyy-MM-dd" value of `field` lies in the working year: an
+ * empty value (or one that is not a date, which the date check reports) passes.
+ */
+export function makeWorkingYearValidator(field: string, year: number) {
+  return (value: string | null | undefined, sink: IssueSink): boolean => {
+    const message = workingYearIssue(value, year);
+    if (message === null) return true;
+    sink.addIssue({ code: "custom", path: [field], message });
+    return false;
+  };
+}

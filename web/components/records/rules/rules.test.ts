@@ -12,7 +12,7 @@ import {
   type ReceiptNarrationInput,
 } from "./narrationBuilders";
 import { formatRecordDate, readRecordDate, recordDay } from "./recordDates";
-import { addRequiredFieldIssues, makeDateValidator, type FieldIssue } from "./recordValidation";
+import { addRequiredFieldIssues, makeDateValidator, makeWorkingYearValidator, type FieldIssue } from "./recordValidation";
 import { chequeLabel, computeRowAlerts } from "./rowAlerts";
 
 function collect(run: (sink: { addIssue(issue: FieldIssue): void }) => unknown) {
@@ -69,6 +69,24 @@ describe("makeDateValidator", () => {
   ])("%j in %s", (value, format, passes, messages) => {
     const check = makeDateValidator("pvDate", format);
     expect(collect((sink) => check(value, sink))).toEqual({ result: passes, messages });
+  });
+});
+
+describe("makeWorkingYearValidator", () => {
+  it.each([
+    ["2025-01-01", true],
+    ["2025-12-31", true],
+    ["2025-07-15", true],
+    ["2024-12-31", false],
+    ["2026-01-01", false],
+    ["", true],
+    [null, true],
+    ["07/03/2024", true],
+  ])("%j in the working year 2025: %s", (value, inside) => {
+    const check = makeWorkingYearValidator("pvDate", 2025);
+    const { result, messages } = collect((sink) => check(value, sink));
+    expect(result).toBe(inside);
+    expect(messages).toEqual(inside ? [] : ["pvDate: Date must be within the selected year 2025"]);
   });
 });
 

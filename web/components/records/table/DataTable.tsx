@@ -45,7 +45,6 @@ import { Button } from "@/components/ui/button";
 import { saveTablePreferences } from "@/lib/api";
 import { VELK_FOCUS_RECORD, onWindowEvent } from "@/lib/events";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
-import { mergeClassNames } from "@/lib/uiUtils";
 import { columnValuesFilterFn } from "../columns/columnValuesFilter";
 import { DraggableColumnHeader } from "../columns/DraggableColumnHeader";
 import type { EngineHeader } from "../columns/engineTypes";
@@ -390,10 +389,15 @@ export function DataTable<T extends TableRecord>({
   const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: 10 });
   const [rowSelection, setRowSelection] = useState<RowSelectionState>({});
 
-  const searchable = useMemo(
-    () => searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! as (record: unknown) => unknown }))),
-    [data, dataColumns, readers],
-  );
+  // Kept while its members stay, so a change of one record keeps the other records' search texts.
+  const lastSearchable = useRef<Set<string>>(new Set());
+  const searchable = useMemo(() => {
+    const next = searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! as (record: unknown) => unknown })));
+    const previous = lastSearchable.current;
+    if (next.size === previous.size && [...next].every((id) => previous.has(id))) return previous;
+    lastSearchable.current = next;
+    return next;
+  }, [data, dataColumns, readers]);
   // The search runs as one more filter, over the searched cells of a row in one pass.
   const rowSearch = useMemo(
     () =>
@@ -656,6 +660,8 @@ export function DataTable<T extends TableRecord>({
   const pending = useMemo(() => (pendingIds instanceof Set ? pendingIds : pendingIds ? new Set(pendingIds) : NO_PENDING), [pendingIds]);
   const allHeaders = table.getHeaderGroups()[0]?.headers;
   const headers = useMemo(() => (allHeaders ?? []).filter((header) => header.column.id !== SEARCH_COLUMN), [allHeaders]);
+  // What the row form gets for adding and for editing alike.
+  const formContext = { columns: formColumns, columnTypes: effectiveTypes, documentConfigs, pageConfig, requiredFields };
   const sortableIds = useMemo(() => columnOrder.filter((id) => !PLAIN_HEADERS.has(id)), [columnOrder]);
   const trimmedSearch = search.trim();
   const showEmpty = !adding && (data.length === 0 || filteredCount === 0);
@@ -715,16 +721,7 @@ export function DataTable<T extends TableRecord>({
             onPointerLeave={tooltip.onPointerLeave}
           >
             {adding && RowForm && (
-              <RowForm
-                columns={formColumns}
-                columnTypes={effectiveTypes}
-                rowIndex={pageRows.length}
-                documentConfigs={documentConfigs}
-                pageConfig={pageConfig}
-                requiredFields={requiredFields}
-                onSuccess={closeAdd}
-                onCancel={closeAdd}
-              />
+              <RowForm {...formContext} rowIndex={pageRows.length} onSuccess={closeAdd} onCancel={closeAdd} />
             )}
             {pageRows.map((row, index) => {
               const record = row.original as T;
@@ -732,14 +729,10 @@ export function DataTable<T extends TableRecord>({
                 return (
                   <RowForm
                     key={row.id}
+                    {...formContext}
                     initialData={record}
                     initialFocusField={editing.field}
                     rowIndex={index}
-                    columns={formColumns}
-                    columnTypes={effectiveTypes}
-                    documentConfigs={documentConfigs}
-                    pageConfig={pageConfig}
-                    requiredFields={requiredFields}
                     onSuccess={closeEdit}
                     onCancel={closeEdit}
                   />
@@ -769,7 +762,7 @@ export function DataTable<T extends TableRecord>({
           </tbody>
         </table>
         {showEmpty && (
-          <div className={mergeClassNames("absolute inset-x-0 top-9 flex justify-center")}>
+          <div className="absolute inset-x-0 top-9 flex justify-center">
             {data.length === 0 ? (
               <EmptyState
                 icon="database"

@@ -2,13 +2,7 @@
 
 import { MoreHorizontalIcon } from "lucide-react";
 import { memo, type ReactNode, type Ref } from "react";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuLabel,
-  DropdownMenuTrigger,
-} from "@/components/ui/dropdown-menu";
+import { DropdownMenuLabel } from "@/components/ui/dropdown-menu";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
@@ -16,7 +10,7 @@ import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./col
 import { renderTableCell, type CellUpdate } from "./renderTableCell";
 import { FieldHistorySlot } from "./slots";
 import { TableCheckbox } from "./TableCheckbox";
-import { useLazyOverlay } from "./useLazyOverlay";
+import { LazyDropdownMenu } from "./lazyOverlay";
 import type { RecordColumn, TableRecord } from "./types";
 
 /** One column as the rows draw it. */
@@ -56,27 +50,18 @@ export interface DataTableRowProps<T extends TableRecord = TableRecord> {
 }
 
 function RowActionsMenu<T extends TableRecord>({ record, renderActions }: { record: T; renderActions: (record: T) => ReactNode }) {
-  const menu = useLazyOverlay();
-  const trigger = (
-    <button
-      type="button"
-      aria-label="Row actions"
-      onPointerDown={menu.mounted ? undefined : menu.openOnPointer}
-      onKeyDown={menu.mounted ? undefined : menu.openOnKey}
-      className="inline-flex size-7 items-center justify-center rounded hover:bg-accent"
-    >
-      <MoreHorizontalIcon className="size-4" />
-    </button>
-  );
-  if (!menu.mounted) return trigger;
   return (
-    <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
-      <DropdownMenuTrigger asChild>{trigger}</DropdownMenuTrigger>
-      <DropdownMenuContent align="end">
-        <DropdownMenuLabel>Actions</DropdownMenuLabel>
-        {renderActions(record)}
-      </DropdownMenuContent>
-    </DropdownMenu>
+    <LazyDropdownMenu
+      content={{ align: "end" }}
+      trigger={
+        <button type="button" aria-label="Row actions" className="inline-flex size-7 items-center justify-center rounded hover:bg-accent">
+          <MoreHorizontalIcon className="size-4" />
+        </button>
+      }
+    >
+      <DropdownMenuLabel>Actions</DropdownMenuLabel>
+      {renderActions(record)}
+    </LazyDropdownMenu>
   );
 }
 

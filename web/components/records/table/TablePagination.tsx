@@ -27,46 +27,24 @@ export function TablePagination({ pageIndex, pageCount, selectedCount, filteredC
         Page {pageIndex + 1} of {pageCount}
       </div>
       <div className="flex items-center gap-1">
-        <Button
-          variant="outline"
-          size="icon"
-          className="hidden size-8 lg:flex"
-          aria-label="Go to first page"
-          disabled={!canPrevious}
-          onClick={() => setPageIndex(0)}
-        >
-          <ChevronsLeftIcon />
-        </Button>
-        <Button
-          variant="outline"
-          size="icon"
-          className="size-8"
-          aria-label="Go to previous page"
-          disabled={!canPrevious}
-          onClick={() => setPageIndex(pageIndex - 1)}
-        >
-          <ChevronLeftIcon />
-        </Button>
-        <Button
-          variant="outline"
-          size="icon"
-          className="size-8"
-          aria-label="Go to next page"
-          disabled={!canNext}
-          onClick={() => setPageIndex(pageIndex + 1)}
-        >
-          <ChevronRightIcon />
-        </Button>
-        <Button
-          variant="outline"
-          size="icon"
-          className="hidden size-8 lg:flex"
-          aria-label="Go to last page"
-          disabled={!canNext}
-          onClick={() => setPageIndex(pageCount - 1)}
-        >
-          <ChevronsRightIcon />
-        </Button>
+        {[
+          { label: "Go to first page", Icon: ChevronsLeftIcon, enabled: canPrevious, target: 0, wideOnly: true },
+          { label: "Go to previous page", Icon: ChevronLeftIcon, enabled: canPrevious, target: pageIndex - 1, wideOnly: false },
+          { label: "Go to next page", Icon: ChevronRightIcon, enabled: canNext, target: pageIndex + 1, wideOnly: false },
+          { label: "Go to last page", Icon: ChevronsRightIcon, enabled: canNext, target: pageCount - 1, wideOnly: true },
+        ].map(({ label, Icon, enabled, target, wideOnly }) => (
+          <Button
+            key={label}
+            variant="outline"
+            size="icon"
+            className={wideOnly ? "hidden size-8 lg:flex" : "size-8"}
+            aria-label={label}
+            disabled={!enabled}
+            onClick={() => setPageIndex(target)}
+          >
+            <Icon />
+          </Button>
+        ))}
       </div>
     </div>
   );

@@ -1,11 +1,10 @@
 "use client";
 
-import { ChevronDownIcon, Loader2Icon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
+import { useMemo, useState, type KeyboardEvent } from "react";
 import { formatAmount } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { nextHighlight, useLeaveTimer } from "../editing/suggestionList";
+import { SuggestionField, SuggestionOption } from "../editing/SuggestionField";
+import { nextHighlight, useSuggestionFocus } from "../editing/suggestionList";
 import { filterLedgers, type LedgerFilter, type TallyLedger } from "./tallyLedgers";
 import { useTallyLedgers } from "./useTallyLedgers";
 
@@ -41,16 +40,8 @@ export function TallyLedgerPicker({
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
   const [highlight, setHighlight] = useState<number | null>(null);
-  const ignoreNextFocus = useRef(false);
-  const input = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
   const matches = useMemo(() => filterLedgers(ledgers, search), [ledgers, search]);
   const unknown = value.trim() !== "" && !ledgers.some((ledger) => sameName(ledger.name, value));
-
-  useEffect(() => {
-    if (highlight === null) return;
-    list.current?.querySelector<HTMLElement>(`[data-index="${highlight}"]`)?.scrollIntoView?.({ block: "nearest" });
-  }, [highlight]);
 
   const close = () => {
     setOpen(false);
@@ -61,15 +52,10 @@ export function TallyLedgerPicker({
     onChange(ledger.name);
     setSearch("");
     close();
-    if (keepFocusMoving) return;
-    const field = input.current;
-    if (field && document.activeElement !== field) {
-      ignoreNextFocus.current = true;
-      field.focus();
-    }
+    if (!keepFocusMoving) focus.takeFocusBack();
   };
 
-  const leave = useLeaveTimer(() => {
+  const focus = useSuggestionFocus(() => {
     close();
     onBlur?.();
   });
@@ -111,84 +97,50 @@ export function TallyLedgerPicker({
       : "No matching ledger";
 
   return (
-    <Popover open={open}>
-      <PopoverAnchor asChild>
-        <div className={mergeClassNames("relative h-8 w-full", className)}>
-          <input
-            ref={input}
-            type="text"
-            role="combobox"
-            aria-expanded={open}
-            aria-autocomplete="list"
-            aria-invalid={error ? true : undefined}
-            data-unknown-ledger={unknown ? "" : undefined}
-            autoFocus={autoFocus}
-            autoComplete="off"
-            value={shown}
-            placeholder={placeholder}
-            onChange={(event) => {
-              onChange(event.target.value);
-              setSearch(event.target.value);
-              setHighlight(null);
-              setOpen(true);
-            }}
-            onFocus={() => {
-              leave.cancel();
-              if (ignoreNextFocus.current) {
-                ignoreNextFocus.current = false;
-                return;
-              }
-              setSearch("");
-              setHighlight(null);
-              setOpen(true);
-            }}
-            onBlur={leave.schedule}
-            onKeyDown={handleKeyDown}
-            className={mergeClassNames(
-              "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
-              unknown && "border-amber-500 bg-amber-50/60 dark:bg-amber-500/10",
-              Boolean(error) && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
+    <SuggestionField
+      open={open}
+      inputRef={focus.inputRef}
+      highlight={highlight}
+      loading={loading}
+      chevron
+      invalid={Boolean(error)}
+      className={mergeClassNames("h-8", className)}
+      inputClassName={mergeClassNames("text-sm", unknown && "border-amber-500 bg-amber-50/60 dark:bg-amber-500/10")}
+      contentClassName="w-[28rem] max-w-[90vw] p-1"
+      listClassName="max-h-[240px]"
+      data-unknown-ledger={unknown ? "" : undefined}
+      autoFocus={autoFocus}
+      value={shown}
+      placeholder={placeholder}
+      onChange={(event) => {
+        onChange(event.target.value);
+        setSearch(event.target.value);
+        setHighlight(null);
+        setOpen(true);
+      }}
+      onFocus={() =>
+        focus.onFocus(() => {
+          setSearch("");
+          setHighlight(null);
+          setOpen(true);
+        })
+      }
+      onBlur={focus.onBlur}
+      onKeyDown={handleKeyDown}
+    >
+      {matches.length === 0 ? (
+        <div className="px-2 py-3 text-xs text-muted-foreground">{emptyText}</div>
+      ) : (
+        matches.map((ledger, index) => (
+          <SuggestionOption key={ledger.id} index={index} highlighted={index === highlight} onHighlight={setHighlight} onChoose={() => choose(ledger)}>
+            <span className="min-w-0 flex-1 truncate">{ledger.name}</span>
+            <span className="shrink-0 text-xs text-muted-foreground">{ledger.parentGroup}</span>
+            {ledger.closingBalance !== null && ledger.closingBalance !== undefined && (
+              <span className="shrink-0 text-xs tabular-nums">{formatAmount(ledger.closingBalance)}</span>
             )}
-          />
-          <span className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-muted-foreground">
-            {loading ? <Loader2Icon aria-label="Loading" className="size-3.5 animate-spin" /> : <ChevronDownIcon className="size-3.5" />}
-          </span>
-        </div>
-      </PopoverAnchor>
-      <PopoverContent
-        align="start"
-        className="w-[28rem] max-w-[90vw] p-1"
-        onOpenAutoFocus={(event) => event.preventDefault()}
-        onCloseAutoFocus={(event) => event.preventDefault()}
-        onMouseDown={(event) => event.preventDefault()}
-      >
-        <div ref={list} role="listbox" className="max-h-[240px] overflow-y-auto text-sm">
-          {matches.length === 0 ? (
-            <div className="px-2 py-3 text-xs text-muted-foreground">{emptyText}</div>
-          ) : (
-            matches.map((ledger, index) => (
-              <div
-                key={ledger.id}
-                role="option"
-                data-index={index}
-                aria-selected={index === highlight}
-                onMouseEnter={() => setHighlight(index)}
-                onClick={() => choose(ledger)}
-                className={mergeClassNames(
-                  "flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5",
-                  index === highlight && "bg-accent text-accent-foreground",
-                )}
-              >
-                <span className="min-w-0 flex-1 truncate">{ledger.name}</span>
-                <span className="shrink-0 text-xs text-muted-foreground">{ledger.parentGroup}</span>
-                {ledger.closingBalance !== null && ledger.closingBalance !== undefined && (
-                  <span className="shrink-0 text-xs tabular-nums">{formatAmount(ledger.closingBalance)}</span>
-                )}
-              </div>
-            ))
-          )}
-        </div>
-      </PopoverContent>
-    </Popover>
+          </SuggestionOption>
+        ))
+      )}
+    </SuggestionField>
   );
 }

@@ -1,0 +1,117 @@
+"use client";
+
+import { ChevronDownIcon, Loader2Icon } from "lucide-react";
+import { useEffect, useRef, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
+import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
+import { mergeClassNames } from "@/lib/uiUtils";
+
+export interface SuggestionFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, "className"> {
+  /** Whether the suggestion list is shown. */
+  open: boolean;
+  inputRef: Ref<HTMLInputElement>;
+  /** The highlighted suggestion, kept scrolled into view. */
+  highlight: number | null;
+  /** At the field's right end: a spinner, else a chevron (or nothing). */
+  loading: boolean;
+  chevron: boolean;
+  /** Marks the field in error. */
+  invalid?: boolean;
+  className?: string;
+  inputClassName?: string;
+  listClassName: string;
+  contentClassName: string;
+  /** The list's content: the suggestions, or a note when there are none. */
+  children: ReactNode;
+}
+
+/**
+ * A text field with a list of suggestions below it. The list never takes
+ * the focus: pressing inside it keeps the focus in the field.
+ */
+export function SuggestionField({
+  open,
+  inputRef,
+  highlight,
+  loading,
+  chevron,
+  invalid,
+  className,
+  inputClassName,
+  listClassName,
+  contentClassName,
+  children,
+  ...inputProps
+}: SuggestionFieldProps) {
+  const list = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (highlight === null) return;
+    list.current?.querySelector<HTMLElement>(`[data-index="${highlight}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [highlight]);
+
+  return (
+    <Popover open={open}>
+      <PopoverAnchor asChild>
+        <div className={mergeClassNames("relative w-full", className)}>
+          <input
+            {...inputProps}
+            ref={inputRef}
+            type="text"
+            role="combobox"
+            aria-expanded={open}
+            aria-autocomplete="list"
+            aria-invalid={invalid ? true : undefined}
+            autoComplete="off"
+            className={mergeClassNames(
+              "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
+              inputClassName,
+              invalid && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
+            )}
+          />
+          <span className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-muted-foreground">
+            {loading ? (
+              <Loader2Icon aria-label="Loading" className="size-3.5 animate-spin" />
+            ) : chevron ? (
+              <ChevronDownIcon className="size-3.5" />
+            ) : null}
+          </span>
+        </div>
+      </PopoverAnchor>
+      <PopoverContent
+        align="start"
+        className={contentClassName}
+        onOpenAutoFocus={(event) => event.preventDefault()}
+        onCloseAutoFocus={(event) => event.preventDefault()}
+        onMouseDown={(event) => event.preventDefault()}
+      >
+        <div ref={list} role="listbox" className={mergeClassNames("overflow-y-auto text-sm", listClassName)}>
+          {children}
+        </div>
+      </PopoverContent>
+    </Popover>
+  );
+}
+
+export interface SuggestionOptionProps {
+  index: number;
+  highlighted: boolean;
+  /** The pointer over an option highlights it. */
+  onHighlight: (index: number) => void;
+  onChoose: () => void;
+  children: ReactNode;
+}
+
+/** One suggestion of the list. */
+export function SuggestionOption({ index, highlighted, onHighlight, onChoose, children }: SuggestionOptionProps) {
+  return (
+    <div
+      role="option"
+      data-index={index}
+      aria-selected={highlighted}
+      onMouseEnter={() => onHighlight(index)}
+      onClick={onChoose}
+      className={mergeClassNames("flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5", highlighted && "bg-accent text-accent-foreground")}
+    >
+      {children}
+    </div>
+  );
+}
