@@ -34,6 +34,9 @@ export interface ReplyRule {
   commands?: string[];
   delayMs?: number;
   drop?: boolean;
+  /** Refuses the command with this message without running it (internal error code unless `failCode`). */
+  fail?: string;
+  failCode?: number;
   /** How many replies the rule affects; none: all. */
   times?: number;
 }
@@ -203,8 +206,11 @@ export class Backend {
     this.rules = [];
   }
 
-  private takeRule(command: string): ActiveRule | null {
-    const rule = this.rules.find((r) => r.remaining > 0 && (!r.commands || r.commands.includes(command)));
+  /** The first rule with uses left for the command: a refusal (taken before the command runs) or a reply rule. */
+  private takeRule(command: string, refusal: boolean): ActiveRule | null {
+    const rule = this.rules.find(
+      (r) => r.remaining > 0 && (r.fail !== undefined) === refusal && (!r.commands || r.commands.includes(command)),
+    );
     if (!rule) return null;
     rule.remaining -= 1;
     return rule;
@@ -234,6 +240,8 @@ export class Backend {
   private async run(conn: Connection, request: RequestFrame, events: DataChange[]): Promise<unknown> {
     const command = this.commands.get(request.command);
     if (!command) throw new CommandError(ErrorCode.UNKNOWN_COMMAND, `Unknown command: ${request.command}`);
+    const refusal = this.takeRule(request.command, true);
+    if (refusal) throw new CommandError(refusal.failCode ?? ErrorCode.INTERNAL, refusal.fail ?? "");
     if (request.command !== "auth" && !conn.authenticated) {
       throw new CommandError(ErrorCode.NOT_AUTHENTICATED, "Not authenticated: send auth first");
     }
@@ -270,7 +278,7 @@ export class Backend {
   }
 
   private async deliver(conn: Connection, command: string, reply: ResponseFrame): Promise<void> {
-    const rule = this.takeRule(command);
+    const rule = this.takeRule(command, false);
     if (rule?.delayMs) {
       await new Promise<void>((resolve) => {
         const timer = setTimeout(() => {

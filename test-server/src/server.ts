@@ -72,6 +72,8 @@ export interface TestHooks {
   delayReplies(ms: number, rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
   /** Runs the commands but sends no reply; returns a function that ends it. */
   dropReplies(rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  /** Refuses the named commands (all when none) with `message` without running them; returns a function that ends it. */
+  failCommands(message: string, rule?: Pick<ReplyRule, "commands" | "times" | "failCode">): () => void;
   clearReplyRules(): void;
   /** Closes every socket (with a closing handshake unless `terminate`). */
   closeConnections(options?: { code?: number; reason?: string; terminate?: boolean }): void;
@@ -167,6 +169,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     push: (event, data = null) => backend.push(event, data),
     delayReplies: (ms, rule = {}) => backend.addReplyRule({ ...rule, delayMs: ms }),
     dropReplies: (rule = {}) => backend.addReplyRule({ ...rule, drop: true }),
+    failCommands: (message, rule = {}) => backend.addReplyRule({ ...rule, fail: message }),
     clearReplyRules: () => backend.clearReplyRules(),
     closeConnections: (closeOptions) => backend.closeConnections(closeOptions),
     connectionCount: () => backend.connectionCount(),

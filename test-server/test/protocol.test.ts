@@ -155,6 +155,22 @@ describe("test hooks", () => {
     expect(await client.call("check_admin")).toBe(true); // the command ran
   });
 
+  it("refuses chosen commands without running them, then answers again", async () => {
+    const { hooks, store } = ctx.server();
+    const client = await ctx.signIn(ADMIN);
+    const request = { year: 2025, pvNo: "7", amount: 10 };
+    const created = (await client.call("create_bank_payment", { request })) as { id: string };
+    hooks.failCommands("Database is locked", { commands: ["update_bank_payment"], times: 1 });
+    const refused = await client.request("update_bank_payment", { id: created.id, request: { ref: "x" } });
+    expect(refused.error).toEqual({ code: ErrorCode.INTERNAL, message: "Database is locked" });
+    expect(store.data.records.BANK_PAYMENT?.[0]?.ref).toBeUndefined();
+    // Other commands, and the same command once the rule is used up, run as usual.
+    expect(await client.call("get_next_slno", { entityType: "BANK_PAYMENT", year: 2025 })).toBe(2);
+    expect(await client.call("update_bank_payment", { id: created.id, request: { ref: "x" } })).toMatchObject({ ref: "x" });
+    const events = client.events.filter((e) => e.event === "DATA_CHANGED").map((e) => (e.data as { action: string }).action);
+    expect(events).toEqual(["create", "update"]);
+  });
+
   it("closes connections on request", async () => {
     const client = await ctx.connect();
     const closed = client.closed();

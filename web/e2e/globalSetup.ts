@@ -41,7 +41,7 @@ function newestSourceTime(path: string): number {
   return Math.max(0, ...readdirSync(path).map((name) => newestSourceTime(join(path, name))));
 }
 
-function buildExportIfStale(): void {
+export function buildExportIfStale(): void {
   const built = newestSourceTime(join(EXPORT_DIR, "index.html"));
   const sources = Math.max(...SOURCES.map((name) => newestSourceTime(join(WEB_ROOT, name))));
   if (built > sources) return;

@@ -2,7 +2,7 @@
 // done with a payment or receipt (a PDC entry, a bank entry, a reconciliation,
 // a cheque whose date has passed).
 
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import { isFormFlagSet } from "@/lib/flags";
 import { readRecordDate, startOfLocalDay } from "./recordDates";
 
@@ -75,12 +75,19 @@ function receiptAlert(record: AlertRecord, today: number): Omit<RowAlert, "recor
   return null;
 }
 
-/** Record id to its one alert; empty for anyone but an administrator. */
+/** Alerts already worked out per record object, for the day and kind they were worked out for. */
+export type RowAlertCache = WeakMap<object, { today: number; kind: RowAlertKind; alert: RowAlert | null }>;
+
+/**
+ * Record id to its one alert; empty for anyone but an administrator. With a
+ * cache, a record object seen before on the same day is not examined again.
+ */
 export function computeRowAlerts(
   records: readonly AlertRecord[],
   kind: RowAlertKind,
   role: string | null | undefined,
   now: Date = new Date(),
+  cache?: RowAlertCache,
 ): Map<string, RowAlert> {
   const alerts = new Map<string, RowAlert>();
   if (role !== "ADMIN") return alerts;
@@ -88,19 +95,30 @@ export function computeRowAlerts(
   const payments = kind === "payments";
   const table = payments ? "BankPayment" : "BankReceipt";
   for (const record of records) {
-    const alert = payments ? paymentAlert(record, today) : receiptAlert(record, today);
-    if (!alert) continue;
-    const recordId = String(record.id ?? "");
-    alerts.set(recordId, { ...alert, recordId, table });
+    const cached = cache?.get(record);
+    let alert: RowAlert | null;
+    if (cached && cached.today === today && cached.kind === kind) {
+      alert = cached.alert;
+    } else {
+      const found = payments ? paymentAlert(record, today) : receiptAlert(record, today);
+      const recordId = String(record.id ?? "");
+      alert = found ? { ...found, recordId, table } : null;
+      cache?.set(record, { today, kind, alert });
+    }
+    if (alert) alerts.set(alert.recordId, alert);
   }
   return alerts;
 }
 
-/** The alerts of the records, worked out again when the records, kind or role change. */
+/**
+ * The alerts of the records, worked out again when the records, kind or role
+ * change; records that kept their object are not examined again that day.
+ */
 export function useRowAlerts(
   records: readonly AlertRecord[],
   kind: RowAlertKind,
   role: string | null | undefined,
 ): Map<string, RowAlert> {
-  return useMemo(() => computeRowAlerts(records, kind, role), [records, kind, role]);
+  const cache = useRef<RowAlertCache>(new WeakMap());
+  return useMemo(() => computeRowAlerts(records, kind, role, new Date(), cache.current), [records, kind, role]);
 }

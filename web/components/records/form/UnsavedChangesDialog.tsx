@@ -1,0 +1,59 @@
+"use client";
+
+import {
+  AlertDialog,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogHeader,
+  AlertDialogTitle,
+} from "@/components/ui/alert-dialog";
+import { Button } from "@/components/ui/button";
+
+export interface UnsavedChangesDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onSave: () => void;
+  onDiscard: () => void;
+  title?: string;
+  message?: string;
+  saveLabel?: string;
+  discardLabel?: string;
+}
+
+/** The three-way question asked before work would be lost: save, discard, or stay. */
+export function UnsavedChangesDialog({
+  open,
+  onOpenChange,
+  onSave,
+  onDiscard,
+  title = "Unsaved Changes",
+  message = "You have unsaved changes. What would you like to do?",
+  saveLabel = "Save & Close",
+  discardLabel = "Discard",
+}: UnsavedChangesDialogProps) {
+  const closeThen = (action?: () => void) => () => {
+    onOpenChange(false);
+    action?.();
+  };
+  return (
+    <AlertDialog open={open} onOpenChange={onOpenChange}>
+      <AlertDialogContent className="sm:max-w-sm">
+        <AlertDialogHeader>
+          <AlertDialogTitle>{title}</AlertDialogTitle>
+          <AlertDialogDescription>{message}</AlertDialogDescription>
+        </AlertDialogHeader>
+        <div className="flex flex-col gap-2">
+          <Button className="w-full" onClick={closeThen(onSave)}>
+            {saveLabel}
+          </Button>
+          <Button className="w-full" variant="destructive" onClick={closeThen(onDiscard)}>
+            {discardLabel}
+          </Button>
+          <Button className="w-full" variant="outline" onClick={closeThen()}>
+            Stay
+          </Button>
+        </div>
+      </AlertDialogContent>
+    </AlertDialog>
+  );
+}

@@ -1,0 +1,130 @@
+import { describe, expect, it } from "vitest";
+import { buildPaymentRequest, paymentFormValues, paymentNarrationFor, type PaymentFormValues } from "../payments/paymentRules";
+import {
+  buildRecordPatch,
+  changedFormKeys,
+  firstFocusField,
+  formRowPosition,
+  formSnapshot,
+  mapSaveError,
+} from "./formLogic";
+
+const UNIQUE = [
+  { field: "chequeNo", message: "Cheque no. already exists" },
+  { field: "pvNo", message: "PV no. already exists" },
+];
+
+describe("mapSaveError", () => {
+  it.each([
+    ["UNIQUE constraint failed: bank_payments.chequeNo", { field: "chequeNo", message: "Cheque no. already exists" }],
+    ["UNIQUE constraint failed: bank_payments.pvNo", { field: "pvNo", message: "PV no. already exists" }],
+    ["UNIQUE constraint failed: bank_payments.pvNo, bank_payments.chequeNo", { field: "chequeNo", message: "Cheque no. already exists" }],
+    ["UNIQUE constraint failed: bank_payments.slNo", { toast: "UNIQUE constraint failed: bank_payments.slNo" }],
+    ["chequeNo must be a text", { toast: "chequeNo must be a text" }],
+    ["Request timeout", { toast: "Request timeout" }],
+  ])("%j", (text, outcome) => {
+    expect(mapSaveError(text, UNIQUE)).toEqual(outcome);
+  });
+});
+
+describe("changed keys and snapshots", () => {
+  it("compares values by content", () => {
+    const before = { a: "x", b: [1, { c: 2 }], d: 0 };
+    expect(changedFormKeys({ a: "x", b: [1, { c: 2 }], d: 0 }, before)).toEqual([]);
+    expect(changedFormKeys({ a: "y", b: [1, { c: 3 }], d: "0" }, before)).toEqual(["a", "b", "d"]);
+    expect(changedFormKeys({ a: "x", b: [1, { c: 2 }] }, before)).toEqual(["d"]);
+    expect(formSnapshot({ a: 1 })).toBe(formSnapshot({ a: 1 }));
+  });
+});
+
+describe("buildRecordPatch of an edited payment", () => {
+  const stored = {
+    id: "p1",
+    year: 2025,
+    slNo: 4,
+    paymentType: null,
+    pvNo: "41",
+    pvDate: "2025-03-01T00:00:00.000Z",
+    chequeNo: "AB",
+    chequeDate: "2025-03-02T00:00:00.000Z",
+    ref: null,
+    favoredTo: "Gulf Traders",
+    description: "Rent",
+    amount: null,
+    realizedDate: "2025-03-05T00:00:00.000Z",
+    status: "PENDING",
+    pdcEntry: "OK",
+    bankEntry: "y",
+    bankReconciled: "",
+    narration: "Stored narration",
+    documents: [{ path: "x/a.pdf", type: "PV" }],
+  };
+
+  /** The patch after `edit` changed the form that opened on the stored row. */
+  function patchAfter(edit: (values: PaymentFormValues) => Partial<PaymentFormValues>) {
+    const opened = paymentFormValues(stored);
+    const values = { ...opened, ...edit(opened) };
+    const request = buildPaymentRequest(values, 2025, paymentNarrationFor(values));
+    return buildRecordPatch({ request, changedKeys: changedFormKeys(values, opened), derivedKeys: ["narration"], row: stored });
+  }
+
+  it.each([
+    ["nothing changed", () => ({}), {}],
+    ["the description", () => ({ description: "Office rent" }), { description: "Office rent" }],
+    ["a value typed and typed back", () => ({ description: "Rent" }), {}],
+    ["the cheque number edited", () => ({ chequeNo: "77" }), { chequeNo: "000077" }],
+    ["a flag ticked, with its status", () => ({ bankReconciled: true, status: "COMPLETED" }), { bankReconciled: "Yes", status: "COMPLETED" }],
+    ["a flag written OK cleared", () => ({ pdcEntry: false }), { pdcEntry: "" }],
+    ["the realised date cleared", () => ({ realizedDate: "" }), { realizedDate: null }],
+    ["a date moved", () => ({ pvDate: "2025-03-09" }), { pvDate: "2025-03-09T00:00:00.000Z" }],
+    ["the amount typed", () => ({ amount: "250" }), { amount: 250 }],
+    ["the reference typed into an empty one", () => ({ ref: "INV-9" }), { ref: "INV-9" }],
+    ["the documents", () => ({ documents: [] }), {}],
+  ])("%s", (_name, edit, expected) => {
+    expect(patchAfter(edit)).toEqual(expected);
+  });
+
+  it("rebuilds a placeholder narration once the fields are there", () => {
+    const placeholderRow = { ...stored, pdcEntry: "", narration: "Fill missing fields to generate narration" };
+    const opened = paymentFormValues(placeholderRow);
+    const values = { ...opened, chequeNo: "000123", amount: 50 };
+    const request = buildPaymentRequest(values, 2025, paymentNarrationFor(values));
+    const patch = buildRecordPatch({ request, changedKeys: changedFormKeys(values, opened), derivedKeys: ["narration"], row: placeholderRow });
+    expect(patch).toEqual({
+      chequeNo: "000123",
+      amount: 50,
+      narration: "PDC CHQ# 000123 DT: 02/03/25; Ref: PJV: 41 DT: 01/03/25 ISSUED TO Gulf Traders FOR Rent AED 50.00",
+    });
+  });
+
+  it("sends nothing for a change the row already holds", () => {
+    const request = { description: "Rent", status: "PENDING" };
+    expect(buildRecordPatch({ request, changedKeys: ["description", "status"], row: stored })).toEqual({});
+  });
+
+  it("never sends the id, year or documents", () => {
+    const request = { id: "p2", year: 2026, documents: [] };
+    expect(buildRecordPatch({ request, changedKeys: ["id", "year", "documents"], row: stored })).toEqual({});
+  });
+});
+
+describe("opening the form", () => {
+  const columns = ["select", "slNo", "paymentType", "pvNo", "pvDate", "actions"];
+
+  it.each([
+    ["the clicked field", "pvDate", columns, "pvDate"],
+    ["the first field that takes input", undefined, columns, "pvNo"],
+    ["a clicked field that is not shown", "ref", columns, "pvNo"],
+    ["no field at all", undefined, ["select", "actions"], undefined],
+  ])("focuses %s", (_name, clicked, ids, expected) => {
+    expect(firstFocusField(clicked, ids)).toBe(expected);
+  });
+
+  it.each([
+    ["the add row", { adding: true as const, rowsOnPage: 9 }, 10],
+    ["an edited row, by its place in the held rows", { adding: false as const, id: "c", rows: [{ id: "a" }, { id: "b" }, { id: "c" }] }, 3],
+    ["a row no longer held", { adding: false as const, id: "z", rows: [{ id: "a" }] }, 0],
+  ])("numbers %s", (_name, input, position) => {
+    expect(formRowPosition(input)).toBe(position);
+  });
+});

@@ -1,0 +1,97 @@
+// The rules every records row form shares, apart from any one page: what the
+// form compares to know whether there is anything to save or to lose, which
+// keys an edit sends, how a refused save is shown, where the focus goes when
+// the form opens, and the row position its serial cell shows.
+
+import { diffChangedFields, withoutNullValues } from "@/lib/uiUtils";
+
+export type FormValues = Record<string, unknown>;
+
+/** The field name to its message. */
+export type FieldErrors = Record<string, string>;
+
+/** The JSON text of the form values; equal texts mean nothing to save or to lose. */
+export function formSnapshot(values: FormValues): string {
+  return JSON.stringify(values);
+}
+
+/** The keys whose values differ between two states of the same form. */
+export function changedFormKeys(current: FormValues, baseline: FormValues): string[] {
+  const keys = new Set([...Object.keys(current), ...Object.keys(baseline)]);
+  return [...keys].filter((key) => JSON.stringify(current[key]) !== JSON.stringify(baseline[key]));
+}
+
+/** Keys an update never carries. */
+export const PATCH_IGNORED_KEYS: readonly string[] = ["id", "year", "documents"];
+
+export interface PatchInput {
+  /** The record as a create would send it (a key left out stands for an emptied value). */
+  request: FormValues;
+  /** The form fields the user changed since the form last matched the server. */
+  changedKeys: readonly string[];
+  /** Keys the save works out itself (the narration): sent whenever they differ from the row. */
+  derivedKeys?: readonly string[];
+  /** The record as shown. */
+  row: object;
+}
+
+/**
+ * The changes of an edited record: among the keys the user changed (and the
+ * derived ones), those whose request value differs from the shown row, whose
+ * null values count as absent. A key the request leaves out, such as an
+ * emptied date, is sent as null when the row holds a value, so that clearing
+ * a field reaches the server. Untouched fields are never sent, so a value the
+ * form shows in another form than stored (a padded cheque number, a flag
+ * written "OK") is not rewritten by an unrelated edit.
+ */
+export function buildRecordPatch({ request, changedKeys, derivedKeys = [], row }: PatchInput): FormValues {
+  const candidate: FormValues = {};
+  for (const key of new Set([...changedKeys, ...derivedKeys])) {
+    if (PATCH_IGNORED_KEYS.includes(key)) continue;
+    candidate[key] = key in request ? request[key] : null;
+  }
+  return diffChangedFields(candidate, withoutNullValues(row), PATCH_IGNORED_KEYS);
+}
+
+/** A unique field and the message shown on it when its value is taken. */
+export interface UniqueField {
+  field: string;
+  message: string;
+}
+
+export type SaveErrorOutcome = { field: string; message: string } | { toast: string };
+
+/**
+ * Where a refused save is shown: a database's uniqueness refusal naming one of
+ * the unique fields (checked in the order given) marks that field; any other
+ * text is shown as it came.
+ */
+export function mapSaveError(text: string, uniqueFields: readonly UniqueField[]): SaveErrorOutcome {
+  if (text.includes("UNIQUE constraint failed")) {
+    const hit = uniqueFields.find((unique) => text.includes(unique.field));
+    if (hit) return { field: hit.field, message: hit.message };
+  }
+  return { toast: text };
+}
+
+/** Columns that never take the focus when a form opens without a clicked field. */
+const NOT_FIRST_FOCUS: ReadonlySet<string> = new Set(["expand", "actions", "select", "paymentType", "slNo"]);
+
+/** The field focused when the form opens: the clicked one, else the first visible column that takes input first. */
+export function firstFocusField(clicked: string | undefined, columnIds: readonly string[]): string | undefined {
+  if (clicked && columnIds.includes(clicked)) return clicked;
+  return columnIds.find((id) => !NOT_FIRST_FOCUS.has(id));
+}
+
+/**
+ * The position the serial cell of the form shows: for the add row one more
+ * than the rows on the shown page; for an edited row its place in the page's
+ * rows as held (not as sorted), counted from 1.
+ */
+export function formRowPosition(
+  input: { adding: true; rowsOnPage: number } | { adding: false; id: unknown; rows: readonly { id?: unknown }[] },
+): number {
+  if (input.adding) return input.rowsOnPage + 1;
+  const id = input.id;
+  return input.rows.findIndex((row) => row.id === id) + 1;
+}

@@ -1,0 +1,40 @@
+"use client";
+
+import { useState } from "react";
+import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
+import { mergeClassNames } from "@/lib/uiUtils";
+
+/**
+ * The Delete entry of a row's action menu: the first click asks "Confirm
+ * Delete?" (the menu stays open), the second deletes.
+ */
+export function DeleteRecordItem({ onDelete }: { onDelete: () => Promise<unknown> }) {
+  const [step, setStep] = useState<"idle" | "confirm" | "deleting">("idle");
+  return (
+    <DropdownMenuItem
+      disabled={step === "deleting"}
+      className={mergeClassNames(
+        "text-destructive focus:text-destructive",
+        step === "confirm" && "bg-destructive/15 font-semibold focus:bg-destructive/20",
+      )}
+      onSelect={(event) => {
+        if (step === "idle") {
+          event.preventDefault();
+          setStep("confirm");
+          return;
+        }
+        if (step !== "confirm") return;
+        event.preventDefault();
+        setStep("deleting");
+        onDelete().then(
+          (deleted) => {
+            if (deleted === false) setStep("idle");
+          },
+          () => setStep("idle"),
+        );
+      }}
+    >
+      {step === "idle" ? "Delete" : step === "confirm" ? "Confirm Delete?" : "Deleting..."}
+    </DropdownMenuItem>
+  );
+}

@@ -1,0 +1,180 @@
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({
+  getRequiredFields: vi.fn(),
+  getPageConfig: vi.fn(),
+  getDocumentConfigs: vi.fn(),
+  getCurrentUser: vi.fn(),
+  toast: { error: vi.fn(), success: vi.fn() },
+}));
+vi.mock("@/lib/api", () => ({
+  getRequiredFields: (...args: unknown[]) => mocks.getRequiredFields(...args),
+  getPageConfig: (...args: unknown[]) => mocks.getPageConfig(...args),
+  getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
+  getCurrentUser: () => mocks.getCurrentUser(),
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+  logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
+}));
+vi.mock("sonner", () => ({ toast: mocks.toast }));
+
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import type { User } from "@/lib/records";
+import { normalizePayment, type PaymentRow } from "../payments/paymentRules";
+import { allowedColumnsOf, useRecordsPage, type RecordsPageKind } from "./useRecordsPage";
+
+const list = vi.fn();
+const update = vi.fn();
+const remove = vi.fn();
+const removeBatch = vi.fn();
+
+const KIND: RecordsPageKind<PaymentRow> = {
+  kind: "bankPayment",
+  entityType: "BANK_PAYMENT",
+  tableId: "bank-payments",
+  logTag: "[BankPayments]",
+  normalize: normalizePayment,
+  list: (...args) => list(...args),
+  update: (...args) => update(...args),
+  remove: (...args) => remove(...args),
+  removeBatch: (...args) => removeBatch(...args),
+  texts: { deleted: "Bank payment deleted successfully", batchDeleted: (n) => `${n} bank payments deleted successfully`, deleteFailed: "Error deleting bank payment:" },
+};
+
+const payment = (id: string, year = 2025) => ({ id, year, amount: 0, status: "PENDING" });
+
+beforeEach(() => {
+  for (const mock of [list, update, remove, removeBatch, ...Object.values(mocks).filter((m) => typeof m === "function")]) {
+    (mock as ReturnType<typeof vi.fn>).mockReset();
+  }
+  mocks.toast.error.mockReset();
+  mocks.toast.success.mockReset();
+  list.mockImplementation(async (year: number) => [payment(`a${year}`, year), payment(`b${year}`, year)]);
+  mocks.getRequiredFields.mockResolvedValue({ pvNo: ["CHEQUE"] });
+  mocks.getPageConfig.mockResolvedValue({ allowSavingWithoutDocs: true });
+  mocks.getDocumentConfigs.mockResolvedValue([{ mainType: "BANK_PAYMENT", documentType: "PV", isRequired: false }]);
+  mocks.getCurrentUser.mockResolvedValue({ id: "u1", name: "Clerk", role: "USER", isActive: true, permissions: [] });
+});
+
+async function loaded(year = 2025) {
+  const hook = renderHook(({ y }) => useRecordsPage(KIND, y), { initialProps: { y: year } });
+  await waitFor(() => expect(hook.result.current.loading).toBe(false));
+  return hook;
+}
+
+const ids = (rows: readonly PaymentRow[]) => rows.map((row) => row.id);
+
+describe("loading", () => {
+  it("takes the year's rows, normalised, and the configuration", async () => {
+    const { result } = await loaded();
+    expect(ids(result.current.rows)).toEqual(["a2025", "b2025"]);
+    expect(result.current.rows[0].amount).toBeNull();
+    expect(result.current.requiredFields).toEqual({ pvNo: ["CHEQUE"] });
+    expect(result.current.pageConfig).toEqual({ allowSavingWithoutDocs: true });
+    expect(result.current.documentConfigs).toHaveLength(1);
+    expect(mocks.getRequiredFields).toHaveBeenCalledWith("BANK_PAYMENT");
+    expect(mocks.getPageConfig).toHaveBeenCalledWith("bank-payments");
+  });
+
+  it("loads again for another year, keeping configuration that comes back empty", async () => {
+    const hook = await loaded();
+    mocks.getRequiredFields.mockResolvedValue({});
+    mocks.getPageConfig.mockResolvedValue(null);
+    mocks.getDocumentConfigs.mockResolvedValue([]);
+    hook.rerender({ y: 2024 });
+    await waitFor(() => expect(ids(hook.result.current.rows)).toEqual(["a2024", "b2024"]));
+    expect(hook.result.current.requiredFields).toEqual({ pvNo: ["CHEQUE"] });
+    expect(hook.result.current.pageConfig).toEqual({ allowSavingWithoutDocs: true });
+    expect(hook.result.current.documentConfigs).toHaveLength(1);
+  });
+
+  it("keeps the rows and shows the error when a request fails", async () => {
+    const hook = await loaded();
+    mocks.getPageConfig.mockRejectedValue(new Error("Request timeout"));
+    hook.rerender({ y: 2024 });
+    await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Request timeout"));
+    await waitFor(() => expect(hook.result.current.loading).toBe(false));
+    expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
+  });
+});
+
+describe("changes", () => {
+  it("merges pushed and local changes of payments of the year only", async () => {
+    const { result } = await loaded();
+    act(() => {
+      emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: payment("c2025") });
+      emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: payment("c2025") });
+      emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: payment("old", 2024) });
+      emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "delete", id: "a2025" });
+      emitWindowEvent(DATA_CHANGED, { type: "BANK_PAYMENT", action: "delete", id: "b2025" });
+    });
+    expect(ids(result.current.rows)).toEqual(["a2025", "c2025"]);
+  });
+
+  it("applies a cell edit at once and takes it back when refused", async () => {
+    const { result } = await loaded();
+    let refuse: (reason: Error) => void = () => undefined;
+    update.mockImplementation(() => new Promise((_resolve, reject) => (refuse = reject)));
+    let edit: Promise<void> = Promise.resolve();
+    act(() => {
+      edit = result.current.updateCell("b2025", { status: "CANCELLED" });
+    });
+    expect(result.current.rows[1].status).toBe("CANCELLED");
+    expect(update).toHaveBeenCalledWith("b2025", { status: "CANCELLED" });
+    await act(async () => {
+      refuse(new Error("Database is locked"));
+      await edit;
+    });
+    expect(result.current.rows[1].status).toBe("PENDING");
+    expect(mocks.toast.error).toHaveBeenCalledWith("Database is locked");
+    await act(() => result.current.updateCell("missing", { status: "X" }));
+    expect(update).toHaveBeenCalledTimes(1);
+  });
+
+  it("puts a row whose delete failed back at the end", async () => {
+    const { result } = await loaded();
+    remove.mockRejectedValue(new Error("Not allowed"));
+    let deleted: boolean | undefined;
+    await act(async () => {
+      deleted = await result.current.deleteRecord("a2025");
+    });
+    expect(deleted).toBe(false);
+    expect(ids(result.current.rows)).toEqual(["b2025", "a2025"]);
+    expect(mocks.toast.error).toHaveBeenCalledWith("Not allowed");
+
+    remove.mockResolvedValue(null);
+    await act(async () => {
+      deleted = await result.current.deleteRecord("b2025");
+    });
+    expect(deleted).toBe(true);
+    expect(ids(result.current.rows)).toEqual(["a2025"]);
+    expect(mocks.toast.success).toHaveBeenCalledWith("Bank payment deleted successfully");
+  });
+
+  it("puts rows of a failed batch delete back and passes the failure on", async () => {
+    const { result } = await loaded();
+    removeBatch.mockRejectedValue(new Error("You may not delete bank payments"));
+    await act(async () => {
+      await expect(result.current.batchDelete(["a2025"])).rejects.toThrow("You may not delete bank payments");
+    });
+    expect(ids(result.current.rows)).toEqual(["b2025", "a2025"]);
+
+    removeBatch.mockResolvedValue({ deleted: 2 });
+    await act(() => result.current.batchDelete(["a2025", "b2025"]));
+    expect(result.current.rows).toEqual([]);
+    expect(mocks.toast.success).toHaveBeenCalledWith("2 bank payments deleted successfully");
+  });
+});
+
+describe("allowedColumnsOf", () => {
+  const user = (role: "ADMIN" | "USER", permissions: User["permissions"]): User => ({ id: "u", name: "U", role, isActive: true, permissions });
+  it.each([
+    ["no user", null, null],
+    ["a user without a permission for the table", user("USER", [{ tableId: "bank-receipts", allowedColumns: ["party"], canDelete: false }]), null],
+    ["a user with a list", user("USER", [{ tableId: "bank-payments", allowedColumns: ["pvNo", "amount"], canDelete: false }]), ["pvNo", "amount"]],
+    ["a user with a JSON text", user("USER", [{ tableId: "bank-payments", allowedColumns: '["amount"]', canDelete: true }]), ["amount"]],
+    ["an administrator", user("ADMIN", [{ tableId: "bank-payments", allowedColumns: ["amount"], canDelete: true }]), null],
+  ])("%s", (_name, who, expected) => {
+    expect(allowedColumnsOf(who, "bank-payments")).toEqual(expected);
+  });
+});

@@ -1,0 +1,215 @@
+"use client";
+
+// The state a records page keeps around its table: the working year's rows
+// and configuration, loaded in parallel; pushed and local changes merged as
+// they come; cell edits, deletes and batch deletes applied at once and taken
+// back, with the error shown, when the server refuses them.
+
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { formatError, getCurrentUser, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
+import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
+import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
+import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/records";
+import { parseStringList } from "@/lib/uiUtils";
+import {
+  appendRows,
+  mergePageChange,
+  patchRow,
+  removeRows,
+  restoreRow,
+  type PageRow,
+} from "./recordsPageLogic";
+
+export interface RecordsPageKind<T extends PageRow> {
+  kind: RecordKind;
+  entityType: BankEntityType;
+  tableId: RecordsTableId;
+  /** The bracketed tag of the page's log lines. */
+  logTag: string;
+  normalize(record: Record<string, unknown>): T;
+  list(year: number): Promise<unknown>;
+  update(id: string, patch: Record<string, unknown>): Promise<unknown>;
+  remove(id: string): Promise<unknown>;
+  removeBatch(ids: string[]): Promise<unknown>;
+  texts: {
+    deleted: string;
+    batchDeleted: (count: number) => string;
+    /** Logged with the error when a delete fails. */
+    deleteFailed: string;
+  };
+}
+
+export interface RecordsPageState<T extends PageRow> {
+  rows: readonly T[];
+  loading: boolean;
+  requiredFields: RequiredFieldsMap;
+  pageConfig: PageConfig | null;
+  documentConfigs: DocumentConfig[];
+  role: string | null;
+  /** The columns the user may see; null: all. */
+  allowedColumns: string[] | null;
+  /** A cell edit: applied at once, taken back when refused. */
+  updateCell(id: string, patch: Record<string, unknown>): Promise<void>;
+  /** Removes the row at once; puts it back at the end when refused. Answers whether it was deleted. */
+  deleteRecord(id: string): Promise<boolean>;
+  /** Removes the rows at once; puts them back when refused and passes the failure on. */
+  batchDelete(ids: string[]): Promise<void>;
+}
+
+/** The columns a user may see of a table: every one for an administrator or without a permission for it. */
+export function allowedColumnsOf(user: User | null | undefined, tableId: string): string[] | null {
+  if (!user || user.role === "ADMIN") return null;
+  const permission = (user.permissions ?? []).find((entry) => entry.tableId === tableId);
+  return permission ? parseStringList(permission.allowedColumns) : null;
+}
+
+function asRecords(reply: unknown): Record<string, unknown>[] {
+  return Array.isArray(reply) ? reply.filter((item) => typeof item === "object" && item !== null) : [];
+}
+
+export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year: number): RecordsPageState<T> {
+  const [rows, setRowsState] = useState<readonly T[]>([]);
+  const rowsRef = useRef(rows);
+  const [loading, setLoading] = useState(true);
+  const [requiredFields, setRequiredFields] = useState<RequiredFieldsMap>({});
+  const [pageConfig, setPageConfig] = useState<PageConfig | null>(null);
+  const [documentConfigs, setDocumentConfigs] = useState<DocumentConfig[]>([]);
+  const [user, setUser] = useState<User | null>(null);
+  const latest = useRef({ kind, year });
+  useLayoutEffect(() => {
+    latest.current = { kind, year };
+  });
+
+  /** Every change of the rows goes through here, so the handlers always read the rows as they are. */
+  const changeRows = useCallback((change: (current: readonly T[]) => readonly T[]) => {
+    const next = change(rowsRef.current);
+    if (next === rowsRef.current) return;
+    rowsRef.current = next;
+    setRowsState(next);
+  }, []);
+
+  // The year's rows and configuration, again whenever the year changes.
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    const { entityType, tableId, list, normalize } = latest.current.kind;
+    Promise.all([list(year), getRequiredFields(entityType), getPageConfig(tableId), getDocumentConfigs(entityType)])
+      .then(([records, map, config, documents]) => {
+        if (!current) return;
+        if (map && Object.keys(map).length > 0) setRequiredFields(map);
+        if (config) setPageConfig(config as unknown as PageConfig);
+        if (Array.isArray(documents) && documents.length > 0) setDocumentConfigs(documents as unknown as DocumentConfig[]);
+        changeRows(() => asRecords(records).map(normalize));
+      })
+      .catch((failure: unknown) => {
+        if (current) toast.error(formatError(failure));
+      })
+      .finally(() => {
+        if (current) setLoading(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [year, changeRows]);
+
+  // The signed-in user, once: role and column limits.
+  useEffect(() => {
+    let current = true;
+    getCurrentUser().then(
+      (reply) => {
+        if (current) setUser((reply as unknown as User | null) ?? null);
+      },
+      (failure: unknown) => logger.error("Failed to load user:", failure),
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  // Changes pushed by the server and raised by the page itself.
+  useEffect(
+    () =>
+      onWindowEvent(DATA_CHANGED, (change) => {
+        const { kind: page, year: workingYear } = latest.current;
+        logger.debug(`${page.logTag} DATA_CHANGED event received:`, change);
+        if (!isChangeOf(change, page.kind)) {
+          logger.debug(`${page.logTag} Ignoring event - type mismatch:`, change?.type);
+          return;
+        }
+        changeRows((current) => mergePageChange(current, change, { kind: page.kind, year: workingYear, normalize: page.normalize }));
+      }),
+    [changeRows],
+  );
+
+  const updateCell = useCallback(
+    async (id: string, patch: Record<string, unknown>) => {
+      const before = rowsRef.current.find((row) => String(row.id) === id);
+      if (!before) return;
+      changeRows((current) => patchRow(current, id, patch));
+      try {
+        await latest.current.kind.update(id, patch);
+      } catch (failure) {
+        changeRows((current) => restoreRow(current, before));
+        logger.error("Failed to update:", failure);
+        toast.error(formatError(failure));
+      }
+    },
+    [changeRows],
+  );
+
+  const deleteRecord = useCallback(
+    async (id: string) => {
+      const { kind: page } = latest.current;
+      const row = rowsRef.current.find((candidate) => String(candidate.id) === id);
+      changeRows((current) => removeRows(current, [id]));
+      try {
+        await page.remove(id);
+        toast.success(page.texts.deleted);
+        return true;
+      } catch (failure) {
+        logger.error(page.texts.deleteFailed, failure);
+        if (row) changeRows((current) => appendRows(current, [row]));
+        toast.error(formatError(failure));
+        return false;
+      }
+    },
+    [changeRows],
+  );
+
+  const batchDelete = useCallback(
+    async (ids: string[]) => {
+      const { kind: page } = latest.current;
+      const wanted = new Set(ids);
+      const removed = rowsRef.current.filter((row) => wanted.has(String(row.id)));
+      logger.info(`${page.logTag} Batch delete of ${ids.length} rows`);
+      changeRows((current) => removeRows(current, ids));
+      try {
+        await page.removeBatch(ids);
+        logger.info(`${page.logTag} Batch delete done`);
+        toast.success(page.texts.batchDeleted(ids.length));
+      } catch (failure) {
+        logger.error(`${page.logTag} Batch delete failed:`, failure);
+        changeRows((current) => appendRows(current, removed));
+        toast.error(formatError(failure));
+        throw failure;
+      }
+    },
+    [changeRows],
+  );
+
+  const allowedColumns = useMemo(() => allowedColumnsOf(user, kind.tableId), [user, kind.tableId]);
+
+  return {
+    rows,
+    loading,
+    requiredFields,
+    pageConfig,
+    documentConfigs,
+    role: user?.role ?? null,
+    allowedColumns,
+    updateCell,
+    deleteRecord,
+    batchDelete,
+  };
+}

@@ -1,0 +1,313 @@
+import "../testing/domStubs";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({
+  createBankPayment: vi.fn(),
+  updateBankPayment: vi.fn(),
+  getNextSlNo: vi.fn(),
+  checkFieldUniqueness: vi.fn(),
+  recordFieldMemory: vi.fn(),
+  toast: { error: vi.fn(), success: vi.fn() },
+}));
+vi.mock("@/lib/api", () => ({
+  createBankPayment: (...args: unknown[]) => mocks.createBankPayment(...args),
+  updateBankPayment: (...args: unknown[]) => mocks.updateBankPayment(...args),
+  getNextSlNo: (...args: unknown[]) => mocks.getNextSlNo(...args),
+  checkFieldUniqueness: (...args: unknown[]) => mocks.checkFieldUniqueness(...args),
+  recordFieldMemory: (...args: unknown[]) => mocks.recordFieldMemory(...args),
+  getFieldMemory: () => Promise.resolve([]),
+  listTallyLedgers: () => Promise.resolve([]),
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+  logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
+}));
+vi.mock("sonner", () => ({ toast: mocks.toast }));
+
+import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
+import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
+import { DELAYED_SAVE_MS } from "../form/RecordRowForm";
+import { RecordsPageContext } from "../page/RecordsPageContext";
+import type { RowFormColumn } from "../table/types";
+import { BankPaymentRowForm } from "./BankPaymentRowForm";
+import { normalizePayment, type PaymentRow } from "./paymentRules";
+
+const YEAR = 2025;
+const COLUMN_IDS = ["select", "slNo", "paymentType", "pvNo", "pvDate", "chequeNo", "ref", "favoredTo", "description", "amount", "realizedDate", "status", "pdcEntry", "bankReconciled", "narration", "actions"];
+const COLUMNS: RowFormColumn[] = COLUMN_IDS.map((id) => ({ id, header: id, width: 120 }));
+const TYPES = Object.fromEntries(
+  COLUMN_IDS.map((id) => [id, { type: /Date$/.test(id) ? "date" : ["pdcEntry", "bankReconciled"].includes(id) ? "checkbox" : "text" }]),
+) as Record<string, { type: "date" | "checkbox" | "text" }>;
+
+const STORED: PaymentRow = normalizePayment({
+  id: "p1",
+  year: YEAR,
+  slNo: "4",
+  paymentType: "TT",
+  pvNo: "41",
+  pvDate: "2025-03-01T00:00:00.000Z",
+  chequeNo: "77",
+  favoredTo: "Gulf Traders",
+  description: "Rent",
+  amount: 500,
+  status: "PENDING",
+  bankReconciled: "Yes",
+  realizedDate: "2025-03-04T00:00:00.000Z",
+  narration: "Stored narration",
+});
+
+let changes: DataChange[];
+let stopListening: () => void;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "Date"] });
+  vi.spyOn(document, "hasFocus").mockImplementation(() => true);
+  resetFocusTrackingForTests();
+  for (const mock of [mocks.createBankPayment, mocks.updateBankPayment, mocks.getNextSlNo, mocks.checkFieldUniqueness, mocks.recordFieldMemory]) {
+    mock.mockReset();
+  }
+  mocks.toast.error.mockReset();
+  mocks.toast.success.mockReset();
+  mocks.getNextSlNo.mockResolvedValue(17);
+  mocks.checkFieldUniqueness.mockResolvedValue(true);
+  mocks.recordFieldMemory.mockResolvedValue(null);
+  mocks.updateBankPayment.mockImplementation(async (id: string, patch: object) => ({ ...STORED, id, ...patch }));
+  mocks.createBankPayment.mockImplementation(async (request: object) => ({ id: "new1", ...request }));
+  changes = [];
+  stopListening = onWindowEvent(DATA_CHANGED, (change) => changes.push(change));
+});
+
+afterEach(() => {
+  stopListening();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> = {}) {
+  const onSuccess = vi.fn();
+  const onCancel = vi.fn();
+  const view = render(
+    <RecordsPageContext.Provider value={{ rows: row ? [STORED] : [], year: YEAR }}>
+      <button type="button">outside</button>
+      <table>
+        <tbody>
+          <BankPaymentRowForm
+            initialData={row}
+            rowIndex={row ? 0 : 3}
+            columns={COLUMNS}
+            columnTypes={TYPES}
+            documentConfigs={[]}
+            requiredFields={requiredFields}
+            onSuccess={onSuccess}
+            onCancel={onCancel}
+          />
+        </tbody>
+      </table>
+    </RecordsPageContext.Provider>,
+  );
+  const form = view.container.querySelector("tr[data-row-form]") as HTMLTableRowElement;
+  const cellOf = (id: string) => form.querySelector(`td[data-column-id="${id}"]`) as HTMLElement;
+  const input = (id: string) => cellOf(id).querySelector("input") as HTMLInputElement;
+  return { ...view, form, cellOf, input, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
+}
+
+/** Lets the timers and the answers of the mocked commands run. */
+const settle = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+function type(element: HTMLInputElement, value: string) {
+  act(() => element.focus());
+  fireEvent.change(element, { target: { value } });
+}
+
+describe("leaving fields of an existing row", () => {
+  it("saves the changed field when another field of the row takes the focus, and stays open", async () => {
+    const { input, onSuccess } = renderForm(STORED);
+    type(input("ref"), "INV-9");
+    act(() => input("pvNo").focus());
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "INV-9" });
+    expect(mocks.toast.success).toHaveBeenCalledWith("Saved");
+    expect(changes).toEqual([{ type: "BankPayment", action: "update", data: expect.objectContaining({ id: "p1", ref: "INV-9" }) }]);
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+
+  it("closes without sending anything when an unchanged row is left", async () => {
+    const { input, outside, onSuccess } = renderForm(STORED);
+    act(() => input("ref").focus());
+    act(() => outside.focus());
+    await settle();
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps the stored status and cheque number of a reconciled row, and pads the cheque number only once edited", async () => {
+    const { input, cellOf } = renderForm(STORED);
+    expect(within(cellOf("status")).getByRole("combobox")).toHaveTextContent("PENDING");
+    expect(input("chequeNo").value).toBe("000077");
+    type(input("chequeNo"), "5");
+    act(() => input("ref").focus());
+    await settle();
+    expect(input("chequeNo").value).toBe("000005");
+    expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "chequeNo", "000005", YEAR, "p1");
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { chequeNo: "000005" });
+  });
+
+  it("marks a taken PV number and neither saves nor closes", async () => {
+    mocks.checkFieldUniqueness.mockResolvedValue(false);
+    const { input, outside, onSuccess } = renderForm(STORED);
+    type(input("pvNo"), "-12");
+    expect(input("pvNo").value).toBe("12");
+    act(() => outside.focus());
+    await settle();
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(onSuccess).not.toHaveBeenCalled();
+    expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0);
+  });
+
+  it("sends a second edit made while the first is under way once it ends, with only what is new", async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    mocks.updateBankPayment.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    const { input } = renderForm(STORED);
+    type(input("ref"), "A");
+    act(() => input("pvNo").focus());
+    type(input("pvNo"), "42");
+    act(() => input("ref").focus());
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    await act(async () => answer({ ...STORED, ref: "A" }));
+    await settle();
+    expect(mocks.updateBankPayment.mock.calls).toEqual([
+      ["p1", { ref: "A" }],
+      ["p1", { pvNo: "42" }],
+    ]);
+  });
+
+  it("puts a refused unique value on its field without a toast and stays open", async () => {
+    mocks.updateBankPayment.mockRejectedValue(new Error("UNIQUE constraint failed: bank_payments.pvNo"));
+    const { input, onSuccess } = renderForm(STORED);
+    type(input("ref"), "X");
+    fireEvent.keyDown(input("ref"), { key: "Enter" });
+    await settle();
+    expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0);
+    expect(mocks.toast.error).not.toHaveBeenCalled();
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("the delayed save", () => {
+  it("saves 5 seconds after the description was left, closing when the focus went outside the row", async () => {
+    const { cellOf, outside, onSuccess } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(description, "Office rent");
+    act(() => outside.focus());
+    await settle(200 + DELAYED_SAVE_MS - 100);
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    await settle(100);
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { description: "Office rent" });
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(mocks.recordFieldMemory).toHaveBeenCalledWith({
+      tableId: "bank-payments",
+      columnId: "description",
+      value: "Office rent",
+      linkedColumnId: "favoredTo",
+      linkedValue: "Gulf Traders",
+    });
+  });
+
+  it.each([
+    ["pending when the form goes away", 200 + 1000],
+    ["not yet started (the field was only just left)", 50],
+  ])("is sent at once when the form goes away with a save %s", async (_name, wait) => {
+    const { cellOf, outside, unmount } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(description, "Office rent");
+    act(() => outside.focus());
+    await settle(wait);
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    unmount();
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { description: "Office rent" });
+    await settle(DELAYED_SAVE_MS);
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("flags", () => {
+  it("saves a ticked flag of an existing row at once, with its status, without closing", async () => {
+    const { cellOf, onSuccess } = renderForm(STORED);
+    fireEvent.click(within(cellOf("pdcEntry")).getByRole("checkbox"));
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { pdcEntry: "Yes", status: "COMPLETED" });
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("cancelling", () => {
+  it("asks before dropping changes; Discard closes and sends nothing, also when the form goes away", async () => {
+    const { input, onCancel, unmount } = renderForm(STORED);
+    type(input("ref"), "changed");
+    fireEvent.keyDown(input("ref"), { key: "Escape" });
+    await settle();
+    expect(screen.getByRole("alertdialog")).toHaveTextContent("You have unsaved changes. What would you like to do?");
+    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+    await settle();
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    unmount();
+    await settle(DELAYED_SAVE_MS);
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+  });
+
+  it("saves and closes from the question", async () => {
+    const { input, onSuccess } = renderForm(STORED);
+    type(input("ref"), "changed");
+    fireEvent.keyDown(input("ref"), { key: "Escape" });
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Save & Close" }));
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "changed" });
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+
+  it("closes a new row at once when only its serial number came", async () => {
+    const { form, onCancel } = renderForm();
+    await settle();
+    fireEvent.keyDown(form, { key: "Escape" });
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+  });
+});
+
+describe("adding a payment", () => {
+  it("creates once however often Enter is pressed while the create is under way", async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    mocks.createBankPayment.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const { input, onSuccess, cellOf } = renderForm();
+    await settle();
+    expect(cellOf("slNo")).toHaveTextContent("4");
+    type(input("amount"), "12");
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    act(() => input("ref").focus());
+    await settle();
+    expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
+    expect(mocks.createBankPayment.mock.calls[0][0]).toMatchObject({ slNo: "17", amount: 12, year: YEAR, narration: "Fill missing fields to generate narration" });
+    await act(async () => answer({ id: "new1", year: YEAR, amount: 12 }));
+    await settle();
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    await settle();
+    expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(changes).toEqual([{ type: "BankPayment", action: "create", data: { id: "new1", year: YEAR, amount: 12 } }]);
+  });
+
+  it("keeps the focus in a required empty field on Tab and shows why", async () => {
+    const { input } = renderForm(undefined, { pvNo: ["CHEQUE"] });
+    act(() => input("pvNo").focus());
+    const tab = fireEvent.keyDown(input("pvNo"), { key: "Tab" });
+    expect(tab).toBe(false);
+    await settle();
+    expect(screen.getAllByText("PvNo is required").length).toBeGreaterThan(0);
+    expect(fireEvent.keyDown(input("ref"), { key: "Tab" })).toBe(true);
+  });
+});

@@ -1,0 +1,326 @@
+// The bank payments page in Chromium against the stand-in server: creating
+// and editing payments through the row form (what each request carries),
+// the refusals of the form, deleting one and several rows, a refused cell
+// edit taken back, and two windows that follow each other's changes.
+
+import type { Locator, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
+import { startE2E, type App, type E2E } from "./harness.ts";
+
+const ADMIN = { name: "Pia Payables", pin: "3141", role: "ADMIN" as const };
+const YEAR = new Date().getFullYear();
+const TWO_DIGIT_YEAR = String(YEAR).slice(2);
+
+let e2e: E2E;
+let seeder: TestClient;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  e2e = await startE2E();
+  await e2e.server.hooks.createUser(ADMIN);
+  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+  await seeder.call("login", { pin: ADMIN.pin });
+});
+afterAll(async () => {
+  seeder?.close();
+  await e2e?.close();
+});
+beforeEach(() => {
+  e2e.server.hooks.clearReplyRules();
+  e2e.server.store.data.records.BANK_PAYMENT = [];
+});
+afterEach(async () => {
+  for (const app of apps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+});
+
+interface SentCommand {
+  command: string;
+  params: Record<string, unknown>;
+}
+
+interface PaymentsWindow {
+  app: App;
+  page: Page;
+  /** Every command the page sent over its socket, in order. */
+  sent: SentCommand[];
+  commands(name: string): Record<string, unknown>[];
+}
+
+/** A window signed in and showing the bank payments page. */
+async function openPayments(): Promise<PaymentsWindow> {
+  const app = await e2e.newApp();
+  apps.push(app);
+  const sent: SentCommand[] = [];
+  app.page.on("websocket", (socket) => {
+    socket.on("framesent", ({ payload }) => {
+      try {
+        const frame = JSON.parse(String(payload));
+        if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
+      } catch {
+        // not a command frame
+      }
+    });
+  });
+  app.native.connectTo(e2e.server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+  await app.page.getByRole("button", { name: "Sign In" }).click();
+  await app.page.waitForURL((url) => url.pathname === "/bank-payments");
+  await app.page.getByRole("button", { name: "Add Record" }).waitFor();
+  return {
+    app,
+    page: app.page,
+    sent,
+    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
+  };
+}
+
+async function seed(request: Record<string, unknown>): Promise<Record<string, unknown>> {
+  return (await seeder.call("create_bank_payment", { request: { year: YEAR, ...request } })) as Record<string, unknown>;
+}
+
+const storedPayments = () => e2e.server.store.data.records.BANK_PAYMENT ?? [];
+const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
+const row = (page: Page, id: unknown) => page.locator(`tbody tr[data-row-id="${String(id)}"]:not([data-row-form])`);
+const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
+const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');
+const editRow = (page: Page) => page.locator('tr[data-row-form="edit"]');
+const field = (form: Locator, name: string) => cell(form, name).locator("input, button[role=combobox]").first();
+const withoutClientId = ({ client_id: _ignored, ...rest }: Record<string, unknown>) => rest;
+
+/** Types a date digit by digit into a form's date field, as a user would. */
+async function typeDate(form: Locator, name: string, day: string): Promise<void> {
+  const input = field(form, name);
+  await input.click();
+  await input.pressSequentially(day.replace(/\D/g, ""));
+}
+
+describe("creating a payment", () => {
+  it("sends one create with the flags, dates, padded cheque number and narration, and shows the row", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+
+    await field(form, "pvNo").fill("-4a1");
+    expect(await field(form, "pvNo").inputValue()).toBe("41");
+    await typeDate(form, "pvDate", `0203${TWO_DIGIT_YEAR}`);
+    await field(form, "chequeNo").fill("12a3");
+    await field(form, "chequeNo").press("Tab");
+    await expect.poll(() => field(form, "chequeNo").inputValue()).toBe("000123");
+    await typeDate(form, "chequeDate", `0203${TWO_DIGIT_YEAR}`);
+    await cell(form, "favoredTo").getByRole("combobox").fill("Gulf Traders");
+    await cell(form, "description").getByRole("combobox").fill("Office rent");
+    await field(form, "amount").fill("1234.5");
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    // Slow replies: a second Enter while the create is under way sends nothing more.
+    e2e.server.hooks.delayReplies(400, { commands: ["create_bank_payment"], times: 1 });
+    await field(form, "amount").press("Enter");
+    await field(form, "amount").press("Enter").catch(() => undefined);
+    await toast(page, "Created").waitFor();
+    await form.waitFor({ state: "detached" });
+
+    const creates = window.commands("create_bank_payment");
+    expect(creates).toHaveLength(1);
+    expect(creates[0].request).toEqual({
+      slNo: "1",
+      paymentType: "CHEQUE",
+      pvNo: "41",
+      pvDate: `${YEAR}-03-02T00:00:00.000Z`,
+      chequeNo: "000123",
+      chequeDate: `${YEAR}-03-02T00:00:00.000Z`,
+      ref: "",
+      favoredTo: "Gulf Traders",
+      description: "Office rent",
+      amount: 1234.5,
+      status: "COMPLETED",
+      pdcEntry: "Yes",
+      bankEntry: "",
+      bankReconciled: "",
+      narration: `CHQ# 000123 DT: 02/03/${TWO_DIGIT_YEAR}; Ref: PJV: 41 DT: 02/03/${TWO_DIGIT_YEAR} ISSUED TO Gulf Traders FOR Office rent AED 1,234.50`,
+      documents: [],
+      year: YEAR,
+    });
+    expect(storedPayments()).toHaveLength(1);
+    const created = storedPayments()[0];
+    await expect.poll(() => cell(row(page, created.id), "favoredTo").textContent()).toBe("Gulf Traders");
+    expect(await page.locator("tbody tr[data-row-id]").count()).toBe(1);
+    await expect.poll(() => window.commands("record_field_memory").map((params) => params.request)).toContainEqual({
+      tableId: "bank-payments",
+      columnId: "description",
+      value: "Office rent",
+      linkedColumnId: "favoredTo",
+      linkedValue: "Gulf Traders",
+    });
+  });
+
+  it("refuses a PV date outside the working year and sends nothing", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "pvNo").fill("77");
+    await typeDate(form, "pvDate", `3112${String(YEAR - 1).slice(2)}`);
+    await field(form, "pvNo").press("Enter");
+    await page.getByText(`Date must be within the selected year ${YEAR}`).waitFor();
+    expect(window.commands("create_bank_payment")).toEqual([]);
+    expect(await form.count()).toBe(1);
+  });
+
+  it("refuses Bank Reconciled without a realised date", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const box = cell(addRow(page), "bankReconciled").getByRole("checkbox");
+    await box.click();
+    await toast(page, "Cannot check Bank Reconciled if Realized Date is empty").waitFor();
+    expect(await box.getAttribute("data-state")).toBe("unchecked");
+
+    await typeDate(addRow(page), "realizedDate", `1004${TWO_DIGIT_YEAR}`);
+    await box.click();
+    await expect.poll(() => box.getAttribute("data-state")).toBe("checked");
+    expect(await cell(addRow(page), "status").textContent()).toContain("COMPLETED");
+  });
+});
+
+describe("editing a payment", () => {
+  it("sends only the changed keys, and nothing for a row left unchanged", async () => {
+    const stored = await seed({
+      pvNo: "90",
+      pvDate: `${YEAR}-01-05`,
+      chequeNo: "77",
+      chequeDate: `${YEAR}-01-05`,
+      favoredTo: "Desert Supplies",
+      description: "Paper",
+      amount: 50,
+      pdcEntry: "OK",
+      narration: "Kept as typed",
+    });
+    const window = await openPayments();
+    const { page } = window;
+
+    // Opened and left without a change: nothing is sent.
+    await cell(row(page, stored.id), "ref").click();
+    await field(editRow(page), "ref").press("Escape");
+    await editRow(page).waitFor({ state: "detached" });
+
+    await cell(row(page, stored.id), "ref").click();
+    const form = editRow(page);
+    expect(await field(form, "chequeNo").inputValue()).toBe("000077");
+    expect(await cell(form, "pdcEntry").getByRole("checkbox").getAttribute("data-state")).toBe("checked");
+    await field(form, "ref").fill("INV-7");
+    await field(form, "ref").press("Enter");
+    await toast(page, "Saved").waitFor();
+    await form.waitFor({ state: "detached" });
+
+    const updates = window.commands("update_bank_payment");
+    expect(updates.map(withoutClientId)).toEqual([{ id: stored.id, request: { ref: "INV-7" } }]);
+    await expect.poll(() => cell(row(page, stored.id), "ref").textContent()).toBe("INV-7");
+    expect(storedPayments()[0]).toMatchObject({ chequeNo: "77", pdcEntry: "OK", narration: "Kept as typed", ref: "INV-7" });
+  });
+
+  it("marks a cheque number already used in the year and saves nothing", async () => {
+    await seed({ pvNo: "1", chequeNo: "000500", amount: 10 });
+    const other = await seed({ pvNo: "2", chequeNo: "000600", amount: 20 });
+    const window = await openPayments();
+    const { page } = window;
+
+    await cell(row(page, other.id), "chequeNo").click();
+    const form = editRow(page);
+    await field(form, "chequeNo").fill("500");
+    await field(form, "chequeNo").press("Tab");
+    await page.getByText("Cheque no. already exists").waitFor();
+    expect(await field(form, "chequeNo").inputValue()).toBe("000500");
+    const check = window.commands("check_unique_value").at(-1);
+    expect(withoutClientId(check ?? {})).toEqual({ entityType: "BANK_PAYMENT", field: "chequeNo", value: "000500", year: YEAR, excludeId: other.id });
+
+    await field(form, "chequeNo").press("Enter");
+    await toast(page, "Some fields need attention").waitFor();
+    expect(window.commands("update_bank_payment")).toEqual([]);
+    expect(storedPayments().find((payment) => payment.id === other.id)?.chequeNo).toBe("000600");
+  });
+
+  it("takes back a refused cell edit and shows the server's error", async () => {
+    const stored = await seed({ pvNo: "3", amount: 30, status: "PENDING" });
+    const { page } = await openPayments();
+    e2e.server.hooks.failCommands("Database is locked", { commands: ["update_bank_payment"], times: 1 });
+
+    const status = cell(row(page, stored.id), "status").locator("select");
+    await status.selectOption("CANCELLED");
+    await toast(page, "Database is locked").waitFor();
+    await expect.poll(() => status.inputValue()).toBe("PENDING");
+    expect(storedPayments()[0].status).toBe("PENDING");
+  });
+});
+
+describe("deleting", () => {
+  it("deletes a row after the second click of its Delete item", async () => {
+    const kept = await seed({ pvNo: "10", amount: 1 });
+    const gone = await seed({ pvNo: "11", amount: 2 });
+    const window = await openPayments();
+    const { page } = window;
+
+    await cell(row(page, gone.id), "actions").getByRole("button", { name: "Row actions" }).click();
+    await page.getByRole("menuitem", { name: "Delete" }).click();
+    await page.getByRole("menuitem", { name: "Confirm Delete?" }).waitFor();
+    expect(window.commands("delete_bank_payment")).toEqual([]);
+    await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
+    await toast(page, "Bank payment deleted successfully").waitFor();
+    await row(page, gone.id).waitFor({ state: "detached" });
+    expect(storedPayments().map((payment) => payment.id)).toEqual([kept.id]);
+  });
+
+  it("deletes the selected rows in one batch", async () => {
+    const first = await seed({ pvNo: "20", amount: 1 });
+    const second = await seed({ pvNo: "21", amount: 2 });
+    const third = await seed({ pvNo: "22", amount: 3 });
+    const window = await openPayments();
+    const { page } = window;
+
+    await cell(row(page, first.id), "select").getByRole("checkbox").click();
+    await cell(row(page, third.id), "select").getByRole("checkbox").click();
+    await page.getByRole("button", { name: "Delete Selected" }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: /^Delete/ }).click();
+    await toast(page, "2 bank payments deleted successfully").waitFor();
+    expect(window.commands("delete_bank_payments_batch").map(withoutClientId)).toEqual([{ ids: expect.arrayContaining([first.id, third.id]) }]);
+    expect(storedPayments().map((payment) => payment.id)).toEqual([second.id]);
+    await row(page, first.id).waitFor({ state: "detached" });
+    expect(await page.locator("tbody tr[data-row-id]").count()).toBe(1);
+  });
+});
+
+describe("two windows", () => {
+  it("follow each other's creates, edits and deletes without a reload or a duplicate row", async () => {
+    const left = await openPayments();
+    const right = await openPayments();
+
+    await left.page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(left.page);
+    await field(form, "pvNo").fill("501");
+    await field(form, "amount").fill("75");
+    await field(form, "amount").press("Enter");
+    await toast(left.page, "Created").waitFor();
+    const created = storedPayments()[0];
+
+    await expect.poll(() => cell(row(right.page, created.id), "pvNo").textContent()).toBe("501");
+    expect(await left.page.locator("tbody tr[data-row-id]").count()).toBe(1);
+    expect(await right.page.locator("tbody tr[data-row-id]").count()).toBe(1);
+
+    await cell(row(right.page, created.id), "ref").click();
+    await field(editRow(right.page), "ref").fill("From the right");
+    await field(editRow(right.page), "ref").press("Enter");
+    await expect.poll(() => cell(row(left.page, created.id), "ref").textContent()).toBe("From the right");
+
+    // A payment of another working year, created elsewhere, stays out of this year's table.
+    await seed({ year: YEAR - 1, pvNo: "9" });
+    await seeder.call("delete_bank_payment", { id: created.id });
+    await row(left.page, created.id).waitFor({ state: "detached" });
+    await row(right.page, created.id).waitFor({ state: "detached" });
+    expect(await left.page.locator("tbody tr[data-row-id]").count()).toBe(0);
+  });
+});
