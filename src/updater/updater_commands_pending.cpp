@@ -1,9 +1,7 @@
-// Placeholder bodies until the updater lands.
+// Placeholder bodies until the installer download and launch land.
 #include "updater/updater_commands.hpp"
 
 namespace velk {
-
-Result<Json> get_updater_info(App&) { return Error{"get_updater_info is not available in this build"}; }
 
 Result<Json> launch_installer(App&, std::string, std::optional<bool>) {
   return Error{"launch_installer is not available in this build"};
