@@ -92,6 +92,10 @@ function(velk_modules_tests)
       COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/smoke.sh $<TARGET_FILE:velk-web> ${CMAKE_BINARY_DIR}/test-artifacts
               $<TARGET_FILE:velk_drag_files>)
     set_tests_properties(desktop_smoke PROPERTIES LABELS desktop TIMEOUT 240 RUN_SERIAL TRUE)
+    add_test(NAME desktop_connect
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/connect.sh $<TARGET_FILE:velk-web> ${CMAKE_SOURCE_DIR}
+              ${CMAKE_BINARY_DIR}/test-artifacts)
+    set_tests_properties(desktop_connect PROPERTIES LABELS desktop TIMEOUT 240 RUN_SERIAL TRUE)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velk_modules_tests)
