@@ -15,6 +15,9 @@ if [ -z "${VELK_CONNECT_IN_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+
 WORK=$(mktemp -d)
 SERVER_PID="" PID=""
 cleanup() {
@@ -41,24 +44,12 @@ mkdir -p "$HOME"
 "$PROGRAM" >"$WORK/console.txt" 2>&1 &
 PID=$!
 
-log_text() { cat "$VELK_LOG_DIR"/velk-*.log 2>/dev/null; }
 for _ in $(seq 1 120); do
   log_text | grep -q "\[WsProvider\] Interface socket connected automatically" && break
   kill -0 "$PID" 2>/dev/null || break
   sleep 0.5
 done
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "ok   - $what"
-  else
-    failed=$((failed + 1)); echo "FAIL - $what"
-  fi
-}
-in_log() { log_text | grep -qF -- "$1"; }
 
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
 check "the native side connected at start-up" in_log "[App] Successfully connected to server"
@@ -67,5 +58,4 @@ check "the interface connected on its own" in_log "[WsProvider] Interface socket
 import -window root "$ARTIFACTS/desktop-connect.png"
 
 log_text >"$ARTIFACTS/desktop-connect.log"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks

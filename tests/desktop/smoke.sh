@@ -16,6 +16,9 @@ if [ -z "${VELK_SMOKE_IN_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="smoke=1"
@@ -26,7 +29,6 @@ mkdir -p "$HOME"
 "$PROGRAM" >"$WORK/console.txt" 2>&1 &
 PID=$!
 
-log_text() { cat "$VELK_LOG_DIR"/velk-*.log 2>/dev/null; }
 done=0
 for _ in $(seq 1 120); do
   if log_text | grep -q "\[Smoke\] done"; then done=1; break; fi
@@ -34,17 +36,6 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "ok   - $what"
-  else
-    failed=$((failed + 1)); echo "FAIL - $what"
-  fi
-}
-in_log() { log_text | grep -qF -- "$1"; }
 
 check "the page finished its bridge calls" test "$done" = 1
 window_shown() {
@@ -97,5 +88,4 @@ check "the program ends cleanly on SIGTERM (status $status)" test "$status" = 0
 
 cp "$WORK/console.txt" "$ARTIFACTS/desktop-smoke-console.txt"
 log_text >"$ARTIFACTS/desktop-smoke.log"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
