@@ -3,6 +3,14 @@
 
 passed=0 failed=0
 
+# run_under_xvfb SCRIPT ARGS...: runs the calling script again on a virtual
+# display, once; returns at once when it already runs there.
+run_under_xvfb() {
+  [ -n "${VELK_DESKTOP_TEST_IN_XVFB:-}" ] && return 0
+  export VELK_DESKTOP_TEST_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+}
+
 # check DESCRIPTION COMMAND...: counts and prints the outcome of one check.
 check() {
   local what=$1

@@ -10,13 +10,9 @@ SOURCE=${2:?source dir}
 ARTIFACTS=${3:?artifact dir}
 mkdir -p "$ARTIFACTS"
 
-if [ -z "${VELK_CONNECT_IN_XVFB:-}" ]; then
-  export VELK_CONNECT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
+run_under_xvfb "$0" "$@"
 
 WORK=$(mktemp -d)
 SERVER_PID="" PID=""

@@ -11,13 +11,9 @@ ARTIFACTS=${2:?artifact dir}
 DRAG=${3:?drag helper}
 mkdir -p "$ARTIFACTS"
 
-if [ -z "${VELK_SMOKE_IN_XVFB:-}" ]; then
-  export VELK_SMOKE_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
+run_under_xvfb "$0" "$@"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
