@@ -44,7 +44,47 @@ function random(seed: number): () => number {
 const isoDay = (year: number, month: number, day: number) =>
   new Date(Date.UTC(year, month, day)).toISOString().slice(0, 10) + "T00:00:00.000Z";
 
-/** Four payments a month for the year: cheques, transfers and cash, settled up to `now`. */
+/** What a payment's narration is made of. Dates are midnight UTC of their day. */
+export interface DemoNarrationInput {
+  paymentType: string;
+  pvNo: string;
+  pvDate: string;
+  chequeNo: string | null;
+  chequeDate: string | null;
+  favoredTo: string;
+  description: string;
+  amount: number;
+}
+
+const amountText = (amount: number) =>
+  amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+/** "dd/MM/yy" of a stored day. */
+const dayText = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(2, 4)}`;
+
+/**
+ * The narration a payment's row form stores when it creates the payment, in
+ * the texts of the interface's payment narrations. A cash withdrawal carries
+ * no cheque, so its text leaves the cheque out; a post-dated cheque keeps the
+ * "PDC " text it was created with, also once its PDC entry is made.
+ */
+export function demoNarration(payment: DemoNarrationInput): string {
+  const amount = `AED ${amountText(payment.amount)}`;
+  const voucher = `Ref: PJV: ${payment.pvNo} DT: ${dayText(payment.pvDate)}`;
+  if (payment.paymentType === "TT") {
+    return `TT Issued to ${payment.favoredTo} on ${dayText(payment.pvDate)} for ${payment.description} ${amount}`;
+  }
+  if (payment.paymentType === "CASH") return `CASH WITHDRAWAL ${voucher} FOR ${payment.description} ${amount}`;
+  const chequeDate = payment.chequeDate ?? payment.pvDate;
+  const cheque = `CHQ# ${payment.chequeNo ?? ""} DT: ${dayText(chequeDate)}; ${voucher} ISSUED TO ${payment.favoredTo} FOR ${payment.description} ${amount}`;
+  const postDated = payment.paymentType === "CHEQUE" && chequeDate.slice(0, 10) > payment.pvDate.slice(0, 10);
+  return postDated ? `PDC ${cheque}` : cheque;
+}
+
+/**
+ * Four payments a month for the year: cheques, transfers and cash, settled up
+ * to `now`, each with its narration. Only cheques carry a cheque number and date.
+ */
 export function demoPayments(year: number, now: Date): BankRecord[] {
   const next = random(year);
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
@@ -56,31 +96,35 @@ export function demoPayments(year: number, now: Date): BankRecord[] {
       const paymentType = roll < 0.6 ? "CHEQUE" : roll < 0.85 ? "TT" : "CASH";
       const pvDay = 1 + Math.floor(next() * 27);
       const pvDate = isoDay(year, month, pvDay);
-      const chequeDay = paymentType === "TT" ? pvDay : pvDay + Math.floor(next() * 20);
-      const chequeDate = paymentType === "TT" ? null : isoDay(year, month, chequeDay);
+      const byCheque = paymentType === "CHEQUE";
+      const chequeDay = byCheque ? pvDay + Math.floor(next() * 20) : pvDay;
+      const chequeDate = byCheque ? isoDay(year, month, chequeDay) : null;
       const realizedDay = chequeDay + 2 + Math.floor(next() * 3);
       const settled = Date.UTC(year, month, realizedDay) < now.getTime();
       const flag = (set: boolean) => (set ? "Yes" : "");
       const created = new Date(Math.min(Date.parse(pvDate), now.getTime())).toISOString();
+      const fields = {
+        paymentType,
+        pvNo: String(1000 + serial),
+        pvDate,
+        chequeNo: byCheque ? String(100200 + serial * 7).padStart(6, "0") : null,
+        chequeDate,
+        favoredTo: pick(PAYEES),
+        description: pick(DESCRIPTIONS),
+        amount: Math.round((500 + next() * 49_500) * 100) / 100,
+      };
       payments.push({
         id: randomUUID(),
         year,
         slNo: String(serial),
-        paymentType,
-        pvNo: String(1000 + serial),
-        pvDate,
-        chequeNo: paymentType === "TT" ? null : String(100200 + serial * 7).padStart(6, "0"),
-        chequeDate,
+        ...fields,
         ref: paymentType === "TT" ? `TT/${year}/${String(serial).padStart(3, "0")}` : "",
-        favoredTo: pick(PAYEES),
-        description: pick(DESCRIPTIONS),
-        amount: Math.round((500 + next() * 49_500) * 100) / 100,
         realizedDate: settled ? isoDay(year, month, realizedDay) : null,
         status: settled ? "COMPLETED" : "PENDING",
         pdcEntry: flag(settled && paymentType === "CHEQUE"),
         bankEntry: flag(settled),
         bankReconciled: flag(settled && next() < 0.7),
-        narration: "",
+        narration: demoNarration(fields),
         documents: [],
         createdBy: DEMO_ADMIN.name,
         createdAt: created,

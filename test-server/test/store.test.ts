@@ -3,7 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { TestClient } from "../src/client.ts";
-import { DEMO_ADMIN } from "../src/demo.ts";
+import { DEMO_ADMIN, demoNarration, type DemoNarrationInput } from "../src/demo.ts";
 import { startServer } from "../src/server.ts";
 import { readDataFile } from "../src/store.ts";
 
@@ -55,6 +55,67 @@ describe("the data file", () => {
 });
 
 describe("demonstration data", () => {
+  const day = (text: string) => `${text}T00:00:00.000Z`;
+  const payment = (change: Partial<DemoNarrationInput>): DemoNarrationInput => ({
+    paymentType: "CHEQUE",
+    pvNo: "1003",
+    pvDate: day("2025-03-05"),
+    chequeNo: "100221",
+    chequeDate: day("2025-03-05"),
+    favoredTo: "Gulf Logistics FZE",
+    description: "Freight charges",
+    amount: 1234.5,
+    ...change,
+  });
+
+  it.each<[string, Partial<DemoNarrationInput>, string]>([
+    [
+      "a cheque",
+      {},
+      "CHQ# 100221 DT: 05/03/25; Ref: PJV: 1003 DT: 05/03/25 ISSUED TO Gulf Logistics FZE FOR Freight charges AED 1,234.50",
+    ],
+    [
+      "a post-dated cheque",
+      { chequeDate: day("2025-04-02"), amount: 12000 },
+      "PDC CHQ# 100221 DT: 02/04/25; Ref: PJV: 1003 DT: 05/03/25 ISSUED TO Gulf Logistics FZE FOR Freight charges AED 12,000.00",
+    ],
+    [
+      "a transfer",
+      { paymentType: "TT", chequeNo: null, chequeDate: null },
+      "TT Issued to Gulf Logistics FZE on 05/03/25 for Freight charges AED 1,234.50",
+    ],
+    [
+      "a cash withdrawal, without a cheque",
+      { paymentType: "CASH", chequeNo: null, chequeDate: null, amount: 950 },
+      "CASH WITHDRAWAL Ref: PJV: 1003 DT: 05/03/25 FOR Freight charges AED 950.00",
+    ],
+  ])("narrates %s as the payment form does", (_what, change, expected) => {
+    expect(demoNarration(payment(change))).toBe(expected);
+  });
+
+  it("gives every payment its narration, and a cheque number and date to cheques only", async () => {
+    await withServer({ demo: true, demoYear: 2025 }, async (client) => {
+      await client.call("login", { pin: DEMO_ADMIN.pin });
+      const payments: Record<string, unknown>[] = await client.call("get_bank_payments", { year: 2025 });
+      const byType = (type: string) => payments.filter((p) => p.paymentType === type);
+      expect(byType("CASH").length).toBeGreaterThan(0);
+      expect(byType("TT").length).toBeGreaterThan(0);
+      for (const p of byType("CASH")) {
+        expect(p).toMatchObject({ chequeNo: null, chequeDate: null });
+        expect(p.narration).toMatch(/^CASH WITHDRAWAL Ref: PJV: \d+ DT: \d\d\/\d\d\/25 FOR .+ AED [\d,]+\.\d\d$/);
+      }
+      for (const p of byType("TT")) expect(p).toMatchObject({ chequeNo: null, chequeDate: null });
+      for (const p of byType("CHEQUE")) {
+        expect(p.chequeNo).toMatch(/^\d{6}$/);
+        expect(p.chequeDate).toMatch(/^\d{4}-\d\d-\d\dT00:00:00.000Z$/);
+      }
+      for (const p of payments) {
+        expect(p.narration).toBe(demoNarration(p as unknown as DemoNarrationInput));
+        expect(p.narration).toContain(`AED ${(p.amount as number).toLocaleString("en-US", { minimumFractionDigits: 2 })}`);
+      }
+    });
+  });
+
   it("holds the documented administrator and a year of payments", async () => {
     await withServer({ demo: true, demoYear: 2025 }, async (client) => {
       expect(await client.call("check_admin")).toBe(true);

@@ -206,3 +206,40 @@ describe("global undo", () => {
     expect(paymentIds()).toContain(created.id);
   });
 });
+
+describe("frame", () => {
+  it("shows the sidebar headings as they are spelled", async () => {
+    const app = await signedIn(CLERK);
+    const headings = app.page.getByTestId("sidebar").locator("h2");
+    // innerText is the text as drawn, after any case transformation of the style.
+    expect(await headings.evaluateAll((nodes) => nodes.map((node) => (node as HTMLElement).innerText))).toEqual([
+      "Bank",
+      "Admin",
+    ]);
+  });
+
+  it("keeps the navigation around a page that does not exist, with a way back home", async () => {
+    const app = await signedIn(CLERK);
+    const page = app.page;
+    const notFound = page.getByRole("main").getByTestId("not-found");
+
+    // An address typed or stored that the interface does not have.
+    const response = await page.goto("/no-such-page");
+    expect(response?.status()).toBe(404);
+    await notFound.getByText("This page could not be found.").waitFor();
+    await page.getByTestId("navbar-user").getByText(CLERK.name).waitFor();
+    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Payments" }).waitFor();
+
+    await notFound.getByRole("link", { name: "Back to Home" }).click();
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+    await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+
+    // A link of the interface to a page this build lacks.
+    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Daily Deposits" }).click();
+    await page.waitForURL((url) => url.pathname === "/bank-daily-deposits");
+    await notFound.getByText("This page could not be found.").waitFor();
+    await page.getByTestId("navbar-user").waitFor();
+    await page.locator("[data-slot=navbar]").getByRole("link", { name: "Back to Home" }).click();
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+  });
+});

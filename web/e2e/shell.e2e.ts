@@ -74,11 +74,13 @@ describe("first start", () => {
   });
 });
 
+/** The administrator of the first test, made directly when that test did not get to it. */
+async function ensureAdmin(): Promise<void> {
+  if (e2e.server.store.data.users.length === 0) await e2e.server.hooks.createUser({ ...ADMIN, role: "ADMIN" });
+}
+
 describe("signed in", () => {
-  // The administrator of the first test, made directly when that test did not get to it.
-  beforeAll(async () => {
-    if (e2e.server.store.data.users.length === 0) await e2e.server.hooks.createUser({ ...ADMIN, role: "ADMIN" });
-  });
+  beforeAll(ensureAdmin);
 
   it("refuses a wrong PIN, then accepts the right one", async () => {
     const app = await connectedApp();
@@ -90,6 +92,10 @@ describe("signed in", () => {
     await signIn(app, "0000");
     await toast(app.page, "Invalid PIN").waitFor();
     expect(app.location()).toBe("/login");
+    // The refused PIN is gone from the field, which keeps the focus for the next try.
+    const field = app.page.getByLabel("4-Digit PIN");
+    await expect.poll(() => field.inputValue()).toBe("");
+    expect(await field.evaluate((input) => input === document.activeElement)).toBe(true);
 
     await signIn(app, ADMIN.pin);
     await waitForPath(app, "/dashboard");
@@ -198,6 +204,117 @@ describe("signed in", () => {
       logsDir: "/var/log/velk",
       silentUpdate: true,
     });
+  });
+});
+
+describe("messages on the pages", () => {
+  beforeAll(ensureAdmin);
+
+  /** A box as the page lays it out, in window pixels. */
+  const box = async (page: Page, selector: string) => {
+    const found = await page.locator(selector).first().boundingBox();
+    expect(found, selector).not.toBeNull();
+    return found!;
+  };
+
+  it.each([["normal"], ["comfortable"]])(
+    "shows toasts at the top right below the navigation bar, leaving its controls free (%s density)",
+    async (density) => {
+      const app = await connectedApp();
+      await app.context.addInitScript((value) => localStorage.setItem("viewDensity", value), density);
+      await app.open("/login?returnUrl=%2Fdashboard");
+      await signIn(app, ADMIN.pin);
+      await waitForPath(app, "/dashboard");
+      const page = app.page;
+      await page.getByTestId("navbar-user").waitFor();
+      const shown = toast(page, `Welcome back, ${ADMIN.name}!`);
+      await shown.waitFor();
+
+      const navbar = await box(page, "[data-slot=navbar] header");
+      const message = (await shown.boundingBox())!;
+      expect(message.y).toBeGreaterThanOrEqual(navbar.y + navbar.height);
+      const width = await page.evaluate(() => window.innerWidth);
+      expect(message.x + message.width).toBeGreaterThan(width - 64);
+      expect(message.y).toBeLessThan(navbar.y + navbar.height + 64);
+
+      // The bar's controls on the right take the pointer while the toast shows.
+      for (const control of [
+        page.getByTestId("navbar-user"),
+        page.getByRole("button", { name: "Log out" }),
+        page.getByTestId("year-selector"),
+      ]) {
+        const target = (await control.boundingBox())!;
+        const hit = await control.evaluate(
+          (element, point) => element.contains(document.elementFromPoint(point.x, point.y)),
+          { x: target.x + target.width / 2, y: target.y + target.height / 2 },
+        );
+        expect(hit).toBe(true);
+      }
+    },
+  );
+
+  it("names the host an http address could not reach, and shows no earlier address beside a failed probe", async () => {
+    const app = await connectedApp();
+    await app.open("/login?returnUrl=%2Fadmin%2Fserver");
+    await signIn(app, ADMIN.pin);
+    await waitForPath(app, "/admin/server");
+    const page = app.page;
+    const state = page.getByTestId("connection-state");
+    const badge = page.getByTestId("server-connection-indicator");
+    await state.getByText(e2e.server.wsUrl).waitFor();
+    await page.getByRole("button", { name: "Disconnect" }).click();
+    await state.getByText("Disconnected", { exact: true }).waitFor();
+
+    await page.getByLabel("Server URL").fill("http://nohost.invalid:2577");
+    await page.getByRole("button", { name: "Connect", exact: true }).click();
+    await toast(page, "Could not reach nohost.invalid:2577").waitFor();
+    await state.getByText("Could not reach nohost.invalid:2577").waitFor();
+
+    const probeFailed = "Could not connect: server unreachable on HTTPS or HTTP.";
+    await page.getByLabel("Server URL").fill("127.0.0.1:1");
+    await page.getByRole("button", { name: "Connect", exact: true }).click();
+    await toast(page, probeFailed).waitFor();
+    await state.getByText(probeFailed).waitFor();
+    for (const place of [state, badge]) {
+      const text = await place.innerText();
+      expect(text).not.toContain(e2e.server.wsUrl);
+      expect(text).not.toContain("nohost.invalid");
+    }
+  });
+});
+
+describe("window-height boxes under a density zoom", () => {
+  /** How far the document reaches below the window. */
+  const overflow = (page: Page) =>
+    page.evaluate(() => document.scrollingElement!.scrollHeight - window.innerHeight);
+
+  it("fits the start-up waiting screen into the window", async () => {
+    const app = await e2e.newApp();
+    apps.push(app);
+    // A configured server the native side has not reached yet: the automatic connection waits.
+    app.native.config.server_url = e2e.server.wsUrl;
+    await app.context.addInitScript(() => localStorage.setItem("viewDensity", "comfortable"));
+    await app.open("/login");
+    await app.page.getByText("Connecting to server...").waitFor();
+    expect(await app.page.evaluate(() => document.documentElement.style.zoom)).toBe("1.125");
+    expect(await overflow(app.page)).toBe(0);
+  });
+
+  it("fits the page error into the window", async () => {
+    const app = await connectedApp();
+    await app.context.addInitScript(() => {
+      localStorage.setItem("viewDensity", "comfortable");
+      // The login page fails while reading its return path.
+      const get = URLSearchParams.prototype.get;
+      URLSearchParams.prototype.get = function (this: URLSearchParams, key: string) {
+        if (key === "returnUrl") throw new Error("unreadable query");
+        return get.call(this, key);
+      };
+    });
+    await app.open("/login");
+    await app.page.getByRole("heading", { name: "Page Error" }).waitFor();
+    expect(await app.page.evaluate(() => document.documentElement.style.zoom)).toBe("1.125");
+    expect(await overflow(app.page)).toBe(0);
   });
 });
 

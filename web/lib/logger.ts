@@ -8,8 +8,46 @@ import { invoke } from "./bridge";
 
 export type LogLevel = "info" | "warn" | "error" | "debug";
 
+/** How many causes of an error are followed, so that a cycle of causes ends. */
+const MAX_CAUSES = 5;
+
+const firstLine = (text: string) => text.split("\n", 1)[0];
+
+/** The error as the first line of a stack names it: "Name: message", or the name alone. */
+function errorHeading(error: Error): string {
+  const name = error.name || "Error";
+  return error.message ? `${name}: ${error.message}` : name;
+}
+
+/**
+ * Whether the stack already begins with the error's message, as the stacks of
+ * some engines do. Those of this web view hold code locations only.
+ */
+function stackNamesError(stack: string, error: Error): boolean {
+  if (stack.startsWith(errorHeading(error))) return true;
+  // A name given after the stack was taken ("Error: x" for a "SaveError").
+  return error.message !== "" && /^\S+: /.test(stack) && firstLine(stack).endsWith(`: ${firstLine(error.message)}`);
+}
+
+/** An error as its message, then its stack, then each cause it carries. */
+function errorText(error: Error, causes: number): string {
+  const heading = errorHeading(error);
+  const stack = typeof error.stack === "string" ? error.stack.trimEnd() : "";
+  let text: string;
+  if (stack === "") text = error.message || heading;
+  else text = stackNamesError(stack, error) ? stack : `${heading}\n${stack}`;
+  const cause: unknown = error.cause;
+  if (cause !== undefined && cause !== error) {
+    text +=
+      causes < MAX_CAUSES
+        ? `\nCaused by: ${cause instanceof Error ? errorText(cause, causes + 1) : valueText(cause)}`
+        : "\nCaused by: …";
+  }
+  return text;
+}
+
 function valueText(value: unknown): string {
-  if (value instanceof Error) return value.stack || value.message;
+  if (value instanceof Error) return errorText(value, 0);
   if (value === null || typeof value === "object") {
     try {
       const json = JSON.stringify(value);

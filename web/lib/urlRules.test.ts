@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { generateMobileUploadUrl, hasConnectionScheme, httpBaseFromSocketUrl, normalizeWsUrl } from "./urlRules";
+import { generateMobileUploadUrl, hasConnectionScheme, hostOfUrl, httpBaseFromSocketUrl, normalizeWsUrl } from "./urlRules";
 
 describe("normalizeWsUrl", () => {
   it.each([
@@ -49,5 +49,18 @@ describe("generateMobileUploadUrl and hasConnectionScheme", () => {
     ["wsx://h", false],
   ])("%j has a scheme: %s", (address, expected) => {
     expect(hasConnectionScheme(address)).toBe(expected);
+  });
+});
+
+describe("hostOfUrl", () => {
+  it.each([
+    ["ws://nohost.invalid:2577/ws", "nohost.invalid:2577"],
+    ["wss://box.tail1234.ts.net/ws", "box.tail1234.ts.net"],
+    ["ws://192.168.1.100:80/ws", "192.168.1.100"],
+    ["ws://[::1]:2577/ws", "[::1]:2577"],
+    ["not a url", "not a url"],
+    ["", ""],
+  ])("%j gives %j", (url, expected) => {
+    expect(hostOfUrl(url)).toBe(expected);
   });
 });

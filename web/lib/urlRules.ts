@@ -36,3 +36,13 @@ export function generateMobileUploadUrl(base: string, sessionId: string): string
 export function hasConnectionScheme(address: string): boolean {
   return /^(wss?|https?):\/\//i.test(address);
 }
+
+/** The host (with its port when one is given) of a URL; the text itself when it does not read as a URL. */
+export function hostOfUrl(url: string): string {
+  try {
+    const host = new URL(url).host;
+    return host === "" ? url : host;
+  } catch {
+    return url;
+  }
+}

@@ -254,13 +254,17 @@ describe("WSClient connect and handshake", () => {
     expect(factory.sockets.length).toBe(1);
   });
 
-  it("fails a first connect whose socket closes before opening, without reconnecting", async () => {
+  it("fails a first connect whose socket closes before opening, naming the host it could not reach, without reconnecting", async () => {
     const { client, factory } = setup();
-    const connecting = outcome(client.connect("ws://h/ws"));
+    const connecting = outcome(client.connect("http://nohost.invalid:2577"));
     factory.last.drop(1006);
     await settle();
-    expect(connecting.error).toEqual(new Error("Connection closed"));
-    expect(client.status.state).toBe("disconnected");
+    expect(connecting.error).toEqual(new Error("Could not reach nohost.invalid:2577"));
+    expect(client.status).toMatchObject({
+      state: "disconnected",
+      url: "ws://nohost.invalid:2577/ws",
+      error: "Could not reach nohost.invalid:2577",
+    });
     await vi.advanceTimersByTimeAsync(120_000);
     expect(factory.sockets.length).toBe(1);
   });
@@ -361,6 +365,22 @@ describe("WSClient probing", () => {
     expect(connecting.error).toEqual(new Error(text));
     expect(client.status).toMatchObject({ error: text, state: "disconnected", connected: false });
     expect(log.texts("error")).toEqual([`[WSClient] ${text}`]);
+  });
+
+  it("shows no earlier socket URL beside the errors of a probe", async () => {
+    const down: Probe = { ok: false, status: 0, fail: new TypeError("fetch failed") };
+    const { client, factory } = setup({ probes: { "https://other/probe": down, "http://other/probe": down } });
+    const first = client.connect("ws://h:2577/ws");
+    await handshake(factory.last);
+    await first;
+    client.disconnect();
+    expect(client.status.url).toBe("ws://h:2577/ws");
+
+    const probing = outcome(client.connect("other"));
+    expect(client.status).toMatchObject({ state: "connecting", error: "Probing server...", url: null });
+    await settle();
+    expect(probing.error).toEqual(new Error("Could not connect: server unreachable on HTTPS or HTTP."));
+    expect(client.status).toMatchObject({ state: "disconnected", url: null });
   });
 
   it("offers the stored token only to the socket URL it was issued for", async () => {

@@ -12,7 +12,7 @@ import { version as packageVersion } from "../package.json";
 import { BRIDGE_UNAVAILABLE, invoke } from "./bridge";
 import { logger as defaultLogger, type Logger } from "./logger";
 import type { UpdateAnnouncement, UpdaterInfo } from "./types/pending";
-import { hasConnectionScheme, normalizeWsUrl } from "./urlRules";
+import { hasConnectionScheme, hostOfUrl, normalizeWsUrl } from "./urlRules";
 import { isSuccess, replyErrorText, type AuthParams, type AuthResult, type WsResponse } from "./wsProtocol";
 
 export type ConnectionState = "disconnected" | "connecting" | "connected" | "reconnecting";
@@ -39,6 +39,11 @@ export const SESSION_STORAGE_KEY = "velk:session";
 export const CONNECTION_CANCELLED = "Connection cancelled";
 export const NOT_CONNECTED = "Not connected to server";
 export const BOTH_PROBES_FAILED = "Could not connect: server unreachable on HTTPS or HTTP.";
+
+/** Why a socket closed before it ever opened: its host did not answer (or does not exist). */
+export function unreachableText(socketUrl: string): string {
+  return `Could not reach ${hostOfUrl(socketUrl)}`;
+}
 
 const SOCKET_CONNECTING = 0;
 const SOCKET_OPEN = 1;
@@ -104,6 +109,7 @@ interface Pending {
 
 /** One socket being opened and authenticated by `createConnection`. */
 interface Attempt {
+  url: string;
   socket: SocketLike | null;
   opened: boolean;
   settled: boolean;
@@ -303,7 +309,9 @@ export class WSClient {
       return;
     }
 
-    this.setStatus({ state: "connecting", error: "Probing server..." });
+    // No socket URL is known until a probe answers: the one of an earlier
+    // connection would stand beside this connect's errors.
+    this.setStatus({ state: "connecting", error: "Probing server...", url: null });
     for (const scheme of ["https", "http"]) {
       if (run.cancelled) throw new Error(CONNECTION_CANCELLED);
       const probeUrl = `${scheme}://${address}/probe`;
@@ -351,6 +359,7 @@ export class WSClient {
 
     return new Promise<void>((resolve, reject) => {
       const attempt: Attempt = {
+        url,
         socket: null,
         opened: false,
         settled: false,
@@ -541,12 +550,14 @@ export class WSClient {
     this.log.info(`[WSClient] WebSocket closed (code=${code ?? "none"})`);
     this.detach(this.ws);
     this.ws = null;
-    this.setStatus({ connected: false, state: "disconnected" });
+    // A socket that never opened could not reach its host; say which.
+    const unreachable = attempt.opened ? null : unreachableText(attempt.url);
+    this.setStatus({ connected: false, state: "disconnected", ...(unreachable ? { error: unreachable } : {}) });
     this.rejectAllPending("Connection closed");
     if (!this.isDisposed && this.wasEverConnected) this.scheduleReconnect();
     // A socket that never opened ends its connection attempt here; one that
     // opened ends it through the failed handshake.
-    if (!attempt.opened) attempt.reject(new Error("Connection closed"));
+    if (unreachable) attempt.reject(new Error(unreachable));
   }
 
   // Commands ----------------------------------------------------------------------

@@ -90,7 +90,7 @@ function startAttempt(): void {
 
 function WaitingScreen({ serverUrl }: { serverUrl: string | null }) {
   return (
-    <div className="flex min-h-screen flex-col items-center justify-center gap-4 p-8" role="status">
+    <div className="flex min-h-app-screen flex-col items-center justify-center gap-4 p-8" role="status">
       <Loader2 className="h-10 w-10 animate-spin text-neutral-500" aria-hidden="true" />
       <p className="text-sm text-neutral-600 dark:text-neutral-300">Connecting to server...</p>
       {serverUrl ? (

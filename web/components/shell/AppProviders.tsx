@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { RealTimeSync, WsProvider } from "@/components/connection";
+import { TOAST_MOBILE_OFFSET, TOAST_OFFSET } from "./layoutMetrics";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
@@ -20,7 +21,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
           <RealTimeSync />
           <ServerConnectionIndicator />
           <div className="flex min-h-app-screen flex-col">{children}</div>
-          <Toaster position="top-right" richColors closeButton />
+          <Toaster position="top-right" richColors closeButton offset={TOAST_OFFSET} mobileOffset={TOAST_MOBILE_OFFSET} />
         </RedirectProvider>
       </WsProvider>
     </ThemeProvider>

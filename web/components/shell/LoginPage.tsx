@@ -2,7 +2,7 @@
 
 import { Loader2, Server } from "lucide-react";
 import { useRouter } from "next/navigation";
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent, type ReactNode, type Ref } from "react";
 import { toast } from "sonner";
 import { useWs } from "@/components/connection";
 import { Button } from "@/components/ui/button";
@@ -40,6 +40,7 @@ function PinField({
   placeholder,
   autoFocus,
   large,
+  inputRef,
 }: {
   id: string;
   label: string;
@@ -48,11 +49,13 @@ function PinField({
   placeholder: string;
   autoFocus?: boolean;
   large?: boolean;
+  inputRef?: Ref<HTMLInputElement>;
 }) {
   return (
     <div className="grid gap-2">
       <Label htmlFor={id}>{label}</Label>
       <Input
+        ref={inputRef}
         id={id}
         type="password"
         inputMode="numeric"
@@ -64,6 +67,108 @@ function PinField({
         onChange={(event) => onChange(pinInput(event.target.value))}
       />
     </div>
+  );
+}
+
+function WaitingView({ waitingNative, address }: { waitingNative: boolean; address: string | null }) {
+  return (
+    <div className="flex flex-col items-center gap-3 text-center" role="status">
+      <div className="flex size-16 items-center justify-center rounded-full bg-muted">
+        <Loader2 className="size-8 animate-spin text-muted-foreground" aria-hidden />
+      </div>
+      <p className="text-sm text-muted-foreground">
+        {waitingNative ? "Connecting to server..." : "Initializing application..."}
+      </p>
+      {waitingNative && address && <code className="rounded bg-muted px-2 py-1 font-mono text-xs">{address}</code>}
+    </div>
+  );
+}
+
+function ServerAddressCard({
+  address,
+  onChange,
+  connecting,
+  onConnect,
+  onCancel,
+}: {
+  address: string;
+  onChange: (address: string) => void;
+  connecting: boolean;
+  onConnect: () => void;
+  onCancel: () => void;
+}) {
+  return (
+    <Card className="w-full max-w-md">
+      <CardHeader>
+        <CardTitle className="flex items-center gap-2">
+          <Server className="size-5" aria-hidden />
+          Server Connection
+        </CardTitle>
+        <CardDescription>Could not automatically connect to the server. Enter your server address below.</CardDescription>
+      </CardHeader>
+      <CardContent className="grid gap-4">
+        <ServerAddressField
+          value={address}
+          onChange={onChange}
+          onEnter={() => {
+            if (address.trim() !== "" && !connecting) onConnect();
+          }}
+          helpLead="The IP and port of your VELK server."
+        />
+        {connecting ? (
+          <Button variant="outline" onClick={onCancel}>
+            Cancel
+          </Button>
+        ) : (
+          <Button onClick={onConnect} disabled={address.trim() === ""}>
+            Connect to Server
+          </Button>
+        )}
+        <p className="text-xs text-muted-foreground">
+          Make sure the VELK server is running and accessible. Enter the server address and PIN configured by your
+          administrator.
+        </p>
+      </CardContent>
+    </Card>
+  );
+}
+
+/** A card holding one form of the login page, with its submit button. */
+function FormCard({
+  title,
+  description,
+  narrow,
+  onSubmit,
+  busy,
+  submitText,
+  busyText,
+  children,
+}: {
+  title: string;
+  description: string;
+  narrow?: boolean;
+  onSubmit: (event: FormEvent) => void;
+  busy: boolean;
+  submitText: string;
+  busyText: string;
+  children: ReactNode;
+}) {
+  return (
+    <Card className={narrow ? "w-full max-w-sm" : "w-full max-w-md"}>
+      <CardHeader className={narrow ? "text-center" : undefined}>
+        <CardTitle>{title}</CardTitle>
+        <CardDescription>{description}</CardDescription>
+      </CardHeader>
+      <CardContent>
+        <form className="grid gap-4" onSubmit={onSubmit}>
+          {children}
+          <Button type="submit" disabled={busy}>
+            {busy && <Loader2 className="animate-spin" aria-hidden />}
+            {busy ? busyText : submitText}
+          </Button>
+        </form>
+      </CardContent>
+    </Card>
   );
 }
 
@@ -81,6 +186,7 @@ export function LoginPage() {
   const [confirmPin, setConfirmPin] = useState("");
   const [busy, setBusy] = useState(false);
   const [connecting, setConnecting] = useState(false);
+  const pinField = useRef<HTMLInputElement>(null);
   const returnPath = useRef(DEFAULT_RETURN_PATH);
   const alive = useRef(true);
 
@@ -177,6 +283,11 @@ export function LoginPage() {
       router.push(returnPath.current);
     } catch (failure) {
       toast.error(formatError(failure));
+      // A refused PIN is not left in the field to be sent again.
+      if (alive.current) {
+        setPin("");
+        pinField.current?.focus();
+      }
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -229,105 +340,63 @@ export function LoginPage() {
 
   let content;
   if (initializing || waitingNative || view === "waiting") {
-    content = (
-      <div className="flex flex-col items-center gap-3 text-center" role="status">
-        <div className="flex size-16 items-center justify-center rounded-full bg-muted">
-          <Loader2 className="size-8 animate-spin text-muted-foreground" aria-hidden />
-        </div>
-        <p className="text-sm text-muted-foreground">
-          {waitingNative ? "Connecting to server..." : "Initializing application..."}
-        </p>
-        {waitingNative && waitingAddress && (
-          <code className="rounded bg-muted px-2 py-1 font-mono text-xs">{waitingAddress}</code>
-        )}
-      </div>
-    );
+    content = <WaitingView waitingNative={waitingNative} address={waitingAddress} />;
   } else if (view === "server") {
     content = (
-      <Card className="w-full max-w-md">
-        <CardHeader>
-          <CardTitle className="flex items-center gap-2">
-            <Server className="size-5" aria-hidden />
-            Server Connection
-          </CardTitle>
-          <CardDescription>Could not automatically connect to the server. Enter your server address below.</CardDescription>
-        </CardHeader>
-        <CardContent className="grid gap-4">
-          <ServerAddressField
-            value={address}
-            onChange={setAddress}
-            onEnter={() => {
-              if (address.trim() !== "" && !connecting) void connectToAddress();
-            }}
-            helpLead="The IP and port of your VELK server."
-          />
-          {connecting ? (
-            <Button variant="outline" onClick={cancelConnect}>
-              Cancel
-            </Button>
-          ) : (
-            <Button onClick={() => void connectToAddress()} disabled={address.trim() === ""}>
-              Connect to Server
-            </Button>
-          )}
-          <p className="text-xs text-muted-foreground">
-            Make sure the VELK server is running and accessible. Enter the server address and PIN configured by your
-            administrator.
-          </p>
-        </CardContent>
-      </Card>
+      <ServerAddressCard
+        address={address}
+        onChange={setAddress}
+        connecting={connecting}
+        onConnect={() => void connectToAddress()}
+        onCancel={cancelConnect}
+      />
     );
   } else if (view === "setup") {
     content = (
-      <Card className="w-full max-w-md">
-        <CardHeader>
-          <CardTitle>Create Admin Account</CardTitle>
-          <CardDescription>No admin users found. Create the first admin account.</CardDescription>
-        </CardHeader>
-        <CardContent>
-          <form className="grid gap-4" onSubmit={createAdmin}>
-            <div className="grid gap-2">
-              <Label htmlFor="admin-name">Your Name</Label>
-              <Input
-                id="admin-name"
-                placeholder="Enter your name"
-                value={name}
-                onChange={(event) => setName(event.target.value)}
-              />
-            </div>
-            <PinField id="admin-pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={adminPin} onChange={setAdminPin} />
-            <PinField
-              id="admin-pin-confirm"
-              label="Confirm PIN"
-              placeholder="Confirm 4-digit PIN"
-              value={confirmPin}
-              onChange={setConfirmPin}
-            />
-            <Button type="submit" disabled={busy}>
-              {busy && <Loader2 className="animate-spin" aria-hidden />}
-              {busy ? "Creating..." : "Create Admin Account"}
-            </Button>
-          </form>
-        </CardContent>
-      </Card>
+      <FormCard
+        title="Create Admin Account"
+        description="No admin users found. Create the first admin account."
+        onSubmit={createAdmin}
+        busy={busy}
+        submitText="Create Admin Account"
+        busyText="Creating..."
+      >
+        <div className="grid gap-2">
+          <Label htmlFor="admin-name">Your Name</Label>
+          <Input id="admin-name" placeholder="Enter your name" value={name} onChange={(event) => setName(event.target.value)} />
+        </div>
+        <PinField id="admin-pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={adminPin} onChange={setAdminPin} />
+        <PinField
+          id="admin-pin-confirm"
+          label="Confirm PIN"
+          placeholder="Confirm 4-digit PIN"
+          value={confirmPin}
+          onChange={setConfirmPin}
+        />
+      </FormCard>
     );
   } else {
     content = (
-      <Card className="w-full max-w-sm">
-        <CardHeader className="text-center">
-          <CardTitle>Sign In</CardTitle>
-          <CardDescription>Enter your 4-digit PIN to continue</CardDescription>
-        </CardHeader>
-        <CardContent>
-          <form className="grid gap-4" onSubmit={signIn}>
-            <PinField id="pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={pin} onChange={setPin} autoFocus large />
-            <Button type="submit" disabled={busy}>
-              {busy && <Loader2 className="animate-spin" aria-hidden />}
-              {busy ? "Signing in..." : "Sign In"}
-            </Button>
-          </form>
-        </CardContent>
-      </Card>
+      <FormCard
+        title="Sign In"
+        description="Enter your 4-digit PIN to continue"
+        narrow
+        onSubmit={signIn}
+        busy={busy}
+        submitText="Sign In"
+        busyText="Signing in..."
+      >
+        <PinField
+          id="pin"
+          label="4-Digit PIN"
+          placeholder="Enter 4-digit PIN"
+          value={pin}
+          onChange={setPin}
+          inputRef={pinField}
+          autoFocus
+          large
+        />
+      </FormCard>
     );
   }
 

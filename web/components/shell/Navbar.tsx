@@ -14,6 +14,7 @@ import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/li
 import { titleWithBinding } from "@/lib/shortcuts";
 import type { User } from "@/lib/types/pending";
 import { GlobalUndoRedo } from "./GlobalUndoRedo";
+import { NAVBAR_HEIGHT } from "./layoutMetrics";
 import { ThemeToggle } from "./ThemeToggle";
 import { YearSelector } from "./YearSelector";
 
@@ -81,7 +82,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
 
   return (
     <TooltipProvider>
-      <header className="flex h-14 items-center gap-3 border-b bg-background px-4">
+      <header className="flex items-center gap-3 border-b bg-background px-4" style={{ height: NAVBAR_HEIGHT }}>
         <GlobalUndoRedo />
         {pathname !== "/" && (
           <Button variant="ghost" size="sm" asChild>

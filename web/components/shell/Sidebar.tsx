@@ -96,7 +96,7 @@ export function Sidebar() {
     });
 
   const heading = (text: string) =>
-    !collapsed && <h2 className="px-3 pb-1 text-xs font-semibold uppercase tracking-wide text-muted-foreground">{text}</h2>;
+    !collapsed && <h2 className="px-3 pb-1 text-xs font-semibold text-muted-foreground">{text}</h2>;
 
   return (
     <TooltipProvider>

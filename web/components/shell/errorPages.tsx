@@ -37,7 +37,7 @@ function ErrorPage({ kind, error, reset }: { kind: ErrorPageKind; error: RouteFa
   useEffect(() => logger.error(kind.tag, error), [kind, error]);
   return (
     <ErrorDisplay
-      className="min-h-screen"
+      className="min-h-app-screen"
       title={kind.title}
       message={error.message || kind.fallback}
       context={failureContext(kind.contextPrefix, error)}

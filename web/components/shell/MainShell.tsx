@@ -1,0 +1,17 @@
+import type { ReactNode } from "react";
+import { MainFrame } from "./MainFrame";
+import { Navbar } from "./Navbar";
+import { ShortcutsProvider } from "./ShortcutsProvider";
+import { Sidebar } from "./Sidebar";
+import { YearProvider } from "./YearProvider";
+
+/** The signed-in frame around a page: the working year, the navigation bar, the sidebar and the shortcuts. */
+export function MainShell({ children }: { children: ReactNode }) {
+  return (
+    <YearProvider>
+      <MainFrame navbar={<Navbar />} sidebar={<Sidebar />} shortcuts={<ShortcutsProvider />}>
+        {children}
+      </MainFrame>
+    </YearProvider>
+  );
+}
