@@ -70,7 +70,7 @@ async function focusNewTextField(page: Page): Promise<void> {
   await page.getByLabel("Scratch field").focus();
 }
 
-/** Opens the shortcut help with its own shortcut (the sign-in toast may lie over the bar's button). */
+/** Opens the shortcut help with its own shortcut. */
 async function openHelp(page: Page): Promise<void> {
   await page.keyboard.press("Alt+Slash");
   await page.getByRole("dialog", { name: "Keyboard Shortcuts" }).waitFor();
@@ -79,7 +79,7 @@ async function openHelp(page: Page): Promise<void> {
 const bindingButton = (page: Page, label: string) =>
   page.getByRole("dialog").getByRole("button", { name: new RegExp(`^${label}: `) });
 
-/** Opens the year select with its shortcut (the sign-in toast may lie over it) and picks `year`. */
+/** Opens the year select with its shortcut and picks `year`. */
 async function chooseYear(page: Page, year: string): Promise<void> {
   await page.keyboard.press("Alt+KeyY");
   await page.getByRole("option", { name: year }).press("Enter");
