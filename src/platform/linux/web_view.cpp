@@ -10,6 +10,7 @@
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"
 #include "platform/linux/gtk_platform.hpp"
+#include "platform/window_navigation.hpp"
 
 namespace velk::gtk {
 
@@ -380,9 +381,8 @@ GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
 }
 
 std::string start_url(const manifest::AppManifest& m) {
-  std::string url = std::string(kStartUrlBase) + std::string(m.window.start_page);
-  if (const char* query = std::getenv("VELK_START_QUERY"); query && *query) url += "?" + std::string(query);
-  return url;
+  const char* query = std::getenv("VELK_START_QUERY");
+  return start_address(m.window.start_page, query ? query : "");
 }
 
 }  // namespace velk::gtk
