@@ -73,6 +73,9 @@ if(WEBKIT_FOUND)
   add_executable(velk_drag_files tests/desktop/drag_files.cpp)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst x11)
   target_link_libraries(velk_drag_files PRIVATE PkgConfig::WEBKIT PkgConfig::XTST)
+  # Types keys into the window in the desktop connection test.
+  add_executable(velk_type_keys tests/desktop/type_keys.cpp)
+  target_link_libraries(velk_type_keys PRIVATE PkgConfig::XTST)
 else()
   message(WARNING "GTK 3 / WebKitGTK 4.1 / libnotify not found: velk-web builds without its window")
 endif()
@@ -94,7 +97,7 @@ function(velk_modules_tests)
     set_tests_properties(desktop_smoke PROPERTIES LABELS desktop TIMEOUT 240 RUN_SERIAL TRUE)
     add_test(NAME desktop_connect
       COMMAND ${CMAKE_SOURCE_DIR}/tests/desktop/connect.sh $<TARGET_FILE:velk-web> ${CMAKE_SOURCE_DIR}
-              ${CMAKE_BINARY_DIR}/test-artifacts)
+              ${CMAKE_BINARY_DIR}/test-artifacts $<TARGET_FILE:velk_type_keys>)
     set_tests_properties(desktop_connect PROPERTIES LABELS desktop TIMEOUT 240 RUN_SERIAL TRUE)
   endif()
 endfunction()

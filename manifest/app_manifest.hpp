@@ -48,13 +48,18 @@ struct PackageInfo {
 inline constexpr int kWindowIconSize = 32;
 inline constexpr std::array<std::uint8_t, 4> kWindowIconColour{0, 122, 204, 255};
 
+// The content-security policy every page of the interface is served with:
+// frames only from the interface itself, no plug-in objects. Scripts, styles,
+// pictures and connections stay unrestricted (the server's files and socket).
+inline constexpr std::string_view kContentSecurityPolicy = "frame-src 'self'; object-src 'none'";
+
 struct AppManifest {
   std::string_view product_name;
   std::string_view identifier;
   WindowSettings window;
   // Development builds may point the window at a local development server.
   std::string_view dev_url = "http://localhost:3000";
-  bool content_security_policy = false;  // none: pages are served without one
+  std::string_view content_security_policy = kContentSecurityPolicy;
   BundleSettings bundle;
   PackageInfo package;
   std::vector<std::uint8_t> window_icon_rgba;  // kWindowIconSize^2 * 4 bytes

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Desktop connection test: the real program under Xvfb against the stand-in
 # server. The native side's start-up connection and the window's own socket
-# (whose handshake asks the native side for the version) must both connect.
+# (whose handshake asks the native side for the version) must both connect;
+# then the demonstration administrator signs in at the keyboard and the
+# signed-in pages follow in the same page load.
 #
-#   connect.sh <velk-web> <source dir> <artifact dir>
+#   connect.sh <velk-web> <source dir> <artifact dir> <key typing helper>
 set -uo pipefail
 PROGRAM=${1:?program}
 SOURCE=${2:?source dir}
 ARTIFACTS=${3:?artifact dir}
+TYPE_KEYS=${4:?key typing helper}
 mkdir -p "$ARTIFACTS"
 
 # shellcheck source=checks.sh
@@ -34,7 +37,8 @@ for _ in $(seq 1 60); do
   sleep 0.25
 done
 
-export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1
+# Debug lines name the interface's server commands (never their parameters).
+export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1 VELK_LOG=debug
 unset VELK_TZ VELK_START_QUERY
 mkdir -p "$HOME"
 "$PROGRAM" >"$WORK/console.txt" 2>&1 &
@@ -46,11 +50,28 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 
-
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
 check "the native side connected at start-up" in_log "[App] Successfully connected to server"
 check "the window's socket completed its handshake" in_log "[WSClient] Server connection fully established"
 check "the interface connected on its own" in_log "[WsProvider] Interface socket connected automatically"
+
+# Sign in with the PIN once the login page offers its form (the PIN field
+# takes the focus).
+for _ in $(seq 1 60); do
+  in_log "[WS] check_admin finished" && break
+  sleep 0.5
+done
+sleep 1
+"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+for _ in $(seq 1 60); do
+  in_log "[WS] get_user_shortcuts finished" && break
+  sleep 0.5
+done
+page_loads=$(log_text | grep -cF "[WsProvider] Interface socket connected automatically")
+check "the sign-in was accepted" in_log "[WS] login finished"
+check "the signed-in pages followed" in_log "[WS] get_user_shortcuts finished"
+check "the window did not load a page again after sign-in (page loads: $page_loads)" test "$page_loads" = 1
+check "the router found the payload of every page it asked for" eval '! in_log "No embedded asset path=/index.html.txt"'
 import -window root "$ARTIFACTS/desktop-connect.png"
 
 log_text >"$ARTIFACTS/desktop-connect.log"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Desktop smoke test: starts the real program under Xvfb with a temporary
 # HOME, waits for the embedded page to report through the bridge into the
-# daily log, checks the window and the refused plug-in command, and keeps a
-# screenshot and the log as artifacts.
+# daily log, checks the window and the refused plug-in command, that frames
+# of other origins and a site elsewhere cannot reach the native side and the
+# window does not leave the interface, and keeps a screenshot and the log as
+# artifacts.
 #
 #   smoke.sh <velk-web> <artifact dir> <drag helper>
 set -uo pipefail
@@ -16,11 +18,38 @@ source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="smoke=1"
+SITE_PID=""
+cleanup() {
+  [ -n "$SITE_PID" ] && kill -TERM "$SITE_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# A site elsewhere (on this machine) whose page tries the native side.
+node "$(dirname "$0")/remote_site.mjs" >"$WORK/site.txt" 2>&1 &
+SITE_PID=$!
+SITE=""
+for _ in $(seq 1 40); do
+  SITE=$(grep -o 'listening http://[^ ]*' "$WORK/site.txt" | cut -d' ' -f2)
+  [ -n "$SITE" ] && break
+  sleep 0.25
+done
+site_requested() { grep -qF "request GET $1" "$WORK/site.txt"; }
+
+# The system's opener, replaced by one that only notes what it was given.
+mkdir -p "$WORK/bin"
+printf '#!/bin/sh
+printf "%%s\n" "$*" >>"%s/opened.txt"
+' "$WORK" >"$WORK/bin/xdg-open"
+chmod +x "$WORK/bin/xdg-open"
+export PATH="$WORK/bin:$PATH"
+
+export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="smoke=1&remote=$SITE"
 export VELK_SERVER_URL="ws://127.0.0.1:9/ws" NO_COLOR=1
 unset VELK_TZ
 mkdir -p "$HOME"
+CONFIG="$HOME/Library/Application Support/com.velk.web/config.json"
 
 "$PROGRAM" >"$WORK/console.txt" 2>&1 &
 PID=$!
@@ -58,6 +87,17 @@ check "a native event reaches the page's listener" in_log '[Smoke] event deliver
 check "a route payload is served with its content type" in_log "[Smoke] route payload 200 text/plain; charset=utf-8"
 check "a path that was not dropped is not read" \
   in_log "[Smoke] undropped file refused: Failed to read file '/etc/hostname': only files dropped on the window can be read"
+
+check "the stand-in remote site started ($SITE)" test -n "$SITE"
+check "a frame of another origin finds no bridge" in_log "[Smoke] foreign frame answered: no bridge"
+check "a remote frame is refused by the pages' policy" in_log "[Smoke] remote frame blocked by frame-src"
+check "the remote frame's page was never fetched" eval '! site_requested /frame.html'
+check "nothing of the remote page reached the log" eval '! in_log "[Remote]"'
+config_unchanged() { grep -qF '"ws://127.0.0.1:9/ws"' "$CONFIG" && ! grep -q invalid "$CONFIG"; }
+check "the configuration kept its server address" config_unchanged
+check "the window stayed on the interface" in_log "[Smoke] window stayed at velk://localhost/?smoke=1"
+check "the remote address was not loaded in the window" eval '! site_requested /nav.html'
+check "the remote address went to the system's opener" grep -qxF "${SITE}nav.html" "$WORK/opened.txt"
 
 # Drag a file from another window onto the page: in, out, in again, drop.
 printf 'PK\003\004data' >"$WORK/statement.xlsx"

@@ -4,8 +4,9 @@
 // handler "velk". The native side answers each call by evaluating
 // `window.__velk_ipc.reply(id, ok, value)`, and delivers the events this page
 // registered for (`plugin:event|listen`) with
-// `window.__velk_ipc.event(name, payload)`. In a plain browser there is no
-// message handler: every call then rejects with BRIDGE_UNAVAILABLE.
+// `window.__velk_ipc.event(name, payload)`. Only the interface's own
+// top-level document has the handler; frames inside it and a plain browser
+// have none: every call then rejects with BRIDGE_UNAVAILABLE.
 
 export type InvokeArgs = Record<string, unknown>;
 

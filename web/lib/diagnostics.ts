@@ -13,8 +13,99 @@ function describe(error: unknown): string {
   return typeof error === "string" ? error : error instanceof Error ? error.message : JSON.stringify(error);
 }
 
+/**
+ * The address of the stand-in remote site the smoke test serves on this
+ * machine ("http://127.0.0.1:<port>/"), or null for anything else: the frame
+ * checks never lead the window anywhere but there.
+ */
+export function loopbackSite(text: string | null): string | null {
+  if (!text) return null;
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== "http:" || url.hostname !== "127.0.0.1" || !url.port) return null;
+  if (url.username || url.password) return null;
+  return `${url.origin}/`;
+}
+
+/** A configuration a page outside the interface would like the program to keep. */
+const FOREIGN_CONFIG = { serverUrl: "ws://foreign.invalid/ws", dbPath: null, attachmentsPath: null, logsDir: null };
+
+// A frame of another origin (sandboxed, made by the page) that tries to reach
+// the native side, and reports what it found to the page.
+const FOREIGN_FRAME = `<script>
+let outcome = "no bridge";
+try {
+  window.webkit.messageHandlers.velk.postMessage({ id: 90001, cmd: "save_app_config", args: ${JSON.stringify(FOREIGN_CONFIG)} });
+  outcome = "posted to the bridge";
+} catch (error) {}
+parent.postMessage({ smokeFrame: outcome }, "*");
+<\/script>`;
+
+const wait = (ms: number) => new Promise<void>((done) => setTimeout(done, ms));
+
+const FRAME_OUTCOMES = ["no bridge", "posted to the bridge"];
+
+/** The first report of the frame, or "no answer" after five seconds. */
+function frameReport(frame: HTMLIFrameElement, blocked: Promise<string>): Promise<string> {
+  return new Promise((done) => {
+    const onMessage = (event: MessageEvent) => {
+      if (event.source !== frame.contentWindow) return;
+      const outcome = (event.data as { smokeFrame?: unknown } | null)?.smokeFrame;
+      finish(`answered: ${FRAME_OUTCOMES.find((known) => known === outcome) ?? "something else"}`);
+    };
+    const timer = setTimeout(() => finish("no answer"), 5000);
+    function finish(outcome: string) {
+      clearTimeout(timer);
+      window.removeEventListener("message", onMessage);
+      done(outcome);
+    }
+    window.addEventListener("message", onMessage);
+    void blocked.then(finish);
+  });
+}
+
+/** Frames of other origins must not reach the native side; the window must not leave the interface. */
+async function runFrameChecks(site: string | null): Promise<void> {
+  const foreign = document.createElement("iframe");
+  foreign.sandbox.add("allow-scripts");
+  foreign.srcdoc = FOREIGN_FRAME;
+  foreign.hidden = true;
+  const foreignReport = frameReport(foreign, new Promise(() => undefined));
+  document.body.appendChild(foreign);
+  await log(`[Smoke] foreign frame ${await foreignReport}`);
+  foreign.remove();
+  if (!site) {
+    await log("[Smoke] remote site checks skipped");
+    return;
+  }
+
+  const remote = document.createElement("iframe");
+  remote.hidden = true;
+  remote.src = `${site}frame.html`;
+  const violations = new AbortController();
+  const blocked = new Promise<string>((done) => {
+    const listener = (event: SecurityPolicyViolationEvent) => {
+      if (event.blockedURI.startsWith(site.slice(0, -1))) done(`blocked by ${event.effectiveDirective}`);
+    };
+    document.addEventListener("securitypolicyviolation", listener, { signal: violations.signal });
+  });
+  const remoteReport = frameReport(remote, blocked);
+  document.body.appendChild(remote);
+  await log(`[Smoke] remote frame ${await remoteReport}`);
+  violations.abort();
+  remote.remove();
+
+  window.location.assign(`${site}nav.html`);
+  await wait(2000);
+  await log(`[Smoke] window stayed at ${window.location.href}`);
+}
+
 /** Calls the bridge the way the interface does and logs each outcome. */
-export async function runSmokeChecks(): Promise<void> {
+export async function runSmokeChecks(site: string | null = null): Promise<void> {
   await log(`[Smoke] page loaded from ${window.location.origin}`);
   try {
     const config = (await invoke("get_app_config")) as { server_url?: string | null };
@@ -57,6 +148,7 @@ export async function runSmokeChecks(): Promise<void> {
   } catch (error) {
     await log(`[Smoke] undropped file refused: ${describe(error)}`);
   }
+  await runFrameChecks(site);
   let last = "";
   await onDragDropEvent((event) => {
     if (event.type !== last) void log(`[Smoke] drag ${event.type}`);
@@ -114,5 +206,5 @@ export function reportFirstPaint(): void {
 export function runRequestedDiagnostics(search: string): void {
   const query = new URLSearchParams(search);
   if (query.get("bench") === "1") reportFirstPaint();
-  if (query.get("smoke") === "1") void runSmokeChecks().catch(() => undefined);
+  if (query.get("smoke") === "1") void runSmokeChecks(loopbackSite(query.get("remote"))).catch(() => undefined);
 }

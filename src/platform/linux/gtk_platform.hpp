@@ -16,9 +16,9 @@
 
 namespace velk::gtk {
 
-// The scheme and origin the embedded interface is served from.
+// The scheme the embedded interface is served from (its origin:
+// manifest::kLocalOrigin).
 inline constexpr const char* kScheme = "velk";
-inline constexpr const char* kStartUrlBase = "velk://localhost/";
 
 class GtkPlatform;
 

@@ -1,8 +1,8 @@
 // The web view of a window: the embedded interface served from the asset
 // store through the "velk" scheme, the script message channel of the
 // interface bridge, native message boxes for alert and confirm, system
-// notifications, new-window links in the system browser, file drops, and the
-// window's menu.
+// notifications, links to other places in the system browser, file drops, and
+// the window's menu.
 #include <cstdlib>
 
 #include "lib/app.hpp"
@@ -10,6 +10,7 @@
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"
 #include "platform/linux/gtk_platform.hpp"
+#include "platform/window_navigation.hpp"
 
 namespace velk::gtk {
 
@@ -20,7 +21,8 @@ std::string serialize(const Json& value) { return value.dump(-1, ' ', false, Jso
 // ---------------------------------------------------------------------------
 // Asset scheme
 
-void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view content_type, int status) {
+void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view content_type, int status,
+            std::string_view security_policy) {
   auto* owned = new std::string(std::move(bytes));
   GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                             +[](gpointer p) { delete static_cast<std::string*>(p); }, owned);
@@ -34,6 +36,7 @@ void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view
   // route payloads by it).
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", std::string(content_type).c_str());
+  soup_message_headers_replace(headers, "Content-Security-Policy", std::string(security_policy).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -44,14 +47,15 @@ void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   auto* platform = static_cast<GtkPlatform*>(data);
   const auto& table = *platform->manifest().assets;
+  std::string_view policy = platform->manifest().content_security_policy;
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (auto asset = assets::lookup(table, path ? path : "/")) {
-    finish(request, std::move(asset->bytes), asset->content_type, 200);
+    finish(request, std::move(asset->bytes), asset->content_type, 200, policy);
     return;
   }
   log::debug(log::target::kPlatform, "[App] No embedded asset", {{"path", path ? path : ""}});
   if (auto page = assets::lookup(table, "/404.html")) {
-    finish(request, std::move(page->bytes), page->content_type, 404);
+    finish(request, std::move(page->bytes), page->content_type, 404, policy);
     return;
   }
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : "");
@@ -61,6 +65,54 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---------------------------------------------------------------------------
 // Interface bridge
+//
+// The script message handler lives in a script world of its own, which the
+// pages' scripts cannot reach, and only the top-level document of the
+// interface gets a way to it: there a script in the page's world offers
+// window.webkit.messageHandlers.velk.postMessage, which hands each message as
+// JSON text in a document event to a script in the bridge's world, which
+// passes it on. Frames inside the page, whatever they load, have neither
+// script: nothing of theirs reaches the native side.
+
+constexpr const char* kBridgeWorld = "velk-bridge";
+constexpr const char* kHandlerName = "velk";
+constexpr const char* kCallEvent = "velk-bridge-call";
+
+// Adds both scripts, for the interface's top-level documents only.
+void add_bridge_scripts(WebKitUserContentManager* content) {
+  const std::string pages = std::string(manifest::kLocalOrigin) + "/*";
+  const char* allow[] = {pages.c_str(), nullptr};
+  const std::string event = serialize(Json(kCallEvent));
+  // The page side keeps its own references, so that later scripts of the
+  // page that replace a global do not change what a call sends.
+  const std::string page_side =
+      "(() => {"
+      "const doc = document, dispatch = EventTarget.prototype.dispatchEvent, Custom = CustomEvent,"
+      " stringify = JSON.stringify;"
+      "const postMessage = (message) => dispatch.call(doc, new Custom(" + event +
+      ", { detail: stringify(message) }));"
+      "Object.defineProperty(window, 'webkit', { value: Object.freeze({ messageHandlers: Object.freeze({ " +
+      kHandlerName + ": Object.freeze({ postMessage }) }) }) });"
+      "})();";
+  const std::string bridge_side =
+      "(() => {"
+      "if (window.top !== window || location.origin !== " + serialize(Json(manifest::kLocalOrigin)) + ") return;"
+      "const handler = window.webkit.messageHandlers." + kHandlerName + ";"
+      "document.addEventListener(" + event + ", (e) => {"
+      "if (typeof e.detail === 'string') handler.postMessage(e.detail);"
+      "});"
+      "})();";
+  WebKitUserScript* page_script =
+      webkit_user_script_new(page_side.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* bridge_script =
+      webkit_user_script_new_for_world(bridge_side.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
+  webkit_user_content_manager_add_script(content, page_script);
+  webkit_user_content_manager_add_script(content, bridge_script);
+  webkit_user_script_unref(page_script);
+  webkit_user_script_unref(bridge_script);
+}
 
 // Answers one call of a page by evaluating the bridge's reply function in it.
 class PageResponder : public Responder {
@@ -181,12 +233,39 @@ void open_outside(WebWindow& win, const char* uri) {
   }
 }
 
+// The scheme of an address, when it has a plain one.
+std::string scheme_of(const char* uri) {
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return scheme ? std::string(scheme).substr(0, 32) : std::string("?");
+}
+
+// New windows never open; links meant for one go to the system's opener.
+// The window and its frames stay on the interface's own pages: a link or a
+// script leading anywhere else is handed to the system's opener, or refused.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-  open_outside(*static_cast<WebWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  auto& win = *static_cast<WebWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    open_outside(win, uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  switch (choose_navigation(uri ? uri : "")) {
+    case NavigationChoice::Load:
+      return FALSE;
+    case NavigationChoice::OpenOutside:
+      win.owner->open_with_system(uri);
+      break;
+    case NavigationChoice::Refuse:
+      // The scheme only: the rest of such an address may be anything.
+      log::warn(log::target::kPlatform, "[App] Refused to leave the interface", {{"scheme", scheme_of(uri)}});
+      break;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -308,8 +387,10 @@ WebKitWebContext* create_web_context(GtkPlatform& platform) {
 
 void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w, WebKitWebContext* context) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler(content, "velk");
-  g_signal_connect(content, "script-message-received::velk", G_CALLBACK(on_script_message), w.get());
+  g_signal_connect(content, (std::string("script-message-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(on_script_message), w.get());
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName, kBridgeWorld);
+  add_bridge_scripts(content);
 
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                          nullptr));
@@ -380,9 +461,8 @@ GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
 }
 
 std::string start_url(const manifest::AppManifest& m) {
-  std::string url = std::string(kStartUrlBase) + std::string(m.window.start_page);
-  if (const char* query = std::getenv("VELK_START_QUERY"); query && *query) url += "?" + std::string(query);
-  return url;
+  const char* query = std::getenv("VELK_START_QUERY");
+  return start_address(m.window.start_page, query ? query : "");
 }
 
 }  // namespace velk::gtk

@@ -16,17 +16,28 @@ const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)))
 let raised: DataChange[];
 let stop: () => void;
 let registrations: string[];
+let refuseRegistrations: boolean;
+let logged: { level: unknown; message: unknown }[];
 
 beforeEach(() => {
   raised = [];
   registrations = [];
-  // A native side that accepts every event registration.
+  refuseRegistrations = false;
+  logged = [];
+  // A native side that accepts every event registration (or, when told to,
+  // refuses them) and takes log lines.
   window.webkit = {
     messageHandlers: {
       velk: {
         postMessage: (m: { id: number; cmd: string; args: Record<string, unknown> }) => {
+          if (m.cmd === "log_message") {
+            logged.push({ level: m.args.level, message: m.args.message });
+            setTimeout(() => window.__velk_ipc?.reply(m.id, true, null), 0);
+            return;
+          }
           registrations.push(`${m.cmd} ${String(m.args.event ?? "")}`);
-          setTimeout(() => window.__velk_ipc?.reply(m.id, true, registrations.length), 0);
+          if (refuseRegistrations) setTimeout(() => window.__velk_ipc?.reply(m.id, false, "listener table full"), 0);
+          else setTimeout(() => window.__velk_ipc?.reply(m.id, true, registrations.length), 0);
         },
       },
     },
@@ -70,6 +81,18 @@ describe("RealTimeSync", () => {
     const view = render(<RealTimeSync />);
     view.unmount();
     await settle();
+    fromNative({ type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" });
+    expect(raised).toEqual([]);
+  });
+
+  it("logs a failed registration as an error and passes nothing on", async () => {
+    refuseRegistrations = true;
+    render(<RealTimeSync />);
+    await settle();
+    await settle();
+    expect(logged).toEqual([
+      { level: "error", message: "[RealTimeSync] Failed to listen for native DATA_CHANGED: listener table full" },
+    ]);
     fromNative({ type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" });
     expect(raised).toEqual([]);
   });

@@ -29,7 +29,7 @@ export function RealTimeSync(): null {
         if (unmounted) unlisten();
         else stop = unlisten;
       },
-      (failure) => logger.warn("[RealTimeSync] Failed to listen for native DATA_CHANGED:", failure),
+      (failure) => logger.error("[RealTimeSync] Failed to listen for native DATA_CHANGED:", failure),
     );
     return () => {
       unmounted = true;
