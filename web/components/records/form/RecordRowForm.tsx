@@ -89,7 +89,7 @@ export function listFieldProps(cell: CustomCellApi) {
 export type FieldKind =
   | {
       kind: "input";
-      /** A number input (the amount); otherwise a text input. */
+      /** A number (the amount): a text input with the decimal keyboard hint, its text read by the page's rules. */
       number?: boolean;
       align?: "right";
       inputMode?: "numeric" | "decimal";
@@ -578,9 +578,9 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
           <FieldErrorTooltip error={error ? { message: error } : null}>
             <input
               {...common}
-              type={kind.number ? "number" : "text"}
-              step={kind.number ? "any" : undefined}
-              inputMode={kind.inputMode}
+              // A number is typed into a text field too: the form keeps the text as typed, which the page's rules read.
+              type="text"
+              inputMode={kind.inputMode ?? (kind.number ? "decimal" : undefined)}
               autoComplete="off"
               value={textValue(value)}
               onFocus={selectOnFocus}
