@@ -94,7 +94,7 @@ describe("dates that are not dates", () => {
 
 describe("amounts that are not numbers", () => {
   it.each([["12e"], ["1e309"], ["١٢٣"], ["AED 1,234.50"], ["1.2.3"]])(
-    "%j is kept as typed and refused with its message; nothing is sent",
+    "%j is kept as typed and refused with its message; once put right as the table shows amounts, it is sent",
     async (typed) => {
       const window = await openPayments();
       const { page } = window;
@@ -111,21 +111,14 @@ describe("amounts that are not numbers", () => {
       expect(await amount.inputValue()).toBe(typed);
       expect(window.commands("create_bank_payment")).toEqual([]);
       expect(storedPayments()).toEqual([]);
+
+      await amount.press("ControlOrMeta+a");
+      await page.keyboard.insertText("1,234.50");
+      await amount.press("Enter");
+      await toast(page, "Created").waitFor();
+      expect(window.commands("create_bank_payment").map((params) => (params.request as Record<string, unknown>).amount)).toEqual([1234.5]);
     },
   );
-
-  it("takes an amount grouped in thousands as the table shows it", async () => {
-    const window = await openPayments();
-    const { page } = window;
-    const form = await newRow(page);
-    await field(form, "pvNo").fill("7");
-    const amount = field(form, "amount");
-    await amount.click();
-    await page.keyboard.insertText("1,234.50");
-    await amount.press("Enter");
-    await toast(page, "Created").waitFor();
-    expect(window.commands("create_bank_payment").map((params) => (params.request as Record<string, unknown>).amount)).toEqual([1234.5]);
-  });
 });
 
 describe("years typed in full", () => {
