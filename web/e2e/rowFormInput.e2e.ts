@@ -132,6 +132,7 @@ describe("years typed in full", () => {
     await pvDate.click();
     await pvDate.pressSequentially(`2003${YEAR}`);
     expect(await pvDate.inputValue()).toBe(`20/03/${TWO_DIGIT_YEAR}`);
+    expect(await pvDate.getAttribute("aria-invalid")).toBeNull();
     expect(await focused(page)).toBe("chequeNo");
     expect(await field(form, "chequeNo").inputValue()).toBe("");
 

@@ -98,6 +98,21 @@ describe("DateInput typing", () => {
     expect(input).not.toHaveAttribute("aria-invalid");
   });
 
+  it.each([["150325"], ["20032026"]])("is not marked when completing %j moves the focus on at once", (digits) => {
+    const { input, type, onComplete } = setup();
+    const next = document.body.appendChild(document.createElement("input"));
+    onComplete.mockImplementation(() => next.focus());
+    act(() => input.focus());
+    let typed = "";
+    for (const digit of digits) {
+      typed = input.value + digit;
+      type(typed);
+    }
+    expect(document.activeElement).toBe(next);
+    expect(input).not.toHaveAttribute("aria-invalid");
+    next.remove();
+  });
+
   it.each([
     ["yyyy-MM-dd", "2025030", "2025-03-0", ["2025-03-0"]],
     ["yyyy-MM-dd", "20250307", "2025-03-07", ["2025-03-07"]],

@@ -66,7 +66,13 @@ export function DateInput({
 }: DateInputProps) {
   const parsed = useMemo(() => parseDateFormat(format), [format]);
   const current = value ?? "";
-  const [text, setText] = useState(() => (isValidIsoDate(current) ? formatIsoDate(current, parsed) : current));
+  const [text, setTextState] = useState(() => (isValidIsoDate(current) ? formatIsoDate(current, parsed) : current));
+  // The text as last set, also before the next render (completing a date moves the focus on at once).
+  const textRef = useRef(text);
+  const setText = (next: string) => {
+    textRef.current = next;
+    setTextState(next);
+  };
   const [invalid, setInvalid] = useState(false);
   const [pickerOpen, setPickerOpen] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -136,7 +142,7 @@ export function DateInput({
 
   /** Leaving the field: a date waiting for a four-digit year is shown as read; a text that is no date is marked. */
   const handleBlur = (event: FocusEvent<HTMLInputElement>) => {
-    const read = readMaskedDigits(text.replace(/\D/g, ""), parsed);
+    const read = readMaskedDigits(textRef.current.replace(/\D/g, ""), parsed);
     if (read.state === "waiting") setText(formatIsoDate(read.iso, parsed));
     else if (read.state === "invalid" || read.state === "incomplete") setInvalid(true);
     onBlur?.(event);
