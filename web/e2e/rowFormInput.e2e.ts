@@ -23,6 +23,12 @@ const focused = (page: Page) =>
     return column ?? element?.getAttribute("aria-label") ?? element?.tagName ?? "";
   });
 
+/** Clicks into a field and lets its select-on-focus run first, so typing never races it. */
+async function clickInto(input: Locator): Promise<void> {
+  await input.click();
+  await input.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 async function newRow(page: Page): Promise<Locator> {
   await page.getByRole("button", { name: "Add Record" }).click();
   const form = addRow(page);
@@ -42,7 +48,7 @@ describe("dates that are not dates", () => {
     await field(form, "pvNo").fill("5");
     await field(form, "amount").fill("10");
     const date = field(form, "chequeDate");
-    await date.click();
+    await clickInto(date);
     await date.pressSequentially(digits);
     await date.press("Enter");
 
@@ -82,7 +88,7 @@ describe("dates that are not dates", () => {
     expect(storedPayments()[0].chequeDate).toBe(`${YEAR}-04-10T00:00:00.000Z`);
 
     // Emptying the field is what clears a stored date.
-    await date.click();
+    await clickInto(date);
     await date.press("ControlOrMeta+a");
     await date.press("Backspace");
     await date.press("Enter");
@@ -101,8 +107,9 @@ describe("amounts that are not numbers", () => {
       const form = await newRow(page);
       await field(form, "pvNo").fill("6");
       const amount = field(form, "amount");
-      await amount.click();
-      // Typed or pasted, as a user would.
+      await clickInto(amount);
+      // Pasted over the 0 a new row starts with, as a user would.
+      await amount.press("ControlOrMeta+a");
       await page.keyboard.insertText(typed);
       await amount.press("Enter");
 
@@ -129,7 +136,7 @@ describe("years typed in full", () => {
     await field(form, "pvNo").fill("9");
 
     const pvDate = field(form, "pvDate");
-    await pvDate.click();
+    await clickInto(pvDate);
     await pvDate.pressSequentially(`2003${YEAR}`);
     expect(await pvDate.inputValue()).toBe(`20/03/${TWO_DIGIT_YEAR}`);
     expect(await pvDate.getAttribute("aria-invalid")).toBeNull();
@@ -138,7 +145,7 @@ describe("years typed in full", () => {
 
     // Six digits whose year begins with 20 wait for more; Tab takes them as 2020.
     const chequeDate = field(form, "chequeDate");
-    await chequeDate.click();
+    await clickInto(chequeDate);
     await chequeDate.pressSequentially("200320");
     expect(await focused(page)).toBe("chequeDate");
     await chequeDate.press("Tab");
