@@ -3,101 +3,22 @@
 // the refusals of the form, deleting one and several rows, a refused cell
 // edit taken back, and two windows that follow each other's changes.
 
-import type { Locator, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { describe, expect, it } from "vitest";
+import {
+  TWO_DIGIT_YEAR,
+  YEAR,
+  addRow,
+  cell,
+  editRow,
+  field,
+  row,
+  toast,
+  typeDate,
+  usePaymentsPage,
+  withoutClientId,
+} from "./paymentsPage.ts";
 
-const ADMIN = { name: "Pia Payables", pin: "3141", role: "ADMIN" as const };
-const YEAR = new Date().getFullYear();
-const TWO_DIGIT_YEAR = String(YEAR).slice(2);
-
-let e2e: E2E;
-let seeder: TestClient;
-const apps: App[] = [];
-
-beforeAll(async () => {
-  e2e = await startE2E();
-  await e2e.server.hooks.createUser(ADMIN);
-  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
-  await seeder.call("login", { pin: ADMIN.pin });
-});
-afterAll(async () => {
-  seeder?.close();
-  await e2e?.close();
-});
-beforeEach(() => {
-  e2e.server.hooks.clearReplyRules();
-  e2e.server.store.data.records.BANK_PAYMENT = [];
-});
-afterEach(async () => {
-  for (const app of apps.splice(0)) {
-    expect(app.pageErrors).toEqual([]);
-    await app.close();
-  }
-});
-
-interface SentCommand {
-  command: string;
-  params: Record<string, unknown>;
-}
-
-interface PaymentsWindow {
-  app: App;
-  page: Page;
-  /** Every command the page sent over its socket, in order. */
-  sent: SentCommand[];
-  commands(name: string): Record<string, unknown>[];
-}
-
-/** A window signed in and showing the bank payments page. */
-async function openPayments(): Promise<PaymentsWindow> {
-  const app = await e2e.newApp();
-  apps.push(app);
-  const sent: SentCommand[] = [];
-  app.page.on("websocket", (socket) => {
-    socket.on("framesent", ({ payload }) => {
-      try {
-        const frame = JSON.parse(String(payload));
-        if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
-      } catch {
-        // not a command frame
-      }
-    });
-  });
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
-  await app.page.getByRole("button", { name: "Sign In" }).click();
-  await app.page.waitForURL((url) => url.pathname === "/bank-payments");
-  await app.page.getByRole("button", { name: "Add Record" }).waitFor();
-  return {
-    app,
-    page: app.page,
-    sent,
-    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
-  };
-}
-
-async function seed(request: Record<string, unknown>): Promise<Record<string, unknown>> {
-  return (await seeder.call("create_bank_payment", { request: { year: YEAR, ...request } })) as Record<string, unknown>;
-}
-
-const storedPayments = () => e2e.server.store.data.records.BANK_PAYMENT ?? [];
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
-const row = (page: Page, id: unknown) => page.locator(`tbody tr[data-row-id="${String(id)}"]:not([data-row-form])`);
-const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
-const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');
-const editRow = (page: Page) => page.locator('tr[data-row-form="edit"]');
-const field = (form: Locator, name: string) => cell(form, name).locator("input, button[role=combobox]").first();
-const withoutClientId = ({ client_id: _ignored, ...rest }: Record<string, unknown>) => rest;
-
-/** Types a date digit by digit into a form's date field, as a user would. */
-async function typeDate(form: Locator, name: string, day: string): Promise<void> {
-  const input = field(form, name);
-  await input.click();
-  await input.pressSequentially(day.replace(/\D/g, ""));
-}
+const { env, openPayments, seed, storedPayments } = usePaymentsPage();
 
 describe("creating a payment", () => {
   it("sends one create with the flags, dates, padded cheque number and narration, and shows the row", async () => {
@@ -119,7 +40,7 @@ describe("creating a payment", () => {
     await field(form, "amount").fill("1234.5");
     await cell(form, "pdcEntry").getByRole("checkbox").click();
     // Slow replies: a second Enter while the create is under way sends nothing more.
-    e2e.server.hooks.delayReplies(400, { commands: ["create_bank_payment"], times: 1 });
+    env.e2e.server.hooks.delayReplies(400, { commands: ["create_bank_payment"], times: 1 });
     await field(form, "amount").press("Enter");
     await field(form, "amount").press("Enter").catch(() => undefined);
     await toast(page, "Created").waitFor();
@@ -248,7 +169,7 @@ describe("editing a payment", () => {
   it("takes back a refused cell edit and shows the server's error", async () => {
     const stored = await seed({ pvNo: "3", amount: 30, status: "PENDING" });
     const { page } = await openPayments();
-    e2e.server.hooks.failCommands("Database is locked", { commands: ["update_bank_payment"], times: 1 });
+    env.e2e.server.hooks.failCommands("Database is locked", { commands: ["update_bank_payment"], times: 1 });
 
     const status = cell(row(page, stored.id), "status").locator("select");
     await status.selectOption("CANCELLED");
@@ -318,7 +239,7 @@ describe("two windows", () => {
 
     // A payment of another working year, created elsewhere, stays out of this year's table.
     await seed({ year: YEAR - 1, pvNo: "9" });
-    await seeder.call("delete_bank_payment", { id: created.id });
+    await env.seeder.call("delete_bank_payment", { id: created.id });
     await row(left.page, created.id).waitFor({ state: "detached" });
     await row(right.page, created.id).waitFor({ state: "detached" });
     expect(await left.page.locator("tbody tr[data-row-id]").count()).toBe(0);

@@ -11,6 +11,7 @@ import {
   isValidDayMonthYear,
   maskedDigitsToIso,
   parseDateFormat,
+  readMaskedDigits,
   splitMaskedDigits,
   toIsoDateOnly,
   toIsoString,
@@ -64,6 +65,17 @@ describe("masked typing", () => {
     ["yyyy-MM-dd", "2025030", "2025-03-0"],
     ["yyyy-MM-dd", "20250307", "2025-03-07"],
     ["yy/MM/dd", "2503", "25/03/"],
+    // A two-digit year that begins with 19 or 20 is taken as the start of a year typed in full.
+    ["dd/MM/yy", "200320", "20/03/20"],
+    ["dd/MM/yy", "2003202", "20/03/202"],
+    ["dd/MM/yy", "20032026", "20/03/2026"],
+    ["dd/MM/yy", "200326", "20/03/26"],
+    ["dd/MM/yy", "20032699", "20/03/26"],
+    ["dd-MM-yy", "010119995", "01-01-1999"],
+    ["yy/MM/dd", "20", "20"],
+    ["yy/MM/dd", "2026", "2026/"],
+    ["yy/MM/dd", "20260315", "2026/03/15"],
+    ["yy-MM-dd", "260315", "26-03-15"],
   ])("in %s the digits %j show as %j", (pattern, digits, shown) => {
     expect(formatMaskedDigits(digits, parseDateFormat(pattern))).toBe(shown);
   });
@@ -72,6 +84,8 @@ describe("masked typing", () => {
     ["1503", ddmmyy, { day: "15", month: "03", year: "" }],
     ["15032", ddmmyy, { day: "15", month: "03", year: "2" }],
     ["2025030", iso, { day: "0", month: "03", year: "2025" }],
+    ["2003202", ddmmyy, { day: "20", month: "03", year: "202" }],
+    ["20032026", ddmmyy, { day: "20", month: "03", year: "2026" }],
   ])("splits %j", (digits, parsed, parts) => {
     expect(splitMaskedDigits(digits, parsed)).toEqual(parts);
   });
@@ -84,8 +98,35 @@ describe("masked typing", () => {
     ["20250307", iso, "2025-03-07"],
     ["2025030", iso, null],
     ["15032", ddmmyy, null],
+    ["200320", ddmmyy, null],
+    ["20032026", ddmmyy, "2026-03-20"],
+    ["01011999", ddmmyy, "1999-01-01"],
+    ["20260315", parseDateFormat("yy/MM/dd"), "2026-03-15"],
   ])("completes %j as %j", (digits, parsed, expected) => {
     expect(maskedDigitsToIso(digits, parsed)).toBe(expected);
+  });
+
+  it.each([
+    ["dd/MM/yy", "", { state: "empty" }],
+    ["dd/MM/yy", "1503", { state: "incomplete" }],
+    ["dd/MM/yy", "150325", { state: "complete", iso: "2025-03-15" }],
+    ["dd/MM/yy", "15032599", { state: "complete", iso: "2025-03-15" }],
+    ["dd/MM/yy", "310425", { state: "invalid" }],
+    ["dd/MM/yy", "99992", { state: "incomplete" }],
+    ["dd/MM/yy", "999926", { state: "invalid" }],
+    // Six digits with a year beginning 19 or 20 wait for the rest of the year, read so far as two digits.
+    ["dd/MM/yy", "200320", { state: "waiting", iso: "2020-03-20" }],
+    ["dd/MM/yy", "150319", { state: "waiting", iso: "2019-03-15" }],
+    ["dd/MM/yy", "310220", { state: "incomplete" }],
+    ["dd/MM/yy", "2003202", { state: "incomplete" }],
+    ["dd/MM/yy", "20032026", { state: "complete", iso: "2026-03-20" }],
+    ["dd/MM/yy", "31022026", { state: "invalid" }],
+    ["yy/MM/dd", "200315", { state: "waiting", iso: "2020-03-15" }],
+    ["yy/MM/dd", "20260315", { state: "complete", iso: "2026-03-15" }],
+    ["dd/MM/yyyy", "200320", { state: "incomplete" }],
+    ["dd/MM/yyyy", "20032026", { state: "complete", iso: "2026-03-20" }],
+  ])("in %s the digits %j read as %j", (pattern, digits, read) => {
+    expect(readMaskedDigits(digits, parseDateFormat(pattern))).toEqual(read);
   });
 
   it.each([

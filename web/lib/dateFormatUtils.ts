@@ -66,12 +66,25 @@ export function formatIsoDate(text: string, parsed: ParsedDateFormat): string {
   return parsed.segments.map((segment) => parts[segment]).join(parsed.separator);
 }
 
-function segmentLength(segment: DateSegment, parsed: ParsedDateFormat): number {
-  return segment === "yy" || segment === "yyyy" ? (parsed.isFullYear ? 4 : 2) : 2;
+/** Year beginnings that, typed into a two-digit year, start a four-digit one. */
+const CENTURY_STARTS: readonly string[] = ["19", "20"];
+
+/**
+ * The length of the year segment for the digits typed: four in a full-year
+ * format; in a two-digit-year format four once the year part begins with 19
+ * or 20 (the year is being typed in full), else two.
+ */
+export function maskedYearLength(digits: string, parsed: ParsedDateFormat): 2 | 4 {
+  if (parsed.isFullYear) return 4;
+  // Every segment before the year takes two digits.
+  const yearIndex = parsed.segments.findIndex((segment) => segment === "yy" || segment === "yyyy");
+  if (yearIndex < 0) return 2;
+  const start = digits.slice(yearIndex * 2, yearIndex * 2 + 2);
+  return CENTURY_STARTS.includes(start) ? 4 : 2;
 }
 
-function segmentLengths(parsed: ParsedDateFormat): number[] {
-  return parsed.segments.map((segment) => segmentLength(segment, parsed));
+function segmentLengths(parsed: ParsedDateFormat, yearLength: number): number[] {
+  return parsed.segments.map((segment) => (segment === "yy" || segment === "yyyy" ? yearLength : 2));
 }
 
 export interface MaskedParts {
@@ -80,10 +93,8 @@ export interface MaskedParts {
   year: string;
 }
 
-/** Walks the format's segments over the typed digits. */
-export function splitMaskedDigits(digits: string, parsed: ParsedDateFormat): MaskedParts {
+function splitWithLengths(digits: string, parsed: ParsedDateFormat, lengths: number[]): MaskedParts {
   const parts: MaskedParts = { day: "", month: "", year: "" };
-  const lengths = segmentLengths(parsed);
   let position = 0;
   parsed.segments.forEach((segment, index) => {
     const length = lengths[index];
@@ -96,12 +107,17 @@ export function splitMaskedDigits(digits: string, parsed: ParsedDateFormat): Mas
   return parts;
 }
 
+/** Walks the format's segments over the typed digits. */
+export function splitMaskedDigits(digits: string, parsed: ParsedDateFormat): MaskedParts {
+  return splitWithLengths(digits, parsed, segmentLengths(parsed, maskedYearLength(digits, parsed)));
+}
+
 /**
  * The display text while a date is typed: the segments reached so far, each
  * complete segment but the last followed by the separator.
  */
 export function formatMaskedDigits(digits: string, parsed: ParsedDateFormat): string {
-  const lengths = segmentLengths(parsed);
+  const lengths = segmentLengths(parsed, maskedYearLength(digits, parsed));
   let text = "";
   let position = 0;
   for (let index = 0; index < lengths.length; index++) {
@@ -115,9 +131,17 @@ export function formatMaskedDigits(digits: string, parsed: ParsedDateFormat): st
   return text;
 }
 
-/** The number of digits of a complete date in the format. */
-export function completeDigitCount(parsed: ParsedDateFormat): number {
-  return parsed.isFullYear ? 8 : 6;
+/**
+ * The number of digits of a complete date in the format: 8 with a four-digit
+ * year (also one being typed in full into a two-digit-year format), else 6.
+ */
+export function completeDigitCount(parsed: ParsedDateFormat, digits = ""): number {
+  return 4 + maskedYearLength(digits, parsed);
+}
+
+function isoOfParts({ day, month, year }: MaskedParts): string {
+  const fullYear = year.length === 4 ? year : `${Number(year) > 50 ? "19" : "20"}${year}`;
+  return `${fullYear}-${month}-${day}`;
 }
 
 /**
@@ -125,10 +149,37 @@ export function completeDigitCount(parsed: ParsedDateFormat): number {
  * are not complete. Two-digit years above 50 are read as 19xx.
  */
 export function maskedDigitsToIso(digits: string, parsed: ParsedDateFormat): string | null {
-  if (digits.length !== completeDigitCount(parsed)) return null;
-  const { day, month, year } = splitMaskedDigits(digits, parsed);
-  const fullYear = year.length === 4 ? year : `${Number(year) > 50 ? "19" : "20"}${year}`;
-  return `${fullYear}-${month}-${day}`;
+  if (digits.length !== completeDigitCount(parsed, digits)) return null;
+  return isoOfParts(splitMaskedDigits(digits, parsed));
+}
+
+/** What typed digits make of a date. */
+export type MaskedDate =
+  | { state: "empty" }
+  /** A complete date the calendar has. */
+  | { state: "complete"; iso: string }
+  /**
+   * Six digits whose year begins with 19 or 20 in a two-digit-year format: the
+   * field waits for the rest of a four-digit year; left so, it holds this date
+   * read with a two-digit year.
+   */
+  | { state: "waiting"; iso: string }
+  /** Complete, but the calendar has no such day. */
+  | { state: "invalid" }
+  /** Anything else: too few digits to be a date. */
+  | { state: "incomplete" };
+
+/** Reads typed digits (digits beyond a complete date are ignored). */
+export function readMaskedDigits(typed: string, parsed: ParsedDateFormat): MaskedDate {
+  const digits = typed.slice(0, completeDigitCount(parsed, typed));
+  if (digits === "") return { state: "empty" };
+  const iso = maskedDigitsToIso(digits, parsed);
+  if (iso !== null) return isValidIsoDate(iso) ? { state: "complete", iso } : { state: "invalid" };
+  if (!parsed.isFullYear && digits.length === 6) {
+    const waiting = isoOfParts(splitWithLengths(digits, parsed, segmentLengths(parsed, 2)));
+    if (isValidIsoDate(waiting)) return { state: "waiting", iso: waiting };
+  }
+  return { state: "incomplete" };
 }
 
 /**
@@ -162,6 +213,12 @@ export function isValidDayMonthYear(day: string, month: string, year: string): b
   const lastDay = new Date(0);
   lastDay.setUTCFullYear(y, m, 0);
   return d <= lastDay.getUTCDate();
+}
+
+/** True when the text is a "yyyy-MM-dd" date the calendar has. */
+export function isValidIsoDate(text: string): boolean {
+  const match = ISO_DATE_ONLY.exec(text);
+  return match !== null && isValidDayMonthYear(match[3], match[2], match[1]);
 }
 
 /** The working years from 2024 up to the year of `now`, ascending. */

@@ -41,6 +41,7 @@ import {
   formRowPosition,
   formSnapshot,
   mapSaveError,
+  submitBlockingErrors,
   type FieldErrors,
   type FormValues,
   type UniqueField,
@@ -89,7 +90,7 @@ export function listFieldProps(cell: CustomCellApi) {
 export type FieldKind =
   | {
       kind: "input";
-      /** A number input (the amount); otherwise a text input. */
+      /** A number (the amount): a text input with the decimal keyboard hint, its text read by the page's rules. */
       number?: boolean;
       align?: "right";
       inputMode?: "numeric" | "decimal";
@@ -295,6 +296,21 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     else toast.error(text);
   };
 
+  /** Marks the fields whose errors stop a submit of `checked`; any there are also give the one toast. */
+  const blockedByFieldErrors = (checked: V, unchanged: boolean): boolean => {
+    const { config: cfg } = latest.current;
+    const blocking = submitBlockingErrors({
+      held: errorsRef.current,
+      fresh: cfg.validate(checked, validationContext()),
+      uniqueFields: cfg.uniqueFields,
+      unchanged,
+    });
+    if (Object.keys(blocking).length === 0) return false;
+    setErrors(blocking);
+    toast.error(FIELDS_NEED_ATTENTION);
+    return true;
+  };
+
   /** The save steps for `saved`; answers whether the save went through and whether the form should close. */
   const save = async (saved: V, close: boolean): Promise<{ ok: boolean; close: boolean }> => {
     const { config: cfg, year: workingYear, initialData: row } = latest.current;
@@ -366,18 +382,12 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
       if (!isNew) queued.current = { close: close || (queued.current?.close ?? false) };
       return;
     }
-    if (!isNew && formSnapshot(values) === formSnapshot(snapshotRef.current)) {
-      if (close) finish(latest.current.onSuccess);
-      return;
-    }
-    if (Object.keys(errorsRef.current).length > 0) {
-      toast.error(FIELDS_NEED_ATTENTION);
-      return;
-    }
+    const unchanged = !isNew && formSnapshot(values) === formSnapshot(snapshotRef.current);
+    if (unchanged && !close) return;
     submitted.current = true;
-    const issues = latest.current.config.validate(values, validationContext());
-    if (Object.keys(issues).length > 0) {
-      setErrors(issues);
+    if (blockedByFieldErrors(values, unchanged)) return;
+    if (unchanged) {
+      finish(latest.current.onSuccess);
       return;
     }
     running.current = true;
@@ -405,7 +415,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     if (isNew || closed.current || dialogOpenRef.current || isWindowInactive()) return;
     const close = isRealBlur(rowRef.current, next);
     if (formSnapshot(left) === formSnapshot(snapshotRef.current)) {
-      if (close && isUnchanged()) finish(latest.current.onSuccess);
+      if (close && isUnchanged() && !blockedByFieldErrors(left, true)) finish(latest.current.onSuccess);
       return;
     }
     void submit(close, left);
@@ -578,9 +588,9 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
           <FieldErrorTooltip error={error ? { message: error } : null}>
             <input
               {...common}
-              type={kind.number ? "number" : "text"}
-              step={kind.number ? "any" : undefined}
-              inputMode={kind.inputMode}
+              // A number is typed into a text field too: the form keeps the text as typed, which the page's rules read.
+              type="text"
+              inputMode={kind.inputMode ?? (kind.number ? "decimal" : undefined)}
               autoComplete="off"
               value={textValue(value)}
               onFocus={selectOnFocus}

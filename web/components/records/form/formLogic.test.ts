@@ -7,6 +7,7 @@ import {
   formRowPosition,
   formSnapshot,
   mapSaveError,
+  submitBlockingErrors,
 } from "./formLogic";
 
 const UNIQUE = [
@@ -126,5 +127,24 @@ describe("opening the form", () => {
     ["a row no longer held", { adding: false as const, id: "z", rows: [{ id: "a" }] }, 0],
   ])("numbers %s", (_name, input, position) => {
     expect(formRowPosition(input)).toBe(position);
+  });
+});
+
+describe("field errors that stop a submit", () => {
+  const TAKEN = { chequeNo: "Cheque no. already exists" };
+  const YEAR_ISSUE = { pvDate: "Date must be within the selected year 2025" };
+
+  it.each([
+    ["nothing held, nothing found", {}, {}, false, {}],
+    ["issues of the full validation on a changed row", {}, { amount: "Amount must be a number" }, false, { amount: "Amount must be a number" }],
+    ["only what is held on an unchanged row", {}, YEAR_ISSUE, true, {}],
+    ["a held error still found, on an unchanged row", YEAR_ISSUE, YEAR_ISSUE, true, YEAR_ISSUE],
+    ["a taken unique value, which validation cannot find again", TAKEN, {}, true, TAKEN],
+    ["a taken unique value beside the issues found", TAKEN, YEAR_ISSUE, false, { ...YEAR_ISSUE, ...TAKEN }],
+    ["a held error since put right", YEAR_ISSUE, {}, false, {}],
+    ["a held error as validation words it now", { pvDate: "Invalid date format - expected DD/MM/YY" }, { pvDate: "Invalid date" }, true, { pvDate: "Invalid date" }],
+    ["a message on a unique field that is not its taken message", { chequeNo: "Cheque Number is required" }, {}, false, {}],
+  ])("%s", (_name, held, fresh, unchanged, expected) => {
+    expect(submitBlockingErrors({ held, fresh, uniqueFields: UNIQUE, unchanged })).toEqual(expected);
   });
 });

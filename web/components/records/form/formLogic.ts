@@ -59,6 +59,37 @@ export interface UniqueField {
   message: string;
 }
 
+/**
+ * The field errors a form holds, brought up to date by a fresh validation of
+ * its values: a taken unique value stays (validation cannot find it again);
+ * any other error stays, as validation words it now, while validation still
+ * finds one on that field.
+ */
+export function currentFieldErrors(held: FieldErrors, fresh: FieldErrors, uniqueFields: readonly UniqueField[]): FieldErrors {
+  const current: FieldErrors = {};
+  for (const [field, message] of Object.entries(held)) {
+    const taken = uniqueFields.some((unique) => unique.field === field && unique.message === message);
+    if (taken) current[field] = message;
+    else if (field in fresh) current[field] = fresh[field];
+  }
+  return current;
+}
+
+/**
+ * The errors that stop a submit: for a row left unchanged, those it holds
+ * (nothing would be sent, but a marked field is never passed over); otherwise
+ * also every issue of the full validation.
+ */
+export function submitBlockingErrors(input: {
+  held: FieldErrors;
+  fresh: FieldErrors;
+  uniqueFields: readonly UniqueField[];
+  unchanged: boolean;
+}): FieldErrors {
+  const current = currentFieldErrors(input.held, input.fresh, input.uniqueFields);
+  return input.unchanged ? current : { ...input.fresh, ...current };
+}
+
 export type SaveErrorOutcome = { field: string; message: string } | { toast: string };
 
 /**

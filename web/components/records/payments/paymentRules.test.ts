@@ -206,6 +206,12 @@ describe("validation", () => {
     ["a badly typed cheque date", form({ ...complete, chequeDate: "07/03/2025" }), { chequeDate: "Invalid date format - expected DD/MM/YY" }],
     ["an amount that is not a number", form({ ...complete, amount: "12abc" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["an empty amount reads as 0", form({ ...complete, amount: "" }), {}],
+    ["an amount with a dangling exponent", form({ ...complete, amount: "12e" }), { amount: AMOUNT_NOT_A_NUMBER }],
+    ["an amount with two decimal points", form({ ...complete, amount: "1.2.3" }), { amount: AMOUNT_NOT_A_NUMBER }],
+    ["a pasted amount with its currency", form({ ...complete, amount: "AED 1,234.50" }), { amount: AMOUNT_NOT_A_NUMBER }],
+    ["an amount grouped as shown", form({ ...complete, amount: "1,234.50" }), {}],
+    ["a cheque date the calendar lacks, as the field shows it", form({ ...complete, chequeDate: "31/02/26" }), { chequeDate: "Invalid date" }],
+    ["a PV date not yet complete", form({ ...complete, pvDate: "12/03/2" }), { pvDate: "Invalid date format - expected DD/MM/YY" }],
   ])("%s", (_name, values, expected) => {
     expect(validatePaymentForm(values, context)).toEqual(expected);
   });

@@ -6,6 +6,7 @@ import { calendarDateToWire } from "@/lib/dateFormatUtils";
 import { flagText, isFormFlagSet, isTallyFlagSet } from "@/lib/flags";
 import type { BankPayment, DocumentList, RequiredFieldsMap } from "@/lib/records";
 import type { FieldErrors } from "../form/formLogic";
+import { parseAmountText } from "../rules/amountText";
 import { NARRATION_PLACEHOLDER, buildPaymentNarration } from "../rules/narrationBuilders";
 import { addRequiredFieldIssues, dateIssue, type FieldIssue } from "../rules/recordValidation";
 
@@ -158,13 +159,10 @@ export function paymentFormValues(row?: Partial<BankPayment> | null): PaymentFor
   };
 }
 
-/** The amount a form value reads as: a number, or null for a text that is not one. */
+/** The amount a form value reads as: a number, or null for a text that is not one (see `parseAmountText`). */
 export function formAmount(value: unknown): number | null {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  const text = textOf(value).trim();
-  if (text === "") return 0;
-  const number = Number(text);
-  return Number.isFinite(number) ? number : null;
+  return parseAmountText(textOf(value));
 }
 
 export type FlagToggle = { refused: string } | { changes: Partial<PaymentFormValues> };

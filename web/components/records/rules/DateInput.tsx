@@ -8,6 +8,7 @@ import {
   useRef,
   useState,
   type ChangeEvent,
+  type FocusEvent,
   type InputHTMLAttributes,
   type Ref,
 } from "react";
@@ -19,14 +20,20 @@ import {
   completeDigitCount,
   formatIsoDate,
   formatMaskedDigits,
-  isValidDayMonthYear,
-  maskedDigitsToIso,
+  isValidIsoDate,
   parseDateFormat,
+  readMaskedDigits,
   toIsoDateOnly,
 } from "@/lib/dateFormatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
 
-/** What `onChange` receives: the "yyyy-MM-dd" value (or "") and the input's name, as a form library reads an event. */
+/**
+ * What `onChange` receives, as a form library reads an event: the input's
+ * name and the value, which is the "yyyy-MM-dd" date the text makes, "" when
+ * the field is empty, or else the text itself (a date not yet complete, or
+ * one the calendar does not have), so that a form never takes such a field
+ * for empty or for its earlier date.
+ */
 export interface DateInputChange {
   type: "change";
   target: { value: string; name: string };
@@ -36,19 +43,12 @@ export interface DateInputProps
   extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "defaultValue" | "type"> {
   /** Display pattern (default "dd/MM/yy"). */
   format?: string;
-  /** "yyyy-MM-dd" or empty. */
+  /** "yyyy-MM-dd", empty, or a text this field passed on. */
   value?: string | null;
   onChange?: (event: DateInputChange) => void;
   /** Called after a complete valid date was typed or picked. */
   onComplete?: () => void;
   ref?: Ref<HTMLInputElement | null>;
-}
-
-const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-function isValidIsoDay(value: string): boolean {
-  const match = ISO_DAY.exec(value);
-  return match !== null && isValidDayMonthYear(match[3], match[2], match[1]);
 }
 
 /** A masked date field with a calendar to pick from. */
@@ -57,6 +57,7 @@ export function DateInput({
   value,
   onChange,
   onComplete,
+  onBlur,
   className,
   autoFocus,
   ref,
@@ -65,17 +66,29 @@ export function DateInput({
 }: DateInputProps) {
   const parsed = useMemo(() => parseDateFormat(format), [format]);
   const current = value ?? "";
-  const derive = (text: string) => (isValidIsoDay(text) ? formatIsoDate(text, parsed) : text);
-  const [text, setText] = useState(() => derive(current));
+  const [text, setTextState] = useState(() => (isValidIsoDate(current) ? formatIsoDate(current, parsed) : current));
+  // The text as last set, also before the next render (completing a date moves the focus on at once).
+  const textRef = useRef(text);
+  const setText = (next: string) => {
+    textRef.current = next;
+    setTextState(next);
+  };
   const [invalid, setInvalid] = useState(false);
   const [pickerOpen, setPickerOpen] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
   const caretFrame = useRef<number | null>(null);
+  /** The value this field passed on last: when it comes back as `value`, the typed text stays. */
+  const sent = useRef<string | null>(null);
+  const shownFormat = useRef(parsed);
   useImperativeHandle(ref, () => inputRef.current as HTMLInputElement);
 
   // A value given from outside (or a changed format) is shown anew.
   useEffect(() => {
-    setText(isValidIsoDay(current) ? formatIsoDate(current, parsed) : current);
+    const formatChanged = shownFormat.current !== parsed;
+    shownFormat.current = parsed;
+    if (!formatChanged && current === sent.current) return;
+    sent.current = null;
+    setText(isValidIsoDate(current) ? formatIsoDate(current, parsed) : current);
     setInvalid(false);
   }, [current, parsed]);
 
@@ -86,13 +99,19 @@ export function DateInput({
     [],
   );
 
-  const emit = (iso: string) => onChange?.({ type: "change", target: { value: iso, name: name ?? "" } });
+  const emit = (next: string) => {
+    sent.current = next;
+    onChange?.({ type: "change", target: { value: next, name: name ?? "" } });
+  };
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const typed = event.target.value;
     const caret = event.target.selectionStart ?? typed.length;
-    const digits = typed.replace(/\D/g, "").slice(0, completeDigitCount(parsed));
-    const shown = digits === "" ? "" : formatMaskedDigits(digits, parsed);
+    const allDigits = typed.replace(/\D/g, "");
+    const digits = allDigits.slice(0, completeDigitCount(parsed, allDigits));
+    const read = readMaskedDigits(digits, parsed);
+    // A complete date shows in the format, also when its year was typed in full.
+    const shown = read.state === "complete" ? formatIsoDate(read.iso, parsed) : formatMaskedDigits(digits, parsed);
     setText(shown);
     if (caretFrame.current !== null) cancelAnimationFrame(caretFrame.current);
     caretFrame.current = requestAnimationFrame(() => {
@@ -103,23 +122,30 @@ export function DateInput({
         input.setSelectionRange(position, position);
       }
     });
-    if (digits === "") {
-      setInvalid(false);
-      emit("");
-      return;
+    setInvalid(read.state === "invalid");
+    switch (read.state) {
+      case "empty":
+        emit("");
+        break;
+      case "complete":
+        emit(read.iso);
+        onComplete?.();
+        break;
+      case "waiting":
+        // Held as the two-digit year it is so far; the focus stays for the rest of a four-digit one.
+        emit(read.iso);
+        break;
+      default:
+        emit(shown);
     }
-    const iso = maskedDigitsToIso(digits, parsed);
-    if (iso === null) {
-      setInvalid(false);
-      return;
-    }
-    if (!isValidIsoDay(iso)) {
-      setInvalid(true);
-      return;
-    }
-    setInvalid(false);
-    emit(iso);
-    onComplete?.();
+  };
+
+  /** Leaving the field: a date waiting for a four-digit year is shown as read; a text that is no date is marked. */
+  const handleBlur = (event: FocusEvent<HTMLInputElement>) => {
+    const read = readMaskedDigits(textRef.current.replace(/\D/g, ""), parsed);
+    if (read.state === "waiting") setText(formatIsoDate(read.iso, parsed));
+    else if (read.state === "invalid" || read.state === "incomplete") setInvalid(true);
+    onBlur?.(event);
   };
 
   const pick = (day: Date | undefined) => {
@@ -135,7 +161,8 @@ export function DateInput({
     }, 0);
   };
 
-  const selected = isValidIsoDay(current) ? new Date(`${current}T00:00:00`) : undefined;
+  const selected = isValidIsoDate(current) ? new Date(`${current}T00:00:00`) : undefined;
+  const marked = invalid || Boolean(inputProps["aria-invalid"]);
 
   return (
     <div className={mergeClassNames("group relative w-full", className)}>
@@ -149,11 +176,12 @@ export function DateInput({
         autoFocus={autoFocus}
         value={text}
         placeholder={format}
-        aria-invalid={invalid || inputProps["aria-invalid"] || undefined}
+        aria-invalid={marked || undefined}
         onChange={handleChange}
+        onBlur={handleBlur}
         className={mergeClassNames(
           "h-full min-h-8 w-full min-w-0 rounded-md border border-input bg-transparent px-2 pr-7 font-mono text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
-          invalid && "border-red-500 focus-visible:border-red-500 focus-visible:ring-red-500/40",
+          marked && "border-red-500 focus-visible:border-red-500 focus-visible:ring-red-500/40",
         )}
       />
       <Popover open={pickerOpen} onOpenChange={setPickerOpen}>
@@ -167,8 +195,17 @@ export function DateInput({
             <CalendarIcon className="size-3.5" />
           </button>
         </PopoverTrigger>
-        <PopoverContent align="end" className="w-auto p-0" onCloseAutoFocus={(event) => event.preventDefault()}>
-          <Calendar mode="single" selected={selected} defaultMonth={selected} onSelect={pick} autoFocus />
+        <PopoverContent
+          align="end"
+          className="w-auto p-0"
+          onCloseAutoFocus={(event) => event.preventDefault()}
+          // Escape closes the calendar and gives the field its focus back.
+          onEscapeKeyDown={() => setTimeout(() => inputRef.current?.focus(), 0)}
+          // Keys in the calendar are the calendar's (Tab moves among its buttons), not the form's around the field.
+          onKeyDown={(event) => event.stopPropagation()}
+        >
+          {/* The day pressed is taken, also the one already selected (which would otherwise clear the selection). */}
+          <Calendar mode="single" selected={selected} defaultMonth={selected} onSelect={(_next, day) => pick(day)} autoFocus />
         </PopoverContent>
       </Popover>
     </div>

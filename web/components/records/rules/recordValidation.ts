@@ -2,7 +2,7 @@
 // payment type and the form of a typed date. Each page adds its own rules
 // (dates in the working year, unique numbers, amounts) around these.
 
-import { DEFAULT_DATE_FORMAT, isValidDayMonthYear } from "@/lib/dateFormatUtils";
+import { DEFAULT_DATE_FORMAT, formatMaskedDigits, isValidDayMonthYear, parseDateFormat, readMaskedDigits } from "@/lib/dateFormatUtils";
 import type { RequiredFieldsMap } from "@/lib/records";
 
 /** One validation issue: the field name as its path, the message as its text. */
@@ -67,11 +67,22 @@ export function addRequiredFieldIssues(
 
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
-/** The message of a "yyyy-MM-dd" value that is not a date, or null when it passes. */
+/**
+ * The message of a value that is not a "yyyy-MM-dd" date, or null when it
+ * passes: "Invalid date" for a day the calendar does not have (also one typed
+ * in full in the display format, as a date field hands it on), else the
+ * format message.
+ */
 export function dateIssue(value: string | null | undefined, displayFormat: string = DEFAULT_DATE_FORMAT): string | null {
   if (value === null || value === undefined || value === "") return null;
   const match = ISO_DAY.exec(value);
-  if (!match) return `Invalid date format - expected ${displayFormat.toUpperCase()}`;
+  if (!match) {
+    const parsed = parseDateFormat(displayFormat);
+    const digits = value.replace(/\D/g, "");
+    const typedInFormat = formatMaskedDigits(digits, parsed) === value;
+    if (typedInFormat && readMaskedDigits(digits, parsed).state === "invalid") return "Invalid date";
+    return `Invalid date format - expected ${displayFormat.toUpperCase()}`;
+  }
   const [, year, month, day] = match;
   return isValidDayMonthYear(day, month, year) ? null : "Invalid date";
 }

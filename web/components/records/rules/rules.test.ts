@@ -66,6 +66,14 @@ describe("makeDateValidator", () => {
     ["07/03/2025", "dd/MM/yy", false, ["pvDate: Invalid date format - expected DD/MM/YY"]],
     ["2025-3-7", "yyyy-MM-dd", false, ["pvDate: Invalid date format - expected YYYY-MM-DD"]],
     ["2025-03-07T00:00:00.000Z", "dd/MM/yy", false, ["pvDate: Invalid date format - expected DD/MM/YY"]],
+    // What a date field hands on while it holds no date: its text as shown.
+    ["31/02/26", "dd/MM/yy", false, ["pvDate: Invalid date"]],
+    ["99/99/26", "dd/MM/yy", false, ["pvDate: Invalid date"]],
+    ["31/02/2026", "dd/MM/yy", false, ["pvDate: Invalid date"]],
+    ["31-04-2025", "dd-MM-yyyy", false, ["pvDate: Invalid date"]],
+    ["12/03/2", "dd/MM/yy", false, ["pvDate: Invalid date format - expected DD/MM/YY"]],
+    ["20/03/202", "dd/MM/yy", false, ["pvDate: Invalid date format - expected DD/MM/YY"]],
+    ["31/02/26", "dd-MM-yy", false, ["pvDate: Invalid date format - expected DD-MM-YY"]],
   ])("%j in %s", (value, format, passes, messages) => {
     const check = makeDateValidator("pvDate", format);
     expect(collect((sink) => check(value, sink))).toEqual({ result: passes, messages });
