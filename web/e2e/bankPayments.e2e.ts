@@ -3,10 +3,21 @@
 // the refusals of the form, deleting one and several rows, a refused cell
 // edit taken back, and two windows that follow each other's changes.
 
-import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
+import {
+  addRow,
+  cell,
+  editRow,
+  field,
+  openPaymentsWindow,
+  row,
+  toast,
+  typeDate,
+  withoutClientId,
+  type PaymentsWindow,
+} from "./paymentsWindow.ts";
 
 const ADMIN = { name: "Pia Payables", pin: "3141", role: "ADMIN" as const };
 const YEAR = new Date().getFullYear();
@@ -37,46 +48,11 @@ afterEach(async () => {
   }
 });
 
-interface SentCommand {
-  command: string;
-  params: Record<string, unknown>;
-}
-
-interface PaymentsWindow {
-  app: App;
-  page: Page;
-  /** Every command the page sent over its socket, in order. */
-  sent: SentCommand[];
-  commands(name: string): Record<string, unknown>[];
-}
-
 /** A window signed in and showing the bank payments page. */
 async function openPayments(): Promise<PaymentsWindow> {
-  const app = await e2e.newApp();
-  apps.push(app);
-  const sent: SentCommand[] = [];
-  app.page.on("websocket", (socket) => {
-    socket.on("framesent", ({ payload }) => {
-      try {
-        const frame = JSON.parse(String(payload));
-        if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
-      } catch {
-        // not a command frame
-      }
-    });
-  });
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
-  await app.page.getByRole("button", { name: "Sign In" }).click();
-  await app.page.waitForURL((url) => url.pathname === "/bank-payments");
-  await app.page.getByRole("button", { name: "Add Record" }).waitFor();
-  return {
-    app,
-    page: app.page,
-    sent,
-    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
-  };
+  const window = await openPaymentsWindow(e2e, ADMIN);
+  apps.push(window.app);
+  return window;
 }
 
 async function seed(request: Record<string, unknown>): Promise<Record<string, unknown>> {
@@ -84,20 +60,6 @@ async function seed(request: Record<string, unknown>): Promise<Record<string, un
 }
 
 const storedPayments = () => e2e.server.store.data.records.BANK_PAYMENT ?? [];
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
-const row = (page: Page, id: unknown) => page.locator(`tbody tr[data-row-id="${String(id)}"]:not([data-row-form])`);
-const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
-const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');
-const editRow = (page: Page) => page.locator('tr[data-row-form="edit"]');
-const field = (form: Locator, name: string) => cell(form, name).locator("input, button[role=combobox]").first();
-const withoutClientId = ({ client_id: _ignored, ...rest }: Record<string, unknown>) => rest;
-
-/** Types a date digit by digit into a form's date field, as a user would. */
-async function typeDate(form: Locator, name: string, day: string): Promise<void> {
-  const input = field(form, name);
-  await input.click();
-  await input.pressSequentially(day.replace(/\D/g, ""));
-}
 
 describe("creating a payment", () => {
   it("sends one create with the flags, dates, padded cheque number and narration, and shows the row", async () => {
