@@ -9,6 +9,7 @@ import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatError, getCurrentUser, logout } from "@/lib/api";
 import { APP_VERSION } from "@/lib/appVersion";
+import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
 import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
@@ -79,6 +80,9 @@ export function Navbar({ notifications, activity }: NavbarProps) {
     }
   };
 
+  // Unsaved work on the page is saved or asked about before the session ends.
+  const askThenSignOut = () => requestLeave(() => void signOut());
+
   return (
     <TooltipProvider>
       <header className="flex h-14 items-center gap-3 border-b bg-background px-4">
@@ -104,7 +108,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
               <span className="font-medium">{user.name}</span>
               <span className="text-muted-foreground">({user.role})</span>
               <WithTooltip text="Log out">
-                <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={() => void signOut()}>
+                <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={askThenSignOut}>
                   <LogOut />
                 </Button>
               </WithTooltip>

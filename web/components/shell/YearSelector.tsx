@@ -3,6 +3,7 @@
 import { useRouter } from "next/navigation";
 import { useMemo, useState } from "react";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { requestLeave } from "@/lib/leaveGuard";
 import { useShortcutAction } from "@/lib/shortcutStore";
 import { selectableYearTexts } from "@/lib/workingYear";
 import { useYear } from "./YearProvider";
@@ -18,8 +19,11 @@ export function YearSelector() {
   const choose = (value: string) => {
     const chosen = Number.parseInt(value, 10);
     if (!Number.isInteger(chosen)) return;
-    setYear(chosen);
-    router.refresh();
+    // The page turns to the other year: work that would be lost on it is saved or asked about first.
+    requestLeave(() => {
+      setYear(chosen);
+      router.refresh();
+    });
   };
 
   return (

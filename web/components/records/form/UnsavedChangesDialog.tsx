@@ -14,6 +14,10 @@ export interface UnsavedChangesDialogProps {
   onOpenChange: (open: boolean) => void;
   onSave: () => void;
   onDiscard: () => void;
+  /** "Stay", or the dialog dismissed with Escape: the user goes on with the work. */
+  onStay?: () => void;
+  /** Where the focus goes when the dialog closes (default: back where it was). */
+  onCloseAutoFocus?: (event: Event) => void;
   title?: string;
   message?: string;
   saveLabel?: string;
@@ -26,6 +30,8 @@ export function UnsavedChangesDialog({
   onOpenChange,
   onSave,
   onDiscard,
+  onStay,
+  onCloseAutoFocus,
   title = "Unsaved Changes",
   message = "You have unsaved changes. What would you like to do?",
   saveLabel = "Save & Close",
@@ -36,8 +42,14 @@ export function UnsavedChangesDialog({
     action?.();
   };
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent className="sm:max-w-sm">
+    <AlertDialog
+      open={open}
+      onOpenChange={(next) => {
+        onOpenChange(next);
+        if (!next) onStay?.();
+      }}
+    >
+      <AlertDialogContent className="sm:max-w-sm" onCloseAutoFocus={onCloseAutoFocus}>
         <AlertDialogHeader>
           <AlertDialogTitle>{title}</AlertDialogTitle>
           <AlertDialogDescription>{message}</AlertDialogDescription>
@@ -49,7 +61,7 @@ export function UnsavedChangesDialog({
           <Button className="w-full" variant="destructive" onClick={closeThen(onDiscard)}>
             {discardLabel}
           </Button>
-          <Button className="w-full" variant="outline" onClick={closeThen()}>
+          <Button className="w-full" variant="outline" onClick={closeThen(onStay)}>
             Stay
           </Button>
         </div>
