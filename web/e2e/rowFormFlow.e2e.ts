@@ -92,6 +92,20 @@ const LEAVE_ROUTES: LeaveRoute[] = [
     left: async (page) => (await yearShown(page)) === String(YEAR - 1),
   },
   {
+    route: "choosing the year from the keyboard",
+    async leave(page) {
+      await cell(addRow(page), "bankEntry").getByRole("checkbox").focus();
+      await page.keyboard.press("Alt+KeyY");
+      // The list opens on the working year; the arrow moves the focus to the year before.
+      for (const [year, key] of [[YEAR, "ArrowUp"], [YEAR - 1, "Enter"]] as const) {
+        const option = page.getByRole("option", { name: String(year) });
+        await expect.poll(() => option.evaluate((element) => element === document.activeElement)).toBe(true);
+        await page.keyboard.press(key);
+      }
+    },
+    left: async (page) => (await yearShown(page)) === String(YEAR - 1),
+  },
+  {
     route: "a sidebar link",
     leave: (page) => page.getByRole("link", { name: "Server Connection" }).click(),
     left: pathIs("/admin/server"),
@@ -150,6 +164,39 @@ describe("leaving the page with a new row half filled", () => {
     await page.waitForURL((url) => url.pathname === "/dashboard");
     expect(window.commands("create_bank_payment")).toHaveLength(1);
     expect(storedPayments()).toMatchObject([{ pvNo: "42", amount: 12.5 }]);
+  });
+
+  it("is answered from the keyboard: Escape or Enter stays in the field, Discard is a Shift+Tab away", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await expect.poll(() => field(form, "pvNo").evaluate((input) => input === document.activeElement)).toBe(true);
+    await page.keyboard.type("43");
+    const box = cell(form, "bankEntry").getByRole("checkbox");
+    await box.focus();
+    const focusedOn = (target: Locator) => target.evaluate((element) => element === document.activeElement);
+
+    await page.keyboard.press("Alt+KeyH");
+    await expect.poll(() => focusedOn(question(page).getByRole("button", { name: "Stay" }))).toBe(true);
+    await page.keyboard.press("Escape");
+    await question(page).waitFor({ state: "detached" });
+    await expect.poll(() => focusedOn(box)).toBe(true);
+    expect(path(page)).toBe("/bank-payments");
+
+    await page.keyboard.press("Alt+KeyH");
+    await expect.poll(() => focusedOn(question(page).getByRole("button", { name: "Stay" }))).toBe(true);
+    await page.keyboard.press("Enter");
+    await question(page).waitFor({ state: "detached" });
+    await expect.poll(() => focusedOn(box)).toBe(true);
+    expect(await field(form, "pvNo").inputValue()).toBe("43");
+
+    await page.keyboard.press("Alt+KeyH");
+    await expect.poll(() => focusedOn(question(page).getByRole("button", { name: "Stay" }))).toBe(true);
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Enter");
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+    expect(window.commands("create_bank_payment")).toEqual([]);
   });
 
   it("an untouched new row goes without a question", async () => {

@@ -1,5 +1,6 @@
 "use client";
 
+import { useRef } from "react";
 import {
   AlertDialog,
   AlertDialogContent,
@@ -37,6 +38,7 @@ export function UnsavedChangesDialog({
   saveLabel = "Save & Close",
   discardLabel = "Discard",
 }: UnsavedChangesDialogProps) {
+  const stay = useRef<HTMLButtonElement>(null);
   const closeThen = (action?: () => void) => () => {
     onOpenChange(false);
     action?.();
@@ -49,7 +51,15 @@ export function UnsavedChangesDialog({
         if (!next) onStay?.();
       }}
     >
-      <AlertDialogContent className="sm:max-w-sm" onCloseAutoFocus={onCloseAutoFocus}>
+      <AlertDialogContent
+        className="sm:max-w-sm"
+        // The question takes the focus on its safest answer, so that it is answered from the keyboard.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          stay.current?.focus();
+        }}
+        onCloseAutoFocus={onCloseAutoFocus}
+      >
         <AlertDialogHeader>
           <AlertDialogTitle>{title}</AlertDialogTitle>
           <AlertDialogDescription>{message}</AlertDialogDescription>
@@ -61,7 +71,7 @@ export function UnsavedChangesDialog({
           <Button className="w-full" variant="destructive" onClick={closeThen(onDiscard)}>
             {discardLabel}
           </Button>
-          <Button className="w-full" variant="outline" onClick={closeThen(onStay)}>
+          <Button ref={stay} className="w-full" variant="outline" onClick={closeThen(onStay)}>
             Stay
           </Button>
         </div>

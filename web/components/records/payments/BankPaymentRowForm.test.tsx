@@ -294,6 +294,8 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     act(() => requestLeave(leave));
     expect(screen.getByRole("alertdialog")).toHaveTextContent("You have unsaved changes. What would you like to do?");
     expect(leave).not.toHaveBeenCalled();
+    // The question holds the focus, on its safest answer.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Stay" }));
 
     fireEvent.click(screen.getByRole("button", { name: answer }));
     await settle();
