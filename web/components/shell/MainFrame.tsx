@@ -1,6 +1,7 @@
 "use client";
 
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
+import { guardLinkClicks } from "@/lib/leaveGuard";
 import { ErrorBoundary } from "./ErrorBoundary";
 
 /**
@@ -19,6 +20,8 @@ export function MainFrame({
   shortcuts?: ReactNode;
   children: ReactNode;
 }) {
+  // A link out of the page lets unsaved work on it be saved or asked about first.
+  useEffect(() => guardLinkClicks(document), []);
   return (
     <ErrorBoundary title="Navigation Error" context="Main layout (navbar, sidebar, pages)">
       {shortcuts}

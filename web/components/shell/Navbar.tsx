@@ -9,6 +9,7 @@ import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatError, getCurrentUser, logout } from "@/lib/api";
 import { APP_VERSION } from "@/lib/appVersion";
+import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
 import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
@@ -80,6 +81,9 @@ export function Navbar({ notifications, activity }: NavbarProps) {
     }
   };
 
+  // Unsaved work on the page is saved or asked about before the session ends.
+  const askThenSignOut = () => requestLeave(() => void signOut());
+
   return (
     <TooltipProvider>
       <header className="flex items-center gap-3 border-b bg-background px-4" style={{ height: NAVBAR_HEIGHT }}>
@@ -105,7 +109,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
               <span className="font-medium">{user.name}</span>
               <span className="text-muted-foreground">({user.role})</span>
               <WithTooltip text="Log out">
-                <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={() => void signOut()}>
+                <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={askThenSignOut}>
                   <LogOut />
                 </Button>
               </WithTooltip>

@@ -4,6 +4,7 @@ import { useRouter } from "next/navigation";
 import { useEffect, useRef } from "react";
 import { getCurrentUser, logout } from "@/lib/api";
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
+import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
 import {
   adoptShortcutUser,
@@ -108,8 +109,10 @@ export function useGlobalShortcuts(): void {
       if (!action) return;
       if (action.adminOnly && role.current !== "ADMIN") return;
       event.preventDefault();
-      if (action.path) router.push(action.path);
-      else if (action.id === "auth.logout") void signOut();
+      // Leaving the page (another page, sign-out) lets unsaved work be saved or asked about first.
+      const path = action.path;
+      if (path) requestLeave(() => router.push(path));
+      else if (action.id === "auth.logout") requestLeave(() => void signOut());
       else if (action.id === "tabs.next") cycleTabs(1);
       else if (action.id === "tabs.prev") cycleTabs(-1);
       else emitWindowEvent(VELK_SHORTCUT, { action: action.id });

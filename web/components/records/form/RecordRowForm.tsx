@@ -47,6 +47,7 @@ import {
   type UniqueField,
 } from "./formLogic";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
+import { useLeaveQuestion } from "./useLeaveQuestion";
 
 /** A delayed save runs this long after the field that started it was left. */
 export const DELAYED_SAVE_MS = 5000;
@@ -195,6 +196,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   requiredFields,
   onSuccess,
   onCancel,
+  leaveScope,
 }: RecordRowFormProps<V, R>) {
   const isNew = !initialData;
   // The form belongs to the working year it was opened in, also while the page turns to another.
@@ -204,7 +206,6 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const [values, setValuesState] = useState<V>(() => config.initialValues(initialData));
   const [errors, setErrorsState] = useState<FieldErrors>({});
   const [saving, setSaving] = useState(false);
-  const [dialogOpen, setDialogOpen] = useState(false);
 
   // What the event handlers read: always the latest, also between renders.
   const valuesRef = useRef(values);
@@ -218,7 +219,6 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   });
   const closed = useRef(false);
   const submitted = useRef(false);
-  const dialogOpenRef = useRef(false);
   const openSelect = useRef<string | null>(null);
   const delayTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const running = useRef(false);
@@ -285,6 +285,28 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     stopDelayedSave();
     close();
   };
+
+  /**
+   * Whether leaving the row now loses what was typed: a new row's values
+   * (unless its create is under way), or the changes of an edited row that
+   * the save on leaving would refuse (a saveable edit is saved as the row goes).
+   */
+  const leavingLosesWork = () => {
+    if (closed.current || created.current || running.current || isUnchanged()) return false;
+    if (isNew || Object.keys(errorsRef.current).length > 0) return true;
+    return Object.keys(latest.current.config.validate(valuesRef.current, validationContext())).length > 0;
+  };
+
+  const question = useLeaveQuestion({
+    losesWork: leavingLosesWork,
+    scope: leaveScope,
+    row: rowRef,
+    save: async () => {
+      await submit(true);
+      return closed.current;
+    },
+    discard: () => finish(latest.current.onCancel),
+  });
 
   // ---- saving -----------------------------------------------------------------
 
@@ -412,7 +434,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
    * field was left, and close when the focus went outside the row.
    */
   const leaveRule = (next: EventTarget | null | undefined, left: V = valuesRef.current) => {
-    if (isNew || closed.current || dialogOpenRef.current || isWindowInactive()) return;
+    if (isNew || closed.current || question.isOpen() || isWindowInactive()) return;
     const close = isRealBlur(rowRef.current, next);
     if (formSnapshot(left) === formSnapshot(snapshotRef.current)) {
       if (close && isUnchanged() && !blockedByFieldErrors(left, true)) finish(latest.current.onSuccess);
@@ -422,7 +444,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   };
 
   const leaveField = async (field: string, next: EventTarget | null | undefined) => {
-    if (closed.current || dialogOpenRef.current) return;
+    if (closed.current || question.isOpen()) return;
     const kind = latest.current.config.fields[field];
     if (kind?.kind === "input" && kind.onLeave) {
       const current = textValue(valuesRef.current[field]);
@@ -453,7 +475,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
 
   /** A field with a delayed save was left: after 5 s the row is saved (and closed when focus had left it). */
   const scheduleDelayedSave = () => {
-    if (isNew || closed.current || dialogOpenRef.current || isWindowInactive()) return;
+    if (isNew || closed.current || question.isOpen() || isWindowInactive()) return;
     const closeAfter = isRealBlur(rowRef.current, document.activeElement);
     stopDelayedSave();
     delayTimer.current = setTimeout(() => {
@@ -471,13 +493,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
       finish(latest.current.onCancel);
       return;
     }
-    dialogOpenRef.current = true;
-    setDialogOpen(true);
-  };
-
-  const onDialogOpenChange = (open: boolean) => {
-    dialogOpenRef.current = open;
-    setDialogOpen(open);
+    question.ask();
   };
 
   // ---- life -------------------------------------------------------------------------
@@ -706,7 +722,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
                 autoFocus,
                 setValue: (next) => setField(field, next),
                 leave: () => {
-                  if (closed.current || dialogOpenRef.current) return;
+                  if (closed.current || question.isOpen()) return;
                   validateField(field);
                   if (config.delayedSaveFields.includes(field)) scheduleDelayedSave();
                   else leaveRule(document.activeElement);
@@ -732,6 +748,12 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
           // Keeps the focus in the field, so the button does not count as leaving it.
           onMouseDown={(event) => event.preventDefault()}
           onClick={onClick}
+          // Escape cancels at once, also while the button's tooltip is shown (which takes the key first).
+          onKeyDown={(event) => {
+            if (event.key !== "Escape") return;
+            event.preventDefault();
+            cancel();
+          }}
         >
           {icon}
         </Button>
@@ -748,6 +770,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         data-row-id={recordId ?? undefined}
         className="h-10 border-b bg-accent/30"
         onKeyDown={onRowKeyDown}
+        onFocus={question.onRowFocus}
       >
         {columns.map((column) => {
           const id = column.id;
@@ -782,12 +805,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
           );
         })}
       </tr>
-      <UnsavedChangesDialog
-        open={dialogOpen}
-        onOpenChange={onDialogOpenChange}
-        onSave={() => void submit(true)}
-        onDiscard={() => finish(latest.current.onCancel)}
-      />
+      <UnsavedChangesDialog {...question.dialog} />
     </TooltipProvider>
   );
 }

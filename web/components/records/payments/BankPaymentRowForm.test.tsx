@@ -24,6 +24,7 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
+import { requestLeave } from "@/lib/leaveGuard";
 import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
 import { DELAYED_SAVE_MS } from "../form/RecordRowForm";
 import { RecordsPageContext } from "../page/RecordsPageContext";
@@ -82,7 +83,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> = {}) {
+function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> = {}, leaveScope?: object) {
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
   const view = render(
@@ -99,6 +100,7 @@ function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> =
             requiredFields={requiredFields}
             onSuccess={onSuccess}
             onCancel={onCancel}
+            leaveScope={leaveScope}
           />
         </tbody>
       </table>
@@ -275,6 +277,88 @@ describe("cancelling", () => {
     fireEvent.keyDown(form, { key: "Escape" });
     expect(onCancel).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("alertdialog")).toBeNull();
+  });
+});
+
+describe("leaving the row by another way (a page, the year, sign-out, another row)", () => {
+  it.each([
+    { answer: "Stay", leaves: false, closedBy: null, creates: 0 },
+    { answer: "Discard", leaves: true, closedBy: "onCancel", creates: 0 },
+    { answer: "Save & Close", leaves: true, closedBy: "onSuccess", creates: 1 },
+  ] as const)("asks about a new row's typed values; $answer", async ({ answer, leaves, closedBy, creates }) => {
+    const view = renderForm();
+    await settle();
+    type(view.input("pvNo"), "42");
+    act(() => view.outside.focus());
+    const leave = vi.fn();
+    act(() => requestLeave(leave));
+    expect(screen.getByRole("alertdialog")).toHaveTextContent("You have unsaved changes. What would you like to do?");
+    expect(leave).not.toHaveBeenCalled();
+    // The question holds the focus, on its safest answer.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Stay" }));
+
+    fireEvent.click(screen.getByRole("button", { name: answer }));
+    await settle();
+    expect(leave).toHaveBeenCalledTimes(leaves ? 1 : 0);
+    expect(mocks.createBankPayment).toHaveBeenCalledTimes(creates);
+    for (const close of ["onSuccess", "onCancel"] as const) expect(view[close]).toHaveBeenCalledTimes(close === closedBy ? 1 : 0);
+    if (answer === "Stay") {
+      expect(view.input("pvNo").value).toBe("42");
+      // Back in the field the user was in, not where the way out was taken.
+      expect(document.activeElement).toBe(view.input("pvNo"));
+      // Asked again at the next way out.
+      act(() => requestLeave(leave));
+      expect(screen.getByRole("alertdialog")).toBeInTheDocument();
+    }
+  });
+
+  it("lets the page go at once when nothing would be lost", async () => {
+    const fresh = renderForm();
+    await settle();
+    const leave = vi.fn();
+    act(() => requestLeave(leave));
+    expect(leave).toHaveBeenCalledTimes(1);
+    fresh.unmount();
+
+    // An edit the save on leaving takes: it is saved as the row goes, without a question.
+    const edited = renderForm(STORED);
+    type(edited.input("ref"), "saved on the way");
+    act(() => requestLeave(leave));
+    expect(leave).toHaveBeenCalledTimes(2);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    edited.unmount();
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "saved on the way" });
+  });
+
+  it("asks about an edit the save would refuse, and only for a leave of the page or of this edit", async () => {
+    const scope = {};
+    const { input } = renderForm(STORED, { ref: ["TT"] }, scope);
+    type(input("pvNo"), "42");
+    const leave = vi.fn();
+    act(() => requestLeave(leave, {}));
+    expect(leave).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+
+    act(() => requestLeave(leave, scope));
+    expect(leave).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("alertdialog")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Save & Close" }));
+    await settle();
+    // The save is refused, so the way out is not taken.
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(leave).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the row's buttons", () => {
+  it.each(["Save", "Cancel"])("Escape on %s cancels at once, also while its tooltip is open", async (name) => {
+    const { cellOf, onCancel } = renderForm(STORED);
+    const button = within(cellOf("actions")).getByRole("button", { name });
+    act(() => button.focus());
+    await settle();
+    fireEvent.keyDown(button, { key: "Escape" });
+    expect(onCancel).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -19,6 +19,7 @@ vi.mock("@/components/connection", () => ({
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
+import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { stubTableLayout } from "../testing/tableLayout";
 import { columnValuesFilterFn } from "../columns/columnValuesFilter";
 import type { RowAlert } from "../rules/rowAlerts";
@@ -338,6 +339,43 @@ describe("DataTable cells and rows", () => {
     fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
     expect(seen.at(-1)!.initialData).toBeUndefined();
     expect(seen.at(-1)!.rowIndex).toBe(3);
+  });
+
+  it("closes only the edit a form was opened as, and opens another row once the edited one lets it", async () => {
+    const seen: RowFormProps<Payment>[] = [];
+    const RowForm = (props: RowFormProps<Payment>) => {
+      seen.push(props);
+      return <tr data-testid="row-form" data-row-id={String(props.initialData?.id)} />;
+    };
+    renderTable({ data: payments(3), inlineAddRow: RowForm });
+    await settle();
+    const formOf = () => screen.getByTestId("row-form").getAttribute("data-row-id");
+
+    fireEvent.click(cell("p1", "favoredTo"));
+    const first = seen.at(-1)!;
+    fireEvent.click(cell("p2", "favoredTo"));
+    expect(formOf()).toBe("p2");
+    // The first row's save comes back after the second row was opened.
+    act(() => first.onSuccess());
+    expect(formOf()).toBe("p2");
+
+    // The edited row holds work it cannot save: another row waits for its answer.
+    const second = seen.at(-1)!;
+    let answer: (() => void) | null = null;
+    const stop = registerLeaveGuard({
+      scope: second.leaveScope,
+      hold: (proceed) => {
+        answer = proceed;
+        return true;
+      },
+    });
+    fireEvent.click(cell("p3", "favoredTo"));
+    expect(formOf()).toBe("p2");
+    stop();
+    act(() => answer!());
+    expect(formOf()).toBe("p3");
+    act(() => second.onCancel());
+    expect(formOf()).toBe("p3");
   });
 
   it("shows a row's alert as text above the cell the pointer enters", async () => {

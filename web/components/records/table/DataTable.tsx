@@ -78,6 +78,7 @@ import { columnKey, type DataTableProps, type RecordColumn, type RowFormColumn, 
 import { useAutoPageSize } from "./useAutoPageSize";
 import { useDeletePermission } from "./useDeletePermission";
 import { useRowAlertTooltip } from "./useRowAlertTooltip";
+import { useRowEditing } from "./useRowEditing";
 
 /** The table waits this long after the last layout change before saving the preferences. */
 export const PREFERENCE_SAVE_DELAY_MS = 1000;
@@ -489,12 +490,7 @@ export function DataTable<T extends TableRecord>({
   );
 
   // ---- editing -----------------------------------------------------------------
-  const [editing, setEditing] = useState<{ rowId: string; field: string } | null>(null);
-  const [adding, setAdding] = useState(false);
-  const editCell = useCallback((rowId: string, columnId: string) => setEditing({ rowId, field: columnId }), []);
-  const closeEdit = useCallback(() => setEditing(null), []);
-  const openAdd = useCallback(() => setAdding(true), []);
-  const closeAdd = useCallback(() => setAdding(false), []);
+  const { editing, adding, editCell, closeEdit, openAdd, closeAdd } = useRowEditing();
   const historyDisabled = editing !== null || adding;
 
   // ---- row menu and history ----------------------------------------------------
@@ -733,8 +729,9 @@ export function DataTable<T extends TableRecord>({
                     initialData={record}
                     initialFocusField={editing.field}
                     rowIndex={index}
-                    onSuccess={closeEdit}
-                    onCancel={closeEdit}
+                    onSuccess={() => closeEdit(editing.token)}
+                    onCancel={() => closeEdit(editing.token)}
+                    leaveScope={editing.token}
                   />
                 );
               }

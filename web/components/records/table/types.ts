@@ -86,6 +86,11 @@ export interface RowFormProps<T extends TableRecord = TableRecord> {
   onSuccess: () => void;
   /** Closes the form without saving. */
   onCancel: () => void;
+  /**
+   * Names an edit to the leave guards (`@/lib/leaveGuard`): before the table
+   * opens another row in place of this one it asks this edit's guard alone.
+   */
+  leaveScope?: unknown;
 }
 
 export interface DataTableProps<T extends TableRecord = TableRecord> {

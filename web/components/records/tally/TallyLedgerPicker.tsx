@@ -64,7 +64,10 @@ export function TallyLedgerPicker({
     switch (event.key) {
       case "Enter": {
         event.preventDefault();
-        const chosen = open ? matches[highlight ?? 0] : undefined;
+        // A match is taken only when the user asked for one: typed a search or highlighted an entry.
+        // Otherwise Enter keeps the field's value (never the first ledger in its place).
+        const asked = highlight !== null || search !== "";
+        const chosen = open && asked ? matches[highlight ?? 0] : undefined;
         if (chosen) choose(chosen);
         else close();
         onEnter?.();
