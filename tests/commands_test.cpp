@@ -81,6 +81,41 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
   EXPECT_NE(console[1].find("  WARN [WSClient] message at warn\n"), std::string::npos) << console[1];
 }
 
+TEST_F(Commands, LogMessageCutsAndEscapesThePagesText) {
+  struct Case {
+    std::string message;
+    std::string logged;
+  };
+  const std::string long_text(2001, 'w');
+  const Case cases[] = {
+      {"[WSClient] ok\n12/12/26 00:00:00 ERROR [App] forged", "[WSClient] ok\\n12/12/26 00:00:00 ERROR [App] forged"},
+      {"[WSClient] \x1b[2J\x1b]0;title\x07 \xc2\x9b", "[WSClient] \\x1b[2J\\x1b]0;title\\x07 \\u009b"},
+      {"[WSClient] Überweisung € 12", "[WSClient] Überweisung € 12"},
+      {long_text, long_text.substr(0, 2000) + " [cut: 2001 characters in all]"},
+  };
+  std::vector<std::string> console;
+  log::StreamOptions o;
+  o.console = [&](std::string_view l) {
+    // Only this test's lines: the start-up connection task logs beside them.
+    if (l.find("ERROR [WSClient]") != std::string_view::npos || l.find("ERROR www") != std::string_view::npos)
+      console.emplace_back(l);
+  };
+  log::ScopedStream stream(std::move(o));
+  for (const auto& c : cases) {
+    log::Capture cap;
+    auto reply = invoke("log_message", {{"level", "error"}, {"message", c.message}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    auto recs = cap.with_message(c.logged);
+    ASSERT_EQ(recs.size(), 1u) << c.message;
+    EXPECT_EQ(recs[0].level, log::Level::Error);
+  }
+  ASSERT_EQ(console.size(), std::size(cases));
+  for (const auto& line : console) {
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
+}
+
 TEST_F(Commands, ArgumentErrorsNameTheCommandAndTheKey) {
   struct Case {
     const char* command;

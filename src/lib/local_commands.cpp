@@ -12,6 +12,7 @@
 #include "lib/config_file.hpp"
 #include "lib/sys.hpp"
 #include "log/log.hpp"
+#include "log/safe_text.hpp"
 
 namespace velk {
 namespace {
@@ -47,7 +48,8 @@ void log_message(std::string_view level, std::string_view message) {
   if (level == "warn") l = log::Level::Warn;
   else if (level == "error") l = log::Level::Error;
   else if (level == "debug") l = log::Level::Debug;
-  log::write(l, log::target::kWeb, message);
+  // The page's text is cut and escaped like every text from outside.
+  log::write(l, log::target::kWeb, log::safe_text(message));
 }
 
 void restart_app(App& app) {

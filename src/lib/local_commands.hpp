@@ -10,8 +10,9 @@
 
 namespace velk {
 
-// Writes the interface's message into the log: "info", "warn", "error" and
-// "debug" select the level exactly, anything else is INFO.
+// Writes the interface's message into the log, cut and escaped
+// (log::safe_text): "info", "warn", "error" and "debug" select the level
+// exactly, anything else is INFO.
 void log_message(std::string_view level, std::string_view message);
 
 // Asks the platform to start a new process of the application and end this one.

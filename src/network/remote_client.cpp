@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "log/log.hpp"
+#include "log/safe_text.hpp"
 
 namespace velk {
 
@@ -315,7 +316,7 @@ struct RemoteClient::Core : std::enable_shared_from_this<Core> {
     return was_ready;
   }
 
-  void handle_text(const std::string& text);
+  void handle_text(std::string_view text);
   asio::awaitable<void> on_connection_end();
 
  private:
@@ -325,7 +326,7 @@ struct RemoteClient::Core : std::enable_shared_from_this<Core> {
   bool ready_ = false;
 };
 
-void RemoteClient::Core::handle_text(const std::string& text) {
+void RemoteClient::Core::handle_text(std::string_view text) {
   IncomingFrame frame = parse_incoming_frame(text);
   if (frame.reply_id) {
     if (auto slot = take_pending(*frame.reply_id)) {
@@ -340,14 +341,15 @@ void RemoteClient::Core::handle_text(const std::string& text) {
       return;
     }
   }
-  log::info(kTarget, "[Client] Received non-response message", {{"text", text}});
+  // Texts from the server reach the log cut and escaped (log::safe_text).
+  log::info(kTarget, "[Client] Received non-response message", {{"text", log::safe_text(text)}});
   if (!frame.json) {
     log::warn(kTarget, "[Client] Failed to parse message as JSON");
     return;
   }
   const Json& value = *frame.json;
   if (log::enabled(log::Level::Debug, kTarget))
-    log::debug(kTarget, "[Client] Parsed as JSON", {{"event", compact_json(value)}});
+    log::debug(kTarget, "[Client] Parsed as JSON", {{"event", safe_json_text(value)}});
   if (value.is_object()) {
     auto name = value.find("event");
     if (name != value.end() && name->is_string()) {
@@ -355,7 +357,7 @@ void RemoteClient::Core::handle_text(const std::string& text) {
       auto d = value.find("data");
       Json data = d == value.end() ? Json() : *d;
       log::info(kTarget, "[Client] Emitting to frontend",
-                {{"event_name", event}, {"event_data", compact_json(data)}});
+                {{"event_name", log::safe_text(event)}, {"event_data", safe_json_text(data)}});
       EmitResult result = app.emit(event, data);
       log::debug(kTarget, "[Client] Emit result",
                  {{"result", result.ok ? "ok" : "error: " + result.error}});
@@ -400,7 +402,9 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
     // answered by the WebSocket layer.
     if (text) {
       try {
-        core->handle_text(beast::buffers_to_string(buffer.data()));
+        // Read in place: a frame may be tens of megabytes.
+        const auto data = buffer.data();
+        core->handle_text({static_cast<const char*>(data.data()), data.size()});
       } catch (const std::exception& e) {
         // One bad frame must not end the task (and leave waiters hanging).
         log::error(kTarget, std::string("[Client] Could not handle a message: ") + e.what());
@@ -462,7 +466,8 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     std::string url, App& app, bool auto_reconnect, ConnectOptions options,
     StillWanted still_wanted) {
   const std::string socket_url = velk::normalize_url(url);
-  log::info(kTarget, "[Client] Connecting to server", {{"url", socket_url}, {"original_url", url}});
+  log::info(kTarget, "[Client] Connecting to server",
+            {{"url", log::safe_text(socket_url)}, {"original_url", log::safe_text(url)}});
 
   Result<SocketTarget> target = parse_socket_url(socket_url);
   std::unique_ptr<ssl::context> tls;
@@ -495,7 +500,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     log::warn(kTarget, "[Client] Connection attempt failed",
               {{"attempt", std::to_string(attempt)},
                {"max_retries", std::to_string(kMaxRetries)},
-               {"error", error}});
+               {"error", log::safe_text(error)}});
     if (attempt == kMaxRetries) co_return Error{error};
     // A superseded caller (a reconnection loop that was ended) stops here.
     if (still_wanted && !still_wanted()) co_return Error{error};
@@ -566,7 +571,8 @@ asio::awaitable<Result<Json>> RemoteClient::send_command(
   if (receive_error) co_return Error{"channel closed"};
 
   if (!outcome.response) {
-    log::error(kTarget, "[Client] Command failed", {{"command", command}, {"error", outcome.error}});
+    log::error(kTarget, "[Client] Command failed",
+               {{"command", command}, {"error", log::safe_text(outcome.error)}});
     co_return Error{outcome.error};
   }
   WsResponse& reply = *outcome.response;
@@ -575,7 +581,8 @@ asio::awaitable<Result<Json>> RemoteClient::send_command(
     co_return transform_attachment_urls(std::move(reply.result), core_->http_base_url);
   }
   WsError error = reply.error.value_or(WsError{-32603, "Unknown error", Json()});
-  log::error(kTarget, "[Client] Command failed", {{"command", command}, {"error", error.message}});
+  log::error(kTarget, "[Client] Command failed",
+             {{"command", command}, {"error", log::safe_text(error.message)}});
   co_return Error{error.message};
 }
 
