@@ -255,6 +255,34 @@ TEST_F(RemoteClientTest, PushedFramesReachTheLogCutAndEscaped) {
   EXPECT_LT(longest, 2200u);
 }
 
+TEST_F(RemoteClientTest, AMessageOverTheLimitEndsTheConnectionWithTheReasonLogged) {
+  EXPECT_EQ(ConnectOptions{}.max_message_bytes, 64u * 1024 * 1024);
+  WsTestServer server;
+  ConnectOptions options = fast();
+  options.max_message_bytes = 1024;
+  auto client = connect(server.url(), false, options);
+  ASSERT_TRUE(client.ok()) << client.error();
+
+  auto frame_of = [](const std::string& event, std::size_t size) {
+    std::string head = R"({"event":")" + event + R"(","data":")";
+    return head + std::string(size - head.size() - 2, 'd') + "\"}";
+  };
+  server.push(Outgoing::text(frame_of("FITS", 1024)));
+  server.push(Outgoing::text(frame_of("TOO_BIG", 1025)));
+  ASSERT_TRUE(wait_for_status_events(2));
+  EXPECT_EQ(status_events()[1], status_payload::disconnected(server.url()));
+  EXPECT_EQ(platform_.events_named("FITS").size(), 1u);
+  EXPECT_TRUE(platform_.events_named("TOO_BIG").empty());
+
+  auto reason = capture_.with_message(
+      "[Client] Message from the server is larger than the limit; closing the connection");
+  ASSERT_EQ(reason.size(), 1u);
+  EXPECT_EQ(reason[0].level, log::Level::Warn);
+  EXPECT_EQ(reason[0].field("limit_bytes"), "1024");
+  EXPECT_EQ(count("[Client] WebSocket connection closed"), 1u);
+  EXPECT_FALSE(client.value()->connected());
+}
+
 TEST_F(RemoteClientTest, RepliesReachTheirWaitersAndLateRepliesAreDropped) {
   WsTestServer server;
   server.set_handler([](const Json& request) -> std::vector<Outgoing> {

@@ -44,8 +44,6 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 constexpr std::string_view kTarget = log::target::kClient;
-// The largest message the client accepts from the server.
-constexpr std::size_t kMaxMessageBytes = 64 * 1024 * 1024;
 // Frames waiting for the write task before senders have to wait.
 constexpr std::size_t kOutgoingCapacity = 1024;
 
@@ -162,16 +160,16 @@ struct OpenOutcome {
 template <class NextLayer>
 asio::awaitable<OpenOutcome> finish_open(std::unique_ptr<WsTransport<NextLayer>> transport,
                                          const SocketTarget& target,
-                                         std::chrono::milliseconds timeout) {
+                                         const ConnectOptions& options) {
   auto& ws = transport->ws();
   // The WebSocket layer keeps its own timers from here on.
   beast::get_lowest_layer(ws).expires_never();
   websocket::stream_base::timeout limits{};
-  limits.handshake_timeout = timeout;
+  limits.handshake_timeout = options.io_timeout;
   limits.idle_timeout = websocket::stream_base::none();
   limits.keep_alive_pings = false;
   ws.set_option(limits);
-  ws.read_message_max(kMaxMessageBytes);
+  ws.read_message_max(options.max_message_bytes);
   auto [ec] = co_await ws.async_handshake(target.host_header, target.path, as_tuple(use_awaitable));
   if (ec) co_return OpenOutcome{nullptr, "WebSocket handshake failed: " + ec.message()};
   co_return OpenOutcome{std::move(transport), {}};
@@ -179,7 +177,8 @@ asio::awaitable<OpenOutcome> finish_open(std::unique_ptr<WsTransport<NextLayer>>
 
 // One attempt to open the socket; runs on the client's strand.
 asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl::context* tls,
-                                         std::chrono::milliseconds timeout) {
+                                         ConnectOptions options) {
+  const std::chrono::milliseconds timeout = options.io_timeout;
   try {
     tcp::resolver resolver(strand);
     auto [rec, endpoints] =
@@ -193,7 +192,7 @@ asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl
       stream.expires_after(timeout);
       auto [cec, ep] = co_await stream.async_connect(endpoints, as_tuple(use_awaitable));
       if (cec) co_return OpenOutcome{nullptr, "Could not connect to " + where + ": " + cec.message()};
-      co_return co_await finish_open(std::move(transport), target, timeout);
+      co_return co_await finish_open(std::move(transport), target, options);
     }
 
     auto transport = std::make_unique<TlsTransport>(strand, *tls);
@@ -218,7 +217,7 @@ asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl
     if (hec)
       co_return OpenOutcome{nullptr, "TLS handshake with " + where +
                                          " failed: " + describe_tls_failure(hec, ssl)};
-    co_return co_await finish_open(std::move(transport), target, timeout);
+    co_return co_await finish_open(std::move(transport), target, options);
   } catch (const std::exception& e) {
     co_return OpenOutcome{nullptr, std::string("Could not open the connection: ") + e.what()};
   }
@@ -397,6 +396,10 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
   for (;;) {
     bool text = false;
     error_code ec = co_await core->transport->read(buffer, text);
+    if (ec == websocket::error::message_too_big) {
+      log::warn(kTarget, "[Client] Message from the server is larger than the limit; closing the connection",
+                {{"limit_bytes", std::to_string(core->options.max_message_bytes)}});
+    }
     if (ec) break;
     // Binary messages carry nothing of the protocol; pings and pongs are
     // answered by the WebSocket layer.
@@ -488,7 +491,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     std::string error = setup_error;
     if (error.empty()) {
       OpenOutcome opened = co_await asio::co_spawn(
-          strand, open_socket(strand, target.value(), tls.get(), options.io_timeout), use_awaitable);
+          strand, open_socket(strand, target.value(), tls.get(), options), use_awaitable);
       transport = std::move(opened.transport);
       error = std::move(opened.error);
     }
