@@ -119,8 +119,9 @@ class RemoteClient {
 // Stores client as the application's current client (the caller holds the
 // AppState.client lock and passes its slot), retires the one it replaces,
 // and, under the AppState.status lock, records the connection.
-// end_loops also ends a running reconnection loop in the same step.
+// address_changed (a new server address) also ends, in the same step, a
+// running reconnection loop and the start-up connection task.
 boost::asio::awaitable<void> install_client(AppState& state, std::shared_ptr<RemoteClient>& slot,
-                                            std::shared_ptr<RemoteClient> client, bool end_loops);
+                                            std::shared_ptr<RemoteClient> client, bool address_changed);
 
 }  // namespace velk
