@@ -213,11 +213,14 @@ TEST_F(Commands, GetAppConfigReadsTheFileEveryTime) {
   auto reply = invoke("get_app_config");
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.value, Json::parse(R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})"));
+  // The page gets the keys in the file's order.
+  EXPECT_EQ(reply.text, R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
 
   write_config(R"({"server_url": "ws://other/ws", "silent_update": true, "x": [1]})");
   reply = invoke("get_app_config");
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.value, Json::parse(to_compact_json(AppConfig{"ws://other/ws", {}, {}, {}, true})));
+  EXPECT_EQ(reply.text, to_compact_json(AppConfig{"ws://other/ws", {}, {}, {}, true}));
 
   // No file: the defaults, and no file is created.
   std::filesystem::remove(config_path());
@@ -323,9 +326,14 @@ TEST_F(Commands, ConnectionStatusIsCopiedFromTheState) {
   auto reply = invoke("get_server_connection_status", {{"client_id", "z"}});
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.value, Json::parse(R"({"connected":false,"url":null,"error":null})"));
+  EXPECT_EQ(reply.text, R"({"connected":false,"url":null,"error":null})");
   *app_.state()->status.lock_blocking() = ServerConnectionStatus{true, "ws://s/ws", std::nullopt};
   reply = invoke("get_server_connection_status");
   EXPECT_EQ(reply.value, Json::parse(R"({"connected":true,"url":"ws://s/ws","error":null})"));
+  EXPECT_EQ(reply.text, R"({"connected":true,"url":"ws://s/ws","error":null})");
+  *app_.state()->status.lock_blocking() = ServerConnectionStatus{false, "ws://s/ws", "Connection refused"};
+  reply = invoke("get_server_connection_status");
+  EXPECT_EQ(reply.text, R"({"connected":false,"url":"ws://s/ws","error":"Connection refused"})");
 }
 
 TEST(CommandsBeforeSetUp, StateCommandsAnswerWithAnError) {

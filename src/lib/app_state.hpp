@@ -22,7 +22,7 @@ struct ServerConnectionStatus {
   std::optional<std::string> error;
 
   // {"connected":..,"url":..,"error":..} in that order, absent texts as null.
-  Json to_json() const;
+  OrderedJson to_json() const;
   bool operator==(const ServerConnectionStatus&) const = default;
 };
 

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kNoState = "the application state is not set up yet";
 
-Json config_json(const AppConfig& config) { return Json::parse(to_compact_json(config)); }
+// The record with its keys in the order of the file.
+OrderedJson config_json(const AppConfig& config) { return OrderedJson::parse(to_compact_json(config)); }
 
 bool file_exists(const std::filesystem::path& p) {
   std::error_code ec;
@@ -85,7 +86,7 @@ std::string get_local_ip() {
 
 std::string get_server_port() { return env_text("PORT").value_or("2577"); }
 
-boost::asio::awaitable<Result<Json>> get_app_config(App& app) {
+boost::asio::awaitable<Result<OrderedJson>> get_app_config(App& app) {
   auto state = app.state();
   if (!state) co_return Error{kNoState};
   if (!file_exists(state->config_path)) co_return config_json(default_app_config());
@@ -124,7 +125,7 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
   co_return Json(nullptr);
 }
 
-boost::asio::awaitable<Result<Json>> get_server_connection_status(App& app) {
+boost::asio::awaitable<Result<OrderedJson>> get_server_connection_status(App& app) {
   auto state = app.state();
   if (!state) co_return Error{kNoState};
   ServerConnectionStatus copy;

@@ -24,9 +24,9 @@ std::string get_local_ip();
 // PORT when set (even empty), else "2577".
 std::string get_server_port();
 
-// The configuration file's record in the compact form; the defaults when
-// there is no file.
-boost::asio::awaitable<Result<Json>> get_app_config(App& app);
+// The configuration file's record in the compact form, keys in the file's
+// order; the defaults when there is no file.
+boost::asio::awaitable<Result<OrderedJson>> get_app_config(App& app);
 
 struct SavedConfig {
   std::optional<std::string> server_url;
@@ -37,6 +37,7 @@ struct SavedConfig {
 };
 boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved);
 
-boost::asio::awaitable<Result<Json>> get_server_connection_status(App& app);
+// {"connected":..,"url":..,"error":..}, keys in that order.
+boost::asio::awaitable<Result<OrderedJson>> get_server_connection_status(App& app);
 
 }  // namespace velk
