@@ -275,6 +275,36 @@ TEST_F(Commands, SaveAppConfigWritesTheWholeRecord) {
   EXPECT_EQ(config_text(), to_pretty_json(AppConfig{"ws://c/ws", {}, {}, {}, {}}));
 }
 
+TEST_F(Commands, SaveAppConfigReplacesAnUnreadableFileAndSaysSo) {
+  const std::string replaced = "[App] Replaced the unreadable config at " + config_path().string() + ": ";
+  const char* unreadable[] = {
+      "{broken",
+      "{\"server_url\": \"\xC3\"}",  // not UTF-8
+      R"({"server_url": "ws://a/ws", "silent_update": "true"})",
+      R"({"server_url": "ws://a/ws", "server_url": "ws://b/ws"})",
+  };
+  for (const char* text : unreadable) {
+    write_config(text);
+    auto read = invoke("get_app_config");
+    ASSERT_FALSE(read.ok) << text;
+    log::Capture cap;
+    // What the server page saves: the address alone.
+    auto reply = invoke("save_app_config", {{"serverUrl", "ws://c/ws"}, {"dbPath", nullptr},
+                                            {"attachmentsPath", nullptr}, {"logsDir", nullptr}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(config_text(), to_pretty_json(AppConfig{"ws://c/ws", {}, {}, {}, {}})) << text;
+    auto warnings = cap.with_message(replaced + read.error);
+    ASSERT_EQ(warnings.size(), 1u) << text;
+    EXPECT_EQ(warnings[0].level, log::Level::Warn);
+    EXPECT_TRUE(invoke("get_app_config").ok) << "repaired";
+  }
+  // A readable file is replaced without a warning.
+  log::Capture cap;
+  auto reply = invoke("save_app_config", {{"serverUrl", "ws://d/ws"}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  for (const auto& r : cap.records()) EXPECT_FALSE(r.message.starts_with(replaced)) << r.message;
+}
+
 TEST_F(Commands, SaveAppConfigCreatesTheFolderOrReportsWhyItCannot) {
   std::filesystem::remove_all(home_.config_dir());
   auto reply = invoke("save_app_config", {{"serverUrl", "ws://x/ws"}});

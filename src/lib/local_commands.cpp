@@ -100,6 +100,8 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
   if (!state) co_return Error{kNoState};
   bool url_missing = !saved.server_url.has_value();
   std::string text;
+  // Why the file that is replaced could not be read, when it could not.
+  std::optional<std::string> unreadable;
   {
     auto current = co_await state->config.lock();
     AppConfig next;
@@ -108,15 +110,20 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
     next.attachments_path = std::move(saved.attachments_path);
     next.logs_dir = std::move(saved.logs_dir);
     next.silent_update = saved.silent_update;
-    if (!next.silent_update) {
+    if (file_exists(state->config_path)) {
       auto on_file = read_app_config_file(state->config_path);
-      if (on_file) next.silent_update = on_file.value().silent_update;
+      if (!on_file) unreadable = on_file.error();
+      else if (!next.silent_update) next.silent_update = on_file.value().silent_update;
     }
     text = to_pretty_json(next);
     auto written = write_config_file(state->config_path, text);
     if (!written) co_return Error{written.error()};
     *current = std::move(next);
   }
+  if (unreadable)
+    log::warn(log::target::kApp, "[App] Replaced the unreadable config at " +
+                                     log::safe_text(state->config_path.string()) + ": " +
+                                     log::safe_text(*unreadable));
   log::info(log::target::kApp, "[App] Config saved successfully: " + text);
   if (url_missing)
     log::warn(log::target::kApp,
