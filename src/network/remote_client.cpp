@@ -44,6 +44,8 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 constexpr std::string_view kTarget = log::target::kClient;
+// The read buffer kept between messages.
+constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 // Frames waiting for the write task before senders have to wait.
 constexpr std::size_t kOutgoingCapacity = 1024;
 
@@ -414,6 +416,9 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
       }
     }
     buffer.consume(buffer.size());
+    // A large message leaves a large buffer: give it back rather than keep it
+    // for the rest of the connection.
+    if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
   }
   co_await core->on_connection_end();
 }
