@@ -60,7 +60,11 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
                         {"Error", log::Level::Info},  {"", log::Level::Info}};
   std::vector<std::string> console;
   log::StreamOptions o;  // the default filter "info"
-  o.console = [&](std::string_view l) { console.emplace_back(l); };
+  // Only this test's lines, which the calls below write on this thread: the
+  // start-up connection task logs beside them on the runtime's.
+  o.console = [&](std::string_view l) {
+    if (l.find("[WSClient]") != std::string_view::npos) console.emplace_back(l);
+  };
   log::ScopedStream stream(std::move(o));
   for (const auto& c : cases) {
     log::Capture cap;
@@ -73,9 +77,7 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
     EXPECT_EQ(recs[0].level, c.want) << c.level;
     EXPECT_TRUE(recs[0].fields.empty());
   }
-  // Under the default filter a debug message reaches no output. (Only this
-  // test's lines count: the start-up connection task logs beside them.)
-  std::erase_if(console, [](const std::string& l) { return l.find("[WSClient]") == std::string::npos; });
+  // Under the default filter a debug message reaches no output.
   ASSERT_EQ(console.size(), std::size(cases) - 1);
   for (const auto& line : console) EXPECT_EQ(line.find("debug"), std::string::npos) << line;
   EXPECT_NE(console[1].find("  WARN [WSClient] message at warn\n"), std::string::npos) << console[1];
