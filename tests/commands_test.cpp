@@ -60,7 +60,11 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
                         {"Error", log::Level::Info},  {"", log::Level::Info}};
   std::vector<std::string> console;
   log::StreamOptions o;  // the default filter "info"
-  o.console = [&](std::string_view l) { console.emplace_back(l); };
+  // Only this test's lines, which the calls below write on this thread: the
+  // start-up connection task logs beside them on the runtime's.
+  o.console = [&](std::string_view l) {
+    if (l.find("[WSClient]") != std::string_view::npos) console.emplace_back(l);
+  };
   log::ScopedStream stream(std::move(o));
   for (const auto& c : cases) {
     log::Capture cap;
@@ -73,12 +77,45 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
     EXPECT_EQ(recs[0].level, c.want) << c.level;
     EXPECT_TRUE(recs[0].fields.empty());
   }
-  // Under the default filter a debug message reaches no output. (Only this
-  // test's lines count: the start-up connection task logs beside them.)
-  std::erase_if(console, [](const std::string& l) { return l.find("[WSClient]") == std::string::npos; });
+  // Under the default filter a debug message reaches no output.
   ASSERT_EQ(console.size(), std::size(cases) - 1);
   for (const auto& line : console) EXPECT_EQ(line.find("debug"), std::string::npos) << line;
   EXPECT_NE(console[1].find("  WARN [WSClient] message at warn\n"), std::string::npos) << console[1];
+}
+
+TEST_F(Commands, LogMessageCutsAndEscapesThePagesText) {
+  struct Case {
+    std::string message;
+    std::string logged;
+  };
+  const std::string long_text(2001, 'w');
+  const Case cases[] = {
+      {"[WSClient] ok\n12/12/26 00:00:00 ERROR [App] forged", "[WSClient] ok\\n12/12/26 00:00:00 ERROR [App] forged"},
+      {"[WSClient] \x1b[2J\x1b]0;title\x07 \xc2\x9b", "[WSClient] \\x1b[2J\\x1b]0;title\\x07 \\u009b"},
+      {"[WSClient] Überweisung € 12", "[WSClient] Überweisung € 12"},
+      {long_text, long_text.substr(0, 2000) + " [cut: 2001 characters in all]"},
+  };
+  std::vector<std::string> console;
+  log::StreamOptions o;
+  o.console = [&](std::string_view l) {
+    // Only this test's lines: the start-up connection task logs beside them.
+    if (l.find("ERROR [WSClient]") != std::string_view::npos || l.find("ERROR www") != std::string_view::npos)
+      console.emplace_back(l);
+  };
+  log::ScopedStream stream(std::move(o));
+  for (const auto& c : cases) {
+    log::Capture cap;
+    auto reply = invoke("log_message", {{"level", "error"}, {"message", c.message}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    auto recs = cap.with_message(c.logged);
+    ASSERT_EQ(recs.size(), 1u) << c.message;
+    EXPECT_EQ(recs[0].level, log::Level::Error);
+  }
+  ASSERT_EQ(console.size(), std::size(cases));
+  for (const auto& line : console) {
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
 }
 
 TEST_F(Commands, ArgumentErrorsNameTheCommandAndTheKey) {
@@ -178,11 +215,14 @@ TEST_F(Commands, GetAppConfigReadsTheFileEveryTime) {
   auto reply = invoke("get_app_config");
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.value, Json::parse(R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})"));
+  // The page gets the keys in the file's order.
+  EXPECT_EQ(reply.text, R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
 
   write_config(R"({"server_url": "ws://other/ws", "silent_update": true, "x": [1]})");
   reply = invoke("get_app_config");
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.value, Json::parse(to_compact_json(AppConfig{"ws://other/ws", {}, {}, {}, true})));
+  EXPECT_EQ(reply.text, to_compact_json(AppConfig{"ws://other/ws", {}, {}, {}, true}));
 
   // No file: the defaults, and no file is created.
   std::filesystem::remove(config_path());
@@ -237,6 +277,36 @@ TEST_F(Commands, SaveAppConfigWritesTheWholeRecord) {
   EXPECT_EQ(config_text(), to_pretty_json(AppConfig{"ws://c/ws", {}, {}, {}, {}}));
 }
 
+TEST_F(Commands, SaveAppConfigReplacesAnUnreadableFileAndSaysSo) {
+  const std::string replaced = "[App] Replaced the unreadable config at " + config_path().string() + ": ";
+  const char* unreadable[] = {
+      "{broken",
+      "{\"server_url\": \"\xC3\"}",  // not UTF-8
+      R"({"server_url": "ws://a/ws", "silent_update": "true"})",
+      R"({"server_url": "ws://a/ws", "server_url": "ws://b/ws"})",
+  };
+  for (const char* text : unreadable) {
+    write_config(text);
+    auto read = invoke("get_app_config");
+    ASSERT_FALSE(read.ok) << text;
+    log::Capture cap;
+    // What the server page saves: the address alone.
+    auto reply = invoke("save_app_config", {{"serverUrl", "ws://c/ws"}, {"dbPath", nullptr},
+                                            {"attachmentsPath", nullptr}, {"logsDir", nullptr}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(config_text(), to_pretty_json(AppConfig{"ws://c/ws", {}, {}, {}, {}})) << text;
+    auto warnings = cap.with_message(replaced + read.error);
+    ASSERT_EQ(warnings.size(), 1u) << text;
+    EXPECT_EQ(warnings[0].level, log::Level::Warn);
+    EXPECT_TRUE(invoke("get_app_config").ok) << "repaired";
+  }
+  // A readable file is replaced without a warning.
+  log::Capture cap;
+  auto reply = invoke("save_app_config", {{"serverUrl", "ws://d/ws"}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  for (const auto& r : cap.records()) EXPECT_FALSE(r.message.starts_with(replaced)) << r.message;
+}
+
 TEST_F(Commands, SaveAppConfigCreatesTheFolderOrReportsWhyItCannot) {
   std::filesystem::remove_all(home_.config_dir());
   auto reply = invoke("save_app_config", {{"serverUrl", "ws://x/ws"}});
@@ -288,9 +358,14 @@ TEST_F(Commands, ConnectionStatusIsCopiedFromTheState) {
   auto reply = invoke("get_server_connection_status", {{"client_id", "z"}});
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.value, Json::parse(R"({"connected":false,"url":null,"error":null})"));
+  EXPECT_EQ(reply.text, R"({"connected":false,"url":null,"error":null})");
   *app_.state()->status.lock_blocking() = ServerConnectionStatus{true, "ws://s/ws", std::nullopt};
   reply = invoke("get_server_connection_status");
   EXPECT_EQ(reply.value, Json::parse(R"({"connected":true,"url":"ws://s/ws","error":null})"));
+  EXPECT_EQ(reply.text, R"({"connected":true,"url":"ws://s/ws","error":null})");
+  *app_.state()->status.lock_blocking() = ServerConnectionStatus{false, "ws://s/ws", "Connection refused"};
+  reply = invoke("get_server_connection_status");
+  EXPECT_EQ(reply.text, R"({"connected":false,"url":"ws://s/ws","error":"Connection refused"})");
 }
 
 TEST(CommandsBeforeSetUp, StateCommandsAnswerWithAnError) {

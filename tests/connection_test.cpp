@@ -2,7 +2,9 @@
 // get_file_url against real WebSocket servers in the test process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "lib/file_commands.hpp"
@@ -95,7 +97,7 @@ TEST_F(ConnectionTest, StartUpWaitsDoubleBetweenConnections) {
   }));
 }
 
-TEST_F(ConnectionTest, ReconnectsAfterTheServerWentAwayAndStopsAfterASecondLoss) {
+TEST_F(ConnectionTest, ReconnectsAfterTheServerWentAway) {
   WsTestServer server;
   const std::string url = server.url();
   auto first = start_up(url);
@@ -151,17 +153,48 @@ TEST_F(ConnectionTest, ReconnectsAfterTheServerWentAwayAndStopsAfterASecondLoss)
   EXPECT_NE(second, first);
   EXPECT_EQ(second->url(), url);
   EXPECT_EQ(status(), (ServerConnectionStatus{true, url, std::nullopt}));
+}
 
-  // The reconnected client does not reconnect again.
-  const std::size_t before = status_events().size();
-  server.close_sessions();
-  ASSERT_TRUE(wait_for_status_events(before + 1));
-  EXPECT_EQ(status_events().back(), status_payload::disconnected(url));
-  EXPECT_TRUE(wait_until([&] { return !status().connected; }));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(count("[Client] Starting reconnection task"), 1u);
-  EXPECT_EQ(status_events().size(), before + 1);
-  EXPECT_EQ(status(), (ServerConnectionStatus{false, url, std::nullopt}));
+TEST_F(ConnectionTest, KeepsReconnectingAfterEveryLossOneLoopAtATime) {
+  WsTestServer server;
+  const std::string url = server.url();
+  auto client = start_up(url);
+  ASSERT_NE(client, nullptr);
+
+  // How many reconnection loops run at once, sampled throughout.
+  std::atomic<int> most_loops{0};
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      most_loops = std::max(most_loops.load(), RemoteClient::reconnection_loops_running());
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+
+  for (std::size_t loss = 1; loss <= 3; ++loss) {
+    SCOPED_TRACE("loss " + std::to_string(loss));
+    const std::size_t failures_before = count("[Client] Reconnection attempt failed");
+    server.stop_listening();
+    server.close_sessions();
+    ASSERT_TRUE(wait_for_log("[Client] Starting reconnection task", loss));
+    ASSERT_TRUE(wait_for_log("[Client] Reconnection attempt failed", failures_before + 1));
+    EXPECT_TRUE(wait_until([&] { return !status().connected; }));
+    server.resume_listening();
+    ASSERT_TRUE(wait_for_log("[Client] Updated AppState with new connection", loss));
+    ASSERT_TRUE(wait_until([] { return RemoteClient::reconnection_loops_running() == 0; }));
+
+    auto next = current_client();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, client);
+    client = next;
+    EXPECT_EQ(status(), (ServerConnectionStatus{true, url, std::nullopt}));
+    EXPECT_EQ(status_events().back().dump(),
+              R"({"connected":true,"reconnected":true,"url":")" + url + R"("})");
+  }
+  sampler.request_stop();
+  sampler.join();
+  EXPECT_EQ(most_loops.load(), 1);
+  EXPECT_EQ(count("[Client] Successfully reconnected to server!"), 3u);
+  EXPECT_EQ(server.open_sessions(), 1);
 }
 
 TEST_F(ConnectionTest, SetServerUrlConnectsReplacesTheClientAndSavesTheUrl) {
@@ -193,6 +226,59 @@ TEST_F(ConnectionTest, SetServerUrlConnectsReplacesTheClientAndSavesTheUrl) {
                                                 status_payload::connected(new_server.url())}));
   EXPECT_EQ(count("[Client] Starting reconnection task"), 0u);
   EXPECT_EQ(status(), (ServerConnectionStatus{true, new_server.url(), std::nullopt}));
+}
+
+TEST_F(ConnectionTest, SetServerUrlEndsTheStartUpConnectionThatWouldSucceedLate) {
+  // The start-up server answers `auth` late; the address chosen meanwhile
+  // answers at once.
+  WsTestServer slow;
+  slow.set_handler([](const Json& request) -> std::vector<Outgoing> {
+    return {Outgoing::text(WsTestServer::success_reply(request), 300ms)};
+  });
+  WsTestServer chosen;
+  start_connect_at_startup(app_, slow.url(), fast());
+  ASSERT_TRUE(wait_until([&] { return slow.accepted() == 1; }));
+
+  auto reply = run(set_server_url(app_, chosen.url(), fast()));
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  ASSERT_TRUE(wait_for_log("[App] Start-up connection ended: the server address was changed"));
+
+  // The late success replaced nothing, announced nothing and was closed.
+  EXPECT_EQ(current_client()->url(), chosen.url());
+  EXPECT_EQ(status(), (ServerConnectionStatus{true, chosen.url(), std::nullopt}));
+  EXPECT_EQ(status_events(), std::vector<Json>{status_payload::connected(chosen.url())});
+  EXPECT_EQ(count("[App] Successfully connected to server"), 0u);
+  EXPECT_TRUE(wait_until([&] { return slow.open_sessions() == 0; }));
+  EXPECT_EQ(state_->config.lock_blocking()->server_url, chosen.url());
+}
+
+TEST_F(ConnectionTest, SetServerUrlEndsTheStartUpConnectionStillRetrying) {
+  RefusedPort refused;
+  WsTestServer chosen;
+  ConnectOptions options = fast();
+  options.startup_delay = 100ms;
+  start_connect_at_startup(app_, refused.url(), options);
+  auto failed_startups = [&] {
+    std::size_t n = 0;
+    for (const auto& r : capture_.records())
+      if (r.message.starts_with("[App] Failed to connect to server (attempt ")) ++n;
+    return n;
+  };
+  ASSERT_TRUE(wait_until([&] { return failed_startups() == 1; }));
+
+  auto reply = run(set_server_url(app_, chosen.url(), fast()));
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  ASSERT_TRUE(wait_for_log("[App] Start-up connection ended: the server address was changed"));
+
+  // At most the attempt under way when the address changed followed; its
+  // failure left the new connection's status alone.
+  EXPECT_LE(failed_startups(), 2u);
+  std::size_t attempts = 0;
+  for (const auto& r : capture_.records())
+    if (r.message.starts_with("[App] Attempting connection to server (attempt ")) ++attempts;
+  EXPECT_LE(attempts, 2u);
+  EXPECT_EQ(status(), (ServerConnectionStatus{true, chosen.url(), std::nullopt}));
+  EXPECT_EQ(current_client()->url(), chosen.url());
 }
 
 TEST_F(ConnectionTest, SetServerUrlFailureKeepsTheClientAndRecordsTheError) {

@@ -1,6 +1,10 @@
 // RemoteClient against a real WebSocket server in the test process.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include "log/safe_text.hpp"
+#include "log/stream.hpp"
 #include "support/client_fixture.hpp"
 
 namespace velk {
@@ -193,6 +197,90 @@ TEST_F(RemoteClientTest, ReemitsPushedEventsAndSkipsEverythingElse) {
   EXPECT_EQ(results[0], "ok");
   EXPECT_EQ(results[3], "error: invalid event name");
   EXPECT_TRUE(client.value()->connected());
+}
+
+TEST_F(RemoteClientTest, PushedFramesReachTheLogCutAndEscaped) {
+  WsTestServer server;
+  auto client = connect(server.url());
+  ASSERT_TRUE(client.ok()) << client.error();
+  std::mutex mu;
+  std::vector<std::string> lines;  // as the console and the file get them
+  log::StreamOptions o;
+  o.console = [&](std::string_view line) {
+    std::lock_guard lk(mu);
+    lines.emplace_back(line);
+  };
+  o.clock = [] { return std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::March / 7 / 2025}); };
+  log::ScopedStream stream(std::move(o));
+
+  const std::string forged = "\n12/12/26 00:00:00 ERROR [App] forged";
+  const std::string big_data(3'000'000, 'd');
+  const std::string frames[] = {
+      // Not JSON: logged as received.
+      "not json" + forged + "\x1b[2J\x1b]0;owned\x07",
+      // JSON escapes that decode to control characters in the event's name
+      // and a C1 control character in its data.
+      R"({"event":"NAME\n12/12/26 00:00:00 ERROR [App] forged\u001b[31m","data":"\u009b2J"})",
+      R"({"event":"BIG","data":")" + big_data + R"("})",
+  };
+  for (const auto& f : frames) server.push(Outgoing::text(f));
+  ASSERT_TRUE(platform_.wait_for_events("BIG", 1, 10s));
+  ASSERT_TRUE(wait_for_log("[Client] Emitting to frontend", 2));
+  // The page still gets the whole event.
+  EXPECT_EQ(platform_.events_named("BIG")[0].payload, big_data);
+
+  auto received = field_values("[Client] Received non-response message", "text");
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0], "not json\\n12/12/26 00:00:00 ERROR [App] forged\\x1b[2J\\x1b]0;owned\\x07");
+  EXPECT_EQ(received[1], log::safe_text(frames[1]));
+  EXPECT_EQ(received[2], frames[2].substr(0, 2000) + " [cut: " + std::to_string(frames[2].size()) +
+                             " characters in all]");
+  auto emitting = capture_.with_message("[Client] Emitting to frontend");
+  ASSERT_EQ(emitting.size(), 2u);
+  EXPECT_EQ(emitting[0].field("event_name"), "NAME\\n12/12/26 00:00:00 ERROR [App] forged\\x1b[31m");
+  EXPECT_EQ(emitting[0].field("event_data"), "\"\\u009b2J\"");
+  EXPECT_EQ(emitting[1].field("event_data"),
+            "\"" + big_data.substr(0, 1999) + " [cut: " + std::to_string(big_data.size() + 2) +
+                " characters in all]");
+
+  std::lock_guard lk(mu);
+  std::size_t longest = 0;
+  for (const auto& line : lines) {
+    longest = std::max(longest, line.size());
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(line.find("\xc2\x9b"), std::string::npos) << line;
+    EXPECT_TRUE(line.starts_with("07/03/25 00:00:00 ")) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line per record: " << line;
+  }
+  EXPECT_LT(longest, 2200u);
+}
+
+TEST_F(RemoteClientTest, AMessageOverTheLimitEndsTheConnectionWithTheReasonLogged) {
+  EXPECT_EQ(ConnectOptions{}.max_message_bytes, 64u * 1024 * 1024);
+  WsTestServer server;
+  ConnectOptions options = fast();
+  options.max_message_bytes = 1024;
+  auto client = connect(server.url(), false, options);
+  ASSERT_TRUE(client.ok()) << client.error();
+
+  auto frame_of = [](const std::string& event, std::size_t size) {
+    std::string head = R"({"event":")" + event + R"(","data":")";
+    return head + std::string(size - head.size() - 2, 'd') + "\"}";
+  };
+  server.push(Outgoing::text(frame_of("FITS", 1024)));
+  server.push(Outgoing::text(frame_of("TOO_BIG", 1025)));
+  ASSERT_TRUE(wait_for_status_events(2));
+  EXPECT_EQ(status_events()[1], status_payload::disconnected(server.url()));
+  EXPECT_EQ(platform_.events_named("FITS").size(), 1u);
+  EXPECT_TRUE(platform_.events_named("TOO_BIG").empty());
+
+  auto reason = capture_.with_message(
+      "[Client] Message from the server is larger than the limit; closing the connection");
+  ASSERT_EQ(reason.size(), 1u);
+  EXPECT_EQ(reason[0].level, log::Level::Warn);
+  EXPECT_EQ(reason[0].field("limit_bytes"), "1024");
+  EXPECT_EQ(count("[Client] WebSocket connection closed"), 1u);
+  EXPECT_FALSE(client.value()->connected());
 }
 
 TEST_F(RemoteClientTest, RepliesReachTheirWaitersAndLateRepliesAreDropped) {

@@ -2,11 +2,11 @@
 
 namespace velk {
 
-Json ServerConnectionStatus::to_json() const {
-  Json j = Json::object();
+OrderedJson ServerConnectionStatus::to_json() const {
+  OrderedJson j = OrderedJson::object();
   j["connected"] = connected;
-  j["url"] = url ? Json(*url) : Json(nullptr);
-  j["error"] = error ? Json(*error) : Json(nullptr);
+  j["url"] = url ? OrderedJson(*url) : OrderedJson(nullptr);
+  j["error"] = error ? OrderedJson(*error) : OrderedJson(nullptr);
   return j;
 }
 

@@ -22,7 +22,7 @@ struct ServerConnectionStatus {
   std::optional<std::string> error;
 
   // {"connected":..,"url":..,"error":..} in that order, absent texts as null.
-  Json to_json() const;
+  OrderedJson to_json() const;
   bool operator==(const ServerConnectionStatus&) const = default;
 };
 
@@ -34,6 +34,9 @@ struct AppState {
   // Identifies the reconnection loop allowed to act; changing it ends the
   // running loop (see RemoteClient::reconnection_loop).
   std::atomic<std::uint64_t> reconnect_generation{0};
+  // Counts the successful changes of the server address (set_server_url);
+  // the start-up connection acts only while it is unchanged.
+  std::atomic<std::uint64_t> server_changes{0};
 
   AppState(std::filesystem::path path, AppConfig initial)
       : config_path(std::move(path)), config(std::move(initial)) {}

@@ -3,6 +3,7 @@
 // run as tasks on the asynchronous runtime.
 #include <boost/asio/awaitable.hpp>
 #include <exception>
+#include <variant>
 
 #include "lib/args.hpp"
 #include "lib/commands.hpp"
@@ -14,12 +15,23 @@
 namespace velk {
 namespace {
 
-using Task = boost::asio::awaitable<Result<Json>>;
+// A command's reply; an ordered one reaches the page with its keys in the
+// order they were put in.
+using Reply = std::variant<Json, OrderedJson>;
+using Task = boost::asio::awaitable<Result<Reply>>;
+
+template <class T>
+Result<Reply> as_reply(Result<T> outcome) {
+  if (!outcome.ok()) return Error{outcome.error()};
+  return Reply(std::move(outcome).value());
+}
 
 // Resolves or rejects the call with a command's outcome.
-void answer(Responder& reply, Result<Json> outcome) {
-  if (outcome.ok()) reply.resolve(std::move(outcome).value());
-  else reply.reject(outcome.error());
+void answer(Responder& reply, Result<Reply> outcome) {
+  if (!outcome.ok()) return reply.reject(outcome.error());
+  Reply value = std::move(outcome).value();
+  if (auto* ordered = std::get_if<OrderedJson>(&value)) reply.resolve_ordered(std::move(*ordered));
+  else reply.resolve(std::get<Json>(std::move(value)));
 }
 
 // Decodes an argument or returns its error from the enclosing function.
@@ -59,7 +71,7 @@ Result<Json> run_launch_installer(App& app, const Args& args) {
 
 // ---- commands that run as tasks ----------------------------------------------
 
-Task run_get_app_config(App& app, const Args&) { co_return co_await get_app_config(app); }
+Task run_get_app_config(App& app, const Args&) { co_return as_reply(co_await get_app_config(app)); }
 
 Task run_save_app_config(App& app, const Args& args) {
   SavedConfig saved;
@@ -73,26 +85,26 @@ Task run_save_app_config(App& app, const Args& args) {
   saved.attachments_path = std::move(attachments_path);
   saved.logs_dir = std::move(logs_dir);
   saved.silent_update = silent_update;
-  co_return co_await save_app_config(app, std::move(saved));
+  co_return as_reply(co_await save_app_config(app, std::move(saved)));
 }
 
 Task run_get_server_connection_status(App& app, const Args&) {
-  co_return co_await get_server_connection_status(app);
+  co_return as_reply(co_await get_server_connection_status(app));
 }
 
 Task run_set_server_url(App& app, const Args& args) {
   VELK_ARG_CO(url, args.text("url"));
-  co_return co_await set_server_url(app, std::move(url));
+  co_return as_reply(co_await set_server_url(app, std::move(url)));
 }
 
 Task run_get_file_url(App& app, const Args& args) {
   VELK_ARG_CO(file_name, args.text("fileName"));
-  co_return co_await get_file_url(app, std::move(file_name));
+  co_return as_reply(co_await get_file_url(app, std::move(file_name)));
 }
 
 Task run_read_file_bytes(App& app, const Args& args) {
   VELK_ARG_CO(path, args.text("path"));
-  co_return co_await read_file_bytes(app, std::move(path));
+  co_return as_reply(co_await read_file_bytes(app, std::move(path)));
 }
 
 Task run_download_update(App& app, const Args& args) {
@@ -100,8 +112,8 @@ Task run_download_update(App& app, const Args& args) {
   VELK_ARG_CO(download_url, args.text("downloadUrl"));
   VELK_ARG_CO(expected_sha256, args.text("expectedSha256"));
   VELK_ARG_CO(expected_size, args.unsigned_integer("expectedSize"));
-  co_return co_await download_update(app, std::move(file_name), std::move(download_url),
-                                     std::move(expected_sha256), expected_size);
+  co_return as_reply(co_await download_update(app, std::move(file_name), std::move(download_url),
+                                              std::move(expected_sha256), expected_size));
 }
 
 #undef VELK_ARG
@@ -140,7 +152,7 @@ const Command* find_command(std::string_view name) {
 
 // The task of an asynchronous command; its parameters live in the frame.
 boost::asio::awaitable<void> run_task(App& app, Invocation inv, AsyncBody body) {
-  Result<Json> outcome = Error{"the command did not answer"};
+  Result<Reply> outcome = Error{"the command did not answer"};
   try {
     Args args(inv.command, inv.args);
     outcome = co_await body(app, args);
@@ -156,9 +168,9 @@ bool invoke_handler(App& app, Invocation invocation) {
   const Command* command = find_command(invocation.command);
   if (command == nullptr) return false;
   if (command->sync) {
-    Result<Json> outcome = Error{"the command did not answer"};
+    Result<Reply> outcome = Error{"the command did not answer"};
     try {
-      outcome = command->sync(app, Args(invocation.command, invocation.args));
+      outcome = as_reply(command->sync(app, Args(invocation.command, invocation.args)));
     } catch (const std::exception& e) {
       outcome = Error{e.what()};
     }

@@ -12,13 +12,15 @@
 #include "lib/config_file.hpp"
 #include "lib/sys.hpp"
 #include "log/log.hpp"
+#include "log/safe_text.hpp"
 
 namespace velk {
 namespace {
 
 constexpr const char* kNoState = "the application state is not set up yet";
 
-Json config_json(const AppConfig& config) { return Json::parse(to_compact_json(config)); }
+// The record with its keys in the order of the file.
+OrderedJson config_json(const AppConfig& config) { return OrderedJson::parse(to_compact_json(config)); }
 
 bool file_exists(const std::filesystem::path& p) {
   std::error_code ec;
@@ -47,7 +49,8 @@ void log_message(std::string_view level, std::string_view message) {
   if (level == "warn") l = log::Level::Warn;
   else if (level == "error") l = log::Level::Error;
   else if (level == "debug") l = log::Level::Debug;
-  log::write(l, log::target::kWeb, message);
+  // The page's text is cut and escaped like every text from outside.
+  log::write(l, log::target::kWeb, log::safe_text(message));
 }
 
 void restart_app(App& app) {
@@ -83,7 +86,7 @@ std::string get_local_ip() {
 
 std::string get_server_port() { return env_text("PORT").value_or("2577"); }
 
-boost::asio::awaitable<Result<Json>> get_app_config(App& app) {
+boost::asio::awaitable<Result<OrderedJson>> get_app_config(App& app) {
   auto state = app.state();
   if (!state) co_return Error{kNoState};
   if (!file_exists(state->config_path)) co_return config_json(default_app_config());
@@ -97,6 +100,8 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
   if (!state) co_return Error{kNoState};
   bool url_missing = !saved.server_url.has_value();
   std::string text;
+  // Why the file that is replaced could not be read, when it could not.
+  std::optional<std::string> unreadable;
   {
     auto current = co_await state->config.lock();
     AppConfig next;
@@ -105,15 +110,20 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
     next.attachments_path = std::move(saved.attachments_path);
     next.logs_dir = std::move(saved.logs_dir);
     next.silent_update = saved.silent_update;
-    if (!next.silent_update) {
+    if (file_exists(state->config_path)) {
       auto on_file = read_app_config_file(state->config_path);
-      if (on_file) next.silent_update = on_file.value().silent_update;
+      if (!on_file) unreadable = on_file.error();
+      else if (!next.silent_update) next.silent_update = on_file.value().silent_update;
     }
     text = to_pretty_json(next);
     auto written = write_config_file(state->config_path, text);
     if (!written) co_return Error{written.error()};
     *current = std::move(next);
   }
+  if (unreadable)
+    log::warn(log::target::kApp, "[App] Replaced the unreadable config at " +
+                                     log::safe_text(state->config_path.string()) + ": " +
+                                     log::safe_text(*unreadable));
   log::info(log::target::kApp, "[App] Config saved successfully: " + text);
   if (url_missing)
     log::warn(log::target::kApp,
@@ -122,7 +132,7 @@ boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved
   co_return Json(nullptr);
 }
 
-boost::asio::awaitable<Result<Json>> get_server_connection_status(App& app) {
+boost::asio::awaitable<Result<OrderedJson>> get_server_connection_status(App& app) {
   auto state = app.state();
   if (!state) co_return Error{kNoState};
   ServerConnectionStatus copy;

@@ -10,8 +10,9 @@
 
 namespace velk {
 
-// Writes the interface's message into the log: "info", "warn", "error" and
-// "debug" select the level exactly, anything else is INFO.
+// Writes the interface's message into the log, cut and escaped
+// (log::safe_text): "info", "warn", "error" and "debug" select the level
+// exactly, anything else is INFO.
 void log_message(std::string_view level, std::string_view message);
 
 // Asks the platform to start a new process of the application and end this one.
@@ -23,9 +24,9 @@ std::string get_local_ip();
 // PORT when set (even empty), else "2577".
 std::string get_server_port();
 
-// The configuration file's record in the compact form; the defaults when
-// there is no file.
-boost::asio::awaitable<Result<Json>> get_app_config(App& app);
+// The configuration file's record in the compact form, keys in the file's
+// order; the defaults when there is no file.
+boost::asio::awaitable<Result<OrderedJson>> get_app_config(App& app);
 
 struct SavedConfig {
   std::optional<std::string> server_url;
@@ -36,6 +37,7 @@ struct SavedConfig {
 };
 boost::asio::awaitable<Result<Json>> save_app_config(App& app, SavedConfig saved);
 
-boost::asio::awaitable<Result<Json>> get_server_connection_status(App& app);
+// {"connected":..,"url":..,"error":..}, keys in that order.
+boost::asio::awaitable<Result<OrderedJson>> get_server_connection_status(App& app);
 
 }  // namespace velk

@@ -12,6 +12,7 @@
 #include "config/app_config.hpp"
 #include "lib/config_file.hpp"
 #include "log/log.hpp"
+#include "log/safe_text.hpp"
 
 namespace velk {
 
@@ -28,22 +29,23 @@ asio::awaitable<void> sleep_for(std::chrono::milliseconds delay) {
 std::string ms_text(std::chrono::milliseconds d) { return std::to_string(d.count()); }
 
 // The reconnection loop proper. It acts only while `generation` is the
-// application's current one.
+// application's current one. Its clients reconnect in their turn when their
+// connection ends, so the native side keeps coming back after every loss.
 asio::awaitable<void> run_reconnection(std::string url, App& app, ConnectOptions options,
                                        std::shared_ptr<AppState> state, std::uint64_t generation) {
   auto current = [&] { return state->reconnect_generation.load() == generation; };
   auto delay = options.reconnect_delay;
   while (current()) {
     log::info(log::target::kClient, "[Client] Attempting reconnection",
-              {{"url", url}, {"retry_delay_ms", ms_text(delay)}});
+              {{"url", log::safe_text(url)}, {"retry_delay_ms", ms_text(delay)}});
     co_await sleep_for(delay);
     if (!current()) break;
     RemoteClient::StillWanted still_current = current;
-    auto made = co_await RemoteClient::new_with_reconnect(url, app, false, options, still_current);
+    auto made = co_await RemoteClient::new_with_reconnect(url, app, true, options, still_current);
     if (!made) {
       delay = std::min(delay * 2, options.max_reconnect_delay);
       log::warn(log::target::kClient, "[Client] Reconnection attempt failed",
-                {{"error", made.error()}, {"retry_delay_ms", ms_text(delay)}});
+                {{"error", log::safe_text(made.error())}, {"retry_delay_ms", ms_text(delay)}});
       if (!current()) break;
       app.emit(kServerConnectionStatusEvent,
                status_payload::reconnect_failed(url, made.error(), delay.count()));
@@ -62,19 +64,22 @@ asio::awaitable<void> run_reconnection(std::string url, App& app, ConnectOptions
     app.emit(kServerConnectionStatusEvent, status_payload::reconnected(url));
     co_return;
   }
-  log::debug(log::target::kClient, "[Client] Reconnection loop ended", {{"url", url}});
+  log::debug(log::target::kClient, "[Client] Reconnection loop ended", {{"url", log::safe_text(url)}});
 }
 
 }  // namespace
 
 asio::awaitable<void> install_client(AppState& state, std::shared_ptr<RemoteClient>& slot,
-                                     std::shared_ptr<RemoteClient> client, bool end_loops) {
+                                     std::shared_ptr<RemoteClient> client, bool address_changed) {
   std::shared_ptr<RemoteClient> previous = std::exchange(slot, client);
   auto status = co_await state.status.lock();
   // Under the status lock, so that the end of the previous connection either
   // happened before (and is overwritten here) or sees the client retired.
   if (previous && previous != client) previous->retire();
-  if (end_loops) RemoteClient::end_reconnection_loops(state);
+  if (address_changed) {
+    RemoteClient::end_reconnection_loops(state);
+    ++state.server_changes;
+  }
   *status = ServerConnectionStatus{true, client->url(), std::nullopt};
 }
 
@@ -110,32 +115,45 @@ void RemoteClient::reconnection_loop(std::string url, App& app, ConnectOptions o
   }).detach();
 }
 
+// The task stops as soon as set_server_url has connected to a new address:
+// from then on it neither connects, nor records, nor replaces anything.
 asio::awaitable<void> connect_at_startup(std::string url, App& app, ConnectOptions options) {
+  std::shared_ptr<AppState> state = app.state();
+  const std::uint64_t changes = state ? state->server_changes.load() : 0;
+  RemoteClient::StillWanted still_wanted = [state, changes] {
+    return !state || state->server_changes.load() == changes;
+  };
   auto delay = options.startup_delay;
   const std::string of = "/" + std::to_string(kStartupAttempts) + "): ";
-  for (int attempt = 1; attempt <= kStartupAttempts; ++attempt) {
+  const std::string shown_url = log::safe_text(url);
+  for (int attempt = 1; attempt <= kStartupAttempts && still_wanted(); ++attempt) {
     const std::string n = std::to_string(attempt);
-    log::info(log::target::kApp, "[App] Attempting connection to server (attempt " + n + of + url);
-    auto made = co_await RemoteClient::new_with_reconnect(url, app, true, options);
-    std::shared_ptr<AppState> state = app.state();
+    log::info(log::target::kApp, "[App] Attempting connection to server (attempt " + n + of + shown_url);
+    auto made = co_await RemoteClient::new_with_reconnect(url, app, true, options, still_wanted);
     if (made) {
-      log::info(log::target::kApp, "[App] Successfully connected to server");
-      if (state) {
-        auto slot = co_await state->client.lock();
-        co_await install_client(*state, *slot, made.value(), false);
+      if (!state) co_return;
+      auto slot = co_await state->client.lock();
+      if (!still_wanted()) {
+        made.value()->retire();
+        break;
       }
+      log::info(log::target::kApp, "[App] Successfully connected to server");
+      co_await install_client(*state, *slot, made.value(), false);
       co_return;
     }
-    log::warn(log::target::kApp, "[App] Failed to connect to server (attempt " + n + of + made.error());
+    log::warn(log::target::kApp,
+              "[App] Failed to connect to server (attempt " + n + of + log::safe_text(made.error()));
     if (state) {
       auto status = co_await state->status.lock();
-      *status = ServerConnectionStatus{false, url, made.error()};
+      if (still_wanted()) *status = ServerConnectionStatus{false, url, made.error()};
     }
-    if (attempt < kStartupAttempts) {
+    if (attempt < kStartupAttempts && still_wanted()) {
       co_await sleep_for(delay);
       delay *= 2;
     }
   }
+  if (!still_wanted())
+    log::info(log::target::kApp, "[App] Start-up connection ended: the server address was changed");
 }
 
 void start_connect_at_startup(App& app, std::string url) {

@@ -3,8 +3,12 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <limits>
+#include <ostream>
 #include <set>
+#include <streambuf>
 #include <vector>
+
+#include "log/safe_text.hpp"
 
 namespace velk {
 namespace {
@@ -167,6 +171,57 @@ IncomingFrame parse_incoming_frame(std::string_view text) {
 
 std::string compact_json(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+namespace {
+
+// Passes what is written to it on to a SafeTextBuilder in pieces.
+class SafeTextSink : public std::streambuf {
+ public:
+  SafeTextSink() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+  std::string finish() { return builder_.finish({pbase(), static_cast<std::size_t>(pptr() - pbase())}); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    drain();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override {
+    drain();
+    return 0;
+  }
+
+ private:
+  // Hands over the buffer, keeping an incomplete character at its end.
+  void drain() {
+    const auto filled = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t used = builder_.add({pbase(), filled});
+    const std::size_t kept = filled - used;
+    std::char_traits<char>::move(buffer_, pbase() + used, kept);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    pbump(static_cast<int>(kept));
+  }
+
+  char buffer_[4096];
+  log::SafeTextBuilder builder_;
+};
+
+}  // namespace
+
+std::string safe_json_text(const Json& value) {
+  SafeTextSink sink;
+  std::ostream out(&sink);
+  try {
+    out << value;  // compact: the stream's width is 0
+  } catch (const std::exception&) {
+    // Only texts that are not UTF-8 make the stream writer throw.
+    return log::safe_text(compact_json(value));
+  }
+  return sink.finish();
 }
 
 std::string request_frame_text(std::string_view id, std::string_view command, const Json& params) {

@@ -50,6 +50,9 @@ std::string new_request_id();
 
 // Compact JSON text; invalid UTF-8 in texts is replaced instead of throwing.
 std::string compact_json(const Json& value);
+// The compact JSON text as log::safe_text would give it, made without ever
+// holding the whole text: a value of any size costs the log a few kilobytes.
+std::string safe_json_text(const Json& value);
 
 // The configured server URL as a socket URL: "ws://" in front of a text that
 // begins with neither "ws://" nor "wss://", then "/ws" at the end unless it

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "log/log.hpp"
+#include "log/safe_text.hpp"
 
 namespace velk {
 
@@ -43,8 +44,8 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 constexpr std::string_view kTarget = log::target::kClient;
-// The largest message the client accepts from the server.
-constexpr std::size_t kMaxMessageBytes = 64 * 1024 * 1024;
+// The read buffer kept between messages.
+constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 // Frames waiting for the write task before senders have to wait.
 constexpr std::size_t kOutgoingCapacity = 1024;
 
@@ -161,16 +162,16 @@ struct OpenOutcome {
 template <class NextLayer>
 asio::awaitable<OpenOutcome> finish_open(std::unique_ptr<WsTransport<NextLayer>> transport,
                                          const SocketTarget& target,
-                                         std::chrono::milliseconds timeout) {
+                                         const ConnectOptions& options) {
   auto& ws = transport->ws();
   // The WebSocket layer keeps its own timers from here on.
   beast::get_lowest_layer(ws).expires_never();
   websocket::stream_base::timeout limits{};
-  limits.handshake_timeout = timeout;
+  limits.handshake_timeout = options.io_timeout;
   limits.idle_timeout = websocket::stream_base::none();
   limits.keep_alive_pings = false;
   ws.set_option(limits);
-  ws.read_message_max(kMaxMessageBytes);
+  ws.read_message_max(options.max_message_bytes);
   auto [ec] = co_await ws.async_handshake(target.host_header, target.path, as_tuple(use_awaitable));
   if (ec) co_return OpenOutcome{nullptr, "WebSocket handshake failed: " + ec.message()};
   co_return OpenOutcome{std::move(transport), {}};
@@ -178,7 +179,8 @@ asio::awaitable<OpenOutcome> finish_open(std::unique_ptr<WsTransport<NextLayer>>
 
 // One attempt to open the socket; runs on the client's strand.
 asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl::context* tls,
-                                         std::chrono::milliseconds timeout) {
+                                         ConnectOptions options) {
+  const std::chrono::milliseconds timeout = options.io_timeout;
   try {
     tcp::resolver resolver(strand);
     auto [rec, endpoints] =
@@ -192,7 +194,7 @@ asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl
       stream.expires_after(timeout);
       auto [cec, ep] = co_await stream.async_connect(endpoints, as_tuple(use_awaitable));
       if (cec) co_return OpenOutcome{nullptr, "Could not connect to " + where + ": " + cec.message()};
-      co_return co_await finish_open(std::move(transport), target, timeout);
+      co_return co_await finish_open(std::move(transport), target, options);
     }
 
     auto transport = std::make_unique<TlsTransport>(strand, *tls);
@@ -217,7 +219,7 @@ asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl
     if (hec)
       co_return OpenOutcome{nullptr, "TLS handshake with " + where +
                                          " failed: " + describe_tls_failure(hec, ssl)};
-    co_return co_await finish_open(std::move(transport), target, timeout);
+    co_return co_await finish_open(std::move(transport), target, options);
   } catch (const std::exception& e) {
     co_return OpenOutcome{nullptr, std::string("Could not open the connection: ") + e.what()};
   }
@@ -315,7 +317,7 @@ struct RemoteClient::Core : std::enable_shared_from_this<Core> {
     return was_ready;
   }
 
-  void handle_text(const std::string& text);
+  void handle_text(std::string_view text);
   asio::awaitable<void> on_connection_end();
 
  private:
@@ -325,7 +327,7 @@ struct RemoteClient::Core : std::enable_shared_from_this<Core> {
   bool ready_ = false;
 };
 
-void RemoteClient::Core::handle_text(const std::string& text) {
+void RemoteClient::Core::handle_text(std::string_view text) {
   IncomingFrame frame = parse_incoming_frame(text);
   if (frame.reply_id) {
     if (auto slot = take_pending(*frame.reply_id)) {
@@ -340,14 +342,15 @@ void RemoteClient::Core::handle_text(const std::string& text) {
       return;
     }
   }
-  log::info(kTarget, "[Client] Received non-response message", {{"text", text}});
+  // Texts from the server reach the log cut and escaped (log::safe_text).
+  log::info(kTarget, "[Client] Received non-response message", {{"text", log::safe_text(text)}});
   if (!frame.json) {
     log::warn(kTarget, "[Client] Failed to parse message as JSON");
     return;
   }
   const Json& value = *frame.json;
   if (log::enabled(log::Level::Debug, kTarget))
-    log::debug(kTarget, "[Client] Parsed as JSON", {{"event", compact_json(value)}});
+    log::debug(kTarget, "[Client] Parsed as JSON", {{"event", safe_json_text(value)}});
   if (value.is_object()) {
     auto name = value.find("event");
     if (name != value.end() && name->is_string()) {
@@ -355,7 +358,7 @@ void RemoteClient::Core::handle_text(const std::string& text) {
       auto d = value.find("data");
       Json data = d == value.end() ? Json() : *d;
       log::info(kTarget, "[Client] Emitting to frontend",
-                {{"event_name", event}, {"event_data", compact_json(data)}});
+                {{"event_name", log::safe_text(event)}, {"event_data", safe_json_text(data)}});
       EmitResult result = app.emit(event, data);
       log::debug(kTarget, "[Client] Emit result",
                  {{"result", result.ok ? "ok" : "error: " + result.error}});
@@ -395,18 +398,27 @@ asio::awaitable<void> read_task(std::shared_ptr<RemoteClient::Core> core) {
   for (;;) {
     bool text = false;
     error_code ec = co_await core->transport->read(buffer, text);
+    if (ec == websocket::error::message_too_big) {
+      log::warn(kTarget, "[Client] Message from the server is larger than the limit; closing the connection",
+                {{"limit_bytes", std::to_string(core->options.max_message_bytes)}});
+    }
     if (ec) break;
     // Binary messages carry nothing of the protocol; pings and pongs are
     // answered by the WebSocket layer.
     if (text) {
       try {
-        core->handle_text(beast::buffers_to_string(buffer.data()));
+        // Read in place: a frame may be tens of megabytes.
+        const auto data = buffer.data();
+        core->handle_text({static_cast<const char*>(data.data()), data.size()});
       } catch (const std::exception& e) {
         // One bad frame must not end the task (and leave waiters hanging).
         log::error(kTarget, std::string("[Client] Could not handle a message: ") + e.what());
       }
     }
     buffer.consume(buffer.size());
+    // A large message leaves a large buffer: give it back rather than keep it
+    // for the rest of the connection.
+    if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
   }
   co_await core->on_connection_end();
 }
@@ -462,7 +474,8 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     std::string url, App& app, bool auto_reconnect, ConnectOptions options,
     StillWanted still_wanted) {
   const std::string socket_url = velk::normalize_url(url);
-  log::info(kTarget, "[Client] Connecting to server", {{"url", socket_url}, {"original_url", url}});
+  log::info(kTarget, "[Client] Connecting to server",
+            {{"url", log::safe_text(socket_url)}, {"original_url", log::safe_text(url)}});
 
   Result<SocketTarget> target = parse_socket_url(socket_url);
   std::unique_ptr<ssl::context> tls;
@@ -483,7 +496,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     std::string error = setup_error;
     if (error.empty()) {
       OpenOutcome opened = co_await asio::co_spawn(
-          strand, open_socket(strand, target.value(), tls.get(), options.io_timeout), use_awaitable);
+          strand, open_socket(strand, target.value(), tls.get(), options), use_awaitable);
       transport = std::move(opened.transport);
       error = std::move(opened.error);
     }
@@ -495,7 +508,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
     log::warn(kTarget, "[Client] Connection attempt failed",
               {{"attempt", std::to_string(attempt)},
                {"max_retries", std::to_string(kMaxRetries)},
-               {"error", error}});
+               {"error", log::safe_text(error)}});
     if (attempt == kMaxRetries) co_return Error{error};
     // A superseded caller (a reconnection loop that was ended) stops here.
     if (still_wanted && !still_wanted()) co_return Error{error};
@@ -566,7 +579,8 @@ asio::awaitable<Result<Json>> RemoteClient::send_command(
   if (receive_error) co_return Error{"channel closed"};
 
   if (!outcome.response) {
-    log::error(kTarget, "[Client] Command failed", {{"command", command}, {"error", outcome.error}});
+    log::error(kTarget, "[Client] Command failed",
+               {{"command", command}, {"error", log::safe_text(outcome.error)}});
     co_return Error{outcome.error};
   }
   WsResponse& reply = *outcome.response;
@@ -575,7 +589,8 @@ asio::awaitable<Result<Json>> RemoteClient::send_command(
     co_return transform_attachment_urls(std::move(reply.result), core_->http_base_url);
   }
   WsError error = reply.error.value_or(WsError{-32603, "Unknown error", Json()});
-  log::error(kTarget, "[Client] Command failed", {{"command", command}, {"error", error.message}});
+  log::error(kTarget, "[Client] Command failed",
+             {{"command", command}, {"error", log::safe_text(error.message)}});
   co_return Error{error.message};
 }
 

@@ -9,6 +9,7 @@
 // thread.
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ struct ConnectOptions {
   // Limit of each step of opening a socket (TCP connect, TLS handshake,
   // WebSocket handshake) and of the closing handshake.
   std::chrono::milliseconds io_timeout{30000};
+  // The largest message accepted from the server; a larger one ends the
+  // connection.
+  std::size_t max_message_bytes = 64 * 1024 * 1024;
   // Certificates (PEM) trusted in addition to the system's store. Only tests
   // set it, to reach a server with a certificate made for the test.
   std::string extra_trusted_ca_pem;
@@ -115,8 +119,9 @@ class RemoteClient {
 // Stores client as the application's current client (the caller holds the
 // AppState.client lock and passes its slot), retires the one it replaces,
 // and, under the AppState.status lock, records the connection.
-// end_loops also ends a running reconnection loop in the same step.
+// address_changed (a new server address) also ends, in the same step, a
+// running reconnection loop and the start-up connection task.
 boost::asio::awaitable<void> install_client(AppState& state, std::shared_ptr<RemoteClient>& slot,
-                                            std::shared_ptr<RemoteClient> client, bool end_loops);
+                                            std::shared_ptr<RemoteClient> client, bool address_changed);
 
 }  // namespace velk

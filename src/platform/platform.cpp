@@ -6,6 +6,10 @@ void Responder::resolve(Json value) {
   if (!answered_.test_and_set()) on_resolve(std::move(value));
 }
 
+void Responder::resolve_ordered(OrderedJson value) {
+  if (!answered_.test_and_set()) on_resolve_ordered(std::move(value));
+}
+
 void Responder::reject(std::string error) {
   if (!answered_.test_and_set()) on_reject(std::move(error));
 }

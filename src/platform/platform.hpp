@@ -16,6 +16,9 @@
 namespace velk {
 
 using Json = nlohmann::json;
+// JSON whose object keys keep the order they were put in, for replies whose
+// key order is part of their form.
+using OrderedJson = nlohmann::ordered_json;
 class App;
 
 // One reply channel for a call from the interface: exactly one of resolve or
@@ -24,11 +27,16 @@ class Responder {
  public:
   virtual ~Responder() = default;
   void resolve(Json value);
+  // Resolves with a value whose object keys reach the page in their order.
+  void resolve_ordered(OrderedJson value);
   void reject(std::string error);
   bool answered() const;
 
  protected:
   virtual void on_resolve(Json value) = 0;
+  // A platform that hands the page the reply's text overrides this; by
+  // default the value is passed to on_resolve, which sorts its keys.
+  virtual void on_resolve_ordered(OrderedJson value) { on_resolve(Json(std::move(value))); }
   virtual void on_reject(std::string error) = 0;
 
  private:

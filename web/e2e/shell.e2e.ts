@@ -156,6 +156,23 @@ describe("signed in", () => {
     });
   });
 
+  it("stores the connected address alone when the configuration cannot be read", async () => {
+    const app = await e2e.newApp();
+    apps.push(app);
+    app.native.failures.set("get_app_config", "key must be a string at line 1 column 2");
+    await app.open("/login");
+    const page = app.page;
+    await page.getByLabel("Server URL").fill(`127.0.0.1:${e2e.server.port}`);
+    await page.getByRole("button", { name: "Connect to Server" }).click();
+    await toast(page, "Connected to server!").waitFor();
+    await expect.poll(() => app.native.callsOf("save_app_config").length).toBe(1);
+    // The address, the other texts null and the silent-update flag left to the native side.
+    const saved = app.native.callsOf("save_app_config")[0].args;
+    expect(saved).toMatchObject({ serverUrl: e2e.server.wsUrl, dbPath: null, attachmentsPath: null, logsDir: null });
+    expect(saved).not.toHaveProperty("silentUpdate");
+    expect(app.native.config.server_url).toBe(e2e.server.wsUrl);
+  });
+
   it("saves a typed server address, normalised, keeping the other configuration values", async () => {
     const app = await connectedApp();
     Object.assign(app.native.config, {

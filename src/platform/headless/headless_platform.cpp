@@ -132,7 +132,16 @@ class PromiseResponder : public Responder {
     InvokeOutcome o;
     o.handled = true;
     o.ok = true;
+    o.text = value.dump();
     o.value = std::move(value);
+    promise.set_value(std::move(o));
+  }
+  void on_resolve_ordered(OrderedJson value) override {
+    InvokeOutcome o;
+    o.handled = true;
+    o.ok = true;
+    o.text = value.dump();
+    o.value = Json(std::move(value));
     promise.set_value(std::move(o));
   }
   void on_reject(std::string error) override {

@@ -73,6 +73,7 @@ struct InvokeOutcome {
   bool handled = false;   // false when no handler knew the command
   bool ok = false;        // resolved (true) or rejected (false)
   Json value;             // the resolved value
+  std::string text;       // the resolved value as the text the page would get
   std::string error;      // the rejection text
 };
 InvokeOutcome invoke_and_wait(App& app, std::string command, Json args,

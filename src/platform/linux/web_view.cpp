@@ -122,6 +122,9 @@ class PageResponder : public Responder {
 
  protected:
   void on_resolve(Json value) override { send(true, serialize(value)); }
+  void on_resolve_ordered(OrderedJson value) override {
+    send(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  }
   void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
 
  private:
