@@ -78,6 +78,7 @@ check "the screen shows the painted page (mean brightness $mean)" awk -v m="$mea
 check "the page loaded from the custom scheme" in_log "[Smoke] page loaded from velk://localhost"
 check "log_message reached the daily log" in_log " INFO [Smoke] page loaded"
 check "get_app_config answered through the bridge" in_log "[Smoke] get_app_config answered server_url=ws://127.0.0.1:9/ws"
+check "get_app_config kept the record's key order" in_log "[Smoke] get_app_config keys server_url,db_path,attachments_path,logs_dir,silent_update"
 check "a forbidden plug-in command is refused" \
   in_log "[Smoke] forbidden command refused: plugin:window|set_title not allowed"
 check "the refusal is logged natively" in_log "[App] Refused command command=plugin:window|set_title window=main"

@@ -110,6 +110,7 @@ export async function runSmokeChecks(site: string | null = null): Promise<void> 
   try {
     const config = (await invoke("get_app_config")) as { server_url?: string | null };
     await log(`[Smoke] get_app_config answered server_url=${config?.server_url ?? "null"}`);
+    await log(`[Smoke] get_app_config keys ${Object.keys(config ?? {}).join(",")}`);
   } catch (error) {
     await log(`[Smoke] get_app_config failed: ${describe(error)}`);
   }
