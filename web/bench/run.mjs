@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Benchmark of the records table in Chromium with 10,000 payments: the first
-// render, one keystroke of the table search, and a page change. Prints the
-// median, 90th percentile and worst time of each (target: median under 50 ms).
-// Timings are printed, never asserted.
+// render, one keystroke of the table search, a page change, and the value
+// filter of the PV number column (10,000 distinct values): opening its popover
+// and one key typed into its search box. Prints the median, 90th percentile
+// and worst time of each (targets: the table's medians under 50 ms, the
+// filter's worst under 100 ms). Timings are printed, never asserted.
 //
 // Keystrokes are typed after a short pause, as a user does, once the table has
 // built its search texts in idle time; the first keystroke typed at once after
@@ -28,6 +30,10 @@ const ROWS = option("rows", 10_000);
 const RUNS = option("runs", 15);
 const CHROMIUM = process.env.VELK_CHROMIUM ?? "/usr/bin/chromium";
 const QUERIES = ["g", "gu", "gul", "gulf", "o", "of", "off", "1", "12", "123"];
+/** The column whose filter is opened: one distinct value per payment. */
+const FILTER_COLUMN = "pvNo";
+/** Keys typed into the filter's search box, one at a time, and taken back. */
+const FILTER_QUERIES = ["1", "10", "100", "1000", "10005", "1000", "100", "10", "1", ""];
 /** The pause before typing, in which the table prepares its search. */
 const PAUSE_MS = 500;
 
@@ -101,6 +107,9 @@ async function main() {
       const coldKeystrokes = [];
       const keystrokes = [];
       const pages = [];
+      const filterOpens = [];
+      const filterKeys = [];
+      let filterLines = 0;
       // One warm-up round, not counted: the first run also compiles the code.
       for (let run = -1; run < RUNS; run++) {
         const render = await page.evaluate(() => window.velkBench.firstRender());
@@ -112,7 +121,18 @@ async function main() {
         await page.evaluate(() => window.velkBench.keystroke(""));
         const turned = [];
         for (let i = 0; i < 5; i++) turned.push(await page.evaluate(() => window.velkBench.pageChange()));
+        // The filter: opened for the first time (the popover is mounted then), typed into, closed and opened again.
+        const opened = [];
+        const filterTyped = [];
+        opened.push(await page.evaluate((id) => window.velkBench.openFilter(id), FILTER_COLUMN));
+        filterLines = Math.max(filterLines, await page.evaluate(() => window.velkBench.filterLinesDrawn()));
+        for (const query of FILTER_QUERIES) filterTyped.push(await page.evaluate((text) => window.velkBench.filterKeystroke(text), query));
+        await page.evaluate(() => window.velkBench.closeFilter());
+        opened.push(await page.evaluate((id) => window.velkBench.openFilter(id), FILTER_COLUMN));
+        await page.evaluate(() => window.velkBench.closeFilter());
         if (run < 0) continue;
+        filterOpens.push(...opened);
+        filterKeys.push(...filterTyped);
         first.push(render);
         coldKeystrokes.push(cold);
         keystrokes.push(...typed);
@@ -128,11 +148,14 @@ async function main() {
         ["search keystroke", keystrokes],
         ["first keystroke, at once", coldKeystrokes],
         ["page change", pages],
+        ["filter open", filterOpens],
+        ["filter keystroke", filterKeys],
       ]) {
         const { median, p90, max } = stats(samples);
         console.log(`${name.padEnd(28)}${format(median)}${format(p90)}${format(max)}`);
       }
-      console.log("Target: each median under 50 ms.");
+      console.log(`Filter of ${FILTER_COLUMN}: at most ${filterLines} value lines drawn at once.`);
+      console.log("Targets: each table median under 50 ms; filter open and keystroke under 100 ms.");
     } finally {
       await browser.close();
     }

@@ -166,6 +166,30 @@ const bench = {
       input.dispatchEvent(new Event("input", { bubbles: true }));
     });
   },
+  /** Opens the filter popover of a column by its button. */
+  async openFilter(columnId: string): Promise<number> {
+    const button = document.querySelector<HTMLButtonElement>(`thead th[data-column-id="${columnId}"] button[aria-label="Filter column"]`)!;
+    return measure(() => button.click());
+  },
+  /** Sets the text of the open filter popover's search box, as one typed key does. */
+  async filterKeystroke(text: string): Promise<number> {
+    const input = document.querySelector<HTMLInputElement>('input[aria-label="Search values"]')!;
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    return measure(() => {
+      setter.call(input, text);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  },
+  /** Closes the open filter popover with Escape. */
+  async closeFilter(): Promise<void> {
+    const input = document.querySelector<HTMLInputElement>('input[aria-label="Search values"]');
+    input?.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    await idle();
+  },
+  /** The value lines the open filter popover has drawn. */
+  filterLinesDrawn(): number {
+    return document.querySelectorAll('[data-filter-values] [data-value]').length;
+  },
   async pageChange(): Promise<number> {
     const next = document.querySelector<HTMLButtonElement>('button[aria-label="Go to next page"]')!;
     return measure(() => next.click());

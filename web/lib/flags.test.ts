@@ -1,37 +1,21 @@
 import { describe, expect, it } from "vitest";
-import {
-  TALLY_FLAG_FIELDS,
-  flagSearchText,
-  flagText,
-  isCheckboxFlagSet,
-  isFormFlagSet,
-  isTallyFlagSet,
-  normalizeFlagForCompare,
-} from "./flags";
+import { FLAG_CASES } from "@/tests/flagCases";
+import { TALLY_FLAG_FIELDS, flagSearchText, flagText, isFlagSet, normalizeFlagForCompare } from "./flags";
 
-describe("flag readers", () => {
-  // value, checkbox, row form, accounting package, search
-  it.each([
-    ["Yes", true, true, true, "yes"],
-    [true, true, false, true, "yes"],
-    ["OK", false, true, true, null],
-    [" yes ", false, false, true, null],
-    ["yes", false, false, true, null],
-    ["Y", false, false, true, null],
-    ["true", false, false, true, null],
-    ["1", false, false, true, null],
-    ["No", false, false, false, "no"],
-    [false, false, false, false, "no"],
-    ["", false, false, false, null],
-    [null, false, false, false, null],
-    [undefined, false, false, false, null],
-    [1, false, false, false, null],
-    ["YES please", false, false, false, null],
-  ])("%j", (value, checkbox, form, tally, search) => {
-    expect(isCheckboxFlagSet(value)).toBe(checkbox);
-    expect(isFormFlagSet(value)).toBe(form);
-    expect(isTallyFlagSet(value)).toBe(tally);
-    expect(flagSearchText(value)).toBe(search);
+
+describe("the flag reader", () => {
+  it.each(FLAG_CASES)("%j reads as set: %s", (value, set) => {
+    expect(isFlagSet(value)).toBe(set);
+  });
+
+  it.each(FLAG_CASES)("%j is searched as yes when set, no when stored unset, nothing when empty", (value, set) => {
+    const empty = value === null || value === undefined || value === "";
+    expect(flagSearchText(value)).toBe(empty ? null : set ? "yes" : "no");
+  });
+
+  it("searches a value that is no text, flag or number as nothing", () => {
+    expect(flagSearchText({ value: "Yes" })).toBeNull();
+    expect(flagSearchText(["Yes"])).toBeNull();
   });
 
   it("writes Yes or the empty text and compares booleans as those texts", () => {

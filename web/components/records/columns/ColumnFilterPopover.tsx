@@ -1,13 +1,16 @@
 "use client";
 
 import { FilterIcon, XIcon } from "lucide-react";
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { useLazyOverlay } from "../table/lazyOverlay";
-import { facetEntries, makeColumnFilter, type ColumnValuesFilter } from "./columnValuesFilter";
+import { entriesMatching, facetList, makeColumnFilter, type ColumnValuesFilter, type FacetEntry } from "./columnValuesFilter";
 import type { EngineColumn } from "./engineTypes";
+import { FilterValueList } from "./FilterValueList";
+
+const NO_ENTRIES: readonly FacetEntry[] = [];
 
 function currentFilter(value: Partial<ColumnValuesFilter> | undefined): ColumnValuesFilter {
   return { values: Array.isArray(value?.values) ? value.values : [], search: typeof value?.search === "string" ? value.search : "" };
@@ -24,8 +27,12 @@ export function ColumnFilterPopover({ column, filterValue }: { column: EngineCol
   const filter = currentFilter((filterValue === undefined ? column.getFilterValue() : filterValue) as Partial<ColumnValuesFilter> | undefined);
   const chosen = filter.values;
   const chosenSet = useMemo(() => new Set(chosen), [chosen]);
-  // The column's values only matter while the popover is open.
-  const entries = open ? facetEntries(column.getFacetedUniqueValues(), filter.search) : [];
+  // The column's values only matter while the popover is open; sorted once per change of them, narrowed per key.
+  const facets = open ? column.getFacetedUniqueValues() : null;
+  const allEntries = useMemo(() => (facets ? facetList(facets) : NO_ENTRIES), [facets]);
+  const entries = useMemo(() => entriesMatching(allEntries, filter.search), [allEntries, filter.search]);
+  const searchBox = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
 
   const apply = (values: readonly string[], search: string) => column.setFilterValue(makeColumnFilter(values, search));
   const toggle = (value: string) =>
@@ -60,11 +67,17 @@ export function ColumnFilterPopover({ column, filterValue }: { column: EngineCol
       <PopoverContent align="start" className="w-60 p-2" onClick={(event) => event.stopPropagation()}>
         <div className="relative mb-2">
           <input
+            ref={searchBox}
             type="text"
             aria-label="Search values"
             placeholder="Search…"
             value={filter.search}
             onChange={(event) => apply(chosen, event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== "ArrowDown" || !list.current) return;
+              event.preventDefault();
+              list.current.focus();
+            }}
             className="h-8 w-full rounded-md border border-input bg-transparent px-2 pr-7 text-sm outline-none focus-visible:border-ring"
           />
           {filter.search !== "" && (
@@ -78,30 +91,19 @@ export function ColumnFilterPopover({ column, filterValue }: { column: EngineCol
             </button>
           )}
         </div>
-        <div role="list" className="max-h-[19rem] overflow-y-auto">
-          {entries.length === 0 ? (
-            <div className="px-2 py-3 text-center text-xs text-muted-foreground">No results found</div>
-          ) : (
-            entries.map((entry) => (
-              <label
-                key={entry.value}
-                role="listitem"
-                className="flex cursor-pointer items-center gap-2 rounded-sm px-1.5 py-1 text-sm hover:bg-accent"
-              >
-                <input
-                  type="checkbox"
-                  className="size-3.5 accent-primary"
-                  checked={chosenSet.has(entry.value)}
-                  onChange={() => toggle(entry.value)}
-                />
-                <span className={mergeClassNames("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
-                  {entry.label}
-                </span>
-                <span className="shrink-0 text-xs text-muted-foreground tabular-nums">{entry.count}</span>
-              </label>
-            ))
-          )}
-        </div>
+        {entries.length === 0 ? (
+          <div className="px-2 py-3 text-center text-xs text-muted-foreground">No results found</div>
+        ) : (
+          // A new search text starts the list at its top.
+          <FilterValueList
+            key={filter.search}
+            listRef={list}
+            entries={entries}
+            chosen={chosenSet}
+            onToggle={toggle}
+            onLeaveTop={() => searchBox.current?.focus()}
+          />
+        )}
         {chosen.length > 0 && (
           <div className="mt-2 flex justify-between border-t pt-2">
             <Button variant="ghost" size="sm" onClick={() => column.setFilterValue(undefined)}>

@@ -15,7 +15,7 @@ import {
   TypeIcon,
   XIcon,
 } from "lucide-react";
-import { memo, type CSSProperties, type ReactNode } from "react";
+import { memo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import {
   DropdownMenuItem,
   DropdownMenuLabel,
@@ -134,11 +134,28 @@ function ColumnTypeMenu({ column, meta, onChange }: { column: EngineHeader["colu
   );
 }
 
+/**
+ * The label's tooltip: its whole text, given only while the column is too
+ * narrow to show it all. Measured when the pointer or the focus reaches it.
+ */
+function useFullLabelTooltip() {
+  const label = useRef<HTMLSpanElement>(null);
+  const [tooltip, setTooltip] = useState<string | undefined>(undefined);
+  const measure = () => {
+    const element = label.current;
+    if (!element) return;
+    const cut = element.scrollWidth > element.clientWidth;
+    setTooltip(cut ? (element.textContent ?? "").toUpperCase() : undefined);
+  };
+  return { label, tooltip, measure };
+}
+
 function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sortedState, filterValue, resizing }: DraggableColumnHeaderProps) {
   const { column } = header;
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: column.id,
   });
+  const fullLabel = useFullLabelTooltip();
   const sorted = sortedState ?? column.getIsSorted();
   const isResizing = resizing ?? column.getIsResizing();
   const style: CSSProperties = {
@@ -175,9 +192,14 @@ function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sorte
         <button
           type="button"
           onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
+          onPointerEnter={fullLabel.measure}
+          onFocus={fullLabel.measure}
+          title={fullLabel.tooltip}
           className="flex min-w-0 flex-1 items-center gap-1 text-left text-[11px] font-bold whitespace-nowrap uppercase"
         >
-          <span className="truncate">{children}</span>
+          <span ref={fullLabel.label} className="truncate">
+            {children}
+          </span>
           {sorted === "asc" ? (
             <ArrowUpIcon aria-label="Sorted ascending" className="size-3 shrink-0 text-primary" />
           ) : sorted === "desc" ? (

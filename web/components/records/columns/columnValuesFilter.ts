@@ -62,18 +62,27 @@ export interface FacetEntry {
 
 /**
  * The column's distinct values with their counts, most frequent first (values
- * with the same text counted together), those whose text contains `search`
- * (ignoring letter case).
+ * with the same text counted together).
  */
-export function facetEntries(counts: ReadonlyMap<unknown, number>, search = ""): FacetEntry[] {
+export function facetList(counts: ReadonlyMap<unknown, number>): FacetEntry[] {
   const byText = new Map<string, number>();
   for (const [value, count] of counts) {
     const text = cellFilterText(value);
     byText.set(text, (byText.get(text) ?? 0) + count);
   }
-  const needle = search.toLowerCase();
   return [...byText]
-    .filter(([text]) => text.toLowerCase().includes(needle))
     .sort((a, b) => b[1] - a[1])
     .map(([value, count]) => ({ value, label: value === "" ? BLANK_LABEL : value, count }));
+}
+
+/** The entries whose text contains `search`, ignoring letter case, in their order. */
+export function entriesMatching(entries: readonly FacetEntry[], search: string): readonly FacetEntry[] {
+  if (search === "") return entries;
+  const needle = search.toLowerCase();
+  return entries.filter((entry) => entry.value.toLowerCase().includes(needle));
+}
+
+/** The column's values as the popover lists them for a search text: `facetList` narrowed by `entriesMatching`. */
+export function facetEntries(counts: ReadonlyMap<unknown, number>, search = ""): FacetEntry[] {
+  return [...entriesMatching(facetList(counts), search)];
 }

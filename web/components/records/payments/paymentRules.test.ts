@@ -178,7 +178,8 @@ describeInTimeZones("narration and request", () => {
   it.each([
     ["a post-dated cheque without PDC entry", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "" }, /^PDC CHQ# 000123 DT: 10\/04\/25/],
     ["a post-dated cheque with its PDC entry keeps the stored narration", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "OK", narration: "Stored" }, /^Stored$/],
-    ["a flag written y is not read as set by the table", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "y" }, /^PDC /],
+    ["a PDC entry written y, read as set as the form reads it", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "y", narration: "Stored" }, /^Stored$/],
+    ["a PDC entry written 0, read as not set", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "0", narration: "Stored" }, /^PDC CHQ# 000123/],
     ["a row lacking fields shows its stored narration", { paymentType: "TT" }, { narration: "Old text" }, /^Old text$/],
     ["a row lacking fields without a stored one shows nothing", { paymentType: "TT" }, {}, /^$/],
   ])("the table shows for %s", (_name, values, row, expected) => {

@@ -3,7 +3,7 @@
 // checks of a save, the narration a save stores and the request it sends.
 
 import { calendarDateToWire } from "@/lib/dateFormatUtils";
-import { flagText, isFormFlagSet, isTallyFlagSet } from "@/lib/flags";
+import { flagText, isFlagSet } from "@/lib/flags";
 import type { BankPayment, DocumentList, RequiredFieldsMap } from "@/lib/records";
 import type { FieldErrors } from "../form/formLogic";
 import { parseAmountText } from "../rules/amountText";
@@ -150,9 +150,9 @@ export function paymentFormValues(row?: Partial<BankPayment> | null): PaymentFor
     description: textOf(row.description),
     amount,
     realizedDate: formDateOf(row.realizedDate),
-    pdcEntry: isTallyFlagSet(row.pdcEntry),
-    bankEntry: isTallyFlagSet(row.bankEntry),
-    bankReconciled: isTallyFlagSet(row.bankReconciled),
+    pdcEntry: isFlagSet(row.pdcEntry),
+    bankEntry: isFlagSet(row.bankEntry),
+    bankReconciled: isFlagSet(row.bankReconciled),
     status: textOf(row.status) || DEFAULT_PAYMENT_STATUS,
     narration: textOf(row.narration),
     documents: Array.isArray(row.documents) ? row.documents : [],
@@ -206,7 +206,7 @@ export function paymentNarrationFor(values: PaymentFormValues): string {
 
 /**
  * The narration the table shows for a row: the one built from its fields
- * (flags set when "Yes" or "OK"), else the stored one; empty when neither.
+ * (flags read by `isFlagSet`), else the stored one; empty when neither.
  */
 export function paymentRowNarration(row: Partial<BankPayment>): string {
   const built = buildPaymentNarration({
@@ -219,9 +219,9 @@ export function paymentRowNarration(row: Partial<BankPayment>): string {
     description: row.description,
     amount: row.amount,
     realizedDate: row.realizedDate,
-    pdcEntry: isFormFlagSet(row.pdcEntry),
-    bankEntry: isFormFlagSet(row.bankEntry),
-    bankReconciled: isFormFlagSet(row.bankReconciled),
+    pdcEntry: isFlagSet(row.pdcEntry),
+    bankEntry: isFlagSet(row.bankEntry),
+    bankReconciled: isFlagSet(row.bankReconciled),
   });
   return built !== NARRATION_PLACEHOLDER ? built : textOf(row.narration);
 }

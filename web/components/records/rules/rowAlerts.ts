@@ -3,7 +3,7 @@
 // a cheque whose date has passed).
 
 import { useMemo, useRef } from "react";
-import { isFormFlagSet } from "@/lib/flags";
+import { isFlagSet } from "@/lib/flags";
 import { readRecordDate, startOfLocalDay } from "./recordDates";
 
 export type RowAlertType = "pdc_entry" | "bank_entry" | "reconciliation" | "past_due";
@@ -51,13 +51,13 @@ function paymentAlert(record: AlertRecord, today: number): Omit<RowAlert, "recor
   const label = chequeLabel(record.chequeNo);
   const chequeDate = time(record.chequeDate);
   const pvDate = time(record.pvDate);
-  if (record.paymentType === "CHEQUE" && chequeDate !== null && pvDate !== null && chequeDate > pvDate && !isFormFlagSet(record.pdcEntry)) {
+  if (record.paymentType === "CHEQUE" && chequeDate !== null && pvDate !== null && chequeDate > pvDate && !isFlagSet(record.pdcEntry)) {
     return { type: "pdc_entry", severity: "warning", message: `PDC entry not made — ${label}` };
   }
-  if (present(record.realizedDate) && !isFormFlagSet(record.bankEntry)) {
+  if (present(record.realizedDate) && !isFlagSet(record.bankEntry)) {
     return { type: "bank_entry", severity: "warning", message: `Cheque realized — make bank entry, ${label}` };
   }
-  if (isFormFlagSet(record.bankEntry) && !isFormFlagSet(record.bankReconciled)) {
+  if (isFlagSet(record.bankEntry) && !isFlagSet(record.bankReconciled)) {
     return { type: "reconciliation", severity: "info", message: `Bank entry done — reconcile in statement, ${label}` };
   }
   if (record.paymentType !== "TT" && chequeDate !== null && chequeDate < today && !present(record.realizedDate)) {

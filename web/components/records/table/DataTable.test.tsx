@@ -272,14 +272,14 @@ describe("DataTable columns", () => {
     await settle();
     const statusHeader = document.querySelector('thead th[data-column-id="status"]') as HTMLElement;
     fireEvent.click(within(statusHeader).getByLabelText("Filter column"));
-    const list = () => within(screen.getByRole("list"));
-    expect(list().getAllByRole("listitem").map((item) => item.textContent)).toEqual(["PENDING6", "COMPLETED3"]);
+    const list = () => within(screen.getByRole("listbox", { name: "Column values" }));
+    expect(list().getAllByRole("option").map((item) => item.textContent)).toEqual(["PENDING6", "COMPLETED3"]);
     fireEvent.click(list().getByText("PENDING"));
     expect(new Set([...bodyRows()].map((row) => cell(row.getAttribute("data-row-id")!, "status").textContent))).toEqual(
       new Set(["PENDING"]),
     );
     fireEvent.change(screen.getByLabelText("Search values"), { target: { value: "comp" } });
-    expect(list().getAllByRole("listitem").map((item) => item.textContent)).toEqual(["COMPLETED3"]);
+    expect(list().getAllByRole("option").map((item) => item.textContent)).toEqual(["COMPLETED3"]);
     expect(bodyRows()).toHaveLength(6);
     fireEvent.click(screen.getByText("Clear filter"));
     expect(bodyRows()).toHaveLength(9);

@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import { toast } from "sonner";
 import { PAYMENT_TYPES } from "@/lib/domainConstants";
-import { flagText, isCheckboxFlagSet } from "@/lib/flags";
+import { flagText, isFlagSet } from "@/lib/flags";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { formatColumnDate, formatColumnNumber, isEmptyValue, readNumber, readRecordDate } from "./cellValues";
@@ -70,7 +70,7 @@ function FlagCheckbox({
   entityType: string | undefined;
   onUpdate?: CellUpdate;
 }) {
-  const checked = isCheckboxFlagSet(value);
+  const checked = isFlagSet(value);
   const blocked = columnId === "bankReconciled" && isEmptyValue(realizedDateOf(record, entityType));
   return (
     <div className="flex items-center justify-center" onClick={stop}>
