@@ -5,6 +5,7 @@
 
 import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
+import { isFlagSet } from "@/lib/flags";
 import { DataTable, buildPaymentNarration, columnValuesFilterFn, type RecordColumn, type TableRecord } from "@/components/records";
 
 interface Payment extends TableRecord {
@@ -96,7 +97,7 @@ export const paymentColumns: RecordColumn<Payment>[] = [
     meta: { type: "text" },
     minSize: 300,
     cell: ({ record }) => {
-      const built = buildPaymentNarration({ ...record, pdcEntry: record.pdcEntry === "Yes", bankEntry: record.bankEntry === "Yes", bankReconciled: record.bankReconciled === "Yes" });
+      const built = buildPaymentNarration({ ...record, pdcEntry: isFlagSet(record.pdcEntry), bankEntry: isFlagSet(record.bankEntry), bankReconciled: isFlagSet(record.bankReconciled) });
       return <span className="font-mono text-xs">{built}</span>;
     },
   }),
