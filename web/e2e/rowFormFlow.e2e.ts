@@ -2,7 +2,7 @@
 // server, as a bookkeeper moves about with it: leaving a row with unsaved
 // values by another page, the working year or sign-out; the payee's ledger
 // picker under Enter; saves and clicks that cross from one row to another;
-// Escape on the row's buttons.
+// Escape on the row's buttons and controls.
 
 import type { Locator, Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -304,7 +304,7 @@ describe("saves and clicks across rows", () => {
   });
 });
 
-describe("Escape on the row's buttons", () => {
+describe("Escape on the row's buttons and controls", () => {
   /** Tabs from the last field to the row's button, as from the keyboard, and waits for its tooltip. */
   async function tabToButton(page: Page, form: Locator, button: "Save" | "Cancel"): Promise<void> {
     await cell(form, "bankReconciled").getByRole("checkbox").focus();
@@ -324,6 +324,23 @@ describe("Escape on the row's buttons", () => {
     await tabToButton(page, form, button);
     await page.keyboard.press("Escape");
     await form.waitFor({ state: "detached" });
+  });
+
+  it.each([
+    ["a tick box", "bankReconciled"],
+    ["the status select", "status"],
+  ])("one Escape on %s asks, while another field shows its message", async (_what, column) => {
+    const stored = await seed({ pvNo: "12", amount: 12 });
+    const { page } = await openPayments();
+    await cell(row(page, stored.id), "ref").click();
+    const form = editRow(page);
+    await field(form, "amount").fill("12e");
+    await page.keyboard.press("Enter");
+    await page.locator("[data-radix-popper-content-wrapper]", { hasText: "Amount must be a number" }).waitFor();
+    const target = cell(form, column).locator("button, input").first();
+    await target.focus();
+    await page.keyboard.press("Escape");
+    await question(page).waitFor();
   });
 
   it("one Escape on the Save button of a new row with typed values asks about them", async () => {

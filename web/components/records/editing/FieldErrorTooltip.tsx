@@ -8,6 +8,16 @@ export interface FieldError {
   message?: string | null;
 }
 
+// Escape events that reached a pinned field message first. The message does
+// not close on Escape, but its layer marks the key as handled all the same;
+// the row form still takes such a key as its own.
+const escapesPassedOver = new WeakSet<Event>();
+
+/** Whether a key was taken only by a pinned field message, so it still belongs to the form. */
+export function takenByFieldMessage(event: Event): boolean {
+  return escapesPassedOver.has(event);
+}
+
 /**
  * A field with its validation message pinned above it while there is one.
  * The field stays mounted when the message comes and goes, so it keeps focus.
@@ -34,6 +44,7 @@ export function FieldErrorTooltip({ error, children }: { error?: FieldError | nu
             align="start"
             className="max-w-64 bg-destructive text-xs text-white"
             onPointerDownOutside={(event) => event.preventDefault()}
+            onEscapeKeyDown={(event) => escapesPassedOver.add(event)}
           >
             {message}
           </TooltipContent>

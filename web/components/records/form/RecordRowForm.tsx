@@ -28,7 +28,7 @@ import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { FieldErrorTooltip } from "../editing/FieldErrorTooltip";
+import { FieldErrorTooltip, takenByFieldMessage } from "../editing/FieldErrorTooltip";
 import { isRealBlur, isWindowInactive, selectOnFocus } from "../editing/inputFocusUtils";
 import { useFormFieldNavigation } from "../editing/useFormFieldNavigation";
 import { DateInput } from "../rules/DateInput";
@@ -568,7 +568,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   };
 
   const onRowKeyDown = (event: KeyboardEvent<HTMLTableRowElement>) => {
-    if (event.key !== "Escape" || event.defaultPrevented) return;
+    if (event.key !== "Escape") return;
+    if (event.defaultPrevented && !takenByFieldMessage(event.nativeEvent)) return;
     // Keys from popovers and lists drawn elsewhere on the page are theirs.
     if (!(event.target instanceof Node) || !rowRef.current?.contains(event.target)) return;
     event.preventDefault();
