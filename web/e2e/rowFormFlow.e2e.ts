@@ -106,6 +106,33 @@ describe("leaving the page with a new row half filled", () => {
     expect(window.commands("create_bank_payment")).toEqual([]);
   });
 
+  it("a year chosen in another window waits: Stay keeps the row and this window's year, Discard follows", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "pvNo").fill("42");
+
+    const other = await window.app.context.newPage();
+    await other.goto("/dashboard");
+    await other.getByTestId("year-selector").click();
+    await other.getByRole("option", { name: String(YEAR - 1) }).click();
+    await expect.poll(() => other.getByTestId("year-selector").textContent()).toBe(String(YEAR - 1));
+
+    await question(page).waitFor();
+    await question(page).getByRole("button", { name: "Stay" }).click();
+    await question(page).waitFor({ state: "detached" });
+    expect(await yearShown(page)).toBe(String(YEAR));
+    expect(await field(form, "pvNo").inputValue()).toBe("42");
+
+    await other.getByTestId("year-selector").click();
+    await other.getByRole("option", { name: String(YEAR - 2) }).click();
+    await question(page).getByRole("button", { name: "Discard" }).click();
+    await expect.poll(() => yearShown(page)).toBe(String(YEAR - 2));
+    await addRow(page).waitFor({ state: "detached" });
+    expect(window.commands("create_bank_payment")).toEqual([]);
+  });
+
   it("Save & Close creates the payment, then goes where the shortcut said", async () => {
     const window = await openPayments();
     const { page } = window;
