@@ -222,6 +222,55 @@ describe("leaving an edited row", () => {
   });
 });
 
+describe("a view change that would hide an edited row that cannot be saved", () => {
+  /** Opens the edit of the first payment and leaves an amount in it that cannot be read. */
+  async function unsavableEdit(page: Page, id: unknown): Promise<Locator> {
+    await cell(row(page, id), "ref").click();
+    const form = editRow(page);
+    await field(form, "amount").fill("12e");
+    await page.keyboard.press("Enter");
+    await toast(page, "Some fields need attention").waitFor();
+    return form;
+  }
+
+  const VIEW_CHANGES: { change: string; apply(page: Page): Promise<void> }[] = [
+    {
+      change: "a search",
+      async apply(page) {
+        await page.getByPlaceholder("Search…").click();
+        await page.keyboard.type("zz");
+      },
+    },
+    {
+      change: "the next page",
+      async apply(page) {
+        await page.getByRole("button", { name: "Go to next page" }).click();
+      },
+    },
+  ];
+
+  it.each(VIEW_CHANGES)("$change asks first: Stay keeps the edit in view, Discard goes on", async ({ apply }) => {
+    for (let n = 100; n < 160; n += 1) await seed({ pvNo: String(n), amount: n });
+    const window = await openPayments();
+    const { page } = window;
+    const firstId = await page.locator("tbody tr[data-row-id]:not([data-row-form])").first().getAttribute("data-row-id");
+    const before = storedPayment(firstId)?.amount;
+    const form = await unsavableEdit(page, firstId);
+
+    await apply(page);
+    await question(page).getByRole("button", { name: "Stay" }).click();
+    await question(page).waitFor({ state: "detached" });
+    expect(await field(form, "amount").inputValue()).toBe("12e");
+    expect(await form.count()).toBe(1);
+
+    await apply(page);
+    await question(page).getByRole("button", { name: "Discard" }).click();
+    await form.waitFor({ state: "detached" });
+    expect(window.commands("update_bank_payment")).toEqual([]);
+    expect(storedPayment(firstId)?.amount).toBe(before);
+  });
+});
+
 describe("the payee's ledger picker", () => {
   const ENTER_WITHOUT_TYPING = [
     { how: "clicked into", open: async (page: Page, id: unknown) => cell(row(page, id), "favoredTo").click() },

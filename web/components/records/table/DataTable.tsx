@@ -384,6 +384,8 @@ export function DataTable<T extends TableRecord>({
   }, [selection, dataColumns, readers]);
 
   // ---- rows and search -------------------------------------------------------
+  // A change of page, search, filter or sort lets the edited row save or ask first.
+  const { editing, adding, editCell, closeEdit, whenEditLeft, openAdd, closeAdd } = useRowEditing();
   const [sorting, setSorting] = useState<SortingState>(() => initialPreferences?.sorting ?? []);
   const [columnFilters, setColumnFilters] = useState<ColumnFiltersState>([]);
   const [search, setSearch] = useState("");
@@ -419,9 +421,16 @@ export function DataTable<T extends TableRecord>({
   );
   const setEngineFilters = useCallback(
     (updater: Updater<ColumnFiltersState>) =>
-      setColumnFilters((previous) => functionalUpdate(updater, previous).filter((filter) => filter.id !== SEARCH_COLUMN)),
-    [],
+      whenEditLeft(() =>
+        setColumnFilters((previous) => functionalUpdate(updater, previous).filter((filter) => filter.id !== SEARCH_COLUMN)),
+      ),
+    [whenEditLeft],
   );
+  const changeSorting = useCallback(
+    (updater: Updater<SortingState>) => whenEditLeft(() => setSorting(updater)),
+    [whenEditLeft],
+  );
+  const changeSearch = useCallback((next: string) => whenEditLeft(() => setSearch(next)), [whenEditLeft]);
 
   const normalizeOrder = useCallback((updater: Updater<string[]>) => {
     setOrderState((previous) => normalizeColumnOrder(functionalUpdate(updater, [...previous])));
@@ -433,7 +442,7 @@ export function DataTable<T extends TableRecord>({
     data: data as T[],
     getRowId: (record: T, index: number) => rowIdOf(record, index),
     state: { sorting, columnFilters: engineFilters, pagination, rowSelection, columnSizing, columnOrder: columnOrder as string[] },
-    onSortingChange: setSorting,
+    onSortingChange: changeSorting,
     onColumnFiltersChange: setEngineFilters,
     onPaginationChange: setPagination,
     onRowSelectionChange: setRowSelection,
@@ -490,7 +499,6 @@ export function DataTable<T extends TableRecord>({
   );
 
   // ---- editing -----------------------------------------------------------------
-  const { editing, adding, editCell, closeEdit, openAdd, closeAdd } = useRowEditing();
   const historyDisabled = editing !== null || adding;
 
   // ---- row menu and history ----------------------------------------------------
@@ -666,7 +674,7 @@ export function DataTable<T extends TableRecord>({
     <div className="flex h-full min-h-0 flex-col gap-2" data-table-id={tableId}>
       <div className="flex flex-wrap items-center justify-between gap-2">
         <div className="flex items-center gap-2">
-          <TableSearchInput value={search} onChange={setSearch} matching={filteredCount} total={data.length} />
+          <TableSearchInput value={search} onChange={changeSearch} matching={filteredCount} total={data.length} />
           <PageSettingsSlot tableId={tableId} records={data} />
           {RowForm && (
             <Button size="sm" onClick={openAdd}>
@@ -680,7 +688,7 @@ export function DataTable<T extends TableRecord>({
           pageCount={pageCount}
           selectedCount={selectedIds.length}
           filteredCount={filteredCount}
-          setPageIndex={(index) => setPagination((previous) => ({ ...previous, pageIndex: index }))}
+          setPageIndex={(index) => whenEditLeft(() => setPagination((previous) => ({ ...previous, pageIndex: index })))}
         />
       </div>
       {selection && (

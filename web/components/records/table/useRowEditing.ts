@@ -46,8 +46,19 @@ export function useRowEditing() {
     [setEditing],
   );
 
+  /**
+   * Runs a change of the table's view that may take the edited row out of
+   * sight (another page, a search, a filter, a sort), once the edited row has
+   * been saved or left; at once when no row is edited.
+   */
+  const whenEditLeft = useCallback((apply: () => void) => {
+    const current = editingRef.current;
+    if (current === null) apply();
+    else requestLeave(apply, current.token);
+  }, []);
+
   const openAdd = useCallback(() => setAdding(true), []);
   const closeAdd = useCallback(() => setAdding(false), []);
 
-  return { editing, adding, editCell, closeEdit, openAdd, closeAdd };
+  return { editing, adding, editCell, closeEdit, whenEditLeft, openAdd, closeAdd };
 }
