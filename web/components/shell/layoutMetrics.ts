@@ -5,11 +5,12 @@
 export const NAVBAR_HEIGHT = "3.5rem";
 
 /** Gap between the navigation bar and the toasts below it. */
-const TOAST_GAP = "0.75rem";
+const TOAST_GAP = "0.25rem";
 
 /**
- * Where the toast host stands: top right, below the navigation bar, so that
- * no toast covers the user, sign-out or the year selector. The same in a
+ * Where the toast host stands: top right, just below the navigation bar, so
+ * that no toast covers the user, sign-out or the year selector, and a toast
+ * of one line stays beside a page's title, above its toolbar. The same in a
  * narrow window, where the toast host uses its own offsets.
  */
 export const TOAST_OFFSET = { top: `calc(${NAVBAR_HEIGHT} + ${TOAST_GAP})`, right: "24px" } as const;

@@ -231,6 +231,13 @@ describe("global shortcut handler", () => {
     return { heard, stop: () => window.removeEventListener(VELK_SHORTCUT, listener) };
   };
 
+  it("asks for bindings only once the server names a signed-in user", async () => {
+    server.user = null;
+    await mount();
+    expect(api.getCurrentUser).toHaveBeenCalled();
+    expect(api.getUserShortcuts).not.toHaveBeenCalled();
+  });
+
   it("navigates on Alt+H outside a text field and not inside one", async () => {
     await mount();
     expect(press({ code: "KeyH", key: "˙", altKey: true })).toBe(true);

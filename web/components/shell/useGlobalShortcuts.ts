@@ -66,7 +66,7 @@ export function cycleTabs(step: 1 | -1, root: ParentNode = document): void {
 
 /**
  * The global shortcut handler: turns key presses into shortcut actions. It
- * loads the user's bindings and reads the user's role once when it mounts.
+ * reads the signed-in user once when it mounts, then loads that user's bindings.
  */
 export function useGlobalShortcuts(): void {
   const router = useRouter();
@@ -74,13 +74,15 @@ export function useGlobalShortcuts(): void {
 
   useEffect(() => {
     let live = true;
-    void loadUserShortcuts();
     getCurrentUser().then(
       (user) => {
         if (!live) return;
         role.current = user?.role ?? null;
-        // Bindings held for someone else are dropped and this user's loaded.
-        if (adoptShortcutUser(user?.id ?? null)) void loadUserShortcuts();
+        // Nobody signed in yet (the session is still being checked): nothing to load.
+        if (!user) return;
+        // Bindings held for someone else are dropped and this user's loaded, once per sign-in.
+        adoptShortcutUser(user.id);
+        void loadUserShortcuts();
       },
       (failure: unknown) => logger.error("[Shortcuts] Failed to get current user:", failure),
     );

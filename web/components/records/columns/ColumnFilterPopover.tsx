@@ -6,7 +6,15 @@ import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { useLazyOverlay } from "../table/lazyOverlay";
-import { entriesMatching, facetList, makeColumnFilter, type ColumnValuesFilter, type FacetEntry } from "./columnValuesFilter";
+import {
+  cellFilterText,
+  entriesMatching,
+  facetList,
+  flagFilterText,
+  makeColumnFilter,
+  type ColumnValuesFilter,
+  type FacetEntry,
+} from "./columnValuesFilter";
 import type { EngineColumn } from "./engineTypes";
 import { FilterValueList } from "./FilterValueList";
 
@@ -19,9 +27,10 @@ function currentFilter(value: Partial<ColumnValuesFilter> | undefined): ColumnVa
 /**
  * The filter button of one column and its popover of the column's values;
  * `filterValue` is the column's filter as the table holds it (read from the
- * column when not given).
+ * column when not given). A checkbox column (`flag`) lists its cells as their
+ * tick boxes read them.
  */
-export function ColumnFilterPopover({ column, filterValue }: { column: EngineColumn; filterValue?: unknown }) {
+export function ColumnFilterPopover({ column, filterValue, flag = false }: { column: EngineColumn; filterValue?: unknown; flag?: boolean }) {
   const popover = useLazyOverlay();
   const { open, setOpen } = popover;
   const filter = currentFilter((filterValue === undefined ? column.getFilterValue() : filterValue) as Partial<ColumnValuesFilter> | undefined);
@@ -29,7 +38,7 @@ export function ColumnFilterPopover({ column, filterValue }: { column: EngineCol
   const chosenSet = useMemo(() => new Set(chosen), [chosen]);
   // The column's values only matter while the popover is open; sorted once per change of them, narrowed per key.
   const facets = open ? column.getFacetedUniqueValues() : null;
-  const allEntries = useMemo(() => (facets ? facetList(facets) : NO_ENTRIES), [facets]);
+  const allEntries = useMemo(() => (facets ? facetList(facets, flag ? flagFilterText : cellFilterText) : NO_ENTRIES), [facets, flag]);
   const entries = useMemo(() => entriesMatching(allEntries, filter.search), [allEntries, filter.search]);
   const searchBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);

@@ -208,7 +208,7 @@ function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sorte
             <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
           )}
         </button>
-        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} filterValue={filterValue} />}
+        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} filterValue={filterValue} flag={meta.type === "checkbox"} />}
       </div>
       {column.getCanResize() && (
         <div

@@ -1,6 +1,7 @@
 // The per-column filter of the records tables: by chosen cell values, or,
 // with none chosen, by a text the cell must contain.
 
+import { isFlagSet } from "@/lib/flags";
 import type { FilterableRow } from "../table/types";
 
 /** A column's filter value; absent means no filter. */
@@ -19,6 +20,19 @@ export function cellFilterText(value: unknown): string {
   return value === null || value === undefined ? "" : String(value);
 }
 
+/**
+ * A cell of a checkbox column as the filter compares it, read as its tick
+ * box shows it: "Yes" when set, "No" for a stored value that is not set, ""
+ * when missing or empty.
+ */
+export function flagFilterText(value: unknown): string {
+  if (cellFilterText(value) === "") return "";
+  return isFlagSet(value) ? "Yes" : "No";
+}
+
+/** How a column's cells are turned into the texts its filter lists and compares. */
+export type FilterTextOf = (value: unknown) => string;
+
 function asFilter(value: unknown): ColumnValuesFilter | null {
   if (typeof value !== "object" || value === null) return null;
   const { values, search } = value as Partial<ColumnValuesFilter>;
@@ -30,20 +44,27 @@ function asFilter(value: unknown): ColumnValuesFilter | null {
  * (ignoring letter case; the search text plays no part), with only a search
  * text when the cell's text contains it; without a filter always.
  */
-export function columnValuesFilterFn(row: FilterableRow, columnId: string, filterValue: unknown): boolean {
-  const filter = asFilter(filterValue);
-  if (!filter) return true;
-  const cell = cellFilterText(row.getValue(columnId)).toLowerCase();
-  if (filter.values.length > 0) return filter.values.some((value) => value.toLowerCase() === cell);
-  if (filter.search !== "") return cell.includes(filter.search.toLowerCase());
-  return true;
+function makeValuesFilterFn(textOf: FilterTextOf) {
+  const filterFn = (row: FilterableRow, columnId: string, filterValue: unknown): boolean => {
+    const filter = asFilter(filterValue);
+    if (!filter) return true;
+    const cell = textOf(row.getValue(columnId)).toLowerCase();
+    if (filter.values.length > 0) return filter.values.some((value) => value.toLowerCase() === cell);
+    if (filter.search !== "") return cell.includes(filter.search.toLowerCase());
+    return true;
+  };
+  /** The filter an empty value and search remove. */
+  filterFn.autoRemove = (value: unknown) => {
+    const filter = asFilter(value);
+    return !filter || (filter.values.length === 0 && filter.search === "");
+  };
+  return filterFn;
 }
 
-/** The filter an empty value and search remove. */
-columnValuesFilterFn.autoRemove = (value: unknown) => {
-  const filter = asFilter(value);
-  return !filter || (filter.values.length === 0 && filter.search === "");
-};
+export const columnValuesFilterFn = makeValuesFilterFn(cellFilterText);
+
+/** `columnValuesFilterFn` of a checkbox column: cells compared as `flagFilterText` reads them. */
+export const flagValuesFilterFn = makeValuesFilterFn(flagFilterText);
 
 /** The filter value for chosen values and a search text; undefined when neither is set. */
 export function makeColumnFilter(values: readonly string[], search: string): ColumnValuesFilter | undefined {
@@ -64,10 +85,10 @@ export interface FacetEntry {
  * The column's distinct values with their counts, most frequent first (values
  * with the same text counted together).
  */
-export function facetList(counts: ReadonlyMap<unknown, number>): FacetEntry[] {
+export function facetList(counts: ReadonlyMap<unknown, number>, textOf: FilterTextOf = cellFilterText): FacetEntry[] {
   const byText = new Map<string, number>();
   for (const [value, count] of counts) {
-    const text = cellFilterText(value);
+    const text = textOf(value);
     byText.set(text, (byText.get(text) ?? 0) + count);
   }
   return [...byText]
@@ -83,6 +104,6 @@ export function entriesMatching(entries: readonly FacetEntry[], search: string):
 }
 
 /** The column's values as the popover lists them for a search text: `facetList` narrowed by `entriesMatching`. */
-export function facetEntries(counts: ReadonlyMap<unknown, number>, search = ""): FacetEntry[] {
-  return [...entriesMatching(facetList(counts), search)];
+export function facetEntries(counts: ReadonlyMap<unknown, number>, search = "", textOf: FilterTextOf = cellFilterText): FacetEntry[] {
+  return [...entriesMatching(facetList(counts, textOf), search)];
 }

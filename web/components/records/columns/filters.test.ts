@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ColumnMeta } from "@/lib/records";
 import { describeInTimeZones } from "@/tests/timeZones";
-import { BLANK_LABEL, columnValuesFilterFn, facetEntries, makeColumnFilter } from "./columnValuesFilter";
+import { BLANK_LABEL, columnValuesFilterFn, facetEntries, flagFilterText, flagValuesFilterFn, makeColumnFilter } from "./columnValuesFilter";
 import { cellSearchPieces, makeGlobalFilterFn, makeRowSearch, searchableColumns } from "./globalFilter";
 
 function rowOf(record: Record<string, unknown>) {
@@ -197,5 +197,27 @@ describe("column values filter", () => {
     ]);
     expect(facetEntries(counts, "comp").map((entry) => entry.label)).toEqual(["COMPLETED"]);
     expect(facetEntries(counts, "PEN").map((entry) => entry.label)).toEqual(["PENDING"]);
+  });
+});
+
+describe("column filter of a checkbox column", () => {
+  const stored = ["Yes", "1", "y", " TRUE ", "ok", true, "No", "n", "0", "", null];
+
+  it("lists a set flag once, a stored unset one once, and (Blank)", () => {
+    const counts = new Map<unknown, number>(stored.map((value) => [value, 1]));
+    expect(facetEntries(counts, "", flagFilterText)).toEqual([
+      { value: "Yes", label: "Yes", count: 6 },
+      { value: "No", label: "No", count: 3 },
+      { value: "", label: BLANK_LABEL, count: 2 },
+    ]);
+  });
+
+  it.each([
+    ["Yes", ["Yes", "1", "y", " TRUE ", "ok", true]],
+    ["No", ["No", "n", "0"]],
+    ["", ["", null]],
+  ])("choosing %j keeps exactly the rows whose tick box reads so", (chosen, kept) => {
+    const filter = makeColumnFilter([chosen], "");
+    expect(stored.filter((value) => flagValuesFilterFn(rowOf({ cell: value }), "cell", filter))).toEqual(kept);
   });
 });

@@ -29,6 +29,7 @@ import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { FieldErrorTooltip, takenByFieldMessage } from "../editing/FieldErrorTooltip";
+import { revealBesidePinnedColumn } from "../table/pinnedColumn";
 import { isRealBlur, isWindowInactive, selectOnFocus } from "../editing/inputFocusUtils";
 import { useFormFieldNavigation } from "../editing/useFormFieldNavigation";
 import { DateInput } from "../rules/DateInput";
@@ -618,7 +619,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         );
       case "date":
         return (
-          <FieldErrorTooltip error={error ? { message: error } : null}>
+          <FieldErrorTooltip error={error ? { message: error } : null} trailingControl>
             <DateInput
               {...common}
               format={meta?.type === "date" && meta.format ? meta.format : DEFAULT_DATE_FORMAT}
@@ -771,7 +772,10 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         data-row-id={recordId ?? undefined}
         className="h-10 border-b bg-accent/30"
         onKeyDown={onRowKeyDown}
-        onFocus={question.onRowFocus}
+        onFocus={(event) => {
+          question.onRowFocus(event);
+          if (event.target instanceof HTMLElement) revealBesidePinnedColumn(event.target);
+        }}
       >
         {columns.map((column) => {
           const id = column.id;

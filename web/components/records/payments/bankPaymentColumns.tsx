@@ -2,7 +2,6 @@
 
 import type { ReactNode } from "react";
 import { formatAmount } from "@/lib/formatUtils";
-import { columnValuesFilterFn } from "../columns/columnValuesFilter";
 import { CopyNarrationButton } from "../editing/CopyNarrationButton";
 import { formatRecordDate } from "../rules/recordDates";
 import type { CellRenderContext, RecordColumn } from "../table/types";
@@ -86,4 +85,4 @@ export const bankPaymentColumns: RecordColumn<PaymentRow>[] = [
     minSize: 300,
     cell: ({ record }: Cell) => <PaymentNarrationCell row={record} />,
   },
-].map((column) => ({ ...column, filterFn: columnValuesFilterFn }) as RecordColumn<PaymentRow>);
+];

@@ -45,7 +45,7 @@ import { Button } from "@/components/ui/button";
 import { saveTablePreferences } from "@/lib/api";
 import { VELK_FOCUS_RECORD, onWindowEvent } from "@/lib/events";
 import type { ColumnMeta, DocumentConfig } from "@/lib/records";
-import { columnValuesFilterFn } from "../columns/columnValuesFilter";
+import { columnValuesFilterFn, flagValuesFilterFn } from "../columns/columnValuesFilter";
 import { DEFAULT_MIN_COLUMN_WIDTH, DraggableColumnHeader } from "../columns/DraggableColumnHeader";
 import type { EngineHeader } from "../columns/engineTypes";
 import { makeRowSearch, searchQuery, searchableColumns, type RowSearch } from "../columns/globalFilter";
@@ -371,7 +371,7 @@ export function DataTable<T extends TableRecord>({
         size: column.size,
         minSize: column.minSize ?? DEFAULT_MIN_COLUMN_WIDTH,
         maxSize: column.maxSize,
-        filterFn: column.filterFn ?? columnValuesFilterFn,
+        filterFn: column.filterFn ?? (effectiveTypes[id]?.type === "checkbox" ? flagValuesFilterFn : columnValuesFilterFn),
         sortFn: column.sortFn ?? "auto",
         enableSorting: !docs,
         enableGlobalFilter: !docs,
@@ -381,7 +381,7 @@ export function DataTable<T extends TableRecord>({
     defs.push({ id: ACTIONS_COLUMN, size: 60, minSize: 40, maxSize: 80, enableResizing: false, enableSorting: false });
     defs.push(SEARCH_COLUMN_DEF);
     return defs;
-  }, [selection, dataColumns, readers]);
+  }, [selection, dataColumns, readers, effectiveTypes]);
 
   // ---- rows and search -------------------------------------------------------
   // A change of page, search, filter or sort lets the edited row save or ask first.
