@@ -2,7 +2,6 @@
 
 import { AlertCircleIcon } from "lucide-react";
 import type { ReactNode } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 
 export interface FieldError {
@@ -22,18 +21,8 @@ export function takenByFieldMessage(event: Event): boolean {
 /**
  * A field with its validation message pinned above it while there is one.
  * The field stays mounted when the message comes and goes, so it keeps focus.
- * A field with a control at its right end (a date field's calendar button)
- * has its error mark drawn left of that control.
  */
-export function FieldErrorTooltip({
-  error,
-  children,
-  trailingControl = false,
-}: {
-  error?: FieldError | null;
-  children: ReactNode;
-  trailingControl?: boolean;
-}) {
+export function FieldErrorTooltip({ error, children }: { error?: FieldError | null; children: ReactNode }) {
   const message = error?.message || null;
   return (
     <TooltipProvider>
@@ -44,10 +33,7 @@ export function FieldErrorTooltip({
             {message !== null && (
               <AlertCircleIcon
                 aria-hidden
-                className={mergeClassNames(
-                  "pointer-events-none absolute top-1/2 size-3.5 -translate-y-1/2 text-destructive",
-                  trailingControl ? "right-8" : "right-1.5",
-                )}
+                className="pointer-events-none absolute top-1/2 right-1.5 size-3.5 -translate-y-1/2 text-destructive"
               />
             )}
           </div>

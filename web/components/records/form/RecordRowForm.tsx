@@ -619,7 +619,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         );
       case "date":
         return (
-          <FieldErrorTooltip error={error ? { message: error } : null} trailingControl>
+          <FieldErrorTooltip error={error ? { message: error } : null}>
             <DateInput
               {...common}
               format={meta?.type === "date" && meta.format ? meta.format : DEFAULT_DATE_FORMAT}

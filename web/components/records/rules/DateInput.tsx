@@ -190,7 +190,8 @@ export function DateInput({
             type="button"
             tabIndex={-1}
             aria-label="Open calendar"
-            className="absolute top-1/2 right-1 flex size-6 -translate-y-1/2 items-center justify-center rounded text-muted-foreground opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 hover:bg-accent data-[state=open]:opacity-100"
+            // While shown it covers the field's error mark; the table's pinned row buttons, drawn later, stay above it.
+            className="absolute top-1/2 right-1 z-[1] flex size-6 bg-background -translate-y-1/2 items-center justify-center rounded text-muted-foreground opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 hover:bg-accent data-[state=open]:opacity-100"
           >
             <CalendarIcon className="size-3.5" />
           </button>
