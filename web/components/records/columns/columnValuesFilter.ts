@@ -1,7 +1,7 @@
 // The per-column filter of the records tables: by chosen cell values, or,
 // with none chosen, by a text the cell must contain.
 
-import { isFlagSet } from "@/lib/flags";
+import { flagSearchText } from "@/lib/flags";
 import type { FilterableRow } from "../table/types";
 
 /** A column's filter value; absent means no filter. */
@@ -20,14 +20,16 @@ export function cellFilterText(value: unknown): string {
   return value === null || value === undefined ? "" : String(value);
 }
 
+const FLAG_FILTER_TEXTS = { yes: "Yes", no: "No" } as const;
+
 /**
- * A cell of a checkbox column as the filter compares it, read as its tick
- * box shows it: "Yes" when set, "No" for a stored value that is not set, ""
- * when missing or empty.
+ * A cell of a checkbox column as the filter compares it, read as the table
+ * search reads it (`flagSearchText`): "Yes" when set, "No" for a stored value
+ * that is not set, "" when missing or empty.
  */
 export function flagFilterText(value: unknown): string {
-  if (cellFilterText(value) === "") return "";
-  return isFlagSet(value) ? "Yes" : "No";
+  const read = flagSearchText(value);
+  return read === null ? "" : FLAG_FILTER_TEXTS[read];
 }
 
 /** How a column's cells are turned into the texts its filter lists and compares. */

@@ -27,15 +27,25 @@ export function useRowEditing() {
     setEditingState(next);
   }, []);
 
-  /** Opens the row form on a clicked cell, once the row edited so far has been saved or left. */
+  /**
+   * Runs a change that takes the edited row away (another row opened, another
+   * page, a search, a filter, a sort), once the edited row has been saved or
+   * left; at once when no row is edited.
+   */
+  const whenEditLeft = useCallback((apply: () => void) => {
+    const current = editingRef.current;
+    if (current === null) apply();
+    else requestLeave(apply, current.token);
+  }, []);
+
+  /** Opens the row form on a clicked cell; another row's edit is saved or left first. */
   const editCell = useCallback(
     (rowId: string, field: string) => {
       const open = () => setEditing({ rowId, field, token: {} });
-      const current = editingRef.current;
-      if (current === null || current.rowId === rowId) open();
-      else requestLeave(open, current.token);
+      if (editingRef.current?.rowId === rowId) open();
+      else whenEditLeft(open);
     },
-    [setEditing],
+    [setEditing, whenEditLeft],
   );
 
   /** Ends the edit `token` stands for; a later edit stays open. */
@@ -45,17 +55,6 @@ export function useRowEditing() {
     },
     [setEditing],
   );
-
-  /**
-   * Runs a change of the table's view that may take the edited row out of
-   * sight (another page, a search, a filter, a sort), once the edited row has
-   * been saved or left; at once when no row is edited.
-   */
-  const whenEditLeft = useCallback((apply: () => void) => {
-    const current = editingRef.current;
-    if (current === null) apply();
-    else requestLeave(apply, current.token);
-  }, []);
 
   const openAdd = useCallback(() => setAdding(true), []);
   const closeAdd = useCallback(() => setAdding(false), []);
