@@ -11,7 +11,7 @@
 import { version as packageVersion } from "../package.json";
 import { BRIDGE_UNAVAILABLE, invoke } from "./bridge";
 import { logger as defaultLogger, type Logger } from "./logger";
-import type { UpdateAnnouncement, UpdaterInfo } from "./types/pending";
+import type { UpdateAnnouncement, UpdaterInfo } from "./types";
 import { hasConnectionScheme, hostOfUrl, normalizeWsUrl } from "./urlRules";
 import { isSuccess, replyErrorText, type AuthParams, type AuthResult, type WsResponse } from "./wsProtocol";
 
