@@ -26,22 +26,9 @@ export function LoginPage() {
       />
     );
   } else if (view === "setup") {
-    content = (
-      <AdminSetupCard
-        onSubmit={forms.createAdmin}
-        busy={forms.busy}
-        name={forms.name}
-        onNameChange={forms.setName}
-        pin={forms.adminPin}
-        onPinChange={forms.setAdminPin}
-        confirmPin={forms.confirmPin}
-        onConfirmPinChange={forms.setConfirmPin}
-      />
-    );
+    content = <AdminSetupCard forms={forms} />;
   } else {
-    content = (
-      <SignInCard onSubmit={forms.signIn} busy={forms.busy} pin={forms.pin} onPinChange={forms.setPin} pinField={forms.pinField} />
-    );
+    content = <SignInCard forms={forms} />;
   }
 
   return (

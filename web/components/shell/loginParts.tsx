@@ -10,6 +10,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { ServerAddressField } from "./ServerAddressField";
+import type { LoginForms } from "./useLoginPage";
 
 /** A PIN field keeps digits only, at most four. */
 export function pinInput(text: string): string {
@@ -157,71 +158,41 @@ function FormCard({
 }
 
 /** The form that creates the first administrator. */
-export function AdminSetupCard({
-  onSubmit,
-  busy,
-  name,
-  onNameChange,
-  pin,
-  onPinChange,
-  confirmPin,
-  onConfirmPinChange,
-}: {
-  onSubmit: (event: FormEvent) => void;
-  busy: boolean;
-  name: string;
-  onNameChange: (name: string) => void;
-  pin: string;
-  onPinChange: (pin: string) => void;
-  confirmPin: string;
-  onConfirmPinChange: (pin: string) => void;
-}) {
+export function AdminSetupCard({ forms }: { forms: LoginForms }) {
   return (
     <FormCard
       title="Create Admin Account"
       description="No admin users found. Create the first admin account."
-      onSubmit={onSubmit}
-      busy={busy}
+      onSubmit={forms.createAdmin}
+      busy={forms.busy}
       submitText="Create Admin Account"
       busyText="Creating..."
     >
       <div className="grid gap-2">
         <Label htmlFor="admin-name">Your Name</Label>
-        <Input id="admin-name" placeholder="Enter your name" value={name} onChange={(event) => onNameChange(event.target.value)} />
+        <Input id="admin-name" placeholder="Enter your name" value={forms.name} onChange={(event) => forms.setName(event.target.value)} />
       </div>
-      <PinField id="admin-pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={pin} onChange={onPinChange} />
+      <PinField id="admin-pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={forms.adminPin} onChange={forms.setAdminPin} />
       <PinField
         id="admin-pin-confirm"
         label="Confirm PIN"
         placeholder="Confirm 4-digit PIN"
-        value={confirmPin}
-        onChange={onConfirmPinChange}
+        value={forms.confirmPin}
+        onChange={forms.setConfirmPin}
       />
     </FormCard>
   );
 }
 
 /** The sign-in form: one PIN field. */
-export function SignInCard({
-  onSubmit,
-  busy,
-  pin,
-  onPinChange,
-  pinField,
-}: {
-  onSubmit: (event: FormEvent) => void;
-  busy: boolean;
-  pin: string;
-  onPinChange: (pin: string) => void;
-  pinField: Ref<HTMLInputElement>;
-}) {
+export function SignInCard({ forms }: { forms: LoginForms }) {
   return (
     <FormCard
       title="Sign In"
       description="Enter your 4-digit PIN to continue"
       narrow
-      onSubmit={onSubmit}
-      busy={busy}
+      onSubmit={forms.signIn}
+      busy={forms.busy}
       submitText="Sign In"
       busyText="Signing in..."
     >
@@ -229,9 +200,9 @@ export function SignInCard({
         id="pin"
         label="4-Digit PIN"
         placeholder="Enter 4-digit PIN"
-        value={pin}
-        onChange={onPinChange}
-        inputRef={pinField}
+        value={forms.pin}
+        onChange={forms.setPin}
+        inputRef={forms.pinField}
         autoFocus
         large
       />

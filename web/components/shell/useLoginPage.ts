@@ -233,3 +233,5 @@ export function useLoginForms(startup: LoginStartup) {
     cancelConnect,
   };
 }
+
+export type LoginForms = ReturnType<typeof useLoginForms>;
