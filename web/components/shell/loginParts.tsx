@@ -118,24 +118,40 @@ export function ServerAddressCard({
   );
 }
 
-/** A card holding one form of the login page, with its submit button. */
-function FormCard({
-  title,
-  description,
-  narrow,
-  onSubmit,
-  busy,
-  submitText,
-  busyText,
-  children,
-}: {
+/** The texts of one form card; a narrow card centres its heading. */
+interface FormTexts {
   title: string;
   description: string;
-  narrow?: boolean;
-  onSubmit: (event: FormEvent) => void;
-  busy: boolean;
   submitText: string;
   busyText: string;
+  narrow?: boolean;
+}
+
+const SETUP_FORM: FormTexts = {
+  title: "Create Admin Account",
+  description: "No admin users found. Create the first admin account.",
+  submitText: "Create Admin Account",
+  busyText: "Creating...",
+};
+
+const SIGN_IN_FORM: FormTexts = {
+  title: "Sign In",
+  description: "Enter your 4-digit PIN to continue",
+  submitText: "Sign In",
+  busyText: "Signing in...",
+  narrow: true,
+};
+
+/** A card holding one form of the login page, with its submit button. */
+function FormCard({
+  texts: { title, description, narrow, submitText, busyText },
+  onSubmit,
+  busy,
+  children,
+}: {
+  texts: FormTexts;
+  onSubmit: (event: FormEvent) => void;
+  busy: boolean;
   children: ReactNode;
 }) {
   return (
@@ -160,14 +176,7 @@ function FormCard({
 /** The form that creates the first administrator. */
 export function AdminSetupCard({ forms }: { forms: LoginForms }) {
   return (
-    <FormCard
-      title="Create Admin Account"
-      description="No admin users found. Create the first admin account."
-      onSubmit={forms.createAdmin}
-      busy={forms.busy}
-      submitText="Create Admin Account"
-      busyText="Creating..."
-    >
+    <FormCard texts={SETUP_FORM} onSubmit={forms.createAdmin} busy={forms.busy}>
       <div className="grid gap-2">
         <Label htmlFor="admin-name">Your Name</Label>
         <Input id="admin-name" placeholder="Enter your name" value={forms.name} onChange={(event) => forms.setName(event.target.value)} />
@@ -187,15 +196,7 @@ export function AdminSetupCard({ forms }: { forms: LoginForms }) {
 /** The sign-in form: one PIN field. */
 export function SignInCard({ forms }: { forms: LoginForms }) {
   return (
-    <FormCard
-      title="Sign In"
-      description="Enter your 4-digit PIN to continue"
-      narrow
-      onSubmit={forms.signIn}
-      busy={forms.busy}
-      submitText="Sign In"
-      busyText="Signing in..."
-    >
+    <FormCard texts={SIGN_IN_FORM} onSubmit={forms.signIn} busy={forms.busy}>
       <PinField
         id="pin"
         label="4-Digit PIN"
