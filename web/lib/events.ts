@@ -9,7 +9,7 @@ import type {
   BackupStatus,
   StatementImport,
   UpdateAnnouncement,
-} from "./types/pending";
+} from "./types";
 
 // Pushed by the server (and some raised locally as well).
 export const DATA_CHANGED = "DATA_CHANGED";

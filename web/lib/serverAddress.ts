@@ -2,7 +2,7 @@
 
 import { getAppConfig, saveAppConfig } from "./api";
 import { logger } from "./logger";
-import type { AppConfig } from "./types/pending";
+import type { AppConfig } from "./types";
 
 /**
  * Stores the server address and keeps the configuration's other values: the

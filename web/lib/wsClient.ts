@@ -2,110 +2,54 @@
 // address (probing an address given without a scheme), opens the socket, runs
 // the `auth` handshake, matches replies to requests, raises server pushes as
 // window events, publishes its status and reconnects with back-off after an
-// established connection is lost.
+// established connection is lost. Its parts live in `./socket/`: the shapes
+// and texts it shares (`connection`), the table of unanswered requests, the
+// reconnection schedule, the fan-out of status and events, the stored
+// session and the handshake identity.
 //
 // One instance per page load: `wsClient`. Pages reach it through the command
 // layer; the login and server-connection pages call `connect`, `disconnect`
 // and `cancelConnect` directly.
 
-import { version as packageVersion } from "../package.json";
-import { BRIDGE_UNAVAILABLE, invoke } from "./bridge";
 import { logger as defaultLogger, type Logger } from "./logger";
-import type { UpdateAnnouncement, UpdaterInfo } from "./types/pending";
-import { hasConnectionScheme, hostOfUrl, normalizeWsUrl } from "./urlRules";
+import {
+  BOTH_PROBES_FAILED,
+  CONNECTION_CANCELLED,
+  DEFAULT_TIMINGS,
+  NOT_CONNECTED,
+  SOCKET_CONNECTING,
+  SOCKET_OPEN,
+  isObject,
+  unreachableText,
+  type ClientIdentity,
+  type ConnectionStatus,
+  type ProbeFetch,
+  type SocketLike,
+  type WSClientOptions,
+  type WSClientTimings,
+} from "./socket/connection";
+import { StatusChannel, raiseEvent, readFrame } from "./socket/fanOut";
+import { nativeUpdaterIdentity } from "./socket/identity";
+import { ReconnectSchedule } from "./socket/reconnectSchedule";
+import { RequestTable } from "./socket/requestTable";
+import { readStoredSession, writeStoredSession, type StoredSession } from "./socket/storedSession";
+import type { UpdateAnnouncement } from "./types";
+import { hasConnectionScheme, normalizeWsUrl } from "./urlRules";
 import { isSuccess, replyErrorText, type AuthParams, type AuthResult, type WsResponse } from "./wsProtocol";
 
-export type ConnectionState = "disconnected" | "connecting" | "connected" | "reconnecting";
-
-export interface ConnectionStatus {
-  /** True only after a successful handshake, until the socket closes or the client is disconnected. */
-  connected: boolean;
-  /** The socket URL being used; kept after a disconnection. */
-  url: string | null;
-  /** The last error or progress text. */
-  error: string | null;
-  /** "connected" as soon as the socket opens, while the handshake may still run. */
-  state: ConnectionState;
-}
-
-/** The remembered sign-in: a session token and the socket URL it was issued for. */
-export interface StoredSession {
-  token: string;
-  url: string;
-}
-
-export const SESSION_STORAGE_KEY = "velk:session";
-
-export const CONNECTION_CANCELLED = "Connection cancelled";
-export const NOT_CONNECTED = "Not connected to server";
-export const BOTH_PROBES_FAILED = "Could not connect: server unreachable on HTTPS or HTTP.";
-
-/** Why a socket closed before it ever opened: its host did not answer (or does not exist). */
-export function unreachableText(socketUrl: string): string {
-  return `Could not reach ${hostOfUrl(socketUrl)}`;
-}
-
-const SOCKET_CONNECTING = 0;
-const SOCKET_OPEN = 1;
-
-/** The part of a WebSocket the client uses. */
-export interface SocketLike {
-  readonly readyState: number;
-  onopen: ((event: unknown) => void) | null;
-  onmessage: ((event: { data: unknown }) => void) | null;
-  onerror: ((event: unknown) => void) | null;
-  onclose: ((event: { code?: number }) => void) | null;
-  send(data: string): void;
-  close(code?: number, reason?: string): void;
-}
-
-export interface WSClientTimings {
-  /** Open time-out of a socket. */
-  openTimeoutMs: number;
-  /** Time-out of the `auth` reply. */
-  authTimeoutMs: number;
-  /** Time-out of every other reply. */
-  commandTimeoutMs: number;
-  /** First reconnection delay; doubled per attempt. */
-  reconnectBaseMs: number;
-  /** Upper bound of the reconnection delay. */
-  maxReconnectDelay: number;
-}
-
-export const DEFAULT_TIMINGS: WSClientTimings = {
-  openTimeoutMs: 8000,
-  authTimeoutMs: 10000,
-  commandTimeoutMs: 30000,
-  reconnectBaseMs: 1000,
-  maxReconnectDelay: 30000,
-};
-
-type ProbeFetch = (url: string, init: { signal: AbortSignal }) => Promise<{
-  ok: boolean;
-  status: number;
-  json(): Promise<unknown>;
-}>;
-
-export interface WSClientOptions {
-  createSocket?: (url: string) => SocketLike;
-  fetch?: ProbeFetch;
-  /** `app_version` and `platform` of the handshake. */
-  updaterIdentity?: () => Promise<{ app_version: string; platform: string }>;
-  storage?: () => Storage | undefined;
-  /** Receives the window events the client raises. */
-  events?: () => EventTarget | undefined;
-  logger?: Logger;
-  timings?: Partial<WSClientTimings>;
-}
-
-/** What this page load reports as its identity when there is no native side to ask. */
-const BROWSER_IDENTITY = { app_version: packageVersion, platform: "darwin" };
-
-interface Pending {
-  resolve(frame: Partial<WsResponse>): void;
-  reject(error: Error): void;
-  timer: ReturnType<typeof setTimeout>;
-}
+export {
+  BOTH_PROBES_FAILED,
+  CONNECTION_CANCELLED,
+  DEFAULT_TIMINGS,
+  NOT_CONNECTED,
+  unreachableText,
+  type ConnectionState,
+  type ConnectionStatus,
+  type SocketLike,
+  type WSClientOptions,
+  type WSClientTimings,
+} from "./socket/connection";
+export { SESSION_STORAGE_KEY, type StoredSession } from "./socket/storedSession";
 
 /** One socket being opened and authenticated by `createConnection`. */
 interface Attempt {
@@ -124,58 +68,18 @@ interface ConnectRun {
   fail(error: Error): void;
 }
 
-function randomId(): string {
-  const source = globalThis.crypto;
-  if (source && typeof source.randomUUID === "function") return source.randomUUID();
-  // RFC 4122 version 4 from Math.random where no UUID source exists.
-  return "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".replace(/[xy]/g, (c) => {
-    const r = Math.floor(Math.random() * 16);
-    return (c === "x" ? r : (r & 0x3) | 0x8).toString(16);
-  });
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 /** The text form of a failure, as shown after "Authentication failed: ". */
 function failureText(failure: unknown): string {
   return String(failure);
 }
 
-let warnedNoUpdaterInfo = false;
-
-/**
- * `version` and `platform` of the native `get_updater_info`. Outside the app
- * window (the phone page, a plain browser) there is no native side to ask:
- * the page then names its own version, with one warning per page load.
- */
-async function nativeUpdaterIdentity(log: Logger): Promise<{ app_version: string; platform: string }> {
-  try {
-    const info = await invoke<UpdaterInfo>("get_updater_info");
-    return { app_version: info.version, platform: info.platform };
-  } catch (failure) {
-    if (failure !== BRIDGE_UNAVAILABLE) throw failure;
-    if (!warnedNoUpdaterInfo) {
-      warnedNoUpdaterInfo = true;
-      log.warn("[WSClient] get_updater_info is not available outside the app window; using this page's own version");
-    }
-    return { ...BROWSER_IDENTITY };
-  }
-}
-
 export class WSClient {
   private ws: SocketLike | null = null;
   private url: string | null = null;
-  private readonly pendingRequests = new Map<string, Pending>();
-  private readonly statusListeners = new Set<(status: ConnectionStatus) => void>();
-  private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
-  private reconnectAttempts = 0;
   private isDisposed = false;
   private connectTimeoutTimer: ReturnType<typeof setTimeout> | null = null;
   private wasEverConnected = false;
   private sessionToken: string | null = null;
-  private _status: ConnectionStatus = { connected: false, url: null, error: null, state: "disconnected" };
 
   private attempt: Attempt | null = null;
   private run: ConnectRun | null = null;
@@ -184,9 +88,12 @@ export class WSClient {
   private readonly log: Logger;
   private readonly createSocket: (url: string) => SocketLike;
   private readonly probeFetch: ProbeFetch;
-  private readonly identity: () => Promise<{ app_version: string; platform: string }>;
+  private readonly identity: () => Promise<ClientIdentity>;
   private readonly storage: () => Storage | undefined;
   private readonly events: () => EventTarget | undefined;
+  private readonly requests: RequestTable;
+  private readonly reconnect: ReconnectSchedule;
+  private readonly statusChannel: StatusChannel;
 
   constructor(options: WSClientOptions = {}) {
     this.timings = { ...DEFAULT_TIMINGS, ...options.timings };
@@ -196,34 +103,26 @@ export class WSClient {
     this.identity = options.updaterIdentity ?? (() => nativeUpdaterIdentity(this.log));
     this.storage = options.storage ?? (() => (typeof localStorage === "undefined" ? undefined : localStorage));
     this.events = options.events ?? (() => (typeof window === "undefined" ? undefined : window));
+    this.requests = new RequestTable(this.log);
+    this.reconnect = new ReconnectSchedule(this.timings);
+    this.statusChannel = new StatusChannel(this.log);
   }
 
   // Status ------------------------------------------------------------------
 
   /** A copy of the current status. */
   get status(): ConnectionStatus {
-    return { ...this._status };
+    return this.statusChannel.status;
   }
 
   /** Adds a listener and calls it at once with the current status; returns its removal. */
   subscribe(listener: (status: ConnectionStatus) => void): () => void {
-    this.statusListeners.add(listener);
-    listener(this.status);
-    return () => {
-      this.statusListeners.delete(listener);
-    };
+    return this.statusChannel.subscribe(listener);
   }
 
   /** Merges the given fields into the status and tells every listener, in subscription order. */
   setStatus(update: Partial<ConnectionStatus>): void {
-    this._status = { ...this._status, ...update };
-    for (const listener of [...this.statusListeners]) {
-      try {
-        listener(this.status);
-      } catch (error) {
-        this.log.error("[WSClient] Status listener failed:", error);
-      }
-    }
+    this.statusChannel.set(update);
   }
 
   // Session token -------------------------------------------------------------
@@ -244,33 +143,12 @@ export class WSClient {
 
   /** Takes the stored token when it was issued for `url`; otherwise forgets any token. */
   adoptStoredSession(url: string): void {
-    const stored = this.readStoredSession();
+    const stored = readStoredSession(this.storage);
     this.sessionToken = stored && stored.url === url ? stored.token : null;
   }
 
-  private readStoredSession(): StoredSession | null {
-    try {
-      const text = this.storage()?.getItem(SESSION_STORAGE_KEY);
-      if (!text) return null;
-      const value: unknown = JSON.parse(text);
-      if (isObject(value) && typeof value.token === "string" && typeof value.url === "string") {
-        return { token: value.token, url: value.url };
-      }
-    } catch {
-      // Unreadable storage or value: nothing stored.
-    }
-    return null;
-  }
-
   private writeStoredSession(session: StoredSession | null): void {
-    try {
-      const storage = this.storage();
-      if (!storage) return;
-      if (session) storage.setItem(SESSION_STORAGE_KEY, JSON.stringify(session));
-      else storage.removeItem(SESSION_STORAGE_KEY);
-    } catch {
-      // Storage failures are ignored.
-    }
+    writeStoredSession(this.storage, session);
   }
 
   // Connecting ------------------------------------------------------------------
@@ -347,7 +225,7 @@ export class WSClient {
   private beginSocket(url: string): void {
     this.url = url;
     this.adoptStoredSession(url);
-    this.reconnectAttempts = 0;
+    this.reconnect.reset();
     this.setStatus({ state: "connecting", url, error: null });
   }
 
@@ -408,7 +286,7 @@ export class WSClient {
         attempt.opened = true;
         this.cleanupConnectTimeout();
         this.log.info(`[WSClient] WebSocket connected to ${url}`);
-        this.reconnectAttempts = 0;
+        this.reconnect.reset();
         this.setStatus({ state: "connected" });
         void this.completeHandshake(attempt, socket);
       };
@@ -469,7 +347,7 @@ export class WSClient {
     if (this.ws !== socket || socket.readyState !== SOCKET_OPEN) throw new Error("Connection closed");
     const params: AuthParams = { app_version: identity.app_version, platform: identity.platform };
     if (this.sessionToken) params.session_token = this.sessionToken;
-    const reply = await this.request(socket, "auth", params, this.timings.authTimeoutMs, () => "Auth timed out");
+    const reply = await this.requests.send(socket, "auth", params, this.timings.authTimeoutMs, () => "Auth timed out");
     if (!isSuccess(reply)) throw new Error(replyErrorText(reply, "Auth failed"));
     const result = isObject(reply.result) ? reply.result : {};
     return {
@@ -479,56 +357,12 @@ export class WSClient {
     };
   }
 
-  /** Sends one request frame and waits for the frame that answers it. */
-  private request(
-    socket: SocketLike,
-    command: string,
-    params: unknown,
-    timeoutMs: number,
-    timeoutText: () => string,
-  ): Promise<Partial<WsResponse>> {
-    const id = randomId();
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        if (this.pendingRequests.get(id)?.timer !== timer) return;
-        this.pendingRequests.delete(id);
-        reject(new Error(timeoutText()));
-      }, timeoutMs);
-      this.pendingRequests.set(id, { resolve, reject, timer });
-      try {
-        socket.send(JSON.stringify({ id, command, params }));
-      } catch (failure) {
-        this.pendingRequests.delete(id);
-        clearTimeout(timer);
-        reject(failure instanceof Error ? failure : new Error(String(failure)));
-        return;
-      }
-      if (command !== "auth") this.log.debug(`[WSClient] Sent command: ${command} (id=${id})`);
-    });
-  }
-
   // Incoming frames ---------------------------------------------------------------
 
   private handleMessage(data: unknown): void {
-    if (typeof data !== "string") return;
-    let frame: unknown;
-    try {
-      frame = JSON.parse(data);
-    } catch (error) {
-      this.log.warn("[WSClient] Failed to parse message:", error);
-      return;
-    }
-    if (!isObject(frame)) return;
-
-    if (typeof frame.id === "string") {
-      const pending = this.pendingRequests.get(frame.id);
-      if (pending) {
-        clearTimeout(pending.timer);
-        this.pendingRequests.delete(frame.id);
-        pending.resolve(frame as Partial<WsResponse>);
-        return;
-      }
-    }
+    const frame = readFrame(data, this.log);
+    if (!frame) return;
+    if (typeof frame.id === "string" && this.requests.settle(frame.id, frame as Partial<WsResponse>)) return;
     if (typeof frame.event === "string") {
       this.log.debug(`[WSClient] Received server event: ${frame.event}`);
       this.raise(frame.event, frame.data ?? null);
@@ -536,13 +370,7 @@ export class WSClient {
   }
 
   private raise(name: string, detail: unknown): void {
-    const target = this.events();
-    if (!target) return;
-    try {
-      target.dispatchEvent(new CustomEvent(name, { detail }));
-    } catch (error) {
-      this.log.error(`[WSClient] A handler of ${name} failed:`, error);
-    }
+    raiseEvent(this.events(), name, detail, this.log);
   }
 
   private handleClose(attempt: Attempt, code: number | undefined): void {
@@ -567,7 +395,7 @@ export class WSClient {
     const socket = this.ws;
     if (!socket || socket.readyState !== SOCKET_OPEN) throw new Error(NOT_CONNECTED);
     const timeoutMs = this.timings.commandTimeoutMs;
-    const reply = await this.request(
+    const reply = await this.requests.send(
       socket,
       command,
       params,
@@ -580,10 +408,10 @@ export class WSClient {
 
   /** Completes when connected; waits only while a reconnection is under way. */
   waitForConnection(timeoutMs = 10000): Promise<void> {
-    if (this._status.connected) return Promise.resolve();
+    if (this.statusChannel.status.connected) return Promise.resolve();
     if (this.isDisposed) return Promise.reject(new Error(NOT_CONNECTED));
     if (!this.wasEverConnected) {
-      const text = this._status.error || "Not connected to server — check the server URL and that it is running";
+      const text = this.statusChannel.status.error || "Not connected to server — check the server URL and that it is running";
       return Promise.reject(new Error(text));
     }
     return new Promise<void>((resolve, reject) => {
@@ -668,42 +496,33 @@ export class WSClient {
   }
 
   private rejectAllPending(message: string): void {
-    const entries = [...this.pendingRequests.values()];
-    this.pendingRequests.clear();
-    for (const entry of entries) {
-      clearTimeout(entry.timer);
-      entry.reject(new Error(message));
-    }
+    this.requests.rejectAll(message);
   }
 
   // Reconnection ------------------------------------------------------------------
 
   /** Delay of reconnection attempt `n` (from 1). */
   reconnectDelay(n: number): number {
-    const { reconnectBaseMs, maxReconnectDelay } = this.timings;
-    return Math.min(reconnectBaseMs * 2 ** Math.min(n - 1, 5), maxReconnectDelay);
+    return this.reconnect.delay(n);
   }
 
   private scheduleReconnect(): void {
-    if (this.isDisposed || this.reconnectTimer !== null) return;
-    const n = ++this.reconnectAttempts;
-    const delay = this.reconnectDelay(n);
+    if (this.isDisposed || this.reconnect.waiting) return;
+    const { attempt: n, delay } = this.reconnect.next();
     this.log.info(`[WSClient] Reconnecting in ${delay}ms (attempt ${n})`);
     this.setStatus({ state: "reconnecting", error: `Reconnecting in ${(delay / 1000).toFixed(0)}s...` });
-    this.reconnectTimer = setTimeout(() => {
-      this.reconnectTimer = null;
+    this.reconnect.start(delay, () => {
       const url = this.url;
       if (this.isDisposed || !url) return;
       this.setStatus({ state: "connecting", error: null });
       this.createConnection(url, this.timings.openTimeoutMs).catch((failure) => {
         if (!this.isDisposed) this.log.warn("[WSClient] Reconnection attempt failed:", failure);
       });
-    }, delay);
+    });
   }
 
   private cleanupReconnect(): void {
-    if (this.reconnectTimer !== null) clearTimeout(this.reconnectTimer);
-    this.reconnectTimer = null;
+    this.reconnect.cancel();
   }
 
   private cleanupConnectTimeout(): void {

@@ -1,6 +1,6 @@
 // Frames of the server protocol as the web client writes and reads them.
 
-import type { UpdateAnnouncement } from "./types/pending";
+import type { UpdateAnnouncement } from "./types";
 
 export interface WsRequestFrame {
   id: string;

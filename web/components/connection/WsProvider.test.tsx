@@ -1,7 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ServerConnectionStatus } from "@/lib/types/pending";
+import type { ServerConnectionStatus } from "@/lib/types";
 
 const api = vi.hoisted(() => ({
   getAppConfig: vi.fn(),

@@ -13,7 +13,7 @@ import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
 import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
-import type { User } from "@/lib/types/pending";
+import type { User } from "@/lib/types";
 import { GlobalUndoRedo } from "./GlobalUndoRedo";
 import { NAVBAR_HEIGHT } from "./layoutMetrics";
 import { ThemeToggle } from "./ThemeToggle";

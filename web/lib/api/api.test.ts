@@ -204,16 +204,37 @@ const nativeCommands: Row[] = [
 
 type Api = Record<string, (...args: unknown[]) => Promise<unknown>>;
 
+// Commands whose replies are checked get a reply of the right shape; the rest any object.
+const PAYMENT = { id: "p1", year: 2025 };
+const FIT_REPLIES: Record<string, unknown> = {
+  getCurrentUser: null,
+  getUsers: [],
+  getBankPayments: [],
+  createBankPayment: PAYMENT,
+  updateBankPayment: PAYMENT,
+  getBankReceipts: [],
+  createBankReceipt: PAYMENT,
+  updateBankReceipt: PAYMENT,
+  getBankDailyDeposits: [],
+  createBankDailyDeposit: PAYMENT,
+  updateBankDailyDeposit: PAYMENT,
+  getDocumentConfigs: [],
+  login: { name: "Ann" },
+  getAppConfig: {},
+  readFileBytes: [],
+};
+const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
+
 describe("command layer: every wrapper", () => {
   it.each(serverCommands)("%s %j sends %s", async (name, args, command, params) => {
-    reply = name === "readFileBytes" ? [] : {};
+    reply = fitReply(name, {});
     await (api as unknown as Api)[name](...args);
     expect(sent).toEqual([{ command, params: { ...params, client_id: CLIENT_ID } }]);
     expect(nativeCalls).toEqual([]);
   });
 
   it.each(nativeCommands)("%s %j invokes %s", async (name, args, command, params) => {
-    reply = name === "readFileBytes" ? [] : null;
+    reply = fitReply(name, null);
     await (api as unknown as Api)[name](...args);
     expect(nativeCalls).toEqual([[command, { ...params, client_id: CLIENT_ID }]]);
     expect(sent).toEqual([]);
@@ -235,6 +256,7 @@ describe("command layer: call paths", () => {
   });
 
   it("logs server command names and durations but never their parameters", async () => {
+    reply = { name: "Ann" };
     await api.login("9876");
     await api.saveBackupSettings({ password: "s3cret" });
     const all = log.texts().join("\n");
@@ -254,6 +276,7 @@ describe("command layer: call paths", () => {
   it("waits up to 10 s for a reconnection before sending, and sends nothing when the wait fails", async () => {
     wsClient.setStatus({ connected: false });
     const wait = vi.spyOn(wsClient, "waitForConnection").mockResolvedValueOnce(undefined);
+    reply = [];
     await api.getUsers();
     expect(wait).toHaveBeenCalledWith(10000);
     expect(sent.map((s) => s.command)).toEqual(["get_users"]);
@@ -477,5 +500,110 @@ describe("required fields", () => {
     vi.mocked(wsClient.sendCommand).mockRejectedValueOnce(new Error("Not signed in"));
     await expect(api.getRequiredFields("BANK_PAYMENT")).resolves.toEqual({});
     expect(log.texts("error").some((t) => t.startsWith("Failed to load required fields config: Error: Not signed in"))).toBe(true);
+  });
+});
+
+describe("checked replies", () => {
+  const payment = {
+    id: "p1",
+    year: 2025,
+    slNo: "12",
+    paymentType: "CHEQUE",
+    pvNo: "101",
+    pvDate: "2025-03-07T00:00:00.000Z",
+    chequeNo: "000123",
+    chequeDate: null,
+    amount: 1250.5,
+    pdcEntry: "Yes",
+    bankEntry: "",
+    bankReconciled: true,
+    documents: [{ path: "2025/PV-101.pdf", type: "PAYMENT_VOUCHER" }, "legacy/scan.pdf"],
+    createdBy: "Ann",
+    createdAt: "2025-03-07T10:11:12.345Z",
+    branch: "added by a newer server",
+  };
+  const user = {
+    id: "u1",
+    name: "Ann",
+    role: "USER",
+    isActive: true,
+    permissions: [
+      { tableId: "bank-payments", allowedColumns: ["pvNo", "amount"], canDelete: false },
+      { tableId: "bank-receipts", allowedColumns: '["party"]', canDelete: true },
+    ],
+  };
+
+  // Replies the server may send, each given back as it came (unknown keys included).
+  it.each<[string, unknown[], unknown]>([
+    ["getBankPayments", [2025], [payment, { id: "p2", year: 2025, slNo: 7, amount: null, pvDate: "", documents: null }]],
+    ["getBankPayments", [2025], []],
+    ["createBankPayment", [{}], payment],
+    ["updateBankPayment", ["p1", {}], { id: "p1", year: 2025 }],
+    ["getBankReceipts", [2025], [{ id: "r1", year: 2025, chequeNo: 123, favouredTo: "X", depDate: "2025-01-02T00:00:00.000Z" }]],
+    ["updateBankReceipt", ["r1", {}], { id: "r1", year: 2025, bankReconciled: "OK", remarks: null }],
+    ["getBankDailyDeposits", [2025], [{ id: "9b1d", year: 2025, date: "2025-01-02T00:00:00.000Z", salesCashDate: "2025-01-01, 2025-01-02" }]],
+    ["createBankDailyDeposit", [{}], { id: "9b1d", year: 2025, salesCashDate: null }],
+    ["getPageConfig", ["bank-payments"], null],
+    ["getPageConfig", ["bank-payments"], { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } }],
+    ["getPageConfig", ["bank-payments"], {}],
+    ["getDocumentConfigs", ["BANK_PAYMENT"], [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: true, requiredFor: null }]],
+    ["getCurrentUser", [], null],
+    ["getCurrentUser", [], user],
+    ["getUsers", [], [user, { id: "u2", name: "Root", role: "ADMIN", isActive: false, permissions: [] }]],
+    ["login", ["1234"], { id: "u1", name: "Ann", role: "USER", sessionToken: "tok" }],
+    ["login", ["1234"], { name: "Ann", sessionToken: null }],
+    ["getAppConfig", [], { server_url: "ws://10.0.0.5:2577/ws", db_path: null, logs_dir: "/l", silent_update: null }],
+    ["getAppConfig", [], {}],
+  ])("%s accepts %j", async (name, args, given) => {
+    reply = given;
+    await expect((api as unknown as Api)[name](...args)).resolves.toEqual(given);
+    expect(log.texts("error")).toEqual([]);
+  });
+
+  // Replies that do not match: the command fails naming the command, the record and the field.
+  it.each<[string, unknown[], unknown, string]>([
+    ["getBankPayments", [2025], [{ id: "12", year: 2025, amount: "12.50" }], "get_bank_payments: record 12, amount: expected number, got text"],
+    ["getBankPayments", [2025], [{ id: "1", year: 2025 }, { year: 2025 }], "get_bank_payments: item 1, id: expected text, got nothing"],
+    ["getBankPayments", [2025], {}, "get_bank_payments: reply: expected list, got object"],
+    ["getBankPayments", [2025], null, "get_bank_payments: reply: expected list, got null"],
+    ["getBankPayments", [2025], [{ id: "p 1\n", year: 2025, pvDate: "31/12/2025" }], 'get_bank_payments: record "p 1\\n", pvDate: expected an ISO date'],
+    ["getBankPayments", [2025], [{ id: "p1", year: 2025, documents: [{ type: "INVOICE" }] }], "get_bank_payments: record p1, documents.0.path: expected text, got nothing"],
+    ["getBankPayments", [2025], [{ id: 7, year: 2025, amount: 1, pvNo: 5 }], "get_bank_payments: record 7, id: expected text, got number (and 1 more)"],
+    ["createBankPayment", [{}], { id: "p1", year: 2025, slNo: true }, "create_bank_payment: record p1, slNo: expected text or number, got boolean"],
+    ["updateBankReceipt", ["r1", {}], { id: "r1", year: 2025, bankEntry: 1 }, "update_bank_receipt: record r1, bankEntry: expected text or boolean, got number"],
+    ["getBankReceipts", [2025], [{ id: "r1", year: 2025, favouredTo: ["X"] }], "get_bank_receipts: record r1, favouredTo: expected text, got list"],
+    ["createBankDailyDeposit", [{}], { id: "d1", year: "2025" }, "create_bank_daily_deposit: record d1, year: expected number, got text"],
+    ["getPageConfig", ["bank-payments"], { allowSavingWithoutDocs: "yes" }, "get_page_config: allowSavingWithoutDocs: expected boolean, got text"],
+    ["getPageConfig", ["bank-payments"], { slNoConfig: { restartEveryYear: 0 } }, "get_page_config: slNoConfig.restartEveryYear: expected boolean, got number"],
+    ["getDocumentConfigs", ["BANK_PAYMENT"], [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", isRequired: "true" }], "get_document_configs: item 0, isRequired: expected boolean, got text"],
+    ["getCurrentUser", [], { id: "u1", name: "Ann", role: "admin" }, 'get_current_user: record u1, role: expected one of "ADMIN"|"USER"'],
+    ["getCurrentUser", [], "Ann", "get_current_user: reply: expected object, got text"],
+    ["getUsers", [], [{ ...user, permissions: [{ tableId: "bank-payments", allowedColumns: ["pvNo", 3] }] }], "get_users: record u1, permissions.0.allowedColumns.1: expected text, got number"],
+    ["login", ["1234"], { sessionToken: "tok" }, "login: name: expected text, got nothing"],
+    ["login", ["1234"], null, "login: reply: expected object, got null"],
+    ["getAppConfig", [], { server_url: 5 }, "get_app_config: server_url: expected text, got number"],
+    ["getAppConfig", [], null, "get_app_config: reply: expected object, got null"],
+  ])("%s refuses %j", async (name, args, given, message) => {
+    reply = given;
+    const failure = await (api as unknown as Api)[name](...args).then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(api.ReplyShapeError);
+    expect((failure as Error).message).toBe(message);
+    expect(api.formatError(failure)).toBe(message);
+    expect(log.texts("error")).toEqual([`[API] Unexpected reply: ${message}`]);
+  });
+
+  it("keeps no session from a sign-in reply it cannot read", async () => {
+    const setToken = vi.spyOn(wsClient, "setSessionToken");
+    reply = { sessionToken: "tok" };
+    await expect(api.login("1234")).rejects.toThrow("login: name: expected text, got nothing");
+    expect(setToken).not.toHaveBeenCalled();
+  });
+
+  it("cuts a long record id in the message", async () => {
+    reply = [{ id: "x".repeat(100), year: 2025, amount: "1" }];
+    await expect(api.getBankPayments(2025)).rejects.toThrow(`get_bank_payments: record "${"x".repeat(40)}…", amount: expected number, got text`);
   });
 });

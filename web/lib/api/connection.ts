@@ -1,10 +1,14 @@
 // Connection, configuration and files.
 
 import { getServerHttpBaseUrl } from "../serverUrl";
-import type { AppConfig, ServerConnectionStatus, UpdateInfo } from "../types/pending";
+import { appConfigSchema, type ServerConnectionStatus } from "../types/appConfig";
+import type { UpdateInfo } from "../types/update";
 import { invokeNative, sendWsCommand, type Params } from "./core";
+import { checkReply } from "./replies";
 
-export const getAppConfig = () => invokeNative<AppConfig>("get_app_config");
+export async function getAppConfig() {
+  return checkReply("get_app_config", appConfigSchema, await invokeNative<unknown>("get_app_config"));
+}
 
 /**
  * Saves `config.json`. The four texts are sent as null when not given (the

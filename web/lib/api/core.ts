@@ -4,10 +4,12 @@
 // Only command names and durations are logged for server commands: their
 // parameters can carry PINs, passwords and keys.
 
+import type { z } from "zod";
 import { BRIDGE_UNAVAILABLE, invoke } from "../bridge";
 import { CLIENT_ID } from "../clientId";
 import { logger } from "../logger";
 import { wsClient } from "../wsClient";
+import { checkReply } from "./replies";
 
 export type Params = Record<string, unknown>;
 
@@ -78,4 +80,9 @@ export function formatError(failure: unknown): string {
     return (failure as { message: string }).message;
   }
   return String(failure);
+}
+
+/** A server command whose reply is checked against `schema` (see `./replies`). */
+export async function sendChecked<S extends z.ZodType>(command: string, schema: S, params?: Params): Promise<z.output<S>> {
+  return checkReply(command, schema, await sendWsCommand<unknown>(command, params));
 }

@@ -1,7 +1,11 @@
 // Documents and phone uploads.
 
-import type { DocumentConfig, MobileUploadFile, MobileUploadSession, RecordDocument, WireRecord } from "../types/pending";
-import { sendWsCommand, type Params } from "./core";
+import { z } from "zod";
+import type { RecordDocument } from "../types/document";
+import { documentConfigSchema } from "../types/documentConfig";
+import type { MobileUploadFile, MobileUploadSession } from "../types/mobileUpload";
+import type { WireRecord } from "../types/wire";
+import { sendChecked, sendWsCommand, type Params } from "./core";
 
 export const attachDocumentToRecord = (
   entityType: string,
@@ -31,7 +35,7 @@ export const getSuggestedDocuments = (partyKey: string, docType: string, limit =
   sendWsCommand<RecordDocument[]>("get_suggested_documents", { partyKey, docType, limit });
 
 export const getDocumentConfigs = (mainType: string) =>
-  sendWsCommand<DocumentConfig[]>("get_document_configs", { mainType });
+  sendChecked("get_document_configs", z.array(documentConfigSchema), { mainType });
 export const saveDocumentConfig = (mainType: string, documentType: string, request: Params) =>
   sendWsCommand<unknown>("save_document_config", { mainType, documentType, request });
 

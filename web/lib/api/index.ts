@@ -10,4 +10,5 @@ export * from "./reconciliation";
 export * from "./documents";
 export * from "./settings";
 export { logger } from "../logger";
-export type * from "../types/pending";
+export type * from "../types";
+export { ReplyShapeError } from "./replies";

@@ -1,10 +1,8 @@
 // Statements, reconciliation and the accounting package.
 
+import type { ReconciliationMatch } from "../types/reconciliation";
+import type { StatementImport, StatementImportRow, StatementRow } from "../types/statement";
 import type {
-  BankStatement,
-  ReconciliationMatch,
-  StatementImport,
-  StatementRow,
   TallyLedger,
   TallyPostPreview,
   TallyPostRecord,
@@ -12,16 +10,16 @@ import type {
   TallyPostResult,
   TallySettings,
   TallySyncStatus,
-  WireRecord,
-} from "../types/pending";
+} from "../types/tally";
+import type { WireRecord } from "../types/wire";
 import { sendWsCommand, type Params } from "./core";
 
 export const getBankStatements = (year?: number | null) =>
-  sendWsCommand<BankStatement[]>("get_bank_statements", { year: year ?? null });
+  sendWsCommand<StatementRow[]>("get_bank_statements", { year: year ?? null });
 export const getStatementImports = () => sendWsCommand<StatementImport[]>("get_statement_imports");
-export const previewBankStatementImport = (rows: StatementRow[]) =>
+export const previewBankStatementImport = (rows: StatementImportRow[]) =>
   sendWsCommand<WireRecord>("preview_bank_statement_import", { rows });
-export const importBankStatement = (rows: StatementRow[], sourceFile: string, fileData: unknown, meta: unknown) =>
+export const importBankStatement = (rows: StatementImportRow[], sourceFile: string, fileData: unknown, meta: unknown) =>
   sendWsCommand<WireRecord>("import_bank_statement", { rows, sourceFile, fileData, meta });
 export const previewDeleteStatementImport = (importBatchId: string) =>
   sendWsCommand<WireRecord>("preview_delete_statement_import", { importBatchId });

@@ -1,38 +1,43 @@
 // Bank records and serial numbers.
 
-import type { BankDailyDeposit, BankPayment, BankReceipt } from "../types/pending";
-import { sendWsCommand, type Params } from "./core";
+import { z } from "zod";
+import { bankDailyDepositSchema } from "../types/bankDailyDeposit";
+import { bankPaymentSchema } from "../types/bankPayment";
+import { bankReceiptSchema } from "../types/bankReceipt";
+import { sendChecked, sendWsCommand, type Params } from "./core";
 
 /**
  * The five commands of one kind of bank record: `get_<plural>`,
  * `create_<singular>`, `update_<singular>`, `delete_<singular>` and
- * `delete_<plural>_batch`.
+ * `delete_<plural>_batch`. The replies of the first three are checked
+ * against the record's schema.
  */
-function bankRecordCommands<T>(singular: string, plural: string) {
+function bankRecordCommands<S extends z.ZodType>(singular: string, plural: string, schema: S) {
+  const list = z.array(schema);
   return {
-    list: (year: number) => sendWsCommand<T[]>(`get_${plural}`, { year }),
-    create: (request: Params) => sendWsCommand<T>(`create_${singular}`, { request }),
-    update: (id: string, request: Params) => sendWsCommand<T>(`update_${singular}`, { id, request }),
+    list: (year: number) => sendChecked(`get_${plural}`, list, { year }),
+    create: (request: Params) => sendChecked(`create_${singular}`, schema, { request }),
+    update: (id: string, request: Params) => sendChecked(`update_${singular}`, schema, { id, request }),
     remove: (id: string) => sendWsCommand<unknown>(`delete_${singular}`, { id }),
     removeBatch: (ids: string[]) => sendWsCommand<unknown>(`delete_${plural}_batch`, { ids }),
   };
 }
 
-const payments = bankRecordCommands<BankPayment>("bank_payment", "bank_payments");
+const payments = bankRecordCommands("bank_payment", "bank_payments", bankPaymentSchema);
 export const getBankPayments = payments.list;
 export const createBankPayment = payments.create;
 export const updateBankPayment = payments.update;
 export const deleteBankPayment = payments.remove;
 export const deleteBankPaymentsBatch = payments.removeBatch;
 
-const receipts = bankRecordCommands<BankReceipt>("bank_receipt", "bank_receipts");
+const receipts = bankRecordCommands("bank_receipt", "bank_receipts", bankReceiptSchema);
 export const getBankReceipts = receipts.list;
 export const createBankReceipt = receipts.create;
 export const updateBankReceipt = receipts.update;
 export const deleteBankReceipt = receipts.remove;
 export const deleteBankReceiptsBatch = receipts.removeBatch;
 
-const deposits = bankRecordCommands<BankDailyDeposit>("bank_daily_deposit", "bank_daily_deposits");
+const deposits = bankRecordCommands("bank_daily_deposit", "bank_daily_deposits", bankDailyDepositSchema);
 export const getBankDailyDeposits = deposits.list;
 export const createBankDailyDeposit = deposits.create;
 export const updateBankDailyDeposit = deposits.update;

@@ -2,21 +2,15 @@
 // backups and master data.
 
 import { logger } from "../logger";
-import type {
-  AppSetting,
-  AuditLogEntry,
-  BackupLogEntry,
-  BackupSettings,
-  BackupStatus,
-  FieldMemory,
-  PageConfig,
-  ReminderConfig,
-  ReminderLog,
-  RequiredFieldsMap,
-  TablePreferences,
-  WireRecord,
-} from "../types/pending";
-import { formatError, sendWsCommand, type Params } from "./core";
+import type { AppSetting, RequiredFieldsMap } from "../types/appSetting";
+import type { AuditLogEntry } from "../types/audit";
+import type { BackupLogEntry, BackupSettings, BackupStatus } from "../types/backup";
+import type { FieldMemory } from "../types/fieldMemory";
+import { pageConfigSchema } from "../types/pageConfig";
+import type { ReminderConfig, ReminderLog } from "../types/reminder";
+import type { TablePreferences } from "../types/tablePreferences";
+import type { WireRecord } from "../types/wire";
+import { formatError, sendChecked, sendWsCommand, type Params } from "./core";
 
 // History ---------------------------------------------------------------------
 
@@ -118,7 +112,8 @@ export const redoBatch = (batchId: string) =>
 
 // Page configuration and table preferences -------------------------------------
 
-export const getPageConfig = (tableId: string) => sendWsCommand<PageConfig | null>("get_page_config", { tableId });
+/** The table's configuration, or null when it has none. */
+export const getPageConfig = (tableId: string) => sendChecked("get_page_config", pageConfigSchema.nullable(), { tableId });
 export const savePageConfig = (tableId: string, request: Params) =>
   sendWsCommand<unknown>("save_page_config", { tableId, request });
 export const getTablePreferences = (tableId: string) =>

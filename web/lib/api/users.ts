@@ -1,16 +1,19 @@
 // Users, sign-in, notifications and shortcuts.
 
-import type { ActionItem, LoginResult, PendingNotification, User, UserPermission, UserShortcut } from "../types/pending";
+import { z } from "zod";
+import type { ActionItem, PendingNotification } from "../types/notification";
+import type { UserShortcut } from "../types/shortcut";
+import { loginResultSchema, userSchema, type LoginResult, type User, type UserPermission } from "../types/user";
 import { wsClient } from "../wsClient";
-import { sendWsCommand, type Params } from "./core";
+import { sendChecked, sendWsCommand, type Params } from "./core";
 
 export const checkAdmin = () => sendWsCommand<boolean>("check_admin");
 export const setupAdmin = (fields: { name: string; pin: string } & Params) => sendWsCommand<User>("setup_admin", fields);
 
 /** Signs in by PIN and keeps the session token the server hands out (or forgets it when none). */
 export async function login(pin: string): Promise<LoginResult> {
-  const reply = await sendWsCommand<LoginResult>("login", { pin });
-  const token = reply && typeof reply.sessionToken === "string" ? reply.sessionToken : null;
+  const reply = await sendChecked("login", loginResultSchema, { pin });
+  const token = typeof reply.sessionToken === "string" ? reply.sessionToken : null;
   wsClient.setSessionToken(token);
   return reply;
 }
@@ -24,8 +27,9 @@ export async function logout(): Promise<unknown> {
   }
 }
 
-export const getCurrentUser = () => sendWsCommand<User | null>("get_current_user");
-export const getUsers = () => sendWsCommand<User[]>("get_users");
+/** The signed-in user, or null when this connection is not signed in. */
+export const getCurrentUser = () => sendChecked("get_current_user", userSchema.nullable());
+export const getUsers = () => sendChecked("get_users", z.array(userSchema));
 export const createUser = (request: Params) => sendWsCommand<User>("create_user", { request });
 export const updateUser = (id: string, request: Params) => sendWsCommand<User>("update_user", { id, request });
 export const deleteUser = (id: string) => sendWsCommand<unknown>("delete_user", { id });

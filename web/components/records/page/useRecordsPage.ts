@@ -98,8 +98,8 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
       .then(([records, map, config, documents]) => {
         if (!current) return;
         if (map && Object.keys(map).length > 0) setRequiredFields(map);
-        if (config) setPageConfig(config as unknown as PageConfig);
-        if (Array.isArray(documents) && documents.length > 0) setDocumentConfigs(documents as unknown as DocumentConfig[]);
+        if (config) setPageConfig(config);
+        if (Array.isArray(documents) && documents.length > 0) setDocumentConfigs(documents);
         changeRows(() => asRecords(records).map(normalize));
       })
       .catch((failure: unknown) => {
@@ -118,7 +118,7 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     let current = true;
     getCurrentUser().then(
       (reply) => {
-        if (current) setUser((reply as unknown as User | null) ?? null);
+        if (current) setUser(reply);
       },
       (failure: unknown) => logger.error("Failed to load user:", failure),
     );

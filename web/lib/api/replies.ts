@@ -1,0 +1,107 @@
+// Checking what the server and the native side answer against the record
+// schemas of `../types`. A reply that does not match fails the command with a
+// `ReplyShapeError` naming the command, the record (by id, else by position)
+// and the field, e.g. "get_bank_payments: record 12, amount: expected number,
+// got text"; the same text goes to the log. Nothing is dropped or filled in:
+// one bad record fails the whole reply.
+//
+// The message holds no value from the reply except a record id, cut and
+// quoted when it is not a plain id.
+
+import type { z } from "zod";
+import { logger } from "../logger";
+
+export class ReplyShapeError extends Error {
+  override name = "ReplyShapeError";
+  constructor(
+    readonly command: string,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+/** The longest record id a message repeats. */
+const MAX_ID_CHARS = 40;
+const PLAIN_ID = /^[\w.:-]+$/;
+
+function idText(id: unknown): string {
+  const text = typeof id === "string" || typeof id === "number" ? String(id) : "";
+  const cut = text.length > MAX_ID_CHARS ? `${text.slice(0, MAX_ID_CHARS)}…` : text;
+  return PLAIN_ID.test(cut) ? cut : JSON.stringify(cut);
+}
+
+const TYPE_NAMES: Record<string, string> = { string: "text", array: "list" };
+const typeName = (expected: string) => TYPE_NAMES[expected] ?? expected;
+
+function kindOf(value: unknown): string {
+  if (value === null) return "null";
+  if (value === undefined) return "nothing";
+  if (Array.isArray(value)) return "list";
+  return typeName(typeof value);
+}
+
+function valueAt(root: unknown, path: readonly PropertyKey[]): unknown {
+  let value = root;
+  for (const key of path) {
+    if (typeof value !== "object" || value === null) return undefined;
+    value = (value as Record<PropertyKey, unknown>)[key];
+  }
+  return value;
+}
+
+/**
+ * The issue to report: for a union one of whose branches matched the value's
+ * kind but failed inside it (a list of texts holding a number), that inner
+ * issue, with its full path.
+ */
+function leafIssue(issue: z.core.$ZodIssue): z.core.$ZodIssue {
+  if (issue.code !== "invalid_union") return issue;
+  const inner = issue.errors.find((branch) => branch.length > 0 && branch.every((i) => i.path.length > 0));
+  if (!inner) return issue;
+  const leaf = leafIssue(inner[0]);
+  return { ...leaf, path: [...issue.path, ...leaf.path] };
+}
+
+/** What the value was expected to be; for a union, its kinds joined by "or". */
+function expectation(issue: z.core.$ZodIssue): string {
+  if (issue.code === "invalid_type") return `expected ${typeName(issue.expected)}`;
+  if (issue.code === "invalid_union") {
+    const kinds = issue.errors.flatMap((branch) =>
+      branch.filter((inner) => inner.code === "invalid_type" && inner.path.length === 0).map((inner) => typeName((inner as { expected: string }).expected)),
+    );
+    if (kinds.length > 0) return `expected ${[...new Set(kinds)].join(" or ")}`;
+  }
+  return issue.message.replace(/^Invalid (input|option): /, "");
+}
+
+/** The text of a reply's first mismatch: command, record, field, what was expected and what came. */
+export function describeMismatch(command: string, reply: unknown, issues: readonly z.core.$ZodIssue[]): string {
+  const issue = leafIssue(issues[0]);
+  let path: readonly PropertyKey[] = issue.path;
+  let where = "";
+  let record: unknown = reply;
+  if (Array.isArray(reply) && typeof path[0] === "number") {
+    record = reply[path[0]];
+    const id = typeof record === "object" && record !== null ? (record as { id?: unknown }).id : undefined;
+    where = id !== undefined && id !== null && id !== "" ? `record ${idText(id)}, ` : `item ${path[0]}, `;
+    path = path.slice(1);
+  } else if (typeof reply === "object" && reply !== null && !Array.isArray(reply)) {
+    const id = (reply as { id?: unknown }).id;
+    if (typeof id === "string" && id !== "" && path[0] !== "id") where = `record ${idText(id)}, `;
+  }
+  const field = path.length > 0 ? path.map(String).join(".") : "reply";
+  let text = `${command}: ${where}${field}: ${expectation(issue)}`;
+  if (issue.code === "invalid_type" || issue.code === "invalid_union") text += `, got ${kindOf(valueAt(record, path))}`;
+  if (issues.length > 1) text += ` (and ${issues.length - 1} more)`;
+  return text;
+}
+
+/** The reply as the schema reads it; a mismatch is logged and thrown as a `ReplyShapeError`. */
+export function checkReply<S extends z.ZodType>(command: string, schema: S, reply: unknown): z.output<S> {
+  const result = schema.safeParse(reply);
+  if (result.success) return result.data;
+  const message = describeMismatch(command, reply, result.error.issues);
+  logger.error(`[API] Unexpected reply: ${message}`);
+  throw new ReplyShapeError(command, message);
+}
