@@ -21,13 +21,18 @@ export type {
   TableRecord,
 } from "./table/types";
 
-export { columnValuesFilterFn, makeColumnFilter, type ColumnValuesFilter } from "./columns/columnValuesFilter";
-export { makeGlobalFilterFn } from "./columns/globalFilter";
-export { ColumnFilterPopover } from "./columns/ColumnFilterPopover";
-export { DraggableColumnHeader } from "./columns/DraggableColumnHeader";
-export { SelectionActionBar } from "./columns/SelectionActionBar";
-export { TableSearchInput } from "./columns/TableSearchInput";
-export { useSearchHighlight } from "./columns/useSearchHighlight";
+export { columnValuesFilterFn, makeColumnFilter, type ColumnValuesFilter } from "./header/columnValuesFilter";
+export { makeGlobalFilterFn } from "./toolbar/globalFilter";
+export { ColumnFilterPopover } from "./header/ColumnFilterPopover";
+export { DraggableColumnHeader } from "./header/DraggableColumnHeader";
+export { SelectionActionBar } from "./toolbar/SelectionActionBar";
+export { TableSearchInput } from "./toolbar/TableSearchInput";
+export { useSearchHighlight } from "./toolbar/useSearchHighlight";
+
+export { plainTextCell, shortDateCell } from "./cells/textCells";
+export { NarrationCell } from "./cells/NarrationCell";
+export { FlagCheckboxCell } from "./cells/FlagCheckboxCell";
+export { InlineSelectCell } from "./cells/InlineSelectCell";
 
 export {
   addRequiredFieldIssues,
@@ -44,7 +49,7 @@ export {
   buildReceiptNarration,
   isReceiptNarrationReady,
 } from "./rules/narrationBuilders";
-export { DateInput, type DateInputChange } from "./rules/DateInput";
+export { DateInput, type DateInputChange } from "./editing/DateInput";
 export { useRowAlerts, computeRowAlerts, type RowAlert } from "./rules/rowAlerts";
 export { readRecordDate, formatRecordDate } from "./rules/recordDates";
 

@@ -32,7 +32,7 @@ import { FieldErrorTooltip, takenByFieldMessage } from "../editing/FieldErrorToo
 import { revealBesidePinnedColumn } from "../table/pinnedColumn";
 import { isRealBlur, isWindowInactive, selectOnFocus } from "../editing/inputFocusUtils";
 import { useFormFieldNavigation } from "../editing/useFormFieldNavigation";
-import { DateInput } from "../rules/DateInput";
+import { DateInput } from "../editing/DateInput";
 import { missingRequiredFields } from "../rules/recordValidation";
 import type { RowFormProps, TableRecord } from "../table/types";
 import {
