@@ -1,29 +1,22 @@
-// What the header cells and the filter popover read of the data-table
-// engine's columns and headers: kept structural, so these parts need no
-// knowledge of the engine's feature types.
+// What the header cells and the filter popover read of the table engine's
+// columns and headers: the engine's own column and header types, narrowed to
+// the members these parts use, so a part takes a column of any record type.
 
-import type { ColumnMeta } from "@/lib/records";
+import type { RecordTableColumn, RecordTableHeader } from "../table/engine";
 
-export type SortDirection = "asc" | "desc";
+export type EngineColumn = Pick<
+  RecordTableColumn,
+  | "id"
+  | "getCanSort"
+  | "getIsSorted"
+  | "getToggleSortingHandler"
+  | "toggleSorting"
+  | "clearSorting"
+  | "getCanResize"
+  | "getIsResizing"
+  | "getFacetedUniqueValues"
+  | "getFilterValue"
+  | "setFilterValue"
+> & { columnDef: Pick<RecordTableColumn["columnDef"], "minSize" | "maxSize"> };
 
-export interface EngineColumn {
-  id: string;
-  columnDef: { minSize?: number; maxSize?: number; meta?: ColumnMeta | unknown; header?: unknown };
-  getCanSort(): boolean;
-  getIsSorted(): false | SortDirection;
-  getToggleSortingHandler(): undefined | ((event: unknown) => void);
-  toggleSorting(desc?: boolean, isMulti?: boolean): void;
-  clearSorting(): void;
-  getCanResize(): boolean;
-  getIsResizing(): boolean;
-  getFacetedUniqueValues(): Map<unknown, number>;
-  getFilterValue(): unknown;
-  setFilterValue(value: unknown): void;
-}
-
-export interface EngineHeader {
-  id: string;
-  column: EngineColumn;
-  getSize(): number;
-  getResizeHandler(): (event: unknown) => void;
-}
+export type EngineHeader = Pick<RecordTableHeader, "id" | "getSize" | "getResizeHandler"> & { column: EngineColumn };
