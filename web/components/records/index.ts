@@ -1,5 +1,15 @@
 // The records table framework: a records page is a configuration of
 // `DataTable` (its columns, its rules and its row form).
+//
+//   table/    the table itself, its engine set-up and the hooks it is built of
+//   toolbar/  above the table: search, selection bar, and the search's rules
+//   header/   the column header: sorting, type menu, value filter, drag order
+//   cells/    cells the pages share (text, dates, narration, flags, selects)
+//   form/     the inline row form and its save, leave and cancel rules
+//   editing/  input aids of the form's fields (dates, remembered values)
+//   rules/    pure record rules: dates, amounts, narrations, validation, alerts
+//   page/     what a records page does around its table (loading, deleting)
+//   tally/    the ledger picker of the posting fields
 
 export { DataTable, PREFERENCE_SAVE_DELAY_MS } from "./table/DataTable";
 export { DataTableRow } from "./table/DataTableRow";
