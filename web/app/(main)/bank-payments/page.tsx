@@ -1,4 +1,4 @@
-import { BankPaymentsPage } from "@/components/records/payments/BankPaymentsPage";
+import { BankPaymentsPage } from "@/components/bank-payments/BankPaymentsPage";
 
 export default function BankPayments() {
   return <BankPaymentsPage />;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildPaymentRequest, paymentFormValues, paymentNarrationFor, type PaymentFormValues } from "../payments/paymentRules";
+import { buildPaymentRequest, paymentFormValues, paymentNarrationFor, type PaymentFormValues } from "@/components/bank-payments/paymentRules";
 import {
   buildRecordPatch,
   changedFormKeys,

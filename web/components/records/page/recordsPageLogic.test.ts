@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DataChange } from "@/lib/events";
 import type { BankPayment } from "@/lib/records";
-import { normalizePayment } from "../payments/paymentRules";
+import { normalizePayment } from "@/components/bank-payments/paymentRules";
 import { appendRows, mergePageChange, patchRow, removeRows, restoreRow } from "./recordsPageLogic";
 
 const rules = { kind: "bankPayment" as const, year: 2025, normalize: normalizePayment };

@@ -20,7 +20,7 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { User } from "@/lib/records";
-import { normalizePayment, type PaymentRow } from "../payments/paymentRules";
+import { normalizePayment, type PaymentRow } from "@/components/bank-payments/paymentRules";
 import { allowedColumnsOf, useRecordsPage, type RecordsPageKind } from "./useRecordsPage";
 
 const list = vi.fn();

@@ -1,4 +1,4 @@
-import "../testing/domStubs";
+import "@/tests/domStubs";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -20,8 +20,8 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { registerLeaveGuard } from "@/lib/leaveGuard";
-import { stubTableLayout } from "../testing/tableLayout";
-import { columnValuesFilterFn } from "../columns/columnValuesFilter";
+import { stubTableLayout } from "@/tests/tableLayout";
+import { columnValuesFilterFn } from "../header/columnValuesFilter";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DataTable } from "./DataTable";
 import { clearPendingRecordFocus, getPendingRecordFocus, requestRecordFocus } from "./recordFocus";

@@ -32,3 +32,32 @@ export function EmptyState({ title, description, icon = "empty", action, classNa
     </div>
   );
 }
+
+/**
+ * What the records table shows in place of rows: none yet (with adding the
+ * first when the page has a row form), or none matching the search or filters.
+ */
+export function NoRowsNotice({ noRecords, search, onAdd }: { noRecords: boolean; search: string; onAdd?: () => void }) {
+  return (
+    <div className="absolute inset-x-0 top-9 flex justify-center">
+      {noRecords ? (
+        <EmptyState
+          icon="database"
+          title="No records found"
+          description="It looks like you haven't added any records yet. Let's get started by creating your first one."
+          action={onAdd ? { label: "Add First Record", onClick: onAdd } : undefined}
+        />
+      ) : (
+        <EmptyState
+          icon="search"
+          title="No results found"
+          description={
+            search !== ""
+              ? `No records match "${search}". Try a different search term.`
+              : "We couldn't find any records matching your current filters. Try adjusting your search criteria."
+          }
+        />
+      )}
+    </div>
+  );
+}

@@ -2,8 +2,8 @@ import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { BankPayment } from "@/lib/records";
 import { FLAG_CASES } from "@/tests/flagCases";
-import { cellSearchPieces } from "../columns/globalFilter";
-import { paymentFormValues, paymentRowNarration } from "../payments/paymentRules";
+import { cellSearchPieces } from "../toolbar/globalFilter";
+import { paymentFormValues, paymentRowNarration } from "@/components/bank-payments/paymentRules";
 import { computeRowAlerts } from "../rules/rowAlerts";
 import { renderTableCell } from "./renderTableCell";
 

@@ -1,4 +1,4 @@
-import "../testing/domStubs";
+import "@/tests/domStubs";
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -20,8 +20,8 @@ vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
 import type { ColumnMeta } from "@/lib/records";
-import { TableSearchInput } from "../columns/TableSearchInput";
-import { stubTableLayout } from "../testing/tableLayout";
+import { TableSearchInput } from "../toolbar/TableSearchInput";
+import { stubTableLayout } from "@/tests/tableLayout";
 import { DataTable } from "./DataTable";
 import { renderTableCell } from "./renderTableCell";
 import type { RecordColumn, TableRecord } from "./types";

@@ -3,12 +3,12 @@
 import { useCallback, useMemo } from "react";
 import { useYear } from "@/components/shell/YearProvider";
 import { deleteBankPayment, deleteBankPaymentsBatch, getBankPayments, updateBankPayment } from "@/lib/api";
-import { DataTable } from "../table/DataTable";
-import type { TablePreferenceState } from "../table/types";
-import { DeleteRecordItem } from "../page/DeleteRecordItem";
-import { RecordsPageContext } from "../page/RecordsPageContext";
-import { useRecordsPage, type RecordsPageKind } from "../page/useRecordsPage";
-import { useRowAlerts } from "../rules/rowAlerts";
+import { DataTable } from "@/components/records/table/DataTable";
+import type { TablePreferenceState } from "@/components/records/table/types";
+import { DeleteRecordItem } from "@/components/records/page/DeleteRecordItem";
+import { RecordsPageContext } from "@/components/records/page/RecordsPageContext";
+import { useRecordsPage, type RecordsPageKind } from "@/components/records/page/useRecordsPage";
+import { useRowAlerts } from "@/components/records/rules/rowAlerts";
 import { bankPaymentColumns } from "./bankPaymentColumns";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { PAYMENTS_TABLE_ID, PAYMENT_ENTITY_TYPE, normalizePayment, type PaymentRow } from "./paymentRules";

@@ -192,9 +192,9 @@ export { searchQuery };
  * The columns that take part in the search: those whose first non-empty
  * value, over all records, is a text or a number.
  */
-export function searchableColumns(
-  records: readonly unknown[],
-  columns: readonly { id: string; read: (record: unknown) => unknown }[],
+export function searchableColumns<R>(
+  records: readonly R[],
+  columns: readonly { id: string; read: (record: R) => unknown }[],
 ): Set<string> {
   const searchable = new Set<string>();
   for (const column of columns) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { describeInTimeZones } from "@/tests/timeZones";
 import type { BankPayment } from "@/lib/records";
-import { NARRATION_PLACEHOLDER } from "../rules/narrationBuilders";
+import { NARRATION_PLACEHOLDER } from "@/components/records/rules/narrationBuilders";
 import {
   AMOUNT_NOT_A_NUMBER,
   RECONCILE_NEEDS_REALIZED_DATE,

@@ -2,11 +2,11 @@
 
 import { createBankPayment, updateBankPayment } from "@/lib/api";
 import { PAYMENT_TYPES } from "@/lib/domainConstants";
-import { FieldMemoryInput } from "../editing/FieldMemoryInput";
-import { RecordRowForm, listFieldProps, type RowFormConfig } from "../form/RecordRowForm";
-import { useRecordsPageContext } from "../page/RecordsPageContext";
-import type { RowFormProps } from "../table/types";
-import { TallyLedgerPicker } from "../tally/TallyLedgerPicker";
+import { FieldMemoryInput } from "@/components/records/editing/FieldMemoryInput";
+import { RecordRowForm, listFieldProps, type RowFormConfig } from "@/components/records/form/RecordRowForm";
+import { useRecordsPageContext } from "@/components/records/page/RecordsPageContext";
+import type { RowFormProps } from "@/components/records/table/types";
+import { TallyLedgerPicker } from "@/components/records/tally/TallyLedgerPicker";
 import {
   CHEQUE_TAKEN,
   PAYMENTS_TABLE_ID,

@@ -1,4 +1,4 @@
-import "../testing/domStubs";
+import "@/tests/domStubs";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";

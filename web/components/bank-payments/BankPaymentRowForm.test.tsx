@@ -1,4 +1,4 @@
-import "../testing/domStubs";
+import "@/tests/domStubs";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -25,10 +25,10 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
-import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
-import { DELAYED_SAVE_MS } from "../form/RecordRowForm";
-import { RecordsPageContext } from "../page/RecordsPageContext";
-import type { RowFormColumn } from "../table/types";
+import { resetFocusTrackingForTests } from "@/components/records/editing/inputFocusUtils";
+import { DELAYED_SAVE_MS } from "@/components/records/form/RecordRowForm";
+import { RecordsPageContext } from "@/components/records/page/RecordsPageContext";
+import type { RowFormColumn } from "@/components/records/table/types";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
 

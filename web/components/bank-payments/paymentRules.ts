@@ -5,10 +5,10 @@
 import { calendarDateToWire } from "@/lib/dateFormatUtils";
 import { flagText, isFlagSet } from "@/lib/flags";
 import type { BankPayment, DocumentList, RequiredFieldsMap } from "@/lib/records";
-import type { FieldErrors } from "../form/formLogic";
-import { parseAmountText } from "../rules/amountText";
-import { NARRATION_PLACEHOLDER, buildPaymentNarration } from "../rules/narrationBuilders";
-import { addRequiredFieldIssues, dateIssue, type FieldIssue } from "../rules/recordValidation";
+import type { FieldErrors } from "@/components/records/form/formLogic";
+import { parseAmountText } from "@/components/records/rules/amountText";
+import { NARRATION_PLACEHOLDER, buildPaymentNarration } from "@/components/records/rules/narrationBuilders";
+import { addRequiredFieldIssues, dateIssue, type FieldIssue } from "@/components/records/rules/recordValidation";
 
 export const PAYMENT_ENTITY_TYPE = "BANK_PAYMENT";
 export const PAYMENTS_TABLE_ID = "bank-payments";

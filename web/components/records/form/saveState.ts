@@ -1,0 +1,72 @@
+// The save state of a row form as a pure reducer. One save runs at a time: a
+// save asked for while a create is under way is dropped (it is the same row);
+// one asked for while an update runs is queued, to run once that one ends
+// with whatever is then left to send, unless it failed. A row once created,
+// or a form once closed, saves nothing more.
+
+export type SaveStatus = "idle" | "saving" | "saved" | "failed";
+
+/** A save asked for while another ran; closes the form after when any of the asks did. */
+export interface QueuedSave {
+  close: boolean;
+}
+
+export interface SaveState {
+  status: SaveStatus;
+  /** The save under way is the add row's create: asked for again meanwhile, it is dropped. */
+  pendingCreate: boolean;
+  /** The record was created: the form's row is the server's now. */
+  created: boolean;
+  queued: QueuedSave | null;
+  /** A save was tried: from now on a changed field is validated as it changes. */
+  submitted: boolean;
+  closed: boolean;
+}
+
+export type SaveEvent =
+  /** A save asked for while one runs. */
+  | { type: "request"; close: boolean }
+  /** A save got past the closed and running checks and is tried. */
+  | { type: "attempt" }
+  /** A save starts; `create` for the add row. */
+  | { type: "start"; create: boolean }
+  | { type: "succeed"; created: boolean }
+  | { type: "fail" }
+  /** The queued save is taken up (or dropped) after the running one ended. */
+  | { type: "dequeue" }
+  | { type: "close" };
+
+export const INITIAL_SAVE_STATE: SaveState = {
+  status: "idle",
+  pendingCreate: false,
+  created: false,
+  queued: null,
+  submitted: false,
+  closed: false,
+};
+
+/** What a save asked for now does: nothing, waits for the running one, or runs. */
+export function saveGate(state: SaveState): "dropped" | "queue" | "run" {
+  if (state.created || state.closed) return "dropped";
+  return state.status === "saving" ? "queue" : "run";
+}
+
+export function saveReducer(state: SaveState, event: SaveEvent): SaveState {
+  switch (event.type) {
+    case "request":
+      if (state.status !== "saving" || state.pendingCreate) return state;
+      return { ...state, queued: { close: event.close || (state.queued?.close ?? false) } };
+    case "attempt":
+      return state.submitted ? state : { ...state, submitted: true };
+    case "start":
+      return { ...state, status: "saving", pendingCreate: event.create };
+    case "succeed":
+      return { ...state, status: "saved", pendingCreate: false, created: state.created || event.created };
+    case "fail":
+      return { ...state, status: "failed", pendingCreate: false };
+    case "dequeue":
+      return state.queued === null ? state : { ...state, queued: null };
+    case "close":
+      return state.closed ? state : { ...state, closed: true };
+  }
+}

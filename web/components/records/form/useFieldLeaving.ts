@@ -1,0 +1,97 @@
+"use client";
+
+// Leaving a field of a row form: the field's clean-up and check (a unique
+// field asks the server), then the leave rule of an existing row: save the
+// values as they were when the field was left, and close when the focus went
+// outside the row. A delayed-save field saves after a pause instead.
+
+import type { MutableRefObject, RefObject } from "react";
+import { checkFieldUniqueness } from "@/lib/api";
+import { isRealBlur, isWindowInactive } from "../editing/inputFocusUtils";
+import type { TableRecord } from "../table/types";
+import { formSnapshot, type FormValues } from "./formLogic";
+import { textValue } from "./rowFormConfig";
+import type { DelayedSaveTimer } from "./useDelayedSave";
+import type { FormValuesApi, RowFormLatest } from "./useFormValues";
+import type { RowSaveApi } from "./useRowSave";
+
+export interface FieldLeavingOptions<V extends FormValues, R extends TableRecord> {
+  isNew: boolean;
+  recordId: string | null;
+  latest: MutableRefObject<RowFormLatest<V, R>>;
+  rowRef: RefObject<HTMLTableRowElement | null>;
+  form: FormValuesApi<V>;
+  saver: RowSaveApi<V>;
+  question: { isOpen(): boolean };
+  delayedSave: DelayedSaveTimer;
+}
+
+export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
+  isNew,
+  recordId,
+  latest,
+  rowRef,
+  form,
+  saver,
+  question,
+  delayedSave,
+}: FieldLeavingOptions<V, R>) {
+  const { valuesRef, errorsRef, snapshotRef, setValues, setFieldError, validateField, isUnchanged } = form;
+
+  const leaveRule = (next: EventTarget | null | undefined, left: V = valuesRef.current) => {
+    if (isNew || saver.isClosed() || question.isOpen() || isWindowInactive()) return;
+    const close = isRealBlur(rowRef.current, next);
+    if (formSnapshot(left) === formSnapshot(snapshotRef.current)) {
+      if (close && isUnchanged() && !saver.blockedByFieldErrors(left, true)) saver.finish(latest.current.onSuccess);
+      return;
+    }
+    void saver.submit(close, left);
+  };
+
+  const leaveField = async (field: string, next: EventTarget | null | undefined) => {
+    if (saver.isClosed() || question.isOpen()) return;
+    const kind = latest.current.config.fields[field];
+    if (kind?.kind === "input" && kind.onLeave) {
+      const current = textValue(valuesRef.current[field]);
+      const formatted = kind.onLeave(current);
+      if (formatted !== current) setValues({ ...valuesRef.current, [field]: formatted });
+    }
+    validateField(field);
+    // What the user left; typing on in the next field meanwhile is that field's to save.
+    const left = valuesRef.current;
+    const unique = latest.current.config.uniqueFields.find((candidate) => candidate.field === field);
+    const value = textValue(left[field]);
+    if (unique && value.trim() !== "") {
+      let free: boolean;
+      try {
+        free = await checkFieldUniqueness(latest.current.config.entityType, field, value, latest.current.year, recordId);
+      } catch {
+        free = true; // a failed check is not held against the value
+      }
+      if (saver.isClosed() || textValue(valuesRef.current[field]) !== value) return;
+      if (free === false) {
+        setFieldError(field, unique.message);
+        return;
+      }
+      if (errorsRef.current[field] === unique.message) setFieldError(field, undefined);
+    }
+    leaveRule(next, left);
+  };
+
+  /** A field with a delayed save was left: after 5 s the row is saved (and closed when focus had left it). */
+  const scheduleDelayedSave = () => {
+    if (isNew || saver.isClosed() || question.isOpen() || isWindowInactive()) return;
+    const closeAfter = isRealBlur(rowRef.current, document.activeElement);
+    delayedSave.start(() => void saver.submit(closeAfter && isRealBlur(rowRef.current, document.activeElement)));
+  };
+
+  /** A page's own cell was left. */
+  const leaveCustomField = (field: string) => {
+    if (saver.isClosed() || question.isOpen()) return;
+    validateField(field);
+    if (latest.current.config.delayedSaveFields.includes(field)) scheduleDelayedSave();
+    else leaveRule(document.activeElement);
+  };
+
+  return { leaveField, leaveCustomField };
+}

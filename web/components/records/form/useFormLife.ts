@@ -1,0 +1,63 @@
+"use client";
+
+// The life of a row form: a new row takes the next serial number (which does
+// not count as a change), and changes not yet saved when the form goes away
+// (another row opened, the page or the window left) are sent at once, never
+// dropped; a new row is not created so.
+
+import { useEffect, useRef, type MutableRefObject } from "react";
+import { getNextSlNo, logger } from "@/lib/api";
+import type { TableRecord } from "../table/types";
+import type { FormValues } from "./formLogic";
+import { textValue } from "./rowFormConfig";
+import type { DelayedSaveTimer } from "./useDelayedSave";
+import type { FormValuesApi, RowFormLatest } from "./useFormValues";
+import type { RowSaveApi } from "./useRowSave";
+
+export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
+  isNew: boolean;
+  latest: MutableRefObject<RowFormLatest<V, R>>;
+  form: FormValuesApi<V>;
+  saver: RowSaveApi<V>;
+  delayedSave: DelayedSaveTimer;
+}
+
+export function useFormLife<V extends FormValues, R extends TableRecord>({ isNew, latest, form, saver, delayedSave }: FormLifeOptions<V, R>) {
+  const { valuesRef, snapshotRef, setValues, isUnchanged } = form;
+
+  useEffect(() => {
+    if (!isNew) return;
+    let current = true;
+    getNextSlNo(latest.current.config.entityType, latest.current.year).then(
+      (next) => {
+        if (!current || saver.isClosed()) return;
+        const slNo = textValue(next);
+        snapshotRef.current = { ...snapshotRef.current, slNo };
+        setValues({ ...valuesRef.current, slNo });
+      },
+      (failure: unknown) => logger.error("Failed to fetch next slNo:", failure),
+    );
+    return () => {
+      current = false;
+    };
+    // Once per form: the refs and the save state are read when the number comes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [isNew, setValues]);
+
+  const flush = useRef<() => void>(() => undefined);
+  flush.current = () => {
+    const pending = delayedSave.isPending();
+    delayedSave.stop();
+    if (saver.isClosed() || isNew) return;
+    if (pending || !isUnchanged()) void saver.submit(false);
+  };
+  useEffect(() => {
+    // Leaving the window: best effort, the command is handed to the socket at once.
+    const onPageHide = () => flush.current();
+    window.addEventListener("pagehide", onPageHide);
+    return () => {
+      window.removeEventListener("pagehide", onPageHide);
+      flush.current();
+    };
+  }, []);
+}

@@ -1,0 +1,87 @@
+"use client";
+
+// The values and field errors of a row form, held twice: in state for
+// drawing, and in refs for the event handlers, which always read the latest,
+// also between renders. The snapshot is what the server is known to hold.
+
+import { useCallback, useRef, useState, type MutableRefObject } from "react";
+import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
+import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
+import type { TableRecord } from "../table/types";
+import { formSnapshot, type FieldErrors, type FormValues } from "./formLogic";
+import type { FormValidationContext, RowFormConfig } from "./rowFormConfig";
+
+/** What the form's handlers read of its props: always those of the last render. */
+export interface RowFormLatest<V extends FormValues, R extends TableRecord> {
+  initialData: R | undefined;
+  requiredFields: RequiredFieldsMap | undefined;
+  year: number;
+  config: RowFormConfig<V, R>;
+  onSuccess: () => void;
+  onCancel: () => void;
+  columnTypes: Record<string, ColumnMeta>;
+}
+
+export function useFormValues<V extends FormValues, R extends TableRecord>(latest: MutableRefObject<RowFormLatest<V, R>>) {
+  const [values, setValuesState] = useState<V>(() => latest.current.config.initialValues(latest.current.initialData));
+  const [errors, setErrorsState] = useState<FieldErrors>({});
+  const valuesRef = useRef(values);
+  const errorsRef = useRef(errors);
+  /** The values last known to match the server: what "unsaved" is measured against. */
+  const snapshotRef = useRef<V>(values);
+
+  const setValues = useCallback((next: V) => {
+    valuesRef.current = next;
+    setValuesState(next);
+  }, []);
+  const setErrors = useCallback((next: FieldErrors) => {
+    errorsRef.current = next;
+    setErrorsState(next);
+  }, []);
+  const setFieldError = useCallback(
+    (field: string, message: string | undefined) => {
+      const current = errorsRef.current;
+      if (current[field] === message) return;
+      const next = { ...current };
+      if (message === undefined) delete next[field];
+      else next[field] = message;
+      setErrors(next);
+    },
+    [setErrors],
+  );
+
+  const validationContext = useCallback((): FormValidationContext => {
+    const { requiredFields: map, year: workingYear, columnTypes: types } = latest.current;
+    const dateFormats: Record<string, string> = {};
+    for (const [id, meta] of Object.entries(types)) {
+      if (meta?.type === "date") dateFormats[id] = meta.format || DEFAULT_DATE_FORMAT;
+    }
+    return { year: workingYear, requiredFields: map, dateFormats };
+  }, [latest]);
+
+  const validateField = useCallback(
+    (field: string) => {
+      const all = latest.current.config.validate(valuesRef.current, validationContext());
+      setFieldError(field, all[field]);
+    },
+    [latest, setFieldError, validationContext],
+  );
+
+  const isUnchanged = () => formSnapshot(valuesRef.current) === formSnapshot(snapshotRef.current);
+
+  return {
+    values,
+    errors,
+    valuesRef,
+    errorsRef,
+    snapshotRef,
+    setValues,
+    setErrors,
+    setFieldError,
+    validationContext,
+    validateField,
+    isUnchanged,
+  };
+}
+
+export type FormValuesApi<V extends FormValues> = ReturnType<typeof useFormValues<V, TableRecord>>;

@@ -1,0 +1,200 @@
+"use client";
+
+// Saving a row form: the checks before a save, the create or the update with
+// only the changed fields, the toasts and change events after, and one save
+// at a time as the save reducer (`saveState`) rules. The reducer's state is
+// kept in a ref, so that the handlers decide on the latest also between
+// renders; the spinner follows its status.
+
+import { useCallback, useRef, useState, type MutableRefObject } from "react";
+import { toast } from "sonner";
+import { formatError, logger, recordFieldMemory } from "@/lib/api";
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import type { TableRecord } from "../table/types";
+import { buildRecordPatch, changedFormKeys, formSnapshot, mapSaveError, submitBlockingErrors, type FormValues } from "./formLogic";
+import { textValue } from "./rowFormConfig";
+import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
+import type { FormValuesApi, RowFormLatest } from "./useFormValues";
+
+export const FIELDS_NEED_ATTENTION = "Some fields need attention";
+
+interface SaveOutcome {
+  ok: boolean;
+  close: boolean;
+  created: boolean;
+}
+
+/** What the other parts of the form use of its saving. */
+export interface RowSaveApi<V extends FormValues> {
+  /** A save is under way (the save button spins). */
+  saving: boolean;
+  submit(close: boolean, values?: V): Promise<void>;
+  /** Closes the form once, through the given close of the page. */
+  finish(close: () => void): void;
+  blockedByFieldErrors(checked: V, unchanged: boolean): boolean;
+  isClosed(): boolean;
+  isCreated(): boolean;
+  isRunning(): boolean;
+  wasSubmitted(): boolean;
+}
+
+export interface RowSaveOptions<V extends FormValues, R extends TableRecord> {
+  isNew: boolean;
+  recordId: string | null;
+  latest: MutableRefObject<RowFormLatest<V, R>>;
+  form: FormValuesApi<V>;
+  /** Stops a delayed save that has not run yet: any save or close takes its place. */
+  stopDelayedSave: () => void;
+}
+
+export function useRowSave<V extends FormValues, R extends TableRecord>({
+  isNew,
+  recordId,
+  latest,
+  form,
+  stopDelayedSave,
+}: RowSaveOptions<V, R>): RowSaveApi<V> {
+  const state = useRef<SaveState>(INITIAL_SAVE_STATE);
+  const [saving, setSaving] = useState(false);
+  const dispatch = useCallback((event: SaveEvent) => {
+    state.current = saveReducer(state.current, event);
+    setSaving(state.current.status === "saving");
+  }, []);
+  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext } = form;
+
+  const finish = (close: () => void) => {
+    if (state.current.closed) return;
+    dispatch({ type: "close" });
+    stopDelayedSave();
+    close();
+  };
+
+  const showSaveError = (failure: unknown) => {
+    const text = formatError(failure);
+    logger.error("Failed to save", failure);
+    const outcome = mapSaveError(text, latest.current.config.uniqueFields);
+    if ("field" in outcome) setFieldError(outcome.field, outcome.message);
+    else toast.error(text);
+  };
+
+  /** Marks the fields whose errors stop a submit of `checked`; any there are also give the one toast. */
+  const blockedByFieldErrors = (checked: V, unchanged: boolean): boolean => {
+    const { config: cfg } = latest.current;
+    const blocking = submitBlockingErrors({
+      held: errorsRef.current,
+      fresh: cfg.validate(checked, validationContext()),
+      uniqueFields: cfg.uniqueFields,
+      unchanged,
+    });
+    if (Object.keys(blocking).length === 0) return false;
+    setErrors(blocking);
+    toast.error(FIELDS_NEED_ATTENTION);
+    return true;
+  };
+
+  /** The save steps for `saved`; answers whether the save went through and whether the form should close. */
+  const save = async (saved: V, close: boolean): Promise<SaveOutcome> => {
+    const { config: cfg, year: workingYear, initialData: row } = latest.current;
+    const narration = cfg.narration(saved);
+    const request = cfg.buildRequest(saved, workingYear, narration);
+    let created = false;
+
+    if (row && recordId !== null) {
+      if (formSnapshot(saved) === formSnapshot(snapshotRef.current)) return { ok: true, close, created };
+      const patch = buildRecordPatch({
+        request,
+        changedKeys: changedFormKeys(saved, snapshotRef.current),
+        derivedKeys: ["narration"],
+        row,
+      });
+      if (Object.keys(patch).length === 0) {
+        emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "update", data: { ...row, documents: saved.documents } });
+        snapshotRef.current = saved;
+        return { ok: true, close, created };
+      }
+      let reply: R;
+      try {
+        reply = await cfg.update(recordId, patch);
+      } catch (failure) {
+        showSaveError(failure);
+        return { ok: false, close: false, created };
+      }
+      toast.success("Saved");
+      logger.info(cfg.log.updated);
+      emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "update", data: reply });
+    } else {
+      let reply: R;
+      try {
+        reply = await cfg.create(request);
+      } catch (failure) {
+        showSaveError(failure);
+        return { ok: false, close: false, created };
+      }
+      created = true;
+      toast.success("Created");
+      logger.info(cfg.log.created);
+      emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "create", data: reply });
+    }
+
+    const memory = cfg.fieldMemory;
+    if (memory) {
+      const value = textValue(saved[memory.columnId]).trim();
+      const linkedValue = textValue(saved[memory.linkedColumnId]).trim();
+      if (value !== "" && linkedValue !== "") {
+        recordFieldMemory({ tableId: memory.tableId, columnId: memory.columnId, value, linkedColumnId: memory.linkedColumnId, linkedValue }).catch(
+          () => undefined,
+        );
+      }
+    }
+    snapshotRef.current = saved;
+    return { ok: true, close: isNew || close, created };
+  };
+
+  /**
+   * Saves the form (or the values it held when a field was left) unless a
+   * field holds an error or the full validation fails. One save runs at a
+   * time: a create asked for again while one is under way is dropped (it is
+   * the same row); an update asked for meanwhile runs once the running one
+   * ends, with whatever is then left to send, unless that one failed.
+   */
+  const submit = async (close: boolean, values: V = valuesRef.current): Promise<void> => {
+    stopDelayedSave();
+    const gate = saveGate(state.current);
+    if (gate === "dropped") return;
+    if (gate === "queue") {
+      dispatch({ type: "request", close });
+      return;
+    }
+    const unchanged = !isNew && formSnapshot(values) === formSnapshot(snapshotRef.current);
+    if (unchanged && !close) return;
+    dispatch({ type: "attempt" });
+    if (blockedByFieldErrors(values, unchanged)) return;
+    if (unchanged) {
+      finish(latest.current.onSuccess);
+      return;
+    }
+    dispatch({ type: "start", create: isNew });
+    let outcome: SaveOutcome = { ok: false, close: false, created: false };
+    try {
+      outcome = await save(values, close);
+    } finally {
+      dispatch(outcome.ok ? { type: "succeed", created: outcome.created } : { type: "fail" });
+    }
+    if (outcome.close) finish(latest.current.onSuccess);
+    const again = state.current.queued;
+    dispatch({ type: "dequeue" });
+    if (again && outcome.ok && !state.current.closed) await submit(again.close);
+  };
+
+  return {
+    saving,
+    submit,
+    finish,
+    blockedByFieldErrors,
+    isClosed: () => state.current.closed,
+    isCreated: () => state.current.created,
+    isRunning: () => state.current.status === "saving",
+    wasSubmitted: () => state.current.submitted,
+  };
+}
+
