@@ -14,11 +14,11 @@ import {
   row,
   toast,
   typeDate,
-  usePaymentsPage,
+  setUpPaymentsPage,
   withoutClientId,
 } from "./paymentsPage.ts";
 
-const { env, openPayments, seed, storedPayments } = usePaymentsPage();
+const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
 describe("creating a payment", () => {
   it("sends one create with the flags, dates, padded cheque number and narration, and shows the row", async () => {

@@ -2,9 +2,9 @@
 // tick boxes follow: every row shown ticked is found by one choice.
 
 import { describe, expect, it } from "vitest";
-import { cell, row, usePaymentsPage } from "./paymentsPage.ts";
+import { cell, row, setUpPaymentsPage } from "./paymentsPage.ts";
 
-const { openPayments, seed } = usePaymentsPage();
+const { openPayments, seed } = setUpPaymentsPage();
 
 describe("the value filter of a flag column", () => {
   it("offers a set flag once, and choosing it keeps every ticked row", async () => {

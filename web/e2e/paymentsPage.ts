@@ -35,7 +35,7 @@ export interface PaymentsPageEnv {
  * Starts the server for the file's tests, empties the payments before each
  * test and closes the windows after it (checking they threw nothing).
  */
-export function usePaymentsPage() {
+export function setUpPaymentsPage() {
   const env = {} as PaymentsPageEnv;
   const apps: App[] = [];
 

@@ -4,9 +4,9 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { cell, editRow, row, usePaymentsPage } from "./paymentsPage.ts";
+import { cell, editRow, row, setUpPaymentsPage } from "./paymentsPage.ts";
 
-const { openPayments, seed } = usePaymentsPage();
+const { openPayments, seed } = setUpPaymentsPage();
 
 /** The focused field's column, its horizontal extent, and where the pinned buttons column starts. */
 const focusedField = (page: Page) =>

@@ -6,13 +6,13 @@
 
 import type { Locator, Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
-import { YEAR, addRow, cell, editRow, field, row, toast, typeDate, usePaymentsPage } from "./paymentsPage.ts";
+import { YEAR, addRow, cell, editRow, field, row, toast, typeDate, setUpPaymentsPage } from "./paymentsPage.ts";
 
 const LEDGERS = ["Al Noor Trading", "Desert Supplies", "Gulf Traders"];
 /** A PV date the working year refuses, as the date field shows it. */
 const LAST_YEAR_DAY = `31/12/${String(YEAR - 1).slice(2)}`;
 
-const { env, openPayments, seed, storedPayments } = usePaymentsPage();
+const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
 beforeAll(() => {
   env.e2e.server.store.data.tallyLedgers = LEDGERS.map((name, index) => ({

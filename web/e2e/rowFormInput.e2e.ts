@@ -6,9 +6,9 @@
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, toast, usePaymentsPage } from "./paymentsPage.ts";
+import { TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, toast, setUpPaymentsPage } from "./paymentsPage.ts";
 
-const { openPayments, seed, storedPayments } = usePaymentsPage();
+const { openPayments, seed, storedPayments } = setUpPaymentsPage();
 
 const NEED_ATTENTION = "Some fields need attention";
 

@@ -2,9 +2,9 @@
 // pages keep their page buttons: a toast must leave those buttons free.
 
 import { describe, expect, it } from "vitest";
-import { toast, usePaymentsPage } from "./paymentsPage.ts";
+import { toast, setUpPaymentsPage } from "./paymentsPage.ts";
 
-const { openPayments, seed } = usePaymentsPage();
+const { openPayments, seed } = setUpPaymentsPage();
 
 describe("a toast on the bank payments page", () => {
   it.each([

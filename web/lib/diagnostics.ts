@@ -99,6 +99,8 @@ async function runFrameChecks(site: string | null): Promise<void> {
   violations.abort();
   remote.remove();
 
+  // An outside address on purpose: the check is that the window refuses to leave.
+  // eslint-disable-next-line @next/next/no-location-assign-relative-destination
   window.location.assign(`${site}nav.html`);
   await wait(2000);
   await log(`[Smoke] window stayed at ${window.location.href}`);

@@ -19,6 +19,8 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
   const currentPath = useRef(pathname);
   const rememberedPath = useRef<string | null>(null);
   const generation = useRef(0);
+  // A public page counts as shown: later pages show at once while their check runs.
+  if (!approved && isPublicPath(pathname)) setApproved(true);
 
   const runCheck = useCallback(
     async (path: string) => {
@@ -39,11 +41,14 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
     if (isPublicPath(pathname)) {
       generation.current++;
       rememberedPath.current = pathname;
-      setApproved(true);
       return;
     }
+    // runCheck sets state only after the awaited session check, never synchronously.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     void runCheck(pathname);
     return () => {
+      // The counter's latest value is the one to move on: it is not a rendered node.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       generation.current++;
     };
   }, [pathname, runCheck]);

@@ -96,6 +96,28 @@ describe("FieldMemoryInput suggestions", () => {
     expect(getFieldMemory).toHaveBeenCalledTimes(1);
   });
 
+  it("drops the linked suggestions once the linked value is cleared", async () => {
+    const props = { tableId: "bank-payments", columnId: "description", value: "", onChange: () => undefined, linkedColumnId: "favoredTo" };
+    const { rerender } = render(<FieldMemoryInput {...props} linkedValue="Gulf Logistics" />);
+    await act(async () => {
+      await Promise.resolve();
+    });
+    fireEvent.focus(screen.getByRole("combobox"));
+    const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
+    expect(options()).toEqual(["Freight4x", "Office rent2x", "Stationery", "Freight charges"]);
+    rerender(<FieldMemoryInput {...props} linkedValue="" />);
+    expect(options()).toEqual(["Office rent", "Stationery", "Freight charges"]);
+  });
+
+  it("names its open suggestion list as the list the field controls", async () => {
+    const { input } = await setup();
+    expect(input).not.toHaveAttribute("aria-controls");
+    fireEvent.focus(input);
+    expect(input).toHaveAttribute("aria-expanded", "true");
+    expect(input.getAttribute("aria-controls")).toBe(screen.getByRole("listbox").id);
+    expect(screen.getByRole("listbox").id).not.toBe("");
+  });
+
   it("filters by the typed text, passes every change on and says when nothing matches", async () => {
     const { input, options, changes } = await setup();
     fireEvent.focus(input);

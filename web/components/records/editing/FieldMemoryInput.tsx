@@ -96,11 +96,16 @@ export function FieldMemoryInput({
     };
   }, [tableId, columnId]);
 
+  // With no linked value the linked memories go at once, in the same render.
+  const linkedWanted = Boolean(linkedColumnId && linkedValue && linkedValue.trim() !== "");
+  const [linkedWantedBefore, setLinkedWantedBefore] = useState(linkedWanted);
+  if (linkedWanted !== linkedWantedBefore) {
+    setLinkedWantedBefore(linkedWanted);
+    if (!linkedWanted) setLinkedMemories([]);
+  }
+
   useEffect(() => {
-    if (!linkedColumnId || !linkedValue || linkedValue.trim() === "") {
-      setLinkedMemories([]);
-      return;
-    }
+    if (!linkedColumnId || !linkedValue || linkedValue.trim() === "") return;
     let current = true;
     getFieldMemory(tableId, columnId, linkedColumnId, linkedValue).then(
       (reply) => {

@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronDownIcon, Loader2Icon } from "lucide-react";
-import { useEffect, useRef, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
+import { useEffect, useId, useRef, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
 
@@ -43,6 +43,7 @@ export function SuggestionField({
   ...inputProps
 }: SuggestionFieldProps) {
   const list = useRef<HTMLDivElement>(null);
+  const listId = useId();
   useEffect(() => {
     if (highlight === null) return;
     list.current?.querySelector<HTMLElement>(`[data-index="${highlight}"]`)?.scrollIntoView?.({ block: "nearest" });
@@ -58,6 +59,7 @@ export function SuggestionField({
             type="text"
             role="combobox"
             aria-expanded={open}
+            aria-controls={open ? listId : undefined}
             aria-autocomplete="list"
             aria-invalid={invalid ? true : undefined}
             autoComplete="off"
@@ -83,7 +85,7 @@ export function SuggestionField({
         onCloseAutoFocus={(event) => event.preventDefault()}
         onMouseDown={(event) => event.preventDefault()}
       >
-        <div ref={list} role="listbox" className={mergeClassNames("overflow-y-auto text-sm", listClassName)}>
+        <div ref={list} id={listId} role="listbox" className={mergeClassNames("overflow-y-auto text-sm", listClassName)}>
           {children}
         </div>
       </PopoverContent>

@@ -155,7 +155,7 @@ function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sorte
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: column.id,
   });
-  const fullLabel = useFullLabelTooltip();
+  const { label: fullLabelRef, tooltip: fullLabelTooltip, measure: measureFullLabel } = useFullLabelTooltip();
   const sorted = sortedState ?? column.getIsSorted();
   const isResizing = resizing ?? column.getIsResizing();
   const style: CSSProperties = {
@@ -192,12 +192,12 @@ function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sorte
         <button
           type="button"
           onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
-          onPointerEnter={fullLabel.measure}
-          onFocus={fullLabel.measure}
-          title={fullLabel.tooltip}
+          onPointerEnter={measureFullLabel}
+          onFocus={measureFullLabel}
+          title={fullLabelTooltip}
           className="flex min-w-0 flex-1 items-center gap-1 text-left text-[11px] font-bold whitespace-nowrap uppercase"
         >
-          <span ref={fullLabel.label} className="truncate">
+          <span ref={fullLabelRef} className="truncate">
             {children}
           </span>
           {sorted === "asc" ? (

@@ -2,7 +2,7 @@
 // done with a payment or receipt (a PDC entry, a bank entry, a reconciliation,
 // a cheque whose date has passed).
 
-import { useMemo, useRef } from "react";
+import { useMemo, useState } from "react";
 import { isFlagSet } from "@/lib/flags";
 import { readRecordDate, startOfLocalDay } from "./recordDates";
 
@@ -119,6 +119,7 @@ export function useRowAlerts(
   kind: RowAlertKind,
   role: string | null | undefined,
 ): Map<string, RowAlert> {
-  const cache = useRef<RowAlertCache>(new WeakMap());
-  return useMemo(() => computeRowAlerts(records, kind, role, new Date(), cache.current), [records, kind, role]);
+  // One cache for the component's life; it only remembers results, so reading it while rendering is safe.
+  const [cache] = useState<RowAlertCache>(() => new WeakMap());
+  return useMemo(() => computeRowAlerts(records, kind, role, new Date(), cache), [records, kind, role, cache]);
 }

@@ -1,6 +1,7 @@
 import "@/tests/domStubs";
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useLayoutEffect } from "react";
 
 const mocks = vi.hoisted(() => ({
   canUserDeleteRecord: vi.fn(),
@@ -114,6 +115,20 @@ describe("useDeletePermission", () => {
     rerender({ type: "BANK_DEPOSIT" });
     await act(async () => answerPayments(true));
     expect(result.current).toBe(false);
+  });
+
+  it("shows no render the previous table's answer after the entity type changed", async () => {
+    mocks.canUserDeleteRecord.mockImplementation((tableId: string) => (tableId === "bank-payments" ? Promise.resolve(true) : new Promise<boolean>(() => undefined)));
+    const rendered: [string, boolean][] = [];
+    const { rerender } = renderHook(({ type }) => {
+      const allowed = useDeletePermission(type);
+      useLayoutEffect(() => void rendered.push([type, allowed]));
+      return allowed;
+    }, { initialProps: { type: "BANK_PAYMENT" } });
+    await act(async () => undefined);
+    expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]);
+    rerender({ type: "BANK_DEPOSIT" });
+    expect(rendered.filter(([type]) => type === "BANK_DEPOSIT").map(([, allowed]) => allowed)).not.toContain(true);
   });
 });
 

@@ -14,9 +14,15 @@ export function useDeletePermission(entityType: string | null | undefined): bool
   const connected = useWs().status.connected;
   const tableId = entityType ? tableIdOfEntityType(entityType) : undefined;
   const [allowed, setAllowed] = useState(false);
+  // Another table or a change of connection drops the answer in the same
+  // render, so no render gives the previous table's answer.
+  const [askedFor, setAskedFor] = useState({ tableId, connected });
+  if (askedFor.tableId !== tableId || askedFor.connected !== connected) {
+    setAskedFor({ tableId, connected });
+    setAllowed(false);
+  }
 
   useEffect(() => {
-    setAllowed(false);
     if (!tableId || !connected) return;
     let current = true;
     canUserDeleteRecord(tableId).then(

@@ -12,25 +12,20 @@ const NONE: TallyLedger[] = [];
  * empty list; an answer for an earlier load or after unmount is dropped.
  */
 export function useTallyLedgers(filter: LedgerFilter): { ledgers: TallyLedger[]; loading: boolean } {
-  const [ledgers, setLedgers] = useState<TallyLedger[]>(NONE);
-  const [loading, setLoading] = useState(true);
   const [generation, setGeneration] = useState(0);
+  // The last answer with what it answers; loading until it answers the current filter and generation.
+  const [answer, setAnswer] = useState<{ filter: LedgerFilter; generation: number; ledgers: TallyLedger[] } | null>(null);
 
   useEffect(() => onWindowEvent(TALLY_LEDGERS_CHANGED, () => setGeneration((value) => value + 1)), []);
 
   useEffect(() => {
     let current = true;
-    setLoading(true);
     loadTallyLedgers(filter).then(
       (list) => {
-        if (!current) return;
-        setLedgers(list);
-        setLoading(false);
+        if (current) setAnswer({ filter, generation, ledgers: list });
       },
       () => {
-        if (!current) return;
-        setLedgers(NONE);
-        setLoading(false);
+        if (current) setAnswer({ filter, generation, ledgers: NONE });
       },
     );
     return () => {
@@ -38,5 +33,6 @@ export function useTallyLedgers(filter: LedgerFilter): { ledgers: TallyLedger[];
     };
   }, [filter, generation]);
 
-  return { ledgers, loading };
+  const loading = answer === null || answer.filter !== filter || answer.generation !== generation;
+  return { ledgers: answer?.ledgers ?? NONE, loading };
 }

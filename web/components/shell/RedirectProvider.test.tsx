@@ -1,0 +1,73 @@
+import { act, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({
+  pathname: "/dashboard",
+  push: vi.fn(),
+  checkSession: vi.fn(),
+}));
+
+vi.mock("next/navigation", () => ({
+  usePathname: () => mocks.pathname,
+  useRouter: () => ({ push: mocks.push }),
+}));
+vi.mock("@/lib/api", () => ({ getCurrentUser: vi.fn() }));
+vi.mock("@/lib/wsClient", () => ({ wsClient: { status: { connected: true } } }));
+vi.mock("@/lib/sessionGate", async (original) => ({
+  ...(await original<typeof import("@/lib/sessionGate")>()),
+  checkSession: (...args: unknown[]) => mocks.checkSession(...args),
+}));
+
+import { RedirectProvider } from "./RedirectProvider";
+
+/** A session check that answers when the test says so. */
+function pendingCheck() {
+  let answer: (outcome: "approve" | "login") => void = () => undefined;
+  mocks.checkSession.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+  return (outcome: "approve" | "login") => act(async () => answer(outcome));
+}
+
+function show(path: string) {
+  mocks.pathname = path;
+  return (
+    <RedirectProvider>
+      <p>page {path}</p>
+    </RedirectProvider>
+  );
+}
+
+beforeEach(() => {
+  mocks.push.mockReset();
+  mocks.checkSession.mockReset();
+});
+
+describe("RedirectProvider", () => {
+  it("shows a signed-in page only once its check approves it", async () => {
+    const answer = pendingCheck();
+    render(show("/dashboard"));
+    expect(screen.getByRole("status")).toBeInTheDocument();
+    expect(screen.queryByText("page /dashboard")).toBeNull();
+    await answer("approve");
+    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+
+  it("sends a page whose check fails to the login page with the way back", async () => {
+    const answer = pendingCheck();
+    render(show("/bank-payments"));
+    await answer("login");
+    expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
+    expect(screen.queryByText("page /bank-payments")).toBeNull();
+  });
+
+  it("shows a public page at once without a check, and a later page at once while its check runs", async () => {
+    const answer = pendingCheck();
+    const { rerender } = render(show("/login"));
+    expect(screen.getByText("page /login")).toBeInTheDocument();
+    expect(mocks.checkSession).not.toHaveBeenCalled();
+    rerender(show("/dashboard"));
+    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+    expect(mocks.checkSession).toHaveBeenCalledTimes(1);
+    await answer("approve");
+    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+});
