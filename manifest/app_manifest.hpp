@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/asset_store.hpp"
-#include "lib/result.hpp"
+#include "app/result.hpp"
 
 namespace velk::manifest {
 

@@ -11,7 +11,7 @@
 
 #include "build_config.hpp"
 #include "config/json_text.hpp"
-#include "lib/sys.hpp"
+#include "app/sys.hpp"
 #include "manifest/identity.hpp"
 
 namespace velk {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "lib/sys.hpp"
+#include "app/sys.hpp"
 
 namespace velk::log {
 namespace {

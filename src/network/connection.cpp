@@ -2,29 +2,22 @@
 // the reconnection loop, and the `set_server_url` command.
 #include "network/connection.hpp"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <atomic>
 #include <future>
 #include <thread>
 
 #include "config/app_config.hpp"
-#include "lib/config_file.hpp"
+#include "config/config_file.hpp"
 #include "log/log.hpp"
 #include "log/safe_text.hpp"
+#include "runtime/runtime.hpp"
 
 namespace velk {
 
 namespace {
 
 constexpr int kStartupAttempts = 5;
-
-asio::awaitable<void> sleep_for(std::chrono::milliseconds delay) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-  boost::system::error_code ec;
-  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-}
 
 std::string ms_text(std::chrono::milliseconds d) { return std::to_string(d.count()); }
 

@@ -3,8 +3,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 #include "network/remote_client.hpp"
 
 namespace velk {

@@ -26,6 +26,7 @@
 
 #include "log/log.hpp"
 #include "log/safe_text.hpp"
+#include "runtime/runtime.hpp"
 
 namespace velk {
 
@@ -435,11 +436,6 @@ asio::awaitable<void> write_task(std::shared_ptr<RemoteClient::Core> core) {
     }
   }
   core->outgoing.close();
-}
-
-asio::awaitable<void> sleep_for(std::chrono::milliseconds delay) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-  co_await timer.async_wait(as_tuple(use_awaitable));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 #include "network/protocol.hpp"
 
 namespace velk {

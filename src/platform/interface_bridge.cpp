@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/args.hpp"
-#include "lib/commands.hpp"
+#include "app/args.hpp"
+#include "app/commands.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 
 namespace velk {
 

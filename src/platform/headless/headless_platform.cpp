@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "lib/app.hpp"
-#include "lib/commands.hpp"
+#include "app/app.hpp"
+#include "app/commands.hpp"
 
 namespace velk {
 

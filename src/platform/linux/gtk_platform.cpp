@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "config/app_config.hpp"
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "platform/linux/gtk_platform.hpp"

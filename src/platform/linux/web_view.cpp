@@ -5,7 +5,7 @@
 // the window's menu.
 #include <cstdlib>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"
