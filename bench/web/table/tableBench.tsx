@@ -1,4 +1,4 @@
-// The records table with a year of 10,000 payments, driven by bench/run.mjs
+// The records table with a year of 10,000 payments, driven by run.mjs beside it
 // in Chromium. Each step reports the time from its start until the table has
 // drawn it: the last change of the page's document that the step caused, its
 // effects and the renders they cause included.

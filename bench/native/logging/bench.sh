@@ -2,14 +2,13 @@
 # Benchmark (not a test): the cost of one logging call while the log file's
 # worker is stalled (median and 99th percentile), and the resident memory of
 # the program after start-up, headless.
-#   scripts/bench-logging [CALLS]
+#   bench/run logging [CALLS]
+#
+# Started by bench/run once the program and velk_bench_logging are built.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../../.."
 ROOT=$(pwd)
 BUILD_DIR=${VELK_BUILD_DIR:-$ROOT/build}
-
-scripts/setup >/dev/null
-cmake --build "$BUILD_DIR" --target velk_bench_logging >/dev/null
 
 echo "== cost of one logging call while the file worker is stalled (console to /dev/null)"
 "$BUILD_DIR/velk_bench_logging" "${1:-300000}" >/dev/null

@@ -10,17 +10,20 @@
 // built its search texts in idle time; the first keystroke typed at once after
 // the first render, before those texts exist, is reported on its own line.
 //
-//   npm run bench:table [-- --rows 10000 --runs 15]
+//   bench/run table [--rows 10000 --runs 15]
 
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { build } from "esbuild";
-import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const webRoot = resolve(here, "..");
+const webRoot = resolve(here, "../../../web");
+// The bundler and the browser driver are the interface's own packages.
+const fromWeb = createRequire(join(webRoot, "package.json"));
+const { build } = fromWeb("esbuild");
+const { chromium } = fromWeb("playwright-core");
 
 function option(name, fallback) {
   const index = process.argv.indexOf(`--${name}`);
@@ -87,6 +90,10 @@ async function main() {
       define: { "process.env.NODE_ENV": '"production"' },
       outfile: join(dir, "bench.js"),
       plugins: [aliases],
+      // Packages resolve from the interface's node_modules, the settings from its tsconfig.
+      absWorkingDir: webRoot,
+      nodePaths: [join(webRoot, "node_modules")],
+      tsconfig: join(webRoot, "tsconfig.json"),
       logLevel: "error",
     });
     writeFileSync(join(dir, "index.html"), `<!doctype html><html><head><meta charset="utf-8"><style>${PAGE_CSS}</style></head><body><div id="root"></div><script src="bench.js"></script></body></html>`);

@@ -4,19 +4,15 @@
 # compressed in-memory store) and for a bare WebKitGTK window serving the same
 # export from disk; and the asset store's stored versus original bytes.
 #
-#   scripts/bench-first-paint [runs]      (default 5 runs each)
+#   bench/run first-paint [runs]      (default 5 runs each)
+#
+# Started by bench/run inside Xvfb, once the program and velk_bare_webview
+# are built.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../../.."
 ROOT=$(pwd)
 BUILD_DIR=${VELK_BUILD_DIR:-$ROOT/build}
 RUNS=${1:-5}
-
-if [ -z "${VELK_BENCH_IN_XVFB:-}" ]; then
-  scripts/setup >/dev/null
-  cmake --build "$BUILD_DIR" --target velk_bare_webview >/dev/null
-  export VELK_BENCH_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -4,15 +4,15 @@
 // to save one edited row until the table shows the change. Chromium against
 // the stand-in server on loopback; the static export is built when stale.
 //
-//   scripts/bench-payments [runs] [rows]      (default 5 runs, 10000 rows)
+//   bench/run payments [runs] [rows]      (default 5 runs, 10000 rows)
 
 import { randomUUID } from "node:crypto";
 import { chromium, type Page } from "playwright-core";
 import { DEMO_ADMIN, startServer } from "../../../test-server/src/index.ts";
 import { demoPayments } from "../../../test-server/src/demo.ts";
-import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../globalSetup.ts";
-import { NativeDouble } from "../nativeDouble.ts";
-import { startStaticServer } from "../staticServer.ts";
+import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
+import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
+import { startStaticServer } from "../../../web/e2e/staticServer.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
 const ROWS = Number(process.argv[3] ?? 10_000);
