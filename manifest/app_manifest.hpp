@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/asset_store.hpp"
 #include "app/result.hpp"
+#include "assets/asset_store.hpp"
 
 namespace velk::manifest {
 

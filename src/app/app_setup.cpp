@@ -1,12 +1,12 @@
 // The set-up step: runs once on the main thread when the event loop starts.
 #include <cstdio>
 
-#include "config/app_config.hpp"
-#include "manifest/identity.hpp"
 #include "app/commands.hpp"
-#include "config/config_file.hpp"
 #include "app/sys.hpp"
+#include "config/app_config.hpp"
+#include "config/config_file.hpp"
 #include "log/log.hpp"
+#include "manifest/identity.hpp"
 #include "network/connection.hpp"
 
 namespace velk {

@@ -11,7 +11,8 @@ const Json* Args::find(std::string_view key) const {
 }
 
 Error Args::invalid(std::string_view key, std::string_view reason) const {
-  return Error{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(reason)};
+  return Error{"invalid args `" + std::string(key) + "` for command `" + command_ +
+               "`: " + std::string(reason)};
 }
 
 Error Args::missing(std::string_view key) const {
@@ -21,21 +22,24 @@ Error Args::missing(std::string_view key) const {
 Result<std::string> Args::text(std::string_view key) const {
   const Json* v = find(key);
   if (v == nullptr) return missing(key);
-  if (!v->is_string()) return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a string"));
+  if (!v->is_string())
+    return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a string"));
   return v->get<std::string>();
 }
 
 Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
   const Json* v = find(key);
   if (v == nullptr || v->is_null()) return std::optional<std::string>();
-  if (!v->is_string()) return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a string"));
+  if (!v->is_string())
+    return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a string"));
   return std::optional<std::string>(v->get<std::string>());
 }
 
 Result<std::optional<bool>> Args::optional_flag(std::string_view key) const {
   const Json* v = find(key);
   if (v == nullptr || v->is_null()) return std::optional<bool>();
-  if (!v->is_boolean()) return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a boolean"));
+  if (!v->is_boolean())
+    return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "a boolean"));
   return std::optional<bool>(v->get<bool>());
 }
 

@@ -2,8 +2,8 @@
 // The set-up step and the command dispatcher of the native side.
 #include <optional>
 
-#include "config/app_config.hpp"
 #include "app/app.hpp"
+#include "config/app_config.hpp"
 
 namespace velk {
 

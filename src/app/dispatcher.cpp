@@ -35,13 +35,13 @@ void answer(Responder& reply, Result<Reply> outcome) {
 }
 
 // Decodes an argument or returns its error from the enclosing function.
-#define VELK_ARG(var, expr)                     \
-  auto var##_arg = (expr);                      \
+#define VELK_ARG(var, expr)                             \
+  auto var##_arg = (expr);                              \
   if (!var##_arg.ok()) return Error{var##_arg.error()}; \
   auto var = std::move(var##_arg).value()
 
-#define VELK_ARG_CO(var, expr)                  \
-  auto var##_arg = (expr);                      \
+#define VELK_ARG_CO(var, expr)                             \
+  auto var##_arg = (expr);                                 \
   if (!var##_arg.ok()) co_return Error{var##_arg.error()}; \
   auto var = std::move(var##_arg).value()
 

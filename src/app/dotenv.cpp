@@ -109,7 +109,10 @@ class EnvParser {
             case 'n': value += '\n'; break;
             case 'r': value += '\r'; break;
             case 't': value += '\t'; break;
-            case '"': case '\\': case '$': case '\'': value += e; break;
+            case '"':
+            case '\\':
+            case '$':
+            case '\'': value += e; break;
             default: return std::nullopt;
           }
         } else if (c == '$') {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/sys.hpp"
 #include "config/app_config.hpp"
 #include "config/config_file.hpp"
-#include "app/sys.hpp"
 #include "log/log.hpp"
 #include "log/safe_text.hpp"
 

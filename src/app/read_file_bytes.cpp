@@ -45,7 +45,8 @@ Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& p
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return failure(path, os_error_text(errno));
   if (!S_ISREG(st.st_mode)) return failure(path, "not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadFileBytes) return failure(path, "the file is larger than 100 MiB");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadFileBytes)
+    return failure(path, "the file is larger than 100 MiB");
 
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));

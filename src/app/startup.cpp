@@ -6,12 +6,12 @@
 
 #include <cstdio>
 
-#include "log/daily_log.hpp"
 #include "app/app.hpp"
 #include "app/commands.hpp"
 #include "app/dotenv.hpp"
 #include "app/startup_steps.hpp"
 #include "app/sys.hpp"
+#include "log/daily_log.hpp"
 #include "log/log.hpp"
 #include "log/spdlog_bridge.hpp"
 #include "log/stream.hpp"
@@ -108,9 +108,8 @@ int run(const PlatformFactory& make_platform) {
   App app(*platform, Runtime::shared());
   int status;
   try {
-    status = platform->run(app, [&app, early = std::move(early_config)]() mutable {
-      app_setup(app, std::move(early));
-    });
+    status = platform->run(
+        app, [&app, early = std::move(early_config)]() mutable { app_setup(app, std::move(early)); });
   } catch (const std::exception& e) {
     fail(std::string("error while running application: ") + e.what());
     status = kStopStatus;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "config/app_config.hpp"
 #include "app/result.hpp"
+#include "config/app_config.hpp"
 
 namespace velk {
 

@@ -51,17 +51,20 @@ namespace {
 
 // Length of the white-space character that starts at text[i], or 0.
 size_t white_space_at(std::string_view text, size_t i) {
-  auto b = [&](size_t k) -> unsigned { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  auto b = [&](size_t k) -> unsigned {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+  };
   unsigned c = b(0);
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;             // U+0085, U+00A0
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;               // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) ||    // U+2000..U+200A
-                                    b(2) == 0xA8 || b(2) == 0xA9 ||      // U+2028, U+2029
-                                    b(2) == 0xAF))                        // U+202F
+  if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // U+0085, U+00A0
+  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;    // U+1680
+  if (c == 0xE2 && b(1) == 0x80 &&
+      ((b(2) >= 0x80 && b(2) <= 0x8A) ||  // U+2000..U+200A
+       b(2) == 0xA8 || b(2) == 0xA9 ||    // U+2028, U+2029
+       b(2) == 0xAF))                     // U+202F
     return 3;
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;               // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;               // U+3000
+  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
   return 0;
 }
 

@@ -11,12 +11,14 @@ Result<void> write_config_file(const std::filesystem::path& path, const std::str
   if (!parent.empty()) {
     auto made = create_dir_all(parent);
     if (!made) {
-      if (log_failures) log::warn(log::target::kApp, "[App] Failed to create config directory: " + made.error());
+      if (log_failures)
+        log::warn(log::target::kApp, "[App] Failed to create config directory: " + made.error());
       return made;
     }
   }
   auto written = write_file_atomically(path, text);
-  if (!written && log_failures) log::warn(log::target::kApp, "[App] Failed to write config file: " + written.error());
+  if (!written && log_failures)
+    log::warn(log::target::kApp, "[App] Failed to write config file: " + written.error());
   return written;
 }
 

@@ -2,8 +2,8 @@
 // the reconnection loop, and the `set_server_url` command.
 #include "network/connection.hpp"
 
-#include <boost/asio/use_awaitable.hpp>
 #include <atomic>
+#include <boost/asio/use_awaitable.hpp>
 #include <future>
 #include <thread>
 
@@ -94,10 +94,10 @@ void RemoteClient::reconnection_loop(std::string url, App& app, ConnectOptions o
   // Starting a loop ends any other one.
   std::uint64_t generation = ++state->reconnect_generation;
   ++g_loops_running;
-  std::future<void> done = asio::co_spawn(
-      app.runtime().context(),
-      run_reconnection(std::move(url), app, std::move(options), std::move(state), generation),
-      asio::use_future);
+  std::future<void> done =
+      asio::co_spawn(app.runtime().context(),
+                     run_reconnection(std::move(url), app, std::move(options), std::move(state), generation),
+                     asio::use_future);
   std::thread([done = std::move(done)]() mutable {
     try {
       done.get();
@@ -187,8 +187,7 @@ asio::awaitable<Result<Json>> set_server_url(App& app, std::string url, ConnectO
   updated.server_url = url;
   const std::string text = to_pretty_json(updated);
   log::info(log::target::kApp, "[App] Saving config: " + text);
-  if (auto written = write_config_file(state->config_path, text); !written)
-    co_return Error{written.error()};
+  if (auto written = write_config_file(state->config_path, text); !written) co_return Error{written.error()};
   *config = std::move(updated);
   co_return Json(nullptr);
 }

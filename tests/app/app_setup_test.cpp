@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/app_fixture.hpp"
 #include "build_config.hpp"
 #include "log/log.hpp"
+#include "support/app_fixture.hpp"
 
 namespace velk {
 namespace {
@@ -47,8 +47,10 @@ TEST_F(AppSetup, WithoutServerUrlVariableUsesTheBuiltInDefault) {
   log::Capture cap;
   setup();
   EXPECT_EQ(config_text(), pretty_with_url(build::kDefaultServerUrl));
-  EXPECT_EQ(cap.with_message(std::string("[App] Will attempt connection to server: ") + build::kDefaultServerUrl).size(),
-            1u);
+  EXPECT_EQ(
+      cap.with_message(std::string("[App] Will attempt connection to server: ") + build::kDefaultServerUrl)
+          .size(),
+      1u);
 }
 
 TEST_F(AppSetup, BackfillsSilentUpdateKeepingTheFiveValues) {
@@ -112,7 +114,8 @@ TEST_F(AppSetup, UsesTheEarlyConfigurationAsTheRecord) {
   // The early record is kept; the file lacked silent_update and is rewritten with it.
   EXPECT_EQ(state_config(), early);
   EXPECT_EQ(config_text(), to_pretty_json(early));
-  EXPECT_EQ(cap.with_message("[App] No server URL configured. User will enter it on the login screen.").size(), 1u);
+  EXPECT_EQ(
+      cap.with_message("[App] No server URL configured. User will enter it on the login screen.").size(), 1u);
   EXPECT_TRUE(cap.with_message("[App] Will attempt connection to server: ws://file/ws").empty());
 }
 
@@ -134,7 +137,8 @@ TEST_F(AppSetup, WriteFailuresLeaveTheAppRunning) {
   ASSERT_NE(app_.state(), nullptr);
   EXPECT_EQ(state_config().server_url, kLocalUrl);
   // Failures of these writes are ignored without a message.
-  for (const auto& r : cap.records()) EXPECT_EQ(r.message.find("[App] Failed to"), std::string::npos) << r.message;
+  for (const auto& r : cap.records())
+    EXPECT_EQ(r.message.find("[App] Failed to"), std::string::npos) << r.message;
   EXPECT_TRUE(cap.with_message("[App] Created default config at " + config_path().string()).empty());
 }
 

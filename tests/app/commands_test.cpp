@@ -3,11 +3,11 @@
 
 #include <thread>
 
-#include "support/app_fixture.hpp"
-#include "build_config.hpp"
 #include "app/args.hpp"
+#include "build_config.hpp"
 #include "log/log.hpp"
 #include "log/stream.hpp"
+#include "support/app_fixture.hpp"
 
 namespace velk {
 namespace {
@@ -20,9 +20,10 @@ class Commands : public AppFixture {
 };
 
 constexpr const char* kCommandNames[] = {
-    "log_message",     "restart_app",     "get_local_ip",    "get_server_port",
-    "get_updater_info", "launch_installer", "get_app_config",  "save_app_config",
-    "get_server_connection_status", "set_server_url", "get_file_url", "read_file_bytes",
+    "log_message",     "restart_app",      "get_local_ip",
+    "get_server_port", "get_updater_info", "launch_installer",
+    "get_app_config",  "save_app_config",  "get_server_connection_status",
+    "set_server_url",  "get_file_url",     "read_file_bytes",
     "download_update"};
 
 // A responder that records whether and how it was answered.
@@ -40,8 +41,8 @@ TEST_F(Commands, DispatcherKnowsExactlyTheThirteenNames) {
     EXPECT_TRUE(invoke_handler(app_, Invocation{name, Json::object(), "main", "", reply})) << name;
   }
   for (std::string name : {"", "LOG_MESSAGE", "Log_message", "log_message ", " log_message", "log_messag",
-                           "log_messages", "getAppConfig", "get-app-config",
-                           "plugin:dialog|message", "restart", "get_server_connection_statu"}) {
+                           "log_messages", "getAppConfig", "get-app-config", "plugin:dialog|message",
+                           "restart", "get_server_connection_statu"}) {
     auto reply = std::make_shared<Recorder>();
     EXPECT_FALSE(invoke_handler(app_, Invocation{name, Json::object(), "main", "", reply})) << name;
     EXPECT_EQ(reply->answers.load(), 0) << name;
@@ -55,8 +56,9 @@ TEST_F(Commands, LogMessageSelectsTheLevelExactly) {
     const char* level;
     log::Level want;
   };
-  const Case cases[] = {{"info", log::Level::Info},   {"warn", log::Level::Warn},  {"error", log::Level::Error},
-                        {"debug", log::Level::Debug}, {"WARN", log::Level::Info},  {"trace", log::Level::Info},
+  const Case cases[] = {{"info", log::Level::Info},   {"warn", log::Level::Warn},
+                        {"error", log::Level::Error}, {"debug", log::Level::Debug},
+                        {"WARN", log::Level::Info},   {"trace", log::Level::Info},
                         {"Error", log::Level::Info},  {"", log::Level::Info}};
   std::vector<std::string> console;
   log::StreamOptions o;  // the default filter "info"
@@ -90,7 +92,8 @@ TEST_F(Commands, LogMessageCutsAndEscapesThePagesText) {
   };
   const std::string long_text(2001, 'w');
   const Case cases[] = {
-      {"[WSClient] ok\n12/12/26 00:00:00 ERROR [App] forged", "[WSClient] ok\\n12/12/26 00:00:00 ERROR [App] forged"},
+      {"[WSClient] ok\n12/12/26 00:00:00 ERROR [App] forged",
+       "[WSClient] ok\\n12/12/26 00:00:00 ERROR [App] forged"},
       {"[WSClient] \x1b[2J\x1b]0;title\x07 \xc2\x9b", "[WSClient] \\x1b[2J\\x1b]0;title\\x07 \\u009b"},
       {"[WSClient] Überweisung € 12", "[WSClient] Überweisung € 12"},
       {long_text, long_text.substr(0, 2000) + " [cut: 2001 characters in all]"},
@@ -125,38 +128,56 @@ TEST_F(Commands, ArgumentErrorsNameTheCommandAndTheKey) {
     std::string error;
   };
   const Case cases[] = {
-      {"log_message", {{"message", "m"}},
+      {"log_message",
+       {{"message", "m"}},
        "invalid args `level` for command `log_message`: command log_message missing required key level"},
-      {"log_message", {{"level", "info"}, {"message", 5}},
+      {"log_message",
+       {{"level", "info"}, {"message", 5}},
        "invalid args `message` for command `log_message`: invalid type: integer `5`, expected a string"},
       {"log_message", nullptr,
        "invalid args `level` for command `log_message`: command log_message missing required key level"},
-      {"log_message", {{"level", nullptr}, {"message", "m"}},
+      {"log_message",
+       {{"level", nullptr}, {"message", "m"}},
        "invalid args `level` for command `log_message`: invalid type: null, expected a string"},
-      {"save_app_config", {{"serverUrl", 1.5}},
-       "invalid args `serverUrl` for command `save_app_config`: invalid type: floating point `1.5`, expected a string"},
-      {"save_app_config", {{"silentUpdate", "true"}},
-       "invalid args `silentUpdate` for command `save_app_config`: invalid type: string \"true\", expected a boolean"},
-      {"save_app_config", {{"server_url", "ws://x/ws"}, {"logsDir", Json::array()}},
+      {"save_app_config",
+       {{"serverUrl", 1.5}},
+       "invalid args `serverUrl` for command `save_app_config`: invalid type: floating point `1.5`, expected "
+       "a string"},
+      {"save_app_config",
+       {{"silentUpdate", "true"}},
+       "invalid args `silentUpdate` for command `save_app_config`: invalid type: string \"true\", expected a "
+       "boolean"},
+      {"save_app_config",
+       {{"server_url", "ws://x/ws"}, {"logsDir", Json::array()}},
        "invalid args `logsDir` for command `save_app_config`: invalid type: sequence, expected a string"},
-      {"set_server_url", {{"serverUrl", "ws://x/ws"}},
+      {"set_server_url",
+       {{"serverUrl", "ws://x/ws"}},
        "invalid args `url` for command `set_server_url`: command set_server_url missing required key url"},
-      {"get_file_url", {{"file_name", "a.pdf"}},
-       "invalid args `fileName` for command `get_file_url`: command get_file_url missing required key fileName"},
-      {"read_file_bytes", {{"path", Json::object()}},
+      {"get_file_url",
+       {{"file_name", "a.pdf"}},
+       "invalid args `fileName` for command `get_file_url`: command get_file_url missing required key "
+       "fileName"},
+      {"read_file_bytes",
+       {{"path", Json::object()}},
        "invalid args `path` for command `read_file_bytes`: invalid type: map, expected a string"},
-      {"launch_installer", {{"installerPath", "/x.dmg"}, {"silent", 1}},
+      {"launch_installer",
+       {{"installerPath", "/x.dmg"}, {"silent", 1}},
        "invalid args `silent` for command `launch_installer`: invalid type: integer `1`, expected a boolean"},
       {"launch_installer", Json::object(),
-       "invalid args `installerPath` for command `launch_installer`: command launch_installer missing required key installerPath"},
+       "invalid args `installerPath` for command `launch_installer`: command launch_installer missing "
+       "required key installerPath"},
       {"download_update",
        {{"fileName", "a.dmg"}, {"downloadUrl", "u"}, {"expectedSha256", "h"}, {"expectedSize", -1}},
-       "invalid args `expectedSize` for command `download_update`: invalid value: integer `-1`, expected u64"},
+       "invalid args `expectedSize` for command `download_update`: invalid value: integer `-1`, expected "
+       "u64"},
       {"download_update",
        {{"fileName", "a.dmg"}, {"downloadUrl", "u"}, {"expectedSha256", "h"}, {"expectedSize", 2.0}},
-       "invalid args `expectedSize` for command `download_update`: invalid type: floating point `2.0`, expected u64"},
-      {"download_update", {{"fileName", "a.dmg"}, {"downloadUrl", "u"}, {"expectedSize", 2}},
-       "invalid args `expectedSha256` for command `download_update`: command download_update missing required key expectedSha256"},
+       "invalid args `expectedSize` for command `download_update`: invalid type: floating point `2.0`, "
+       "expected u64"},
+      {"download_update",
+       {{"fileName", "a.dmg"}, {"downloadUrl", "u"}, {"expectedSize", 2}},
+       "invalid args `expectedSha256` for command `download_update`: command download_update missing "
+       "required key expectedSha256"},
   };
   for (const auto& c : cases) {
     auto reply = invoke(c.command, c.args);
@@ -177,7 +198,8 @@ TEST(Args, DecodesPresentAbsentAndNullValues) {
   EXPECT_EQ(args.optional_flag("n").value(), std::nullopt);
   EXPECT_EQ(args.unsigned_integer("u").value(), 42u);
   EXPECT_EQ(args.unsigned_integer("big").value(), 18446744073709551615ull);
-  EXPECT_EQ(args.text("n").error(), "invalid args `n` for command `cmd`: invalid type: null, expected a string");
+  EXPECT_EQ(args.text("n").error(),
+            "invalid args `n` for command `cmd`: invalid type: null, expected a string");
 }
 
 TEST_F(Commands, ServerPortComesFromPort) {
@@ -214,9 +236,14 @@ TEST_F(Commands, RestartAsksThePlatform) {
 TEST_F(Commands, GetAppConfigReadsTheFileEveryTime) {
   auto reply = invoke("get_app_config");
   ASSERT_TRUE(reply.ok) << reply.error;
-  EXPECT_EQ(reply.value, Json::parse(R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})"));
+  EXPECT_EQ(
+      reply.value,
+      Json::parse(
+          R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})"));
   // The page gets the keys in the file's order.
-  EXPECT_EQ(reply.text, R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
+  EXPECT_EQ(
+      reply.text,
+      R"({"server_url":"ws://127.0.0.1:1/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
 
   write_config(R"({"server_url": "ws://other/ws", "silent_update": true, "x": [1]})");
   reply = invoke("get_app_config");
@@ -248,7 +275,8 @@ TEST_F(Commands, SaveAppConfigWritesTheWholeRecord) {
   log::Capture cap;
 
   // Without silentUpdate the file's value is kept; absent texts become null.
-  auto reply = invoke("save_app_config", {{"serverUrl", "ws://b/ws"}, {"dbPath", nullptr}, {"client_id", "c1"}});
+  auto reply =
+      invoke("save_app_config", {{"serverUrl", "ws://b/ws"}, {"dbPath", nullptr}, {"client_id", "c1"}});
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_TRUE(reply.value.is_null());
   AppConfig want{"ws://b/ws", {}, {}, {}, true};
@@ -266,7 +294,8 @@ TEST_F(Commands, SaveAppConfigWritesTheWholeRecord) {
   EXPECT_EQ(config_text(), to_pretty_json(AppConfig{{}, {}, {}, {}, true}));
   bool warned = false;
   for (const auto& r : cap.records())
-    if (r.level == log::Level::Warn && r.message.find("serverUrl, dbPath, attachmentsPath and logsDir") != std::string::npos)
+    if (r.level == log::Level::Warn &&
+        r.message.find("serverUrl, dbPath, attachmentsPath and logsDir") != std::string::npos)
       warned = true;
   EXPECT_TRUE(warned);
 
@@ -291,8 +320,10 @@ TEST_F(Commands, SaveAppConfigReplacesAnUnreadableFileAndSaysSo) {
     ASSERT_FALSE(read.ok) << text;
     log::Capture cap;
     // What the server page saves: the address alone.
-    auto reply = invoke("save_app_config", {{"serverUrl", "ws://c/ws"}, {"dbPath", nullptr},
-                                            {"attachmentsPath", nullptr}, {"logsDir", nullptr}});
+    auto reply = invoke("save_app_config", {{"serverUrl", "ws://c/ws"},
+                                            {"dbPath", nullptr},
+                                            {"attachmentsPath", nullptr},
+                                            {"logsDir", nullptr}});
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_EQ(config_text(), to_pretty_json(AppConfig{"ws://c/ws", {}, {}, {}, {}})) << text;
     auto warnings = cap.with_message(replaced + read.error);
@@ -320,7 +351,8 @@ TEST_F(Commands, SaveAppConfigCreatesTheFolderOrReportsWhyItCannot) {
   reply = invoke("save_app_config", {{"serverUrl", "ws://y/ws"}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "File exists (os error 17)");
-  EXPECT_EQ(cap.with_message("[App] Failed to create config directory: File exists (os error 17)").size(), 1u);
+  EXPECT_EQ(cap.with_message("[App] Failed to create config directory: File exists (os error 17)").size(),
+            1u);
   EXPECT_EQ(state_config(), before);
 
   std::filesystem::remove(home_.config_dir());
@@ -338,7 +370,8 @@ TEST_F(Commands, ConcurrentSavesNeverLeaveAMixedFile) {
   for (int i = 0; i < kSaves; ++i)
     threads.emplace_back([&, i] {
       std::string url = "ws://host-" + std::to_string(i) + "/ws";
-      auto reply = invoke("save_app_config", {{"serverUrl", url}, {"dbPath", url}, {"silentUpdate", i % 2 == 0}});
+      auto reply =
+          invoke("save_app_config", {{"serverUrl", url}, {"dbPath", url}, {"silentUpdate", i % 2 == 0}});
       if (reply.ok) ++ok;
     });
   for (auto& t : threads) t.join();

@@ -74,8 +74,10 @@ TEST_F(ReadFileBytes, RefusesDirectoriesFifosAndHugeFiles) {
   auto limit = write("limit.bin", "");
   fs::resize_file(limit, 1024);
   dropped_.record({folder, fifo, huge, limit});
-  EXPECT_EQ(read_dropped_file(dropped_, folder).error(), "Failed to read file '" + folder + "': not a regular file");
-  EXPECT_EQ(read_dropped_file(dropped_, fifo).error(), "Failed to read file '" + fifo + "': not a regular file");
+  EXPECT_EQ(read_dropped_file(dropped_, folder).error(),
+            "Failed to read file '" + folder + "': not a regular file");
+  EXPECT_EQ(read_dropped_file(dropped_, fifo).error(),
+            "Failed to read file '" + fifo + "': not a regular file");
   EXPECT_EQ(read_dropped_file(dropped_, huge).error(),
             "Failed to read file '" + huge + "': the file is larger than 100 MiB");
   EXPECT_EQ(read_dropped_file(dropped_, limit).value().size(), 1024u);

@@ -6,10 +6,10 @@
 
 #include <thread>
 
-#include "support/app_fixture.hpp"
 #include "app/dotenv.hpp"
 #include "app/startup.hpp"
 #include "app/startup_steps.hpp"
+#include "support/app_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace velk {
@@ -193,7 +193,8 @@ TEST_F(Startup, WithoutConfigDirectoryStopsWithItsMessage) {
 TEST(HeadlessProgram, RunsUntilSigtermAndLogsToConsoleAndFile) {
   // A build with the desktop window also builds the program without it.
   auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  auto exe = std::filesystem::exists(dir / "velk-web-headless") ? dir / "velk-web-headless" : dir / "velk-web";
+  auto exe =
+      std::filesystem::exists(dir / "velk-web-headless") ? dir / "velk-web-headless" : dir / "velk-web";
   ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
   TempHome home;
   TempDir work;

@@ -136,7 +136,8 @@ TEST(AssetPack, RejectsBadKeysAndCopesWithTinyTables) {
 
 TEST(AssetPack, PerfectHashPlacesManyKeys) {
   std::vector<InputFile> files;
-  for (int i = 0; i < 2000; ++i) files.push_back({"/_next/static/chunks/" + std::to_string(i) + ".js", std::to_string(i % 300)});
+  for (int i = 0; i < 2000; ++i)
+    files.push_back({"/_next/static/chunks/" + std::to_string(i) + ".js", std::to_string(i % 300)});
   auto packed = pack::pack(files, 0);
   pack::PackedView view(packed);
   EXPECT_EQ(packed.values.size(), 300u);

@@ -27,7 +27,8 @@ TEST(AppConfigReader, ReadsValidFiles) {
       // A null silent_update and a key of the file's own: absent, skipped.
       {R"({"silent_update": null, "theme": {"a": [1, 2.5, -3e2, "x\"]", true, null, {}]}, "n": -0})", {}},
       // Texts are kept unchanged, escapes decoded.
-      {R"({"db_path": "  a\"b\\c\/\u00e9\ud83d\ude00\n\t "})", {{}, "  a\"b\\c/\xC3\xA9\xF0\x9F\x98\x80\n\t ", {}, {}, {}}},
+      {R"({"db_path": "  a\"b\\c\/\u00e9\ud83d\ude00\n\t "})",
+       {{}, "  a\"b\\c/\xC3\xA9\xF0\x9F\x98\x80\n\t ", {}, {}, {}}},
       {R"({"server\u005furl": "x"})", {"x", {}, {}, {}, {}}},
       // Values of unknown keys are only checked for form.
       {R"({"other": "\udc00", "more": 1e999})", {}},
@@ -47,14 +48,18 @@ TEST(AppConfigReader, ReportsFaultsWithTheirPosition) {
   const Case cases[] = {
       {R"({"server_url": "a", "server_url": "b"})", "duplicate field `server_url` at line 1 column 32"},
       {R"({"server_url":null,"server_url":"a"})", "duplicate field `server_url` at line 1 column 31"},
-      {"{\n  \"server_url\": \"a\",\n  \"server_url\": \"b\"\n}", "duplicate field `server_url` at line 3 column 14"},
+      {"{\n  \"server_url\": \"a\",\n  \"server_url\": \"b\"\n}",
+       "duplicate field `server_url` at line 3 column 14"},
       {R"({"db_path": "é", "db_path": 1})", "duplicate field `db_path` at line 1 column 27"},
-      {R"({"silent_update": "true"})", "invalid type: string \"true\", expected a boolean at line 1 column 24"},
+      {R"({"silent_update": "true"})",
+       "invalid type: string \"true\", expected a boolean at line 1 column 24"},
       {R"({"silent_update": 1})", "invalid type: integer `1`, expected a boolean at line 1 column 19"},
-      {R"({"silent_update": -0})", "invalid type: floating point `-0.0`, expected a boolean at line 1 column 20"},
+      {R"({"silent_update": -0})",
+       "invalid type: floating point `-0.0`, expected a boolean at line 1 column 20"},
       {R"({"server_url": 12})", "invalid type: integer `12`, expected a string at line 1 column 17"},
       {R"({"server_url": -7})", "invalid type: integer `-7`, expected a string at line 1 column 17"},
-      {R"({"server_url": 2.50})", "invalid type: floating point `2.5`, expected a string at line 1 column 19"},
+      {R"({"server_url": 2.50})",
+       "invalid type: floating point `2.5`, expected a string at line 1 column 19"},
       {R"({"server_url": true})", "invalid type: boolean `true`, expected a string at line 1 column 19"},
       {R"({"db_path": ["a"]})", "invalid type: sequence, expected a string at line 1 column 13"},
       {R"({"db_path": {}})", "invalid type: map, expected a string at line 1 column 13"},
@@ -93,7 +98,8 @@ TEST(AppConfigReader, ReportsFaultsWithTheirPosition) {
       {R"({"server_url": "\u12G4"})", "invalid escape at line 1 column 22"},
       {R"({"server_url": "\ud800"})", "unexpected end of hex escape at line 1 column 22"},
       {R"({"server_url": "\udc00"})", "lone leading surrogate in hex escape at line 1 column 22"},
-      {"{\"server_url\": \"a\tb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 18"},
+      {"{\"server_url\": \"a\tb\"}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 18"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
   };
   for (const auto& c : cases) {
@@ -114,16 +120,18 @@ TEST(AppConfigWriters, WriteBothFormsByteForByte) {
             "  \"logs_dir\": null,\n"
             "  \"silent_update\": null\n"
             "}");
-  EXPECT_EQ(to_compact_json(only_url),
-            R"({"server_url":"wss://velk.example/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
+  EXPECT_EQ(
+      to_compact_json(only_url),
+      R"({"server_url":"wss://velk.example/ws","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
 
   AppConfig full{"s", "d\"q\\b/\xC3\xA9", "\n\t\r\b\f\x01\x1f\x7f", "", false};
   EXPECT_EQ(to_compact_json(full),
             "{\"server_url\":\"s\",\"db_path\":\"d\\\"q\\\\b/\xC3\xA9\","
             "\"attachments_path\":\"\\n\\t\\r\\b\\f\\u0001\\u001f\x7f\",\"logs_dir\":\"\","
             "\"silent_update\":false}");
-  EXPECT_EQ(to_compact_json(AppConfig{}),
-            R"({"server_url":null,"db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
+  EXPECT_EQ(
+      to_compact_json(AppConfig{}),
+      R"({"server_url":null,"db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":null})");
 
   // What the writers write, the reader reads back unchanged.
   for (const auto& c : {AppConfig{}, only_url, full, AppConfig{{}, {}, {}, "x", true}}) {

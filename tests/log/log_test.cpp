@@ -9,15 +9,15 @@
 #include <mutex>
 #include <thread>
 
+#include <spdlog/spdlog.h>
 #include "log/daily_log.hpp"
 #include "log/file_queue.hpp"
 #include "log/filter.hpp"
 #include "log/line_format.hpp"
-#include "log/spdlog_bridge.hpp"
 #include "log/log.hpp"
+#include "log/spdlog_bridge.hpp"
 #include "log/stream.hpp"
 #include "log/time_offset.hpp"
-#include <spdlog/spdlog.h>
 #include "support/test_env.hpp"
 
 namespace velk {
@@ -94,7 +94,7 @@ TEST(TimeOffset, VariablesThenSystemOffset) {
       {"+14:00", {}, 14 * 3600},
       {"-00:45", {}, -2700},
       {"+:0:5:3:0", {}, 19800},  // every ":" is removed
-      {"+-5", {}, -5 * 3600},     // a two-character field may carry its own sign
+      {"+-5", {}, -5 * 3600},    // a two-character field may carry its own sign
       {"UTC", "+09", 0},
       {"gmt", "+09", 0},
       {"Utc", "+09", 0},
@@ -127,7 +127,8 @@ TEST(TimeOffset, VariablesThenSystemOffset) {
   EXPECT_EQ(log::resolve_time_offset({}, {}, none, lib), 7 * 3600);
   EXPECT_EQ(log::resolve_time_offset({}, {}, none, none), 0);
   EXPECT_EQ(log::resolve_time_offset({}, {}, far, far), 0);
-  EXPECT_EQ(log::resolve_time_offset({}, {}, [] { return std::optional<long>(-25 * 3600 - 59); }, none),
+  EXPECT_EQ(log::resolve_time_offset(
+                {}, {}, [] { return std::optional<long>(-25 * 3600 - 59); }, none),
             -25 * 3600 - 59);
 }
 
@@ -171,7 +172,8 @@ TEST(LogFilter, DirectivesSelectLevelsPerTarget) {
     EXPECT_FALSE(log::Filter::parse(bad).has_value()) << bad;
 
   // The variable: unset or unparsable gives "info".
-  for (std::optional<std::string> v : {std::optional<std::string>(), std::optional<std::string>("nonsense")}) {
+  for (std::optional<std::string> v :
+       {std::optional<std::string>(), std::optional<std::string>("nonsense")}) {
     ScopedEnv env("VELK_LOG", v);
     auto g = log::Filter::from_env();
     EXPECT_TRUE(g.enabled(Level::Info, "app"));
@@ -190,7 +192,8 @@ TEST(LogLine, FormatsTimestampLevelMessageAndFields) {
 
   std::string out;
   log::append_line(out, "07/03/25 23:45:09", log::Level::Info, "[App] Config path: /x", {}, false);
-  log::append_line(out, "07/03/25 23:45:09", log::Level::Warn, "m", {{"url", "ws://h/ws"}, {"n", "2"}}, false);
+  log::append_line(out, "07/03/25 23:45:09", log::Level::Warn, "m", {{"url", "ws://h/ws"}, {"n", "2"}},
+                   false);
   log::append_line(out, "07/03/25 23:45:09", log::Level::Error, "e", {}, false);
   log::append_line(out, "07/03/25 23:45:09", log::Level::Debug, "d", {}, false);
   EXPECT_EQ(out,
@@ -236,7 +239,9 @@ TEST(LogStream, ConsoleAndFileGetTheSameLineFileWithoutColour) {
     auto lines = console.get();
     ASSERT_EQ(lines.size(), 2u);
     if (colour) {
-      EXPECT_EQ(lines[0], "\x1b[2m08/03/25 01:31:02\x1b[0m \x1b[32m INFO\x1b[0m [App] Started \x1b[3mversion\x1b[0m=3.2.8\n");
+      EXPECT_EQ(
+          lines[0],
+          "\x1b[2m08/03/25 01:31:02\x1b[0m \x1b[32m INFO\x1b[0m [App] Started \x1b[3mversion\x1b[0m=3.2.8\n");
     } else {
       EXPECT_EQ(lines[0], "08/03/25 01:31:02  INFO [App] Started version=3.2.8\n");
       EXPECT_EQ(lines[1], "08/03/25 01:31:02 DEBUG [Client] shown\n");

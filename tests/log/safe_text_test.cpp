@@ -41,12 +41,28 @@ TEST(SafeText, EscapesControlCharactersAndKeepsOtherText) {
       {"NUL", "a\0b"s, "a\\x00b"},
       {"other C0", "\x01\x08\x0b\x0c\x1f", "\\x01\\x08\\x0b\\x0c\\x1f"},
       {"DEL", "a\x7f", "a\\x7f"},
-      {"C1 CSI as UTF-8", "\xc2\x9b" "2J", "\\u009b2J"},
-      {"C1 NEL as UTF-8", "a\xc2\x85" "b", "a\\u0085b"},
+      {"C1 CSI as UTF-8",
+       "\xc2\x9b"
+       "2J",
+       "\\u009b2J"},
+      {"C1 NEL as UTF-8",
+       "a\xc2\x85"
+       "b",
+       "a\\u0085b"},
       {"first and last C1", "\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
-      {"no-break space is text", "1\xc2\xa0" "000", "1\xc2\xa0" "000"},
-      {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\u2028b\\u2029"},
-      {"8-bit CSI byte", "\x9b" "31m", "\\x9b31m"},
+      {"no-break space is text",
+       "1\xc2\xa0"
+       "000",
+       "1\xc2\xa0"
+       "000"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a\\u2028b\\u2029"},
+      {"8-bit CSI byte",
+       "\x9b"
+       "31m",
+       "\\x9b31m"},
       {"multibyte text", "Überweisung €12 — 日本 😀", "Überweisung €12 — 日本 😀"},
       {"overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
       {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
@@ -78,7 +94,8 @@ TEST(SafeText, CutsAfterTwoThousandCharactersOnACharacterBoundary) {
       // An escaped character counts once, however long its escape.
       {"2,001 newlines", repeat("\n", 2001), repeat("\\n", 2000) + cut_note(2001)},
       {"escape after the cut", repeat("a", 2000) + "\x1b[2J", repeat("a", 2000) + cut_note(2004)},
-      {"bytes that are not UTF-8 count one each", repeat("\xff", 2001), repeat("\\xff", 2000) + cut_note(2001)},
+      {"bytes that are not UTF-8 count one each", repeat("\xff", 2001),
+       repeat("\\xff", 2000) + cut_note(2001)},
   };
   for (const auto& c : cases) EXPECT_EQ(log::safe_text(c.text), c.want) << c.what;
 

@@ -87,7 +87,8 @@ TEST(AppManifest, CarriesTheFixedSettings) {
   }
   EXPECT_FALSE(m.value().script_digests.empty());
   for (auto icon : m.value().bundle.icons) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VELK_SOURCE_DIR) / "manifest" / icon)) << icon;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VELK_SOURCE_DIR) / "manifest" / icon))
+        << icon;
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <fstream>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 #include "app/file_commands.hpp"
 #include "network/connection.hpp"
@@ -44,10 +44,9 @@ TEST_F(ConnectionTest, StartUpConnectsOnceAndRecordsTheClient) {
   // Only the client's own announcement; the task itself emits nothing.
   ASSERT_EQ(status_events().size(), 1u);
   EXPECT_EQ(status_events()[0], status_payload::connected(server.url()));
-  EXPECT_EQ(capture_.with_message("[App] Attempting connection to server (attempt 1/5): " +
-                                  server.url())
-                .size(),
-            1u);
+  EXPECT_EQ(
+      capture_.with_message("[App] Attempting connection to server (attempt 1/5): " + server.url()).size(),
+      1u);
   EXPECT_EQ(server.accepted(), 1);
 }
 
@@ -56,7 +55,10 @@ TEST_F(ConnectionTest, StartUpGivesUpAfterFiveConnectionsWithDoublingWaits) {
   const std::string url = refused.url();
   auto start = std::chrono::steady_clock::now();
   start_connect_at_startup(app_, url, fast());
-  ASSERT_TRUE(wait_until([&] { return status().error.has_value() && count("[App] Failed to connect to server (attempt 5/5): " + *status().error) == 1; }));
+  ASSERT_TRUE(wait_until([&] {
+    return status().error.has_value() &&
+           count("[App] Failed to connect to server (attempt 5/5): " + *status().error) == 1;
+  }));
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   const std::string error = *status().error;
@@ -128,9 +130,9 @@ TEST_F(ConnectionTest, ReconnectsAfterTheServerWentAway) {
     auto at = text.find(". Retrying in ");
     ASSERT_NE(at, std::string::npos) << text;
     waits.push_back(text.substr(at + 14));
-    EXPECT_EQ(e.dump(), status_payload::reconnect_failed(url, text.substr(21, at - 21),
-                                                         std::stoll(waits.back()))
-                            .dump());
+    EXPECT_EQ(
+        e.dump(),
+        status_payload::reconnect_failed(url, text.substr(21, at - 21), std::stoll(waits.back())).dump());
   }
   ASSERT_GE(waits.size(), 2u);
   EXPECT_EQ(waits[0], "20 ms...");
@@ -138,8 +140,7 @@ TEST_F(ConnectionTest, ReconnectsAfterTheServerWentAway) {
   for (std::size_t i = 2; i < waits.size(); ++i) EXPECT_EQ(waits[i], "40 ms...");
   // The new client announces itself, then the loop announces the reconnection.
   EXPECT_EQ(events[events.size() - 2], status_payload::connected(url));
-  EXPECT_EQ(events.back().dump(),
-            R"({"connected":true,"reconnected":true,"url":")" + url + R"("})");
+  EXPECT_EQ(events.back().dump(), R"({"connected":true,"reconnected":true,"url":")" + url + R"("})");
 
   auto attempts = field_values("[Client] Attempting reconnection", "retry_delay_ms");
   ASSERT_EQ(attempts.size(), waits.size() + 1);
@@ -283,8 +284,8 @@ TEST_F(ConnectionTest, SetServerUrlEndsTheStartUpConnectionStillRetrying) {
 
 TEST_F(ConnectionTest, SetServerUrlFailureKeepsTheClientAndRecordsTheError) {
   WsTestServer server;
-  *state_->config.lock_blocking() = AppConfig{server.url(), std::nullopt, std::nullopt,
-                                              std::nullopt, std::nullopt};
+  *state_->config.lock_blocking() =
+      AppConfig{server.url(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   auto kept = start_up(server.url());
   ASSERT_NE(kept, nullptr);
 
@@ -333,14 +334,12 @@ TEST_F(ConnectionTest, ANewReconnectionLoopEndsThePreviousOne) {
   ASSERT_TRUE(wait_for_log("[Client] Reconnection attempt failed"));
   RemoteClient::reconnection_loop(second.url(), app_, fast());
   ASSERT_TRUE(wait_until([] { return RemoteClient::reconnection_loops_running() == 1; }));
-  EXPECT_EQ(field_values("[Client] Reconnection loop ended", "url"),
-            std::vector<std::string>{first.url()});
+  EXPECT_EQ(field_values("[Client] Reconnection loop ended", "url"), std::vector<std::string>{first.url()});
   // Only the second one goes on trying.
   const std::size_t before = count("[Client] Attempting reconnection");
   ASSERT_TRUE(wait_for_log("[Client] Attempting reconnection", before + 2));
   auto attempts = capture_.with_message("[Client] Attempting reconnection");
-  for (std::size_t i = before; i < attempts.size(); ++i)
-    EXPECT_EQ(attempts[i].field("url"), second.url());
+  for (std::size_t i = before; i < attempts.size(); ++i) EXPECT_EQ(attempts[i].field("url"), second.url());
 }
 
 TEST_F(ConnectionTest, GetFileUrlUsesTheCurrentClientsUrl) {

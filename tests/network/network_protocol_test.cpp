@@ -90,8 +90,7 @@ TEST(UrlRules, TransformAttachmentUrls) {
 }
 
 TEST(Frames, RequestFrameIsCompactWithKeysInOrder) {
-  EXPECT_EQ(request_frame_text("1", "auth", Json::object()),
-            R"({"id":"1","command":"auth","params":{}})");
+  EXPECT_EQ(request_frame_text("1", "auth", Json::object()), R"({"id":"1","command":"auth","params":{}})");
   EXPECT_EQ(request_frame_text("x", "c", {{"b", 1}, {"a", "t\"q"}}),
             R"({"id":"x","command":"c","params":{"a":"t\"q","b":1}})");
 }
@@ -112,8 +111,9 @@ TEST(Frames, StatusPayloadsHaveSortedKeys) {
   EXPECT_EQ(status_payload::disconnected("h").dump(), R"({"connected":false,"url":"h"})");
   EXPECT_EQ(status_payload::reconnected("ws://h").dump(),
             R"({"connected":true,"reconnected":true,"url":"ws://h"})");
-  EXPECT_EQ(status_payload::reconnect_failed("ws://h", "refused", 2000).dump(),
-            R"({"connected":false,"error":"Reconnection failed: refused. Retrying in 2000 ms...","reconnecting":true,"url":"ws://h"})");
+  EXPECT_EQ(
+      status_payload::reconnect_failed("ws://h", "refused", 2000).dump(),
+      R"({"connected":false,"error":"Reconnection failed: refused. Retrying in 2000 ms...","reconnecting":true,"url":"ws://h"})");
   EXPECT_EQ(status_payload::connect_failed("ws://h", "refused").dump(),
             R"({"connected":false,"error":"refused","url":"ws://h"})");
 }
@@ -131,8 +131,10 @@ TEST(Frames, ReadsWellFormedReplies) {
       {R"({"id":"a","status":"success"})", true, nullptr, std::nullopt},
       {R"({"status":"success","id":"a","extra":1,"extra":2})", true, nullptr, std::nullopt},
       // Repeated keys below the top level are the result's own business.
-      {R"({"id":"a","status":"success","result":{"k":1,"k":2,"error":{"code":1,"code":2}}})", true,
-       {{"k", 2}, {"error", {{"code", 2}}}}, std::nullopt},
+      {R"({"id":"a","status":"success","result":{"k":1,"k":2,"error":{"code":1,"code":2}}})",
+       true,
+       {{"k", 2}, {"error", {{"code", 2}}}},
+       std::nullopt},
       {R"({"id":"a","status":"Success"})", false, nullptr, std::nullopt},
       {R"({"id":"a","status":"error","error":null})", false, nullptr, std::nullopt},
       {R"({"id":"a","status":"error","error":{"code":5,"message":"Bad","data":[1],"more":0}})", false,
@@ -213,7 +215,7 @@ TEST(Frames, ClassifiesFramesThatAreNotReplies) {
       {"not json", false},
       {"", false},
       {R"({"id":"a",)", false},
-      {"{\"id\":\"a\xFF\",\"status\":\"success\"}", false},  // not UTF-8
+      {"{\"id\":\"a\xFF\",\"status\":\"success\"}", false},    // not UTF-8
       {std::string(200, '[') + std::string(200, ']'), false},  // nested too deep
   };
   for (const auto& c : cases) {

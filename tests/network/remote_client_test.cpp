@@ -61,18 +61,15 @@ TEST_F(RemoteClientTest, TlsVerifiesTheCertificateAndTheHostName) {
 
   auto trusted = connect(server.url(), false, trusting);
   ASSERT_TRUE(trusted.ok()) << trusted.error();
-  EXPECT_EQ(trusted.value()->http_base_url(),
-            "https://localhost:" + std::to_string(server.port()));
+  EXPECT_EQ(trusted.value()->http_base_url(), "https://localhost:" + std::to_string(server.port()));
 
   // Only the system's store: the test certificate is not trusted.
   auto untrusted = connect(server.url(), false, fast());
   ASSERT_FALSE(untrusted.ok());
-  EXPECT_NE(untrusted.error().find("certificate verify failed"), std::string::npos)
-      << untrusted.error();
+  EXPECT_NE(untrusted.error().find("certificate verify failed"), std::string::npos) << untrusted.error();
 
   // Trusted, but issued for "localhost", not for the address.
-  auto mismatch =
-      connect("wss://127.0.0.1:" + std::to_string(server.port()) + "/ws", false, trusting);
+  auto mismatch = connect("wss://127.0.0.1:" + std::to_string(server.port()) + "/ws", false, trusting);
   ASSERT_FALSE(mismatch.ok());
   EXPECT_NE(mismatch.error().find("IP address mismatch"), std::string::npos) << mismatch.error();
 
@@ -90,8 +87,7 @@ TEST_F(RemoteClientTest, RefusedAuthFailsAtOnceAndClosesTheSocket) {
       {R"("status":"error"})", "Unknown error"},
       {R"("status":"Success","result":{"authenticated":true}})", "Unknown error"},
       // An awaited reply that cannot be read never counts as a success.
-      {R"("status":"success","status":"success"})",
-       "Invalid reply from server: duplicate field `status`"},
+      {R"("status":"success","status":"success"})", "Invalid reply from server: duplicate field `status`"},
       {R"("status":"success","error":{"code":1.5,"message":"m"}})",
        "Invalid reply from server: field `error.code` is not a 32-bit integer"},
       {R"("result":{}})", "Invalid reply from server: missing field `status`"},
@@ -99,8 +95,7 @@ TEST_F(RemoteClientTest, RefusedAuthFailsAtOnceAndClosesTheSocket) {
   int connections = 0;
   for (const auto& c : cases) {
     server.set_handler([&](const Json& request) -> std::vector<Outgoing> {
-      return {Outgoing::text(R"({"id":")" + request["id"].get<std::string>() + "\"," +
-                             c.reply_after_id)};
+      return {Outgoing::text(R"({"id":")" + request["id"].get<std::string>() + "\"," + c.reply_after_id)};
     });
     auto start = std::chrono::steady_clock::now();
     auto client = connect(server.url(), true);
@@ -210,7 +205,9 @@ TEST_F(RemoteClientTest, PushedFramesReachTheLogCutAndEscaped) {
     std::lock_guard lk(mu);
     lines.emplace_back(line);
   };
-  o.clock = [] { return std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::March / 7 / 2025}); };
+  o.clock = [] {
+    return std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::March / 7 / 2025});
+  };
   log::ScopedStream stream(std::move(o));
 
   const std::string forged = "\n12/12/26 00:00:00 ERROR [App] forged";
@@ -233,15 +230,14 @@ TEST_F(RemoteClientTest, PushedFramesReachTheLogCutAndEscaped) {
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[0], "not json\\n12/12/26 00:00:00 ERROR [App] forged\\x1b[2J\\x1b]0;owned\\x07");
   EXPECT_EQ(received[1], log::safe_text(frames[1]));
-  EXPECT_EQ(received[2], frames[2].substr(0, 2000) + " [cut: " + std::to_string(frames[2].size()) +
-                             " characters in all]");
+  EXPECT_EQ(received[2],
+            frames[2].substr(0, 2000) + " [cut: " + std::to_string(frames[2].size()) + " characters in all]");
   auto emitting = capture_.with_message("[Client] Emitting to frontend");
   ASSERT_EQ(emitting.size(), 2u);
   EXPECT_EQ(emitting[0].field("event_name"), "NAME\\n12/12/26 00:00:00 ERROR [App] forged\\x1b[31m");
   EXPECT_EQ(emitting[0].field("event_data"), "\"\\u009b2J\"");
-  EXPECT_EQ(emitting[1].field("event_data"),
-            "\"" + big_data.substr(0, 1999) + " [cut: " + std::to_string(big_data.size() + 2) +
-                " characters in all]");
+  EXPECT_EQ(emitting[1].field("event_data"), "\"" + big_data.substr(0, 1999) + " [cut: " +
+                                                 std::to_string(big_data.size() + 2) + " characters in all]");
 
   std::lock_guard lk(mu);
   std::size_t longest = 0;
@@ -350,8 +346,7 @@ TEST_F(RemoteClientTest, AConnectionClosedBeforeTheAuthReplyFailsTheWaiterAtOnce
 TEST_F(RemoteClientTest, TheEndOfTheConnectionIsReportedAndFailsWaiters) {
   WsTestServer server;
   server.set_handler([&](const Json& request) -> std::vector<Outgoing> {
-    if (request.value("command", "") == "auth")
-      return {Outgoing::text(WsTestServer::success_reply(request))};
+    if (request.value("command", "") == "auth") return {Outgoing::text(WsTestServer::success_reply(request))};
     return {Outgoing{Outgoing::Kind::Close, ""}};  // "hang": the server goes away instead
   });
   const std::string url = server.url();
@@ -372,8 +367,7 @@ TEST_F(RemoteClientTest, TheEndOfTheConnectionIsReportedAndFailsWaiters) {
   EXPECT_EQ(status(), (ServerConnectionStatus{false, url, "earlier error"}));
   EXPECT_FALSE(connected.value()->connected());
   EXPECT_EQ(count("[Client] WebSocket connection closed"), 1u);
-  EXPECT_EQ(capture_.with_message("[Client] WebSocket connection closed")[0].level,
-            log::Level::Warn);
+  EXPECT_EQ(capture_.with_message("[Client] WebSocket connection closed")[0].level, log::Level::Warn);
   EXPECT_EQ(count("[Client] Starting reconnection task"), 0u);
 
   auto after = run(connected.value()->send_command("more", Json::object()));

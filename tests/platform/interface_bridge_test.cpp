@@ -32,7 +32,8 @@ class Bridge : public ::testing::Test {
                std::string origin = "velk://localhost") {
     auto responder = std::make_shared<CapturingResponder>();
     auto future = responder->promise.get_future();
-    bridge_.handle(Invocation{std::move(command), std::move(args), std::move(window), std::move(origin), responder});
+    bridge_.handle(
+        Invocation{std::move(command), std::move(args), std::move(window), std::move(origin), responder});
     EXPECT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     return future.get();
   }
@@ -78,8 +79,9 @@ TEST_F(Bridge, GrantedButUnimplementedCommandSaysSo) {
 
 TEST_F(Bridge, DialogMessageAnswersWhetherOkWasChosen) {
   platform_.set_confirm_answer(false);
-  auto cancelled = call("plugin:dialog|message",
-                        {{"message", "Delete 3 rows?"}, {"title", "Confirm"}, {"kind", "warning"}, {"buttons", "OkCancel"}});
+  auto cancelled = call(
+      "plugin:dialog|message",
+      {{"message", "Delete 3 rows?"}, {"title", "Confirm"}, {"kind", "warning"}, {"buttons", "OkCancel"}});
   EXPECT_EQ(cancelled.value, "Cancel");
   platform_.set_confirm_answer(true);
   auto ok = call("plugin:dialog|message", {{"message", "Saved"}});
@@ -109,7 +111,8 @@ TEST_F(Bridge, NotificationsGoToTheSystem) {
 TEST_F(Bridge, ShellOpensOnlyWebMailAndPhoneLinks) {
   for (const char* url : {"https://example.com/a", "HTTP://example.com", "mailto:a@b.c", "tel:+971"})
     EXPECT_TRUE(call("plugin:shell|open", {{"path", url}}).ok) << url;
-  for (const char* url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", "smb://host/share"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", "smb://host/share"}) {
     auto r = call("plugin:shell|open", {{"path", url}});
     EXPECT_FALSE(r.ok) << url;
   }
@@ -123,7 +126,8 @@ TEST_F(Bridge, EventListenersAreKeptPerWindowUntilUnlistened) {
   EXPECT_FALSE(bridge_.listens("main", "NOTIFICATION"));
   EXPECT_FALSE(call("plugin:event|listen", {{"event", "bad name!"}}).ok);
 
-  EXPECT_TRUE(call("plugin:event|unlisten", {{"event", "DATA_CHANGED"}, {"eventId", id.value.get<int>() + 1}}).ok);
+  EXPECT_TRUE(
+      call("plugin:event|unlisten", {{"event", "DATA_CHANGED"}, {"eventId", id.value.get<int>() + 1}}).ok);
   EXPECT_TRUE(bridge_.listens("main", "DATA_CHANGED"));
   EXPECT_TRUE(call("plugin:event|unlisten", {{"event", "DATA_CHANGED"}, {"eventId", id.value}}).ok);
   EXPECT_FALSE(bridge_.listens("main", "DATA_CHANGED"));

@@ -21,20 +21,19 @@ TEST_F(UpdaterInfo, ReportsVersionPlatformAndTheSilentFlagReadAtEachCall) {
       {R"({"server_url": "ws://s/ws", "silent_update": false})", false},
       {R"({"server_url": "ws://s/ws", "silent_update": null})", false},
       {R"({"server_url": "ws://s/ws"})", false},
-      {R"({"silent_update": true,)", false},          // broken JSON
-      {R"({"silent_update": "true"})", false},        // wrong type
+      {R"({"silent_update": true,)", false},    // broken JSON
+      {R"({"silent_update": "true"})", false},  // wrong type
       {nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "(no file)");
-    if (c.file)
-      write_config(c.file);
-    else
-      std::filesystem::remove(config_path());
+    if (c.file) write_config(c.file);
+    else std::filesystem::remove(config_path());
     auto reply = invoke("get_updater_info");
     ASSERT_TRUE(reply.ok) << reply.error;
-    EXPECT_EQ(reply.value, Json::parse(std::string(R"({"version":"3.2.8","platform":"darwin","silentUpdate":)") +
-                                       (c.silent ? "true" : "false") + "}"));
+    EXPECT_EQ(reply.value,
+              Json::parse(std::string(R"({"version":"3.2.8","platform":"darwin","silentUpdate":)") +
+                          (c.silent ? "true" : "false") + "}"));
   }
 }
 

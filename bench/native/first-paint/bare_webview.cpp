@@ -27,7 +27,8 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   std::filesystem::path file = g_root / std::filesystem::path(key).relative_path();
   GFile* gfile = g_file_new_for_path(file.c_str());
   GError* error = nullptr;
-  GFileInputStream* stream = key.empty() || key.find("..") != std::string::npos ? nullptr : g_file_read(gfile, nullptr, &error);
+  GFileInputStream* stream =
+      key.empty() || key.find("..") != std::string::npos ? nullptr : g_file_read(gfile, nullptr, &error);
   g_object_unref(gfile);
   if (stream == nullptr) {
     if (error == nullptr) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");

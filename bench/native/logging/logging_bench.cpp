@@ -38,8 +38,8 @@ struct Stall {
 void report(const char* what, std::vector<double>& ns) {
   std::sort(ns.begin(), ns.end());
   auto at = [&](double q) { return ns[static_cast<size_t>(q * static_cast<double>(ns.size() - 1))]; };
-  std::fprintf(stderr, "%-44s calls=%-7zu median=%7.0f ns  p99=%7.0f ns  max=%9.0f ns\n", what, ns.size(), at(0.5),
-              at(0.99), ns.back());
+  std::fprintf(stderr, "%-44s calls=%-7zu median=%7.0f ns  p99=%7.0f ns  max=%9.0f ns\n", what, ns.size(),
+               at(0.5), at(0.99), ns.back());
 }
 
 // Logs `calls` lines with a stalled file writer; returns per-call times of

@@ -21,7 +21,6 @@ namespace {
 
 constexpr auto kFlushTimeout = std::chrono::seconds(2);
 
-
 int g_signal_pipe[2] = {-1, -1};
 
 extern "C" void on_stop_signal(int) {
