@@ -17,7 +17,8 @@ Result<SemanticVersion> parse_version(std::string_view text) {
   std::string_view rest = text;
   for (int i = 0; i < 3; ++i) {
     auto end = i < 2 ? rest.find('.') : rest.size();
-    if (end == std::string_view::npos || end == 0) return Error{"not a semantic version: " + std::string(text)};
+    if (end == std::string_view::npos || end == 0)
+      return Error{"not a semantic version: " + std::string(text)};
     std::string_view part = rest.substr(0, end);
     if (part.size() > 1 && part.front() == '0') return Error{"not a semantic version: " + std::string(text)};
     auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), *parts[i]);
@@ -38,8 +39,12 @@ Result<AppManifest> build_app_manifest(const assets::AssetTable& assets) {
   AppManifest m;
   m.product_name = identity::kProductName;
   m.identifier = identity::kIdentifier;
-  m.window = WindowSettings{identity::kMainWindowLabel, identity::kMainWindowTitle, identity::kMainWindowWidth,
-                            identity::kMainWindowHeight, true, identity::kStartPage};
+  m.window = WindowSettings{identity::kMainWindowLabel,
+                            identity::kMainWindowTitle,
+                            identity::kMainWindowWidth,
+                            identity::kMainWindowHeight,
+                            true,
+                            identity::kStartPage};
   m.package = PackageInfo{identity::kProductName, version.value()};
   m.window_icon_rgba.reserve(kWindowIconSize * kWindowIconSize * 4);
   for (int i = 0; i < kWindowIconSize * kWindowIconSize; ++i)

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/result.hpp"
 #include "assets/asset_store.hpp"
-#include "lib/result.hpp"
 
 namespace velk::manifest {
 

@@ -12,9 +12,9 @@ namespace {
 using namespace std::string_view_literals;
 
 // The framework's core modules, each with the commands of its default set.
-constexpr std::array kApp{"bundle_type"sv,   "framework_version"sv, "identifier"sv,
-                          "name"sv,          "register_listener"sv, "remove_listener"sv,
-                          "supports_multiple_windows"sv, "version"sv};
+constexpr std::array kApp{
+    "bundle_type"sv,     "framework_version"sv,         "identifier"sv, "name"sv, "register_listener"sv,
+    "remove_listener"sv, "supports_multiple_windows"sv, "version"sv};
 constexpr std::array kEvent{"emit"sv, "emit_to"sv, "listen"sv, "unlisten"sv};
 constexpr std::array kImage{"from_bytes"sv, "from_path"sv, "new"sv, "rgba"sv, "size"sv};
 constexpr std::array kMenu{"append"sv,
@@ -39,8 +39,8 @@ constexpr std::array kMenu{"append"sv,
                            "set_icon"sv,
                            "set_text"sv,
                            "text"sv};
-constexpr std::array kPath{"basename"sv,  "dirname"sv,   "extname"sv, "is_absolute"sv,
-                           "join"sv,      "normalize"sv, "resolve"sv, "resolve_directory"sv};
+constexpr std::array kPath{"basename"sv, "dirname"sv,   "extname"sv, "is_absolute"sv,
+                           "join"sv,     "normalize"sv, "resolve"sv, "resolve_directory"sv};
 constexpr std::array kResources{"close"sv};
 constexpr std::array kTray{"get_by_id"sv,
                            "new"sv,
@@ -57,34 +57,14 @@ constexpr std::array kTray{"get_by_id"sv,
 constexpr std::array kWebview{"get_all_webviews"sv, "internal_toggle_devtools"sv, "webview_position"sv,
                               "webview_size"sv};
 // Window: the queries only; nothing that changes the window.
-constexpr std::array kWindow{"activity_name"sv,
-                             "available_monitors"sv,
-                             "current_monitor"sv,
-                             "cursor_position"sv,
-                             "get_all_windows"sv,
-                             "inner_position"sv,
-                             "inner_size"sv,
-                             "internal_toggle_maximize"sv,
-                             "is_always_on_top"sv,
-                             "is_closable"sv,
-                             "is_decorated"sv,
-                             "is_enabled"sv,
-                             "is_focused"sv,
-                             "is_fullscreen"sv,
-                             "is_maximizable"sv,
-                             "is_maximized"sv,
-                             "is_minimizable"sv,
-                             "is_minimized"sv,
-                             "is_resizable"sv,
-                             "is_visible"sv,
-                             "monitor_from_point"sv,
-                             "outer_position"sv,
-                             "outer_size"sv,
-                             "primary_monitor"sv,
-                             "scale_factor"sv,
-                             "scene_identifier"sv,
-                             "theme"sv,
-                             "title"sv};
+constexpr std::array kWindow{
+    "activity_name"sv,      "available_monitors"sv, "current_monitor"sv, "cursor_position"sv,
+    "get_all_windows"sv,    "inner_position"sv,     "inner_size"sv,      "internal_toggle_maximize"sv,
+    "is_always_on_top"sv,   "is_closable"sv,        "is_decorated"sv,    "is_enabled"sv,
+    "is_focused"sv,         "is_fullscreen"sv,      "is_maximizable"sv,  "is_maximized"sv,
+    "is_minimizable"sv,     "is_minimized"sv,       "is_resizable"sv,    "is_visible"sv,
+    "monitor_from_point"sv, "outer_position"sv,     "outer_size"sv,      "primary_monitor"sv,
+    "scale_factor"sv,       "scene_identifier"sv,   "theme"sv,           "title"sv};
 constexpr std::array kDialog{"message"sv, "open"sv, "save"sv};
 constexpr std::array kNotification{"batch"sv,
                                    "cancel"sv,

@@ -1,7 +1,9 @@
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 #ifdef VELK_HAVE_GTK
 #include "platform/linux/linux_platform.hpp"
+#else
+#include "platform/headless/process_platform.hpp"
 #endif
 
 int main() {

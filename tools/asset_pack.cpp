@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -205,12 +205,14 @@ std::vector<std::string> inline_script_digests(std::string_view html) {
 Packed pack(const std::vector<InputFile>& files, int quality) {
   std::vector<const InputFile*> sorted;
   for (const auto& f : files) {
-    if (f.key.empty() || f.key.front() != '/') throw std::runtime_error("asset key must begin with '/': " + f.key);
+    if (f.key.empty() || f.key.front() != '/')
+      throw std::runtime_error("asset key must begin with '/': " + f.key);
     sorted.push_back(&f);
   }
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
   for (std::size_t i = 1; i < sorted.size(); ++i) {
-    if (sorted[i]->key == sorted[i - 1]->key) throw std::runtime_error("duplicate asset key: " + sorted[i]->key);
+    if (sorted[i]->key == sorted[i - 1]->key)
+      throw std::runtime_error("duplicate asset key: " + sorted[i]->key);
   }
 
   Packed out;
@@ -236,7 +238,8 @@ Packed pack(const std::vector<InputFile>& files, int quality) {
     compressed[i] = compress(distinct[i]->bytes, quality, mode_for(distinct[i]->key));
   });
   for (std::size_t i = 0; i < distinct.size(); ++i) {
-    if (out.blob.size() + compressed[i].size() > 0xffffffffull) throw std::runtime_error("asset blob exceeds 4 GiB");
+    if (out.blob.size() + compressed[i].size() > 0xffffffffull)
+      throw std::runtime_error("asset blob exceeds 4 GiB");
     out.values.push_back(StoredValue{static_cast<std::uint32_t>(out.blob.size()),
                                      static_cast<std::uint32_t>(compressed[i].size()),
                                      static_cast<std::uint32_t>(distinct[i]->bytes.size())});
@@ -293,10 +296,12 @@ std::string emit_source(const Packed& packed, const std::filesystem::path& blob_
     o << "    {" << cpp_string_literal(packed.slot_keys[i]) << "sv, " << packed.slot_values[i] << "},\n";
   if (packed.slot_keys.empty()) o << "    {\"\"sv, 0},\n";
   o << "};\n\nconstexpr std::uint32_t kSeeds[] = {";
-  for (std::size_t i = 0; i < packed.seeds.size(); ++i) o << (i % 12 == 0 ? "\n    " : " ") << packed.seeds[i] << ",";
+  for (std::size_t i = 0; i < packed.seeds.size(); ++i)
+    o << (i % 12 == 0 ? "\n    " : " ") << packed.seeds[i] << ",";
   if (packed.seeds.empty()) o << "0";
   o << "\n};\n\nconstexpr StoredValue kValues[] = {\n";
-  for (const auto& v : packed.values) o << "    {" << v.offset << ", " << v.size << ", " << v.original_size << "},\n";
+  for (const auto& v : packed.values)
+    o << "    {" << v.offset << ", " << v.size << ", " << v.original_size << "},\n";
   if (packed.values.empty()) o << "    {0, 0, 0},\n";
   o << "};\n\nconstexpr std::string_view kScriptDigests[] = {\n";
   for (const auto& d : packed.script_digests) o << "    " << cpp_string_literal(d) << "sv,\n";
@@ -304,8 +309,10 @@ std::string emit_source(const Packed& packed, const std::filesystem::path& blob_
   o << "};\n\n}  // namespace\n\nconst AssetTable& embedded() {\n"
     << "  static const AssetTable table{velk_embedded_asset_blob,\n"
     << "                                std::span<const Slot>(kSlots, " << packed.slot_keys.size() << "),\n"
-    << "                                std::span<const std::uint32_t>(kSeeds, " << packed.seeds.size() << "),\n"
-    << "                                std::span<const StoredValue>(kValues, " << packed.values.size() << "),\n"
+    << "                                std::span<const std::uint32_t>(kSeeds, " << packed.seeds.size()
+    << "),\n"
+    << "                                std::span<const StoredValue>(kValues, " << packed.values.size()
+    << "),\n"
     << "                                std::span<const std::string_view>(kScriptDigests, "
     << packed.script_digests.size() << ")};\n"
     << "  return table;\n}\n\n}  // namespace velk::assets\n";
@@ -313,10 +320,11 @@ std::string emit_source(const Packed& packed, const std::filesystem::path& blob_
 }
 
 PackedView::PackedView(const Packed& packed) {
-  for (std::size_t i = 0; i < packed.slot_keys.size(); ++i) slots_.push_back({packed.slot_keys[i], packed.slot_values[i]});
+  for (std::size_t i = 0; i < packed.slot_keys.size(); ++i)
+    slots_.push_back({packed.slot_keys[i], packed.slot_values[i]});
   for (const auto& d : packed.script_digests) digests_.push_back(d);
-  table_ = AssetTable{reinterpret_cast<const unsigned char*>(packed.blob.data()), slots_, packed.seeds, packed.values,
-                      digests_};
+  table_ = AssetTable{reinterpret_cast<const unsigned char*>(packed.blob.data()), slots_, packed.seeds,
+                      packed.values, digests_};
 }
 
 }  // namespace velk::assets::pack

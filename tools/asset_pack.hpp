@@ -14,18 +14,18 @@
 namespace velk::assets::pack {
 
 struct InputFile {
-  std::string key;    // "/" + the path inside the export, with "/" separators
+  std::string key;  // "/" + the path inside the export, with "/" separators
   std::string bytes;
 };
 
 struct Packed {
-  std::string blob;                     // the stored values, back to back
+  std::string blob;  // the stored values, back to back
   std::vector<StoredValue> values;
-  std::vector<std::string> slot_keys;   // key of each slot
+  std::vector<std::string> slot_keys;  // key of each slot
   std::vector<std::uint32_t> slot_values;
-  std::vector<std::uint32_t> seeds;     // one per bucket
+  std::vector<std::uint32_t> seeds;  // one per bucket
   std::vector<std::string> script_digests;
-  std::uint64_t original_bytes = 0;     // sum of the sizes of all files
+  std::uint64_t original_bytes = 0;  // sum of the sizes of all files
 };
 
 // Compresses and indexes the files. Keys must be distinct and begin with "/".

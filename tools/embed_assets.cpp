@@ -57,10 +57,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     char summary[256];
-    std::snprintf(summary, sizeof summary,
-                  "%zu keys, %zu distinct values, %zu bytes stored for %llu bytes of files, %zu inline script digests",
-                  packed.slot_keys.size(), packed.values.size(), packed.blob.size(),
-                  static_cast<unsigned long long>(packed.original_bytes), packed.script_digests.size());
+    std::snprintf(
+        summary, sizeof summary,
+        "%zu keys, %zu distinct values, %zu bytes stored for %llu bytes of files, %zu inline script digests",
+        packed.slot_keys.size(), packed.values.size(), packed.blob.size(),
+        static_cast<unsigned long long>(packed.original_bytes), packed.script_digests.size());
     std::printf("embedded web interface: %s\n", summary);
     // The same figures beside the blob, for the benchmark's report.
     std::filesystem::path stats = blob;

@@ -27,8 +27,8 @@ struct Slot {
 
 struct AssetTable {
   const unsigned char* blob = nullptr;
-  std::span<const Slot> slots;             // one per key, placed by the perfect hash
-  std::span<const std::uint32_t> seeds;    // one per bucket
+  std::span<const Slot> slots;           // one per key, placed by the perfect hash
+  std::span<const std::uint32_t> seeds;  // one per bucket
   std::span<const StoredValue> values;
   // 'sha256-<Base64>' digest of every distinct inline script of the pages.
   std::span<const std::string_view> script_digests;

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/sys.hpp"
 #include "build_config.hpp"
 #include "config/json_text.hpp"
-#include "lib/sys.hpp"
 #include "manifest/identity.hpp"
 
 namespace velk {
@@ -43,8 +43,8 @@ void append_value(std::string& out, const FieldView& f) {
 }
 
 // Writes the five fields with the given separators around each key.
-std::string write_fields(const AppConfig& config, const char* open, const char* indent,
-                         const char* colon, const char* comma, const char* close) {
+std::string write_fields(const AppConfig& config, const char* open, const char* indent, const char* colon,
+                         const char* comma, const char* close) {
   std::string out = open;
   bool first = true;
   for (const auto& f : fields_of(config)) {
@@ -61,9 +61,7 @@ std::string write_fields(const AppConfig& config, const char* open, const char* 
 
 }  // namespace
 
-std::string to_compact_json(const AppConfig& config) {
-  return write_fields(config, "{", "", ":", ",", "}");
-}
+std::string to_compact_json(const AppConfig& config) { return write_fields(config, "{", "", ":", ",", "}"); }
 
 std::string to_pretty_json(const AppConfig& config) {
   return write_fields(config, "{\n", "  ", ": ", ",\n", "\n}");

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.hpp"
+#include "app/result.hpp"
 
 namespace velk {
 

@@ -69,9 +69,7 @@ class Reader {
   // A fault at the last character consumed.
   Fault fault(std::string message) const { return {std::move(message), i_}; }
   // A fault at the character looked at (or the last one, at the end).
-  Fault peek_fault(std::string message) const {
-    return {std::move(message), std::min(i_ + 1, s_.size())};
-  }
+  Fault peek_fault(std::string message) const { return {std::move(message), std::min(i_ + 1, s_.size())}; }
 
   // ---- the record -----------------------------------------------------------
   AppConfig read_fields() {
@@ -183,12 +181,33 @@ class Reader {
     std::string unexpected;
     unsigned char c = peek();
     switch (c) {
-      case 'n': ++i_; read_ident("ull"); unexpected = json_text::describe_null(); break;
-      case 't': ++i_; read_ident("rue"); unexpected = json_text::describe_bool(true); break;
-      case 'f': ++i_; read_ident("alse"); unexpected = json_text::describe_bool(false); break;
-      case '"': ++i_; unexpected = json_text::describe_string(read_string(true)); break;
-      case '[': ++i_; unexpected = "sequence"; break;
-      case '{': ++i_; unexpected = "map"; break;
+      case 'n':
+        ++i_;
+        read_ident("ull");
+        unexpected = json_text::describe_null();
+        break;
+      case 't':
+        ++i_;
+        read_ident("rue");
+        unexpected = json_text::describe_bool(true);
+        break;
+      case 'f':
+        ++i_;
+        read_ident("alse");
+        unexpected = json_text::describe_bool(false);
+        break;
+      case '"':
+        ++i_;
+        unexpected = json_text::describe_string(read_string(true));
+        break;
+      case '[':
+        ++i_;
+        unexpected = "sequence";
+        break;
+      case '{':
+        ++i_;
+        unexpected = "map";
+        break;
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
           unexpected = read_number_description();
@@ -356,10 +375,22 @@ class Reader {
       unsigned char c = peek();
       bool opened = false;
       switch (c) {
-        case 'n': ++i_; read_ident("ull"); break;
-        case 't': ++i_; read_ident("rue"); break;
-        case 'f': ++i_; read_ident("alse"); break;
-        case '"': ++i_; read_string(false); break;
+        case 'n':
+          ++i_;
+          read_ident("ull");
+          break;
+        case 't':
+          ++i_;
+          read_ident("rue");
+          break;
+        case 'f':
+          ++i_;
+          read_ident("alse");
+          break;
+        case '"':
+          ++i_;
+          read_string(false);
+          break;
         case '[':
         case '{':
           ++i_;
@@ -393,8 +424,7 @@ class Reader {
           accept_comma = true;
           continue;
         }
-        if (accept_comma)
-          throw peek_fault(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+        if (accept_comma) throw peek_fault(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
         break;
       }
       if (open.back() == '{') {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "lib/result.hpp"
+#include "app/result.hpp"
 
 namespace velk::log {
 

@@ -2,7 +2,7 @@
 
 #include <spdlog/common.h>
 
-#include "lib/sys.hpp"
+#include "app/sys.hpp"
 
 namespace velk::log {
 namespace {

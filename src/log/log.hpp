@@ -29,8 +29,7 @@ inline constexpr std::string_view kPlatform = "platform";
 // True when a line of this level and target would be written anywhere.
 bool enabled(Level level, std::string_view target);
 
-void write(Level level, std::string_view target, std::string_view message,
-           std::vector<Field> fields = {});
+void write(Level level, std::string_view target, std::string_view message, std::vector<Field> fields = {});
 
 inline void error(std::string_view t, std::string_view m, std::vector<Field> f = {}) {
   write(Level::Error, t, m, std::move(f));

@@ -22,7 +22,7 @@ int character_length(std::string_view s) {
     length = 2;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     length = 3;
-    if (b0 == 0xE0) low = 0xA0;       // no overlong forms
+    if (b0 == 0xE0) low = 0xA0;        // no overlong forms
     else if (b0 == 0xED) high = 0x9F;  // no surrogates
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     length = 4;
@@ -93,8 +93,7 @@ std::size_t SafeTextBuilder::add(std::string_view bytes) {
 std::string SafeTextBuilder::finish(std::string_view rest) {
   std::size_t used = 0;
   take(rest, true, used);
-  if (characters_ > limit_)
-    out_ += " [cut: " + std::to_string(characters_) + " characters in all]";
+  if (characters_ > limit_) out_ += " [cut: " + std::to_string(characters_) + " characters in all]";
   return std::move(out_);
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "app/result.hpp"
 #include "log/file_queue.hpp"
 #include "log/filter.hpp"
 

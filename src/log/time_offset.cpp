@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "lib/sys.hpp"
+#include "app/sys.hpp"
 
 namespace velk::log {
 namespace {
@@ -52,9 +52,18 @@ std::optional<int> parse_time_offset(std::string_view raw) {
     if (c != ':') rest.push_back(c);
   std::optional<int> hours, minutes;
   switch (rest.size()) {
-    case 2: hours = parse_field(rest); minutes = 0; break;
-    case 3: hours = parse_field(rest.substr(0, 1)); minutes = parse_field(rest.substr(1)); break;
-    case 4: hours = parse_field(rest.substr(0, 2)); minutes = parse_field(rest.substr(2)); break;
+    case 2:
+      hours = parse_field(rest);
+      minutes = 0;
+      break;
+    case 3:
+      hours = parse_field(rest.substr(0, 1));
+      minutes = parse_field(rest.substr(1));
+      break;
+    case 4:
+      hours = parse_field(rest.substr(0, 2));
+      minutes = parse_field(rest.substr(2));
+      break;
     default: return std::nullopt;
   }
   if (!hours || !minutes) return std::nullopt;

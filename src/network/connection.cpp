@@ -2,29 +2,22 @@
 // the reconnection loop, and the `set_server_url` command.
 #include "network/connection.hpp"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <atomic>
+#include <boost/asio/use_awaitable.hpp>
 #include <future>
 #include <thread>
 
 #include "config/app_config.hpp"
-#include "lib/config_file.hpp"
+#include "config/config_file.hpp"
 #include "log/log.hpp"
 #include "log/safe_text.hpp"
+#include "runtime/runtime.hpp"
 
 namespace velk {
 
 namespace {
 
 constexpr int kStartupAttempts = 5;
-
-asio::awaitable<void> sleep_for(std::chrono::milliseconds delay) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-  boost::system::error_code ec;
-  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-}
 
 std::string ms_text(std::chrono::milliseconds d) { return std::to_string(d.count()); }
 
@@ -101,10 +94,10 @@ void RemoteClient::reconnection_loop(std::string url, App& app, ConnectOptions o
   // Starting a loop ends any other one.
   std::uint64_t generation = ++state->reconnect_generation;
   ++g_loops_running;
-  std::future<void> done = asio::co_spawn(
-      app.runtime().context(),
-      run_reconnection(std::move(url), app, std::move(options), std::move(state), generation),
-      asio::use_future);
+  std::future<void> done =
+      asio::co_spawn(app.runtime().context(),
+                     run_reconnection(std::move(url), app, std::move(options), std::move(state), generation),
+                     asio::use_future);
   std::thread([done = std::move(done)]() mutable {
     try {
       done.get();
@@ -194,8 +187,7 @@ asio::awaitable<Result<Json>> set_server_url(App& app, std::string url, ConnectO
   updated.server_url = url;
   const std::string text = to_pretty_json(updated);
   log::info(log::target::kApp, "[App] Saving config: " + text);
-  if (auto written = write_config_file(state->config_path, text); !written)
-    co_return Error{written.error()};
+  if (auto written = write_config_file(state->config_path, text); !written) co_return Error{written.error()};
   *config = std::move(updated);
   co_return Json(nullptr);
 }

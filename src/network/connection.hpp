@@ -3,8 +3,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 #include "network/remote_client.hpp"
 
 namespace velk {
@@ -20,7 +20,6 @@ boost::asio::awaitable<void> connect_at_startup(std::string url, App& app, Conne
 
 // Body of the `set_server_url` command: replies null or an error text.
 boost::asio::awaitable<Result<Json>> set_server_url(App& app, std::string url);
-boost::asio::awaitable<Result<Json>> set_server_url(App& app, std::string url,
-                                                    ConnectOptions options);
+boost::asio::awaitable<Result<Json>> set_server_url(App& app, std::string url, ConnectOptions options);
 
 }  // namespace velk

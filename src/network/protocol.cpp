@@ -105,8 +105,7 @@ std::string invalid(std::string_view why) { return "Invalid reply from server: "
 Result<WsError> read_ws_error(const Json& v, const DomBuilder& dom) {
   if (!v.is_object()) return Error{invalid("field `error` is not an object")};
   for (const char* key : {"code", "message", "data"})
-    if (dom.repeated_in_error(key))
-      return Error{invalid(std::string("duplicate field `error.") + key + "`")};
+    if (dom.repeated_in_error(key)) return Error{invalid(std::string("duplicate field `error.") + key + "`")};
   WsError e;
   auto code = v.find("code");
   if (code == v.end()) return Error{invalid("missing field `error.code`")};
@@ -114,8 +113,8 @@ Result<WsError> read_ws_error(const Json& v, const DomBuilder& dom) {
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   if (code->is_number_unsigned() && code->get<std::uint64_t>() <= std::uint64_t(kMax)) {
     e.code = static_cast<std::int32_t>(code->get<std::uint64_t>());
-  } else if (code->is_number_integer() && !code->is_number_unsigned() &&
-             code->get<std::int64_t>() >= kMin && code->get<std::int64_t>() <= kMax) {
+  } else if (code->is_number_integer() && !code->is_number_unsigned() && code->get<std::int64_t>() >= kMin &&
+             code->get<std::int64_t>() <= kMax) {
     e.code = static_cast<std::int32_t>(code->get<std::int64_t>());
   } else {
     return Error{invalid("field `error.code` is not a 32-bit integer")};
@@ -288,8 +287,8 @@ std::string encode_path_segments(std::string_view path) {
   std::string out;
   out.reserve(path.size());
   for (unsigned char c : path) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                c == '.' || c == '_' || c == '~' || c == '/';
     if (keep) {
       out += static_cast<char>(c);
     } else {
@@ -312,9 +311,7 @@ namespace status_payload {
 // are written in.
 Json connected(std::string_view url) { return {{"connected", true}, {"url", url}}; }
 Json disconnected(std::string_view url) { return {{"connected", false}, {"url", url}}; }
-Json reconnected(std::string_view url) {
-  return {{"connected", true}, {"reconnected", true}, {"url", url}};
-}
+Json reconnected(std::string_view url) { return {{"connected", true}, {"reconnected", true}, {"url", url}}; }
 Json reconnect_failed(std::string_view url, std::string_view error, long long retry_delay_ms) {
   std::string text = "Reconnection failed: " + std::string(error) + ". Retrying in " +
                      std::to_string(retry_delay_ms) + " ms...";

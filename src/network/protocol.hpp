@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "app/result.hpp"
 #include "platform/platform.hpp"
 
 namespace velk {

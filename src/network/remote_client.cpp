@@ -26,6 +26,7 @@
 
 #include "log/log.hpp"
 #include "log/safe_text.hpp"
+#include "runtime/runtime.hpp"
 
 namespace velk {
 
@@ -54,7 +55,7 @@ constexpr std::size_t kOutgoingCapacity = 1024;
 
 struct SocketTarget {
   bool tls = false;
-  std::string host;         // for resolving and certificate checks; no brackets
+  std::string host;  // for resolving and certificate checks; no brackets
   std::string port;
   std::string host_header;  // host and port as written in the URL
   std::string path;         // request target: path and query
@@ -161,8 +162,7 @@ struct OpenOutcome {
 // The WebSocket handshake on a connected (and, for TLS, secured) stream.
 template <class NextLayer>
 asio::awaitable<OpenOutcome> finish_open(std::unique_ptr<WsTransport<NextLayer>> transport,
-                                         const SocketTarget& target,
-                                         const ConnectOptions& options) {
+                                         const SocketTarget& target, const ConnectOptions& options) {
   auto& ws = transport->ws();
   // The WebSocket layer keeps its own timers from here on.
   beast::get_lowest_layer(ws).expires_never();
@@ -217,8 +217,8 @@ asio::awaitable<OpenOutcome> open_socket(Strand strand, SocketTarget target, ssl
     stream.expires_after(timeout);
     auto [hec] = co_await tls_stream.async_handshake(ssl::stream_base::client, as_tuple(use_awaitable));
     if (hec)
-      co_return OpenOutcome{nullptr, "TLS handshake with " + where +
-                                         " failed: " + describe_tls_failure(hec, ssl)};
+      co_return OpenOutcome{nullptr,
+                            "TLS handshake with " + where + " failed: " + describe_tls_failure(hec, ssl)};
     co_return co_await finish_open(std::move(transport), target, options);
   } catch (const std::exception& e) {
     co_return OpenOutcome{nullptr, std::string("Could not open the connection: ") + e.what()};
@@ -255,8 +255,7 @@ using Outgoing = asio::experimental::concurrent_channel<void(error_code, std::st
 // ---------------------------------------------------------------------------
 
 struct RemoteClient::Core : std::enable_shared_from_this<Core> {
-  Core(App& a, std::string u, ConnectOptions o, bool reconnect, Strand s,
-       std::unique_ptr<Transport> t)
+  Core(App& a, std::string u, ConnectOptions o, bool reconnect, Strand s, std::unique_ptr<Transport> t)
       : app(a),
         url(std::move(u)),
         http_base_url(velk::retrieve_wss_to_http(velk::normalize_url(url))),
@@ -360,8 +359,7 @@ void RemoteClient::Core::handle_text(std::string_view text) {
       log::info(kTarget, "[Client] Emitting to frontend",
                 {{"event_name", log::safe_text(event)}, {"event_data", safe_json_text(data)}});
       EmitResult result = app.emit(event, data);
-      log::debug(kTarget, "[Client] Emit result",
-                 {{"result", result.ok ? "ok" : "error: " + result.error}});
+      log::debug(kTarget, "[Client] Emit result", {{"result", result.ok ? "ok" : "error: " + result.error}});
       return;
     }
   }
@@ -437,11 +435,6 @@ asio::awaitable<void> write_task(std::shared_ptr<RemoteClient::Core> core) {
   core->outgoing.close();
 }
 
-asio::awaitable<void> sleep_for(std::chrono::milliseconds delay) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-  co_await timer.async_wait(as_tuple(use_awaitable));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -466,13 +459,11 @@ void RemoteClient::retire() {
 
 asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_reconnect(
     std::string url, App& app, bool auto_reconnect, ConnectOptions options) {
-  return new_with_reconnect(std::move(url), app, auto_reconnect, std::move(options),
-                            StillWanted());
+  return new_with_reconnect(std::move(url), app, auto_reconnect, std::move(options), StillWanted());
 }
 
 asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_reconnect(
-    std::string url, App& app, bool auto_reconnect, ConnectOptions options,
-    StillWanted still_wanted) {
+    std::string url, App& app, bool auto_reconnect, ConnectOptions options, StillWanted still_wanted) {
   const std::string socket_url = velk::normalize_url(url);
   log::info(kTarget, "[Client] Connecting to server",
             {{"url", log::safe_text(socket_url)}, {"original_url", log::safe_text(url)}});
@@ -501,8 +492,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
       error = std::move(opened.error);
     }
     if (transport) {
-      log::info(kTarget, "[Client] WebSocket connection established",
-                {{"attempt", std::to_string(attempt)}});
+      log::info(kTarget, "[Client] WebSocket connection established", {{"attempt", std::to_string(attempt)}});
       break;
     }
     log::warn(kTarget, "[Client] Connection attempt failed",
@@ -537,8 +527,7 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
   log::info(kTarget, "[Client] Authentication successful");
 
   // Announced first, then recorded.
-  if (!still_wanted || still_wanted())
-    app.emit(kServerConnectionStatusEvent, status_payload::connected(url));
+  if (!still_wanted || still_wanted()) app.emit(kServerConnectionStatusEvent, status_payload::connected(url));
   if (auto state = app.state()) {
     auto status = co_await state->status.lock();
     if (!still_wanted || still_wanted()) *status = ServerConnectionStatus{true, url, std::nullopt};
@@ -546,8 +535,8 @@ asio::awaitable<Result<std::shared_ptr<RemoteClient>>> RemoteClient::new_with_re
   co_return client;
 }
 
-asio::awaitable<Result<Json>> RemoteClient::send_command(
-    std::string command, Json params, std::optional<std::chrono::milliseconds> timeout) {
+asio::awaitable<Result<Json>> RemoteClient::send_command(std::string command, Json params,
+                                                         std::optional<std::chrono::milliseconds> timeout) {
   log::debug(kTarget, "[Client] Sending command", {{"command", command}});
   const std::string id = new_request_id();
   auto executor = co_await asio::this_coro::executor;
@@ -565,8 +554,8 @@ asio::awaitable<Result<Json>> RemoteClient::send_command(
   ReplyOutcome outcome;
   if (timeout) {
     asio::steady_timer timer(executor, *timeout);
-    auto first = co_await (slot->async_receive(as_tuple(use_awaitable)) ||
-                           timer.async_wait(as_tuple(use_awaitable)));
+    auto first =
+        co_await (slot->async_receive(as_tuple(use_awaitable)) || timer.async_wait(as_tuple(use_awaitable)));
     if (first.index() == 1) {
       // The entry stays: a reply that still comes is taken and dropped.
       co_return Error{"Timed out after " + std::to_string(timeout->count()) +

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 #include "network/protocol.hpp"
 
 namespace velk {
@@ -63,8 +63,7 @@ class RemoteClient {
   // (No default arguments here: g++ 12 destroys a braced default argument of
   // a coroutine awaited in place twice.)
   static boost::asio::awaitable<Result<std::shared_ptr<RemoteClient>>> new_with_reconnect(
-      std::string url, App& app, bool auto_reconnect, ConnectOptions options,
-      StillWanted still_wanted);
+      std::string url, App& app, bool auto_reconnect, ConnectOptions options, StillWanted still_wanted);
   static boost::asio::awaitable<Result<std::shared_ptr<RemoteClient>>> new_with_reconnect(
       std::string url, App& app, bool auto_reconnect, ConnectOptions options);
 
@@ -72,8 +71,7 @@ class RemoteClient {
   // made absolute) or the error's message. Without a time-out the wait ends
   // with the reply or with the connection.
   boost::asio::awaitable<Result<Json>> send_command(
-      std::string command, Json params,
-      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+      std::string command, Json params, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   // Starts the reconnection loop for url on a new detached thread and
   // returns at once. Only one loop runs per application: starting one ends

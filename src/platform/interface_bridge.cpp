@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/args.hpp"
-#include "lib/commands.hpp"
+#include "app/args.hpp"
+#include "app/commands.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"
@@ -14,7 +14,8 @@ namespace {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -34,7 +35,8 @@ void InterfaceBridge::handle(Invocation inv) {
   if (auto plugin = manifest::parse_plugin_command(inv.command)) {
     auto check = manifest::check_permission(inv.command, inv.window_label, inv.origin);
     if (!check.allowed) {
-      log::warn(log::target::kPlatform, "[App] Refused command", {{"command", inv.command}, {"window", inv.window_label}});
+      log::warn(log::target::kPlatform, "[App] Refused command",
+                {{"command", inv.command}, {"window", inv.window_label}});
       inv.reply->reject(check.error);
       return;
     }
@@ -47,7 +49,8 @@ void InterfaceBridge::handle(Invocation inv) {
   // The application's commands serve the embedded interface only: a page
   // from anywhere else (a site the view was led to) reaches none of them.
   if (inv.origin != manifest::kLocalOrigin) {
-    log::warn(log::target::kPlatform, "[App] Refused command", {{"command", command}, {"origin", inv.origin}});
+    log::warn(log::target::kPlatform, "[App] Refused command",
+              {{"command", command}, {"origin", inv.origin}});
     reply->reject(command + " not allowed: origin \"" + inv.origin + "\" holds no permissions");
     return;
   }
@@ -90,15 +93,18 @@ void InterfaceBridge::handle_plugin(std::string_view module, std::string_view co
       if (!title) return reply.reject(title.error());
       auto body = args.optional_text("body");
       if (!body) return reply.reject(body.error());
-      if (!platform.notify(title.value(), body.value().value_or(""))) return reply.reject("Failed to show the notification");
+      if (!platform.notify(title.value(), body.value().value_or("")))
+        return reply.reject("Failed to show the notification");
       return reply.resolve(nullptr);
     }
   } else if (module == "shell" && command == "open") {
     auto path = args.text("path");
     if (!path) return reply.reject(path.error());
     if (!is_openable_link(path.value()))
-      return reply.reject("Failed to open '" + path.value() + "': only web, mail and telephone links can be opened");
-    if (!platform.open_with_system(path.value())) return reply.reject("Failed to open '" + path.value() + "'");
+      return reply.reject("Failed to open '" + path.value() +
+                          "': only web, mail and telephone links can be opened");
+    if (!platform.open_with_system(path.value()))
+      return reply.reject("Failed to open '" + path.value() + "'");
     return reply.resolve(nullptr);
   }
   reply.reject(inv.command + " is not available on this platform");

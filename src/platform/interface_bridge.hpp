@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "platform/platform.hpp"
 
 namespace velk {

@@ -2,8 +2,8 @@
 // The operations the program needs from the desktop it runs on. Two
 // implementations exist: the Linux desktop (GTK window with a web view) and a
 // headless one that tests use to drive commands and capture events.
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -46,9 +46,9 @@ class Responder {
 // A call of a named command from the interface.
 struct Invocation {
   std::string command;
-  Json args = Json::object();     // camelCase keys as the interface sent them
-  std::string window_label;       // the window the call came from
-  std::string origin;             // the origin of the page that made the call
+  Json args = Json::object();  // camelCase keys as the interface sent them
+  std::string window_label;    // the window the call came from
+  std::string origin;          // the origin of the page that made the call
   std::shared_ptr<Responder> reply;
 };
 
@@ -92,8 +92,8 @@ class Platform {
   virtual bool notify(std::string_view title, std::string_view body) = 0;
   // Native message box; for a confirmation, on_answer receives whether OK was
   // chosen (later, on the event loop).
-  virtual void message_box(std::string_view title, std::string_view text, MessageKind kind,
-                           bool confirm, std::function<void(bool)> on_answer) = 0;
+  virtual void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
+                           std::function<void(bool)> on_answer) = 0;
   // Opens a URL or file with the system's default handler.
   virtual bool open_with_system(std::string_view target) = 0;
 

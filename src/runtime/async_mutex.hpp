@@ -58,9 +58,8 @@ class AsyncMutex {
         boost::asio::post(ex, std::move(handler));
         return;
       }
-      waiters_.push_back(make_waiter([h = std::move(handler), ex]() mutable {
-        boost::asio::post(ex, std::move(h));
-      }));
+      waiters_.push_back(
+          make_waiter([h = std::move(handler), ex]() mutable { boost::asio::post(ex, std::move(h)); }));
     };
     co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(
         std::move(initiation), boost::asio::use_awaitable);
@@ -133,7 +132,10 @@ class AsyncLocked {
     Ref(AsyncMutex::Guard g, T* v) : g_(std::move(g)), v_(v) {}
     T& operator*() const { return *v_; }
     T* operator->() const { return v_; }
-    void release() { g_.release(); v_ = nullptr; }
+    void release() {
+      g_.release();
+      v_ = nullptr;
+    }
 
    private:
     AsyncMutex::Guard g_;

@@ -8,6 +8,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,5 +52,9 @@ class Runtime {
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> workers_;
 };
+
+// Waits for the delay on the current coroutine's executor. Ends quietly when
+// its timer is cancelled.
+asio::awaitable<void> sleep_for(std::chrono::milliseconds delay);
 
 }  // namespace velk

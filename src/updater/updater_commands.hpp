@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "app/app.hpp"
+#include "app/result.hpp"
 
 namespace velk {
 
@@ -19,8 +19,7 @@ Result<Json> get_updater_info(App& app);
 bool configured_silent_update(App& app);
 Result<Json> launch_installer(App& app, std::string installer_path, std::optional<bool> silent);
 boost::asio::awaitable<Result<Json>> download_update(App& app, std::string file_name,
-                                                     std::string download_url,
-                                                     std::string expected_sha256,
+                                                     std::string download_url, std::string expected_sha256,
                                                      std::uint64_t expected_size);
 
 }  // namespace velk

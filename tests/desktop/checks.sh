@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers of the desktop tests (sourced). Expects VELK_LOG_DIR to name
 # the program's log directory.
 

@@ -14,6 +14,7 @@ TYPE_KEYS=${4:?key typing helper}
 mkdir -p "$ARTIFACTS"
 
 # shellcheck source=checks.sh
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 

@@ -39,7 +39,8 @@ void button(bool press) {
 }
 
 void add_line(Plan& p, int x0, int y0, int x1, int y1, int steps) {
-  for (int i = 1; i <= steps; ++i) p.path.emplace_back(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+  for (int i = 1; i <= steps; ++i)
+    p.path.emplace_back(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
 }
 
 gboolean tick(gpointer data) {
@@ -54,10 +55,13 @@ gboolean tick(gpointer data) {
     return G_SOURCE_CONTINUE;
   }
   button(false);
-  g_timeout_add(1500, +[](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      1500,
+      +[](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   return G_SOURCE_REMOVE;
 }
 
@@ -78,9 +82,9 @@ int main(int argc, char** argv) {
     g_free(uri);
   }
   int sx = kSourceX + kSourceSize / 2, sy = kSourceY + kSourceSize / 2;
-  add_line(plan, sx, sy, sx - 40, sy - 40, 4);                              // start the drag
-  add_line(plan, sx - 40, sy - 40, plan.target_x, plan.target_y, 12);       // enter the target
-  add_line(plan, plan.target_x, plan.target_y, sx - 40, sy - 40, 12);       // leave it
+  add_line(plan, sx, sy, sx - 40, sy - 40, 4);                                 // start the drag
+  add_line(plan, sx - 40, sy - 40, plan.target_x, plan.target_y, 12);          // enter the target
+  add_line(plan, plan.target_x, plan.target_y, sx - 40, sy - 40, 12);          // leave it
   add_line(plan, sx - 40, sy - 40, plan.target_x + 5, plan.target_y + 5, 12);  // enter again
   add_line(plan, plan.target_x + 5, plan.target_y + 5, plan.target_x, plan.target_y, 3);
 
@@ -91,21 +95,25 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), box);
   GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  g_signal_connect(box, "drag-data-get", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint,
-                                                        guint, gpointer user) {
-                     auto& p = *static_cast<Plan*>(user);
-                     std::vector<gchar*> list;
-                     for (auto& u : p.uris) list.push_back(u.data());
-                     list.push_back(nullptr);
-                     gtk_selection_data_set_uris(data, list.data());
-                   }),
-                   &plan);
+  g_signal_connect(
+      box, "drag-data-get",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user) {
+        auto& p = *static_cast<Plan*>(user);
+        std::vector<gchar*> list;
+        for (auto& u : p.uris) list.push_back(u.data());
+        list.push_back(nullptr);
+        gtk_selection_data_set_uris(data, list.data());
+      }),
+      &plan);
   gtk_widget_show_all(window);
   plan.source = box;
-  g_timeout_add(500, +[](gpointer data) -> gboolean {
-    g_timeout_add(40, tick, data);
-    return G_SOURCE_REMOVE;
-  }, &plan);
+  g_timeout_add(
+      500,
+      +[](gpointer data) -> gboolean {
+        g_timeout_add(40, tick, data);
+        return G_SOURCE_REMOVE;
+      },
+      &plan);
   gtk_main();
   return 0;
 }

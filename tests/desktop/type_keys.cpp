@@ -36,7 +36,8 @@ Window find_window(Display* d, Window parent, const char* title) {
 }
 
 bool type_key(Display* d, const char* key) {
-  KeySym sym = std::strlen(key) == 1 ? static_cast<KeySym>(static_cast<unsigned char>(key[0])) : XStringToKeysym(key);
+  KeySym sym =
+      std::strlen(key) == 1 ? static_cast<KeySym>(static_cast<unsigned char>(key[0])) : XStringToKeysym(key);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
   if (code == 0) {
     std::fprintf(stderr, "velk_type_keys: no key for \"%s\"\n", key);
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   // follow the pointer for the focus.
   int x = 0, y = 0;
   Window child;
-  XTranslateCoordinates(d, target, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x, &y, &child);
+  XTranslateCoordinates(d, target, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x, &y,
+                        &child);
   XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
   XSetInputFocus(d, target, RevertToPointerRoot, CurrentTime);
   XSync(d, False);

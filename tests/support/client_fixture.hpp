@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "lib/app.hpp"
-#include "lib/app_state.hpp"
+#include "app/app.hpp"
+#include "app/app_state.hpp"
 #include "log/log.hpp"
 #include "network/remote_client.hpp"
 #include "platform/headless/headless_platform.hpp"

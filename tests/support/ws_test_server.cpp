@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -64,15 +64,15 @@ TestCertificate make_certificate() {
   X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
+                             -1, -1, 0);
   X509_set_issuer_name(cert, name);
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                            std::pair{NID_subject_key_identifier, "hash"},
-                            std::pair{NID_subject_alt_name, "DNS:localhost"}}) {
+  for (auto [nid, value] :
+       {std::pair{NID_basic_constraints, "critical,CA:TRUE"}, std::pair{NID_subject_key_identifier, "hash"},
+        std::pair{NID_subject_alt_name, "DNS:localhost"}}) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
@@ -146,12 +146,10 @@ struct WsTestServer::Impl {
       auto [ec, socket] = co_await acc->async_accept(as_tuple(use_awaitable));
       if (ec) co_return;  // closed by stop_listening
       if (self->use_tls) {
-        asio::co_spawn(self->ctx,
-                       serve<beast::ssl_stream<beast::tcp_stream>>(self, std::move(socket)),
+        asio::co_spawn(self->ctx, serve<beast::ssl_stream<beast::tcp_stream>>(self, std::move(socket)),
                        asio::detached);
       } else {
-        asio::co_spawn(self->ctx, serve<beast::tcp_stream>(self, std::move(socket)),
-                       asio::detached);
+        asio::co_spawn(self->ctx, serve<beast::tcp_stream>(self, std::move(socket)), asio::detached);
       }
     }
   }
@@ -164,8 +162,8 @@ struct WsTestServer::Impl {
       ws = std::make_shared<websocket::stream<NextLayer>>(std::move(socket));
     } else {
       ws = std::make_shared<websocket::stream<NextLayer>>(std::move(socket), self->tls);
-      auto [hec] = co_await ws->next_layer().async_handshake(ssl::stream_base::server,
-                                                             as_tuple(use_awaitable));
+      auto [hec] =
+          co_await ws->next_layer().async_handshake(ssl::stream_base::server, as_tuple(use_awaitable));
       if (hec) co_return;
     }
     auto [aec] = co_await ws->async_accept(as_tuple(use_awaitable));

@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "lib/app.hpp"
-#include "lib/commands.hpp"
+#include "app/app.hpp"
+#include "app/commands.hpp"
 
 namespace velk {
 
@@ -153,8 +153,7 @@ class PromiseResponder : public Responder {
 };
 }  // namespace
 
-InvokeOutcome invoke_and_wait(App& app, std::string command, Json args,
-                              std::chrono::milliseconds timeout) {
+InvokeOutcome invoke_and_wait(App& app, std::string command, Json args, std::chrono::milliseconds timeout) {
   auto responder = std::make_shared<PromiseResponder>();
   auto fut = responder->promise.get_future();
   Invocation inv{std::move(command), std::move(args), "main", "velk://localhost", responder};

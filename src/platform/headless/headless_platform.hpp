@@ -70,11 +70,11 @@ class HeadlessPlatform : public Platform {
 
 // Invokes a command the way the interface would and waits for its answer.
 struct InvokeOutcome {
-  bool handled = false;   // false when no handler knew the command
-  bool ok = false;        // resolved (true) or rejected (false)
-  Json value;             // the resolved value
-  std::string text;       // the resolved value as the text the page would get
-  std::string error;      // the rejection text
+  bool handled = false;  // false when no handler knew the command
+  bool ok = false;       // resolved (true) or rejected (false)
+  Json value;            // the resolved value
+  std::string text;      // the resolved value as the text the page would get
+  std::string error;     // the rejection text
 };
 InvokeOutcome invoke_and_wait(App& app, std::string command, Json args,
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));

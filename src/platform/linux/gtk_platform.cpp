@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/app.hpp"
 #include "config/app_config.hpp"
-#include "lib/app.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "platform/linux/gtk_platform.hpp"
@@ -98,20 +98,20 @@ void GtkPlatform::evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t pa
   run_on_main([weak = std::weak_ptr<WebWindow>(w), page, script = std::move(script)] {
     auto win = weak.lock();
     if (!win || !win->view || win->page != page) return;
-    webkit_web_view_evaluate_javascript(win->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(win->view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
 EmitResult GtkPlatform::emit_event(std::string_view name, const Json& payload) {
   if (!is_valid_event_name(name)) return {false, "invalid event name"};
-  std::string script = "window.__velk_ipc&&window.__velk_ipc.event(" + serialize(Json(std::string(name))) + "," +
-                       serialize(payload) + ")";
+  std::string script = "window.__velk_ipc&&window.__velk_ipc.event(" + serialize(Json(std::string(name))) +
+                       "," + serialize(payload) + ")";
   run_on_main([this, name = std::string(name), script = std::move(script)] {
     for (auto& [label, w] : windows_) {
       if (!w->view || !bridge_ || !bridge_->listens(label, name)) continue;
-      webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
     }
   });
   return {};
@@ -137,11 +137,14 @@ int GtkPlatform::run(App& app, std::function<void()> setup) {
   running_ = true;
   // Ctrl+C and SIGTERM end the program like closing its window.
   for (int sig : {SIGINT, SIGTERM}) {
-    g_unix_signal_add(sig, +[](gpointer data) -> gboolean {
-      log::info(log::target::kApp, "[App] Stop signal received, exiting");
-      static_cast<GtkPlatform*>(data)->exit(0);
-      return G_SOURCE_CONTINUE;
-    }, this);
+    g_unix_signal_add(
+        sig,
+        +[](gpointer data) -> gboolean {
+          log::info(log::target::kApp, "[App] Stop signal received, exiting");
+          static_cast<GtkPlatform*>(data)->exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
   }
   setup();
   if (running_ && !windows_.empty()) gtk_main();
@@ -159,8 +162,9 @@ std::shared_ptr<WebWindow> GtkPlatform::create_main_window() {
   gtk_window_set_default_size(GTK_WINDOW(w->window), m.window.width, m.window.height);
 
   GBytes* icon_bytes = g_bytes_new(m.window_icon_rgba.data(), m.window_icon_rgba.size());
-  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(icon_bytes, GDK_COLORSPACE_RGB, TRUE, 8, manifest::kWindowIconSize,
-                                              manifest::kWindowIconSize, manifest::kWindowIconSize * 4);
+  GdkPixbuf* icon =
+      gdk_pixbuf_new_from_bytes(icon_bytes, GDK_COLORSPACE_RGB, TRUE, 8, manifest::kWindowIconSize,
+                                manifest::kWindowIconSize, manifest::kWindowIconSize * 4);
   gtk_window_set_icon(GTK_WINDOW(w->window), icon);
   g_object_unref(icon);
   g_bytes_unref(icon_bytes);
@@ -228,7 +232,8 @@ bool GtkPlatform::notify(std::string_view title, std::string_view body) {
   GError* error = nullptr;
   bool ok = notify_notification_show(n, &error);
   if (!ok) {
-    log::warn(log::target::kPlatform, "[App] Notification failed", {{"error", error ? error->message : "unknown"}});
+    log::warn(log::target::kPlatform, "[App] Notification failed",
+              {{"error", error ? error->message : "unknown"}});
     if (error) g_error_free(error);
   }
   g_object_unref(n);
@@ -245,8 +250,9 @@ void GtkPlatform::message_box(std::string_view title, std::string_view text, Mes
                           : kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                           : confirm                      ? GTK_MESSAGE_QUESTION
                                                          : GTK_MESSAGE_INFO;
-    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                               confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+        confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     auto* answer = new std::function<void(bool)>(std::move(on_answer));
     g_signal_connect_data(
@@ -269,7 +275,8 @@ bool GtkPlatform::open_with_system(std::string_view target) {
   GError* error = nullptr;
   bool ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
   if (!ok) {
-    log::warn(log::target::kPlatform, "[App] Could not open with the system", {{"target", arg}, {"error", error->message}});
+    log::warn(log::target::kPlatform, "[App] Could not open with the system",
+              {{"target", arg}, {"error", error->message}});
     g_error_free(error);
   }
   return ok;

@@ -5,7 +5,7 @@
 // the window's menu.
 #include <cstdlib>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "log/log.hpp"
 #include "manifest/identity.hpp"
 #include "manifest/permissions.hpp"
@@ -16,7 +16,9 @@ namespace velk::gtk {
 
 namespace {
 
-std::string serialize(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string serialize(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // ---------------------------------------------------------------------------
 // Asset scheme
@@ -24,10 +26,11 @@ std::string serialize(const Json& value) { return value.dump(-1, ' ', false, Jso
 void finish(WebKitURISchemeRequest* request, std::string bytes, std::string_view content_type, int status,
             std::string_view security_policy) {
   auto* owned = new std::string(std::move(bytes));
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            +[](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), +[](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   // The MIME type alone; pages and scripts are UTF-8.
   std::string mime(content_type.substr(0, content_type.find(';')));
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
@@ -89,25 +92,33 @@ void add_bridge_scripts(WebKitUserContentManager* content) {
       "(() => {"
       "const doc = document, dispatch = EventTarget.prototype.dispatchEvent, Custom = CustomEvent,"
       " stringify = JSON.stringify;"
-      "const postMessage = (message) => dispatch.call(doc, new Custom(" + event +
+      "const postMessage = (message) => dispatch.call(doc, new Custom(" +
+      event +
       ", { detail: stringify(message) }));"
       "Object.defineProperty(window, 'webkit', { value: Object.freeze({ messageHandlers: Object.freeze({ " +
-      kHandlerName + ": Object.freeze({ postMessage }) }) }) });"
+      kHandlerName +
+      ": Object.freeze({ postMessage }) }) }) });"
       "})();";
   const std::string bridge_side =
       "(() => {"
-      "if (window.top !== window || location.origin !== " + serialize(Json(manifest::kLocalOrigin)) + ") return;"
-      "const handler = window.webkit.messageHandlers." + kHandlerName + ";"
-      "document.addEventListener(" + event + ", (e) => {"
+      "if (window.top !== window || location.origin !== " +
+      serialize(Json(manifest::kLocalOrigin)) +
+      ") return;"
+      "const handler = window.webkit.messageHandlers." +
+      kHandlerName +
+      ";"
+      "document.addEventListener(" +
+      event +
+      ", (e) => {"
       "if (typeof e.detail === 'string') handler.postMessage(e.detail);"
       "});"
       "})();";
   WebKitUserScript* page_script =
       webkit_user_script_new(page_side.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  WebKitUserScript* bridge_script =
-      webkit_user_script_new_for_world(bridge_side.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
+  WebKitUserScript* bridge_script = webkit_user_script_new_for_world(
+      bridge_side.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kBridgeWorld, allow, nullptr);
   webkit_user_content_manager_add_script(content, page_script);
   webkit_user_content_manager_add_script(content, bridge_script);
   webkit_user_script_unref(page_script);
@@ -132,8 +143,8 @@ class PageResponder : public Responder {
     auto w = window_.lock();
     if (!w) return;
     platform_.evaluate(w, page_,
-                       "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + "," + (ok ? "true" : "false") +
-                           "," + value + ")");
+                       "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + "," +
+                           (ok ? "true" : "false") + "," + value + ")");
   }
 
   GtkPlatform& platform_;
@@ -173,7 +184,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     if (text) message = Json::parse(text, nullptr, false);
     g_free(text);
   }
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() || !message.contains("id")) {
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() ||
+      !message.contains("id")) {
     log::debug(log::target::kPlatform, "[App] Ignored a malformed message from the interface");
     return;
   }
@@ -203,8 +215,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
   webkit_script_dialog_ref(dialog);
-  win->owner->message_box(identity::kMainWindowTitle, webkit_script_dialog_get_message(dialog), MessageKind::Info,
-                          confirm, [dialog, confirm](bool ok) {
+  win->owner->message_box(identity::kMainWindowTitle, webkit_script_dialog_get_message(dialog),
+                          MessageKind::Info, confirm, [dialog, confirm](bool ok) {
                             if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
                             webkit_script_dialog_close(dialog);
                             webkit_script_dialog_unref(dialog);
@@ -232,7 +244,8 @@ void open_outside(WebWindow& win, const char* uri) {
   if (uri && is_openable_link(uri)) {
     win.owner->open_with_system(uri);
   } else {
-    log::warn(log::target::kPlatform, "[App] Refused to open a link outside the window", {{"url", uri ? uri : ""}});
+    log::warn(log::target::kPlatform, "[App] Refused to open a link outside the window",
+              {{"url", uri ? uri : ""}});
   }
 }
 
@@ -247,7 +260,8 @@ std::string scheme_of(const char* uri) {
 // script leading anywhere else is handed to the system's opener, or refused.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
     return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
@@ -259,11 +273,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
   }
   switch (choose_navigation(uri ? uri : "")) {
-    case NavigationChoice::Load:
-      return FALSE;
-    case NavigationChoice::OpenOutside:
-      win.owner->open_with_system(uri);
-      break;
+    case NavigationChoice::Load: return FALSE;
+    case NavigationChoice::OpenOutside: win.owner->open_with_system(uri); break;
     case NavigationChoice::Refuse:
       // The scheme only: the rest of such an address may be anything.
       log::warn(log::target::kPlatform, "[App] Refused to leave the interface", {{"scheme", scheme_of(uri)}});
@@ -274,7 +285,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  open_outside(*static_cast<WebWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  open_outside(*static_cast<WebWindow*>(data),
+               webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   return nullptr;
 }
 
@@ -307,17 +319,18 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer d
   if (win->drag->leave() && !win->leave_flush_scheduled) {
     win->leave_flush_scheduled = true;
     auto self = win->owner->window(win->label);
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
-                    +[](gpointer p) -> gboolean {
-                      auto* weak = static_cast<std::weak_ptr<WebWindow>*>(p);
-                      if (auto w = weak->lock()) {
-                        w->leave_flush_scheduled = false;
-                        w->drag->flush_leave();
-                      }
-                      return G_SOURCE_REMOVE;
-                    },
-                    new std::weak_ptr<WebWindow>(self),
-                    +[](gpointer p) { delete static_cast<std::weak_ptr<WebWindow>*>(p); });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer p) -> gboolean {
+          auto* weak = static_cast<std::weak_ptr<WebWindow>*>(p);
+          if (auto w = weak->lock()) {
+            w->leave_flush_scheduled = false;
+            w->drag->flush_leave();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<WebWindow>(self),
+        +[](gpointer p) { delete static_cast<std::weak_ptr<WebWindow>*>(p); });
   }
 }
 
@@ -332,8 +345,8 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y
   return TRUE;
 }
 
-void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
-                           guint time, gpointer data) {
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                           GtkSelectionData* selection, guint, guint time, gpointer data) {
   auto* win = static_cast<WebWindow*>(data);
   if (!win->drop_pending) return;
   win->drop_pending = false;
@@ -365,12 +378,11 @@ GtkWidget* add_menu(GtkWidget* bar, const char* label) {
 
 GtkWidget* add_item(GtkWidget* menu, const char* label, std::function<void()> action) {
   GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
-  g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
-                          (*static_cast<std::function<void()>*>(p))();
-                        }),
-                        new std::function<void()>(std::move(action)),
-                        +[](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      item, "activate",
+      G_CALLBACK(+[](GtkMenuItem*, gpointer p) { (*static_cast<std::function<void()>*>(p))(); }),
+      new std::function<void()>(std::move(action)),
+      +[](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); }, G_CONNECT_DEFAULT);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
 }
@@ -395,8 +407,8 @@ void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w,
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName, kBridgeWorld);
   add_bridge_scripts(content);
 
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                         nullptr));
+  w->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -405,7 +417,8 @@ void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w,
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
   w->drag = std::make_unique<DragDropTracker>(
-      [&platform](const Json& payload) { platform.emit_event(kDragDropEvent, payload); }, platform.dropped_files());
+      [&platform](const Json& payload) { platform.emit_event(kDragDropEvent, payload); },
+      platform.dropped_files());
 
   GObject* view = G_OBJECT(w->view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w.get());
@@ -424,7 +437,8 @@ GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
   std::weak_ptr<WebWindow> weak = w;
   auto editing = [weak](const char* command) {
     return [weak, command] {
-      if (auto win = weak.lock(); win && win->view) webkit_web_view_execute_editing_command(win->view, command);
+      if (auto win = weak.lock(); win && win->view)
+        webkit_web_view_execute_editing_command(win->view, command);
     };
   };
   auto on_window = [weak](void (*fn)(GtkWindow*)) {
@@ -438,7 +452,8 @@ GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
   gtk_window_add_accel_group(GTK_WINDOW(w->window), accel);
 
   GtkWidget* app = add_menu(bar, "_File");
-  GtkWidget* quit = add_item(app, "_Quit", on_window([](GtkWindow* win) { gtk_widget_destroy(GTK_WIDGET(win)); }));
+  GtkWidget* quit =
+      add_item(app, "_Quit", on_window([](GtkWindow* win) { gtk_widget_destroy(GTK_WIDGET(win)); }));
   gtk_widget_add_accelerator(quit, "activate", accel, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
 
   // The web view handles the editing keys itself; the menu only offers them.
