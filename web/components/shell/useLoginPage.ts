@@ -101,7 +101,6 @@ export function useLoginStartup() {
       alive.current = false;
     };
     // Runs once per mount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const connected = status.connected;

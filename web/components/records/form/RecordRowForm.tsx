@@ -65,10 +65,10 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   useLayoutEffect(() => {
     latest.current = { initialData, requiredFields, year, config, onSuccess, onCancel, columnTypes };
   });
-  const openSelect = useRef<string | null>(null);
+  const openSelectRef = useRef<string | null>(null);
   const { focusPrev, focusNext } = useFormFieldNavigation(rowRef);
 
-  const form = useFormValues(latest);
+  const form = useFormValues(latest, () => config.initialValues(initialData));
   const delayedSave = useDelayedSaveTimer();
   const saver = useRowSave({ isNew, recordId, latest, form, stopDelayedSave: delayedSave.stop });
   const { question, cancel } = useFormCancel({ isNew, latest, rowRef, form, saver, delayedSave, leaveScope });
@@ -138,7 +138,10 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     leaveCustomField,
     onInputKeyDown,
     focusNext,
-    openSelect,
+    setOpenSelect: (field) => {
+      openSelectRef.current = field;
+    },
+    openSelect: () => openSelectRef.current,
   };
 
   return (

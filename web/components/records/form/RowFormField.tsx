@@ -42,8 +42,10 @@ export interface RowFormFieldContext<V extends FormValues, R extends TableRecord
   onInputKeyDown(event: KeyboardEvent<HTMLElement>): void;
   /** A complete date moves on to the next field. */
   focusNext(): void;
-  /** The select whose list is open: its trigger's blur is not a leave. */
-  openSelect: { current: string | null };
+  /** Notes the select whose list is open (null: none): its trigger's blur is not a leave. */
+  setOpenSelect(field: string | null): void;
+  /** The select whose list is open now. */
+  openSelect(): string | null;
 }
 
 export function RowFormField<V extends FormValues, R extends TableRecord>({
@@ -146,7 +148,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
           <Select
             value={textValue(value) || undefined}
             onOpenChange={(open) => {
-              form.openSelect.current = open ? field : null;
+              form.setOpenSelect(open ? field : null);
             }}
             onValueChange={(choice) => {
               form.setField(field, choice);
@@ -158,7 +160,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
               autoFocus={autoFocus}
               className="h-8 w-full px-2 text-xs"
               onBlur={(event) => {
-                if (form.openSelect.current === field) return;
+                if (form.openSelect() === field) return;
                 void form.leaveField(field, event.relatedTarget);
               }}
             >

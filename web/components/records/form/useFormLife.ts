@@ -5,7 +5,7 @@
 // (another row opened, the page or the window left) are sent at once, never
 // dropped; a new row is not created so.
 
-import { useEffect, useRef, type MutableRefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from "react";
 import { getNextSlNo, logger } from "@/lib/api";
 import type { TableRecord } from "../table/types";
 import type { FormValues } from "./formLogic";
@@ -44,13 +44,16 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({ isNew
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isNew, setValues]);
 
+  // The flush of the last render drawn, for the window's leaving and the form's unmounting.
   const flush = useRef<() => void>(() => undefined);
-  flush.current = () => {
-    const pending = delayedSave.isPending();
-    delayedSave.stop();
-    if (saver.isClosed() || isNew) return;
-    if (pending || !isUnchanged()) void saver.submit(false);
-  };
+  useLayoutEffect(() => {
+    flush.current = () => {
+      const pending = delayedSave.isPending();
+      delayedSave.stop();
+      if (saver.isClosed() || isNew) return;
+      if (pending || !isUnchanged()) void saver.submit(false);
+    };
+  });
   useEffect(() => {
     // Leaving the window: best effort, the command is handed to the socket at once.
     const onPageHide = () => flush.current();

@@ -22,8 +22,12 @@ export interface RowFormLatest<V extends FormValues, R extends TableRecord> {
   columnTypes: Record<string, ColumnMeta>;
 }
 
-export function useFormValues<V extends FormValues, R extends TableRecord>(latest: MutableRefObject<RowFormLatest<V, R>>) {
-  const [values, setValuesState] = useState<V>(() => latest.current.config.initialValues(latest.current.initialData));
+/** `initialValues` gives the values the form opens with; it is called once. */
+export function useFormValues<V extends FormValues, R extends TableRecord>(
+  latestRef: MutableRefObject<RowFormLatest<V, R>>,
+  initialValues: () => V,
+) {
+  const [values, setValuesState] = useState<V>(initialValues);
   const [errors, setErrorsState] = useState<FieldErrors>({});
   const valuesRef = useRef(values);
   const errorsRef = useRef(errors);
@@ -51,20 +55,20 @@ export function useFormValues<V extends FormValues, R extends TableRecord>(lates
   );
 
   const validationContext = useCallback((): FormValidationContext => {
-    const { requiredFields: map, year: workingYear, columnTypes: types } = latest.current;
+    const { requiredFields: map, year: workingYear, columnTypes: types } = latestRef.current;
     const dateFormats: Record<string, string> = {};
     for (const [id, meta] of Object.entries(types)) {
       if (meta?.type === "date") dateFormats[id] = meta.format || DEFAULT_DATE_FORMAT;
     }
     return { year: workingYear, requiredFields: map, dateFormats };
-  }, [latest]);
+  }, [latestRef]);
 
   const validateField = useCallback(
     (field: string) => {
-      const all = latest.current.config.validate(valuesRef.current, validationContext());
+      const all = latestRef.current.config.validate(valuesRef.current, validationContext());
       setFieldError(field, all[field]);
     },
-    [latest, setFieldError, validationContext],
+    [latestRef, setFieldError, validationContext],
   );
 
   const isUnchanged = () => formSnapshot(valuesRef.current) === formSnapshot(snapshotRef.current);

@@ -88,6 +88,21 @@ describe("loading", () => {
     expect(hook.result.current.documentConfigs).toHaveLength(1);
   });
 
+  it("shows loading from another year until its load ends, also when the year goes back before that", async () => {
+    const hook = await loaded();
+    const pending = new Map<number, (rows: unknown) => void>();
+    list.mockImplementation((year: number) => new Promise((resolve) => pending.set(year, resolve)));
+    hook.rerender({ y: 2024 });
+    expect(hook.result.current.loading).toBe(true);
+    hook.rerender({ y: 2025 });
+    expect(hook.result.current.loading).toBe(true);
+    await act(async () => pending.get(2024)?.([payment("a2024", 2024)]));
+    expect(hook.result.current.loading).toBe(true);
+    await act(async () => pending.get(2025)?.([payment("c2025")]));
+    await waitFor(() => expect(hook.result.current.loading).toBe(false));
+    expect(ids(hook.result.current.rows)).toEqual(["c2025"]);
+  });
+
   it("keeps the rows and shows the error when a request fails", async () => {
     const hook = await loaded();
     mocks.getPageConfig.mockRejectedValue(new Error("Request timeout"));

@@ -72,6 +72,12 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   const [rows, setRowsState] = useState<readonly T[]>([]);
   const rowsRef = useRef(rows);
   const [loading, setLoading] = useState(true);
+  // A change of the year shows the page loading from the render that brings it.
+  const [loadingYear, setLoadingYear] = useState(year);
+  if (loadingYear !== year) {
+    setLoadingYear(year);
+    setLoading(true);
+  }
   const [requiredFields, setRequiredFields] = useState<RequiredFieldsMap>({});
   const [pageConfig, setPageConfig] = useState<PageConfig | null>(null);
   const [documentConfigs, setDocumentConfigs] = useState<DocumentConfig[]>([]);
@@ -92,7 +98,6 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   // The year's rows and configuration, again whenever the year changes.
   useEffect(() => {
     let current = true;
-    setLoading(true);
     const { entityType, tableId, list, normalize } = latest.current.kind;
     Promise.all([list(year), getRequiredFields(entityType), getPageConfig(tableId), getDocumentConfigs(entityType)])
       .then(([records, map, config, documents]) => {

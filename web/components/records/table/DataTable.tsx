@@ -2,7 +2,7 @@
 
 import "./table.css";
 import { useTable, type PaginationState, type SortingState, type Updater } from "@tanstack/react-table";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { DocumentConfig } from "@/lib/records";
 import { DataTableHeader } from "../header/DataTableHeader";
 import type { RowAlert } from "../rules/rowAlerts";
@@ -105,11 +105,9 @@ export function DataTable<T extends TableRecord>({
   const filteredCount = table.getFilteredRowModel().rows.length;
   const pageRows = table.getRowModel().rows;
 
-  // The page index is brought back into range when filters shrink the rows.
-  useEffect(() => {
-    const clamped = clampPageIndex(pagination.pageIndex, filteredCount, pagination.pageSize);
-    if (clamped !== pagination.pageIndex) setPagination((previous) => ({ ...previous, pageIndex: clamped }));
-  }, [filteredCount, pagination.pageIndex, pagination.pageSize]);
+  // The page index is brought back into range when filters shrink the rows, before anything is drawn of it.
+  const clampedIndex = clampPageIndex(pagination.pageIndex, filteredCount, pagination.pageSize);
+  if (clampedIndex !== pagination.pageIndex) setPagination((previous) => ({ ...previous, pageIndex: clampedIndex }));
 
   const selectAll = usePageSelection(picked.rowSelection, picked.setRowSelection, pageRows.map((row) => row.id));
   const rowMenu = useRowMenu(customActions);

@@ -7,7 +7,7 @@
 import type { DragEndEvent } from "@dnd-kit/core";
 import { arrayMove } from "@dnd-kit/sortable";
 import { functionalUpdate, type ColumnSizingState, type Updater } from "@tanstack/react-table";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import type { ColumnMeta } from "@/lib/records";
 import { columnValuesFilterFn, flagValuesFilterFn } from "../header/columnValuesFilter";
 import { DEFAULT_MIN_COLUMN_WIDTH } from "../header/DraggableColumnHeader";
@@ -102,10 +102,9 @@ export function useColumnLayout<T extends TableRecord>({
     }),
   );
   // The order keeps up with the set of columns (selection offered later, columns allowed).
+  // The merged order is taken into the state at once, so a drag or the engine starts from it.
   const columnOrder = useMemo(() => mergeColumnOrder(orderState, columnIds), [orderState, columnIds]);
-  useEffect(() => {
-    if (columnOrder !== orderState) setOrderState(columnOrder);
-  }, [columnOrder, orderState]);
+  if (columnOrder !== orderState) setOrderState(columnOrder);
 
   const effectiveTypes = useMemo(() => {
     const types: Record<string, ColumnMeta> = {};

@@ -10,6 +10,9 @@ import type { RowColumn } from "./DataTableRow";
 import { SEARCH_COLUMN, type RecordTableColumn, type RecordTableHeader } from "./engine";
 import { columnKey, type RecordColumn, type RowFormColumn, type TableRecord } from "./types";
 
+/** A drawn column's id and width. */
+type DrawnLayout = [id: string, width: number];
+
 export interface DrawnColumnsOptions<T extends TableRecord> {
   leafColumns: readonly RecordTableColumn<T>[];
   headers: readonly RecordTableHeader<T>[] | undefined;
@@ -29,19 +32,20 @@ export function useDrawnColumns<T extends TableRecord>({
 }: DrawnColumnsOptions<T>) {
   const definitions = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column])), [dataColumns]);
   const labels = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column.header ?? columnKey(column)])), [dataColumns]);
-  const leafColumns = allLeafColumns.filter((column) => column.id !== SEARCH_COLUMN);
+  // The engine hands out new column objects on every render: the drawn columns follow their order and widths alone.
+  const layoutKey = JSON.stringify(
+    allLeafColumns.filter((column) => column.id !== SEARCH_COLUMN).map((column): DrawnLayout => [column.id, column.getSize()]),
+  );
   const rowColumns: RowColumn<T>[] = useMemo(
     () =>
-      leafColumns.map((column) => ({
-        id: column.id,
-        definition: definitions.get(column.id),
-        width: column.getSize(),
-        meta: effectiveTypes[column.id] ?? { type: "text" },
-        read: readers.get(column.id) ?? (() => undefined),
+      (JSON.parse(layoutKey) as DrawnLayout[]).map(([id, width]) => ({
+        id,
+        definition: definitions.get(id),
+        width,
+        meta: effectiveTypes[id] ?? { type: "text" },
+        read: readers.get(id) ?? (() => undefined),
       })),
-    // The engine's columns follow the order and sizing state.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [leafColumns.map((column) => `${column.id}:${column.getSize()}`).join("|"), definitions, effectiveTypes, readers],
+    [layoutKey, definitions, effectiveTypes, readers],
   );
   const formColumns: RowFormColumn[] = useMemo(
     () =>

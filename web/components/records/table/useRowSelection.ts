@@ -5,7 +5,7 @@
 // box, and the batch delete's dialog.
 
 import type { RowSelectionState } from "@tanstack/react-table";
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { rowIdOf } from "./engine";
 import type { TableRecord } from "./types";
 
@@ -38,8 +38,11 @@ export function usePageSelection(
   const pageSelected = pageIds.filter((id) => rowSelection[id]).length;
   const checked: boolean | "indeterminate" =
     pageSelected > 0 && pageSelected === pageIds.length ? true : pageSelected > 0 ? "indeterminate" : false;
+  // The box's handler reads the rows shown at its click, while its identity stays (the header is memoised).
   const shownIds = useRef(pageIds);
-  shownIds.current = pageIds;
+  useLayoutEffect(() => {
+    shownIds.current = pageIds;
+  });
   const togglePage = useCallback(
     (ticked: boolean) =>
       setRowSelection((previous) => {

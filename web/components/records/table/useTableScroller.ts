@@ -9,20 +9,20 @@ import { useCallback, useEffect, type Dispatch, type MutableRefObject, type SetS
 import { useAutoPageSize } from "./useAutoPageSize";
 
 export function useTableScroller(
-  container: MutableRefObject<HTMLDivElement | null>,
+  scrollerRef: MutableRefObject<HTMLDivElement | null>,
   setPagination: Dispatch<SetStateAction<PaginationState>>,
 ) {
   const { containerRef, headerRef, rowRef } = useAutoPageSize(setPagination);
   const setContainer = useCallback(
     (element: HTMLDivElement | null) => {
-      container.current = element;
+      scrollerRef.current = element;
       containerRef(element);
     },
-    [container, containerRef],
+    [scrollerRef, containerRef],
   );
 
   useEffect(() => {
-    const element = container.current;
+    const element = scrollerRef.current;
     if (!element) return;
     const onWheel = (event: WheelEvent) => {
       if (event.shiftKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
@@ -36,7 +36,7 @@ export function useTableScroller(
     };
     element.addEventListener("wheel", onWheel, { passive: false });
     return () => element.removeEventListener("wheel", onWheel);
-  }, [container]);
+  }, [scrollerRef]);
 
   return { setContainer, headerRef, rowRef };
 }

@@ -5,7 +5,7 @@
 // one pass, and a change of either lets the edited row save or ask first.
 
 import { functionalUpdate, type ColumnFiltersState, type Updater } from "@tanstack/react-table";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import type { ColumnMeta } from "@/lib/records";
 import { SEARCH_COLUMN } from "../table/engine";
 import { columnKey, type RecordColumn, type TableRecord } from "../table/types";
@@ -44,6 +44,15 @@ function prepareSearchWhenIdle(data: readonly TableRecord[], rowSearch: RowSearc
   };
 }
 
+/** The members of a set of column ids as one text: equal for equal members, in any order. */
+function membersKey(ids: ReadonlySet<string>): string {
+  return JSON.stringify([...ids].sort());
+}
+
+function membersOfKey(key: string): ReadonlySet<string> {
+  return new Set(JSON.parse(key) as string[]);
+}
+
 export interface TableSearchOptions<T extends TableRecord> {
   data: readonly T[];
   dataColumns: readonly RecordColumn<T>[];
@@ -58,14 +67,11 @@ export function useTableSearch<T extends TableRecord>({ data, dataColumns, reade
   const [search, setSearch] = useState("");
 
   // Kept while its members stay, so a change of one record keeps the other records' search texts.
-  const lastSearchable = useRef<Set<string>>(new Set());
-  const searchable = useMemo(() => {
-    const next = searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! })));
-    const previous = lastSearchable.current;
-    if (next.size === previous.size && [...next].every((id) => previous.has(id))) return previous;
-    lastSearchable.current = next;
-    return next;
-  }, [data, dataColumns, readers]);
+  const searchableKey = useMemo(
+    () => membersKey(searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! })))),
+    [data, dataColumns, readers],
+  );
+  const searchable = useMemo(() => membersOfKey(searchableKey), [searchableKey]);
   // The search runs as one more filter, over the searched cells of a row in one pass.
   const rowSearch = useMemo(
     () =>
