@@ -42,7 +42,9 @@ describe("creating a payment", () => {
     // Slow replies: a second Enter while the create is under way sends nothing more.
     env.e2e.server.hooks.delayReplies(400, { commands: ["create_bank_payment"], times: 1 });
     await field(form, "amount").press("Enter");
-    await field(form, "amount").press("Enter").catch(() => undefined);
+    await field(form, "amount")
+      .press("Enter")
+      .catch(() => undefined);
     await toast(page, "Created").waitFor();
     await form.waitFor({ state: "detached" });
 
@@ -71,13 +73,15 @@ describe("creating a payment", () => {
     const created = storedPayments()[0];
     await expect.poll(() => cell(row(page, created.id), "favoredTo").textContent()).toBe("Gulf Traders");
     expect(await page.locator("tbody tr[data-row-id]").count()).toBe(1);
-    await expect.poll(() => window.commands("record_field_memory").map((params) => params.request)).toContainEqual({
-      tableId: "bank-payments",
-      columnId: "description",
-      value: "Office rent",
-      linkedColumnId: "favoredTo",
-      linkedValue: "Gulf Traders",
-    });
+    await expect
+      .poll(() => window.commands("record_field_memory").map((params) => params.request))
+      .toContainEqual({
+        tableId: "bank-payments",
+        columnId: "description",
+        value: "Office rent",
+        linkedColumnId: "favoredTo",
+        linkedValue: "Gulf Traders",
+      });
   });
 
   it("refuses a PV date outside the working year and sends nothing", async () => {
@@ -158,7 +162,13 @@ describe("editing a payment", () => {
     await page.getByText("Cheque no. already exists").waitFor();
     expect(await field(form, "chequeNo").inputValue()).toBe("000500");
     const check = window.commands("check_unique_value").at(-1);
-    expect(withoutClientId(check ?? {})).toEqual({ entityType: "BANK_PAYMENT", field: "chequeNo", value: "000500", year: YEAR, excludeId: other.id });
+    expect(withoutClientId(check ?? {})).toEqual({
+      entityType: "BANK_PAYMENT",
+      field: "chequeNo",
+      value: "000500",
+      year: YEAR,
+      excludeId: other.id,
+    });
 
     await field(form, "chequeNo").press("Enter");
     await toast(page, "Some fields need attention").waitFor();
@@ -206,9 +216,14 @@ describe("deleting", () => {
     await cell(row(page, first.id), "select").getByRole("checkbox").click();
     await cell(row(page, third.id), "select").getByRole("checkbox").click();
     await page.getByRole("button", { name: "Delete Selected" }).click();
-    await page.getByRole("alertdialog").getByRole("button", { name: /^Delete/ }).click();
+    await page
+      .getByRole("alertdialog")
+      .getByRole("button", { name: /^Delete/ })
+      .click();
     await toast(page, "2 bank payments deleted successfully").waitFor();
-    expect(window.commands("delete_bank_payments_batch").map(withoutClientId)).toEqual([{ ids: expect.arrayContaining([first.id, third.id]) }]);
+    expect(window.commands("delete_bank_payments_batch").map(withoutClientId)).toEqual([
+      { ids: expect.arrayContaining([first.id, third.id]) },
+    ]);
     expect(storedPayments().map((payment) => payment.id)).toEqual([second.id]);
     await row(page, first.id).waitFor({ state: "detached" });
     expect(await page.locator("tbody tr[data-row-id]").count()).toBe(1);

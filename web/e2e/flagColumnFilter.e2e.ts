@@ -10,11 +10,13 @@ describe("the value filter of a flag column", () => {
   it("offers a set flag once, and choosing it keeps every ticked row", async () => {
     const written = ["Yes", "1", "y", "TRUE"];
     const ticked = [];
-    for (const [index, bankEntry] of written.entries()) ticked.push(await seed({ pvNo: String(index + 1), amount: 1, bankEntry }));
+    for (const [index, bankEntry] of written.entries())
+      ticked.push(await seed({ pvNo: String(index + 1), amount: 1, bankEntry }));
     await seed({ pvNo: "9", amount: 1, bankEntry: "" });
     const { page } = await openPayments();
     await page.setViewportSize({ width: 1920, height: 1000 });
-    for (const stored of ticked) expect(await cell(row(page, stored.id), "bankEntry").getByRole("checkbox").isChecked()).toBe(true);
+    for (const stored of ticked)
+      expect(await cell(row(page, stored.id), "bankEntry").getByRole("checkbox").isChecked()).toBe(true);
 
     const header = page.locator('thead th[data-column-id="bankEntry"]');
     await header.hover();

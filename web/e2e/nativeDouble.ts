@@ -62,9 +62,9 @@ export class NativeDouble {
         messageHandlers: {
           velk: {
             postMessage(message: Message) {
-              void w.__velkNativeDouble(message.cmd, message.args ?? {}).then((reply) =>
-                w.__velk_ipc?.reply(message.id, reply.ok, reply.value),
-              );
+              void w
+                .__velkNativeDouble(message.cmd, message.args ?? {})
+                .then((reply) => w.__velk_ipc?.reply(message.id, reply.ok, reply.value));
             },
           },
         },

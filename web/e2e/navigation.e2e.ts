@@ -136,9 +136,7 @@ describe("shortcuts", () => {
     await page.keyboard.press("Alt+KeyJ");
     await expect.poll(() => bindingButton(page, "Go to Dashboard").textContent()).toBe("Alt + J");
     const clerkId = e2e.server.store.data.users.find((user) => user.name === CLERK.name)!.id;
-    await expect
-      .poll(() => e2e.server.store.data.shortcuts[clerkId])
-      .toEqual([{ actionId: "nav.home", binding: "Alt+KeyJ" }]);
+    await expect.poll(() => e2e.server.store.data.shortcuts[clerkId]).toEqual([{ actionId: "nav.home", binding: "Alt+KeyJ" }]);
 
     await page.reload();
     await page.getByTestId("navbar-user").waitFor();

@@ -33,7 +33,8 @@ describe("a row form in a window narrower than the table", () => {
     for (;;) {
       const field = await focusedField(page);
       if (field.column === "actions" || field.column === "") break;
-      if (field.right > field.pinnedLeft + 1) hidden.push(`${field.column} ends at ${field.right}, buttons start at ${field.pinnedLeft}`);
+      if (field.right > field.pinnedLeft + 1)
+        hidden.push(`${field.column} ends at ${field.right}, buttons start at ${field.pinnedLeft}`);
       await page.keyboard.press("Tab");
     }
     expect(hidden).toEqual([]);

@@ -59,7 +59,8 @@ async function openPayments(): Promise<Page> {
 
 const scroller = (page: Page) => page.locator("[data-table-scroll]");
 const scrollLeft = (page: Page) => scroller(page).evaluate((element) => element.scrollLeft);
-const rowOf = (page: Page, pvNo: string) => page.locator("tbody tr[data-row-id]", { has: page.locator(`td[data-column-id="pvNo"]`, { hasText: pvNo }) });
+const rowOf = (page: Page, pvNo: string) =>
+  page.locator("tbody tr[data-row-id]", { has: page.locator(`td[data-column-id="pvNo"]`, { hasText: pvNo }) });
 const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
 
 /** Whether a cell lies wholly inside the table's visible area, left of its row-menu column. */
@@ -103,8 +104,12 @@ describe("a row's menu", () => {
 describe("the header labels", () => {
   it("show the whole label as a tooltip where the column is too narrow for it, and none where it fits", async () => {
     const page = await openPayments();
-    const label = (column: string) => page.locator(`thead th[data-column-id="${column}"] button`, { has: page.locator("span.truncate") });
-    const cut = (column: string) => label(column).locator("span.truncate").evaluate((span) => span.scrollWidth > span.clientWidth);
+    const label = (column: string) =>
+      page.locator(`thead th[data-column-id="${column}"] button`, { has: page.locator("span.truncate") });
+    const cut = (column: string) =>
+      label(column)
+        .locator("span.truncate")
+        .evaluate((span) => span.scrollWidth > span.clientWidth);
 
     expect(await cut("slNo")).toBe(true);
     await label("slNo").hover();

@@ -52,7 +52,10 @@ const LEAVE_ROUTES: LeaveRoute[] = [
       await cell(addRow(page), "bankEntry").getByRole("checkbox").focus();
       await page.keyboard.press("Alt+KeyY");
       // The list opens on the working year; the arrow moves the focus to the year before.
-      for (const [year, key] of [[YEAR, "ArrowUp"], [YEAR - 1, "Enter"]] as const) {
+      for (const [year, key] of [
+        [YEAR, "ArrowUp"],
+        [YEAR - 1, "Enter"],
+      ] as const) {
         const option = page.getByRole("option", { name: String(year) });
         await expect.poll(() => option.evaluate((element) => element === document.activeElement)).toBe(true);
         await page.keyboard.press(key);

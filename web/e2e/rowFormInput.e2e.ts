@@ -93,7 +93,9 @@ describe("dates that are not dates", () => {
     await date.press("Backspace");
     await date.press("Enter");
     await toast(page, "Saved").waitFor();
-    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([expect.objectContaining({ chequeDate: null })]);
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      expect.objectContaining({ chequeDate: null }),
+    ]);
     expect(storedPayments()[0].chequeDate).toBeNull();
   });
 });
@@ -123,7 +125,9 @@ describe("amounts that are not numbers", () => {
       await page.keyboard.insertText("1,234.50");
       await amount.press("Enter");
       await toast(page, "Created").waitFor();
-      expect(window.commands("create_bank_payment").map((params) => (params.request as Record<string, unknown>).amount)).toEqual([1234.5]);
+      expect(
+        window.commands("create_bank_payment").map((params) => (params.request as Record<string, unknown>).amount),
+      ).toEqual([1234.5]);
     },
   );
 });
@@ -156,7 +160,12 @@ describe("years typed in full", () => {
     await field(form, "ref").press("Enter");
     await toast(page, "Created").waitFor();
     const request = window.commands("create_bank_payment")[0].request as Record<string, unknown>;
-    expect(request).toMatchObject({ pvDate: `${YEAR}-03-20T00:00:00.000Z`, chequeDate: "2020-03-20T00:00:00.000Z", chequeNo: "", ref: "" });
+    expect(request).toMatchObject({
+      pvDate: `${YEAR}-03-20T00:00:00.000Z`,
+      chequeDate: "2020-03-20T00:00:00.000Z",
+      chequeNo: "",
+      ref: "",
+    });
   });
 });
 

@@ -261,10 +261,10 @@ describe("messages on the pages", () => {
         page.getByTestId("year-selector"),
       ]) {
         const target = (await control.boundingBox())!;
-        const hit = await control.evaluate(
-          (element, point) => element.contains(document.elementFromPoint(point.x, point.y)),
-          { x: target.x + target.width / 2, y: target.y + target.height / 2 },
-        );
+        const hit = await control.evaluate((element, point) => element.contains(document.elementFromPoint(point.x, point.y)), {
+          x: target.x + target.width / 2,
+          y: target.y + target.height / 2,
+        });
         expect(hit).toBe(true);
       }
     },
@@ -302,8 +302,7 @@ describe("messages on the pages", () => {
 
 describe("window-height boxes under a density zoom", () => {
   /** How far the document reaches below the window. */
-  const overflow = (page: Page) =>
-    page.evaluate(() => document.scrollingElement!.scrollHeight - window.innerHeight);
+  const overflow = (page: Page) => page.evaluate(() => document.scrollingElement!.scrollHeight - window.innerHeight);
 
   it("fits the start-up waiting screen into the window", async () => {
     const app = await e2e.newApp();

@@ -19,7 +19,10 @@ describe("a toast on the bank payments page", () => {
     const buttons = await page.getByRole("button", { name: "Go to next page" }).boundingBox();
     if (!shown || !buttons) throw new Error("toast or page button not drawn");
     const overlaps =
-      shown.x < buttons.x + buttons.width && buttons.x < shown.x + shown.width && shown.y < buttons.y + buttons.height && buttons.y < shown.y + shown.height;
+      shown.x < buttons.x + buttons.width &&
+      buttons.x < shown.x + shown.width &&
+      shown.y < buttons.y + buttons.height &&
+      buttons.y < shown.y + shown.height;
     expect(overlaps).toBe(false);
   });
 });

@@ -18,8 +18,7 @@ export interface BridgeEvent<T = unknown> {
 export type EventHandler<T = unknown> = (event: BridgeEvent<T>) => void;
 export type UnlistenFn = () => void;
 
-export const BRIDGE_UNAVAILABLE =
-  "The native bridge is not available: this page is not running inside the VELK App window";
+export const BRIDGE_UNAVAILABLE = "The native bridge is not available: this page is not running inside the VELK App window";
 
 interface OutgoingMessage {
   id: number;
@@ -156,7 +155,5 @@ export function unlisten<T = unknown>(event: string, handler: EventHandler<T>): 
   listeners.delete(event);
   const registration = registrations.get(event);
   registrations.delete(event);
-  registration
-    ?.then((eventId) => invoke("plugin:event|unlisten", { event, eventId }))
-    .catch(() => undefined);
+  registration?.then((eventId) => invoke("plugin:event|unlisten", { event, eventId })).catch(() => undefined);
 }

@@ -172,7 +172,10 @@ describe("masked typing", () => {
 describeInTimeZones("dates", () => {
   // Local times, built inside the test once the zone is set.
   it.each([
-    [[2026, 5, 1], [2024, 2025, 2026]],
+    [
+      [2026, 5, 1],
+      [2024, 2025, 2026],
+    ],
     [[2024, 0, 1, 0, 0], [2024]],
     [[2023, 11, 31, 23, 59], []],
   ])("getSelectableYears at local %j", (parts, years) => {

@@ -16,9 +16,9 @@ export const DATE_FORMATS = {
 
 export type DateFormat = (typeof DATE_FORMATS)[keyof typeof DATE_FORMATS];
 
-export const DATE_FORMAT_OPTIONS: readonly { label: DateFormat; value: DateFormat }[] = Object.values(
-  DATE_FORMATS,
-).map((pattern) => ({ label: pattern, value: pattern }));
+export const DATE_FORMAT_OPTIONS: readonly { label: DateFormat; value: DateFormat }[] = Object.values(DATE_FORMATS).map(
+  (pattern) => ({ label: pattern, value: pattern }),
+);
 
 export const DEFAULT_DATE_FORMAT: DateFormat = DATE_FORMATS.DD_MM_YY;
 

@@ -20,9 +20,21 @@ const rows: Row[] = [
 
 describe("mergeRecordChange", () => {
   const cases: [string, DataChange, Row[]][] = [
-    ["create adds a new row", { type: "BankPayment", action: "create", data: { id: "c", amount: 3 } }, [...rows, { id: "c", amount: 3 }]],
-    ["create of a row already shown changes nothing", { type: "BankPayment", action: "create", data: { id: "a", amount: 9 } }, rows],
-    ["update replaces the row", { type: "BANK_PAYMENT", action: "update", data: { id: "b", amount: 5 } }, [rows[0], { id: "b", amount: 5 }]],
+    [
+      "create adds a new row",
+      { type: "BankPayment", action: "create", data: { id: "c", amount: 3 } },
+      [...rows, { id: "c", amount: 3 }],
+    ],
+    [
+      "create of a row already shown changes nothing",
+      { type: "BankPayment", action: "create", data: { id: "a", amount: 9 } },
+      rows,
+    ],
+    [
+      "update replaces the row",
+      { type: "BANK_PAYMENT", action: "update", data: { id: "b", amount: 5 } },
+      [rows[0], { id: "b", amount: 5 }],
+    ],
     ["update of a row not shown adds nothing", { type: "BankPayment", action: "update", data: { id: "z", amount: 5 } }, rows],
     ["delete removes the row", { type: "BankPayment", action: "delete", id: "a" }, [rows[1]]],
     ["delete of a row not shown changes nothing", { type: "BankPayment", action: "delete", id: "z" }, rows],

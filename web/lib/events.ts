@@ -4,12 +4,7 @@
 // carries a `DataChange`; `mergeRecordChange` applies one to a page's rows.
 
 import { CLIENT_ID } from "./clientId";
-import type {
-  BackupLogEntry,
-  BackupStatus,
-  StatementImport,
-  UpdateAnnouncement,
-} from "./types";
+import type { BackupLogEntry, BackupStatus, StatementImport, UpdateAnnouncement } from "./types";
 
 // Pushed by the server (and some raised locally as well).
 export const DATA_CHANGED = "DATA_CHANGED";
@@ -36,13 +31,7 @@ export const SERVER_CONNECTION_STATUS = "SERVER_CONNECTION_STATUS";
 export const UPDATE_DOWNLOAD_PROGRESS = "UPDATE_DOWNLOAD_PROGRESS";
 
 export type DataChangeAction =
-  | "create"
-  | "update"
-  | "delete"
-  | "batch_delete"
-  | "attachment_uploaded"
-  | "import"
-  | "importDeleted";
+  "create" | "update" | "delete" | "batch_delete" | "attachment_uploaded" | "import" | "importDeleted";
 
 /** The detail of `DATA_CHANGED`; which members are present depends on the kind and action. */
 export interface DataChange {

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { FLAG_CASES } from "@/tests/flagCases";
 import { TALLY_FLAG_FIELDS, flagSearchText, flagText, isFlagSet, normalizeFlagForCompare } from "./flags";
 
-
 describe("the flag reader", () => {
   it.each(FLAG_CASES)("%j reads as set: %s", (value, set) => {
     expect(isFlagSet(value)).toBe(set);

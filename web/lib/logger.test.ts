@@ -32,7 +32,8 @@ describe("formatLogLine with errors", () => {
     error.stack = stack;
     return error;
   }
-  const frames = "handleClose@velk://localhost/_next/static/chunks/app.js:1:200\nsignIn@velk://localhost/_next/static/chunks/app.js:1:90";
+  const frames =
+    "handleClose@velk://localhost/_next/static/chunks/app.js:1:200\nsignIn@velk://localhost/_next/static/chunks/app.js:1:90";
   const v8 = new Error("boom");
   const renamed = new Error("disk full");
   renamed.name = "SaveError";
@@ -70,7 +71,9 @@ describe("formatLogLine with errors", () => {
 
   it("ends a cycle of causes", () => {
     const text = formatLogLine("[Test]", [cyclicA]);
-    expect(text.startsWith("[Test] Error: a\na@velk://x:1:1\nCaused by: Error: b\nb@velk://x:2:2\nCaused by: Error: a")).toBe(true);
+    expect(text.startsWith("[Test] Error: a\na@velk://x:1:1\nCaused by: Error: b\nb@velk://x:2:2\nCaused by: Error: a")).toBe(
+      true,
+    );
     expect(text.endsWith("\nCaused by: …")).toBe(true);
     expect(text.split("Caused by:")).toHaveLength(7);
   });

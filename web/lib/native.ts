@@ -52,9 +52,7 @@ export interface DropPosition {
 }
 
 export type DragDropEvent =
-  | { type: "over"; position: DropPosition }
-  | { type: "drop"; paths: string[]; position: DropPosition }
-  | { type: "leave" };
+  { type: "over"; position: DropPosition } | { type: "drop"; paths: string[]; position: DropPosition } | { type: "leave" };
 
 /**
  * Follows files dragged over the window from other programs: "over" while

@@ -55,7 +55,12 @@ describe("checkSession", () => {
   it.each([
     ["connected with a user", { connected: true, state: "connected" as const }, user, "approve"],
     ["connected without a user", { connected: true, state: "connected" as const }, nobody, "login"],
-    ["connected, user check failing", { connected: true, state: "connected" as const }, () => Promise.reject(new Error("x")), "login"],
+    [
+      "connected, user check failing",
+      { connected: true, state: "connected" as const },
+      () => Promise.reject(new Error("x")),
+      "login",
+    ],
     ["disconnected", { state: "disconnected" as const }, user, "login"],
     ["during a handshake", { connected: false, state: "connected" as const }, user, "login"],
   ])("%s", async (_name, status, getUser, outcome) => {

@@ -22,10 +22,7 @@ export interface GateClient {
  * is no connection (a reconnection under way is waited for up to 5 s), no
  * user, or the user check fails.
  */
-export async function checkSession(
-  client: GateClient,
-  getCurrentUser: () => Promise<unknown>,
-): Promise<"approve" | "login"> {
+export async function checkSession(client: GateClient, getCurrentUser: () => Promise<unknown>): Promise<"approve" | "login"> {
   const { connected, state } = client.status;
   if (!connected) {
     if (state !== "connecting" && state !== "reconnecting") return "login";

@@ -56,9 +56,9 @@ describe("loading", () => {
   });
 
   it("after a failure logs it, keeps the overrides it had, and loads again on the next call", async () => {
-    api.getUserShortcuts.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce([
-      { actionId: "nav.home", binding: "Alt+KeyJ" },
-    ]);
+    api.getUserShortcuts
+      .mockRejectedValueOnce(new Error("offline"))
+      .mockResolvedValueOnce([{ actionId: "nav.home", binding: "Alt+KeyJ" }]);
     await store.loadUserShortcuts();
     expect(store.isShortcutStoreLoaded()).toBe(true);
     expect(binding("nav.home")).toBe("Alt+KeyH");

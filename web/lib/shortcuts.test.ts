@@ -139,9 +139,12 @@ describe("overrides", () => {
       "nav.users",
     ];
     expect(overridesFromList(list)).toEqual({ "year.open": "Alt+KeyJ" });
-    expect(overridesFromList([{ actionId: "nav.home", binding: "Alt+KeyH" }, { actionId: "x", binding: "A" }])).toEqual(
-      {},
-    );
+    expect(
+      overridesFromList([
+        { actionId: "nav.home", binding: "Alt+KeyH" },
+        { actionId: "x", binding: "A" },
+      ]),
+    ).toEqual({});
     expect(overridesFromList(null)).toEqual({});
   });
 

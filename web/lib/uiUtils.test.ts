@@ -74,8 +74,14 @@ describe("withoutNullValues", () => {
 
 describe("parseStringList", () => {
   it.each([
-    [["a", "b"], ["a", "b"]],
-    [["a", 1, null, "b"], ["a", "b"]],
+    [
+      ["a", "b"],
+      ["a", "b"],
+    ],
+    [
+      ["a", 1, null, "b"],
+      ["a", "b"],
+    ],
     ['["slNo","amount"]', ["slNo", "amount"]],
     ['["x", 2]', ["x"]],
     ['{"a":1}', []],
@@ -106,7 +112,11 @@ describe("formatHistoryValue", () => {
     [[], "documents", "none"],
     [["a/b/c.pdf"], "documents", "c.pdf"],
     [["a/b/"], "Documents", "a/b/"],
-    [[{ path: "x/1.jpg", type: "INVOICE" }, { filePath: "y/2.png" }, { type: "X" }, 7], "documents", "1.jpg, 2.png, document, 7"],
+    [
+      [{ path: "x/1.jpg", type: "INVOICE" }, { filePath: "y/2.png" }, { type: "X" }, 7],
+      "documents",
+      "1.jpg, 2.png, document, 7",
+    ],
     [[], "tags", "none"],
     [["a", 2, { k: "v" }], "tags", 'a, 2, {"k":"v"}'],
     [{ k: [1] }, "meta", '{"k":[1]}'],

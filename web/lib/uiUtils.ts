@@ -16,8 +16,7 @@ export function mergeClassNames(...inputs: ClassValue[]): string {
 
 // ---- history values -------------------------------------------------------
 
-const ISO_DATE_OR_DATE_TIME =
-  /^\d{4}-\d{2}-\d{2}(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?)?$/i;
+const ISO_DATE_OR_DATE_TIME = /^\d{4}-\d{2}-\d{2}(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?)?$/i;
 const LEADING_ISO_DATE = /^\d{4}-\d{2}-\d{2}/;
 const MIDNIGHT_UTC = /^(\d{4}-\d{2}-\d{2})T00:00(?::00(?:\.0+)?)?(?:Z|[+-]00(?::?00)?)$/i;
 
@@ -99,11 +98,7 @@ function normalizeForCompare(value: unknown): Normalized {
  * true equals "Yes", false equals the empty text, a number equals its text and
  * an absent value equals null; keys found only in `previous` are not looked at.
  */
-export function diffChangedFields<T extends object>(
-  next: T,
-  previous: object,
-  ignoreKeys: readonly string[] = [],
-): Partial<T> {
+export function diffChangedFields<T extends object>(next: T, previous: object, ignoreKeys: readonly string[] = []): Partial<T> {
   const changed: Partial<T> = {};
   const old = previous as Record<string, unknown>;
   for (const [key, value] of Object.entries(next)) {

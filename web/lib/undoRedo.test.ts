@@ -15,9 +15,21 @@ describe("undoResultLabel", () => {
     ["Undid", { entityType: "BANK_RECEIPT", action: "DELETE", batched: true, undone: 1 }, "Undid Receipt delete"],
     ["Redid", { entityType: "BANK_PAYMENT", action: "DELETE", batched: true, undone: 3 }, "Redid batch delete of 3 entries"],
     ["Undid", { entityType: "BANK_PAYMENT", action: "DELETE", batched: false, undone: 3 }, "Undid Payment delete"],
-    ["Undid", { entityType: "BANK_STATEMENT", action: "CREATE", batched: true, undone: 120 }, "Undid import of 120 statement lines"],
-    ["Undid", { entityType: "BANK_STATEMENT", action: "DELETE", batched: true, undone: 7 }, "Undid batch delete of 7 statement lines"],
-    ["Undid", { entityType: "BANK_PAYMENT", action: "RECONCILE", batched: true, undone: 2 }, "Undid batch reconciliation of 2 entries"],
+    [
+      "Undid",
+      { entityType: "BANK_STATEMENT", action: "CREATE", batched: true, undone: 120 },
+      "Undid import of 120 statement lines",
+    ],
+    [
+      "Undid",
+      { entityType: "BANK_STATEMENT", action: "DELETE", batched: true, undone: 7 },
+      "Undid batch delete of 7 statement lines",
+    ],
+    [
+      "Undid",
+      { entityType: "BANK_PAYMENT", action: "RECONCILE", batched: true, undone: 2 },
+      "Undid batch reconciliation of 2 entries",
+    ],
     ["Undid", { entityType: "BANK_PAYMENT", action: "CREATE" }, "Undid Payment create"],
     ["Undid", null, "Undid"],
   ])("%s %j → %s", (verb, result, label) => {

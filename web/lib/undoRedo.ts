@@ -62,7 +62,12 @@ export function undoResultLabel(verb: string, result: Partial<UndoResult> | null
 export type UndoDirection = "undo" | "redo";
 
 /** What a key press asks of the global undo and redo: Cmd/Ctrl+Z undoes, Cmd/Ctrl+Shift+Z and Cmd/Ctrl+Y redo. */
-export function undoDirectionOf(press: { key: string; ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }): UndoDirection | null {
+export function undoDirectionOf(press: {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+}): UndoDirection | null {
   if (!press.ctrlKey && !press.metaKey) return null;
   // With Shift held the key value is the capital letter, so the case is ignored.
   const key = typeof press.key === "string" ? press.key.toLowerCase() : "";

@@ -1,11 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  PRE_PAINT_DENSITY_SCRIPT,
-  applyViewDensity,
-  measureZoomScale,
-  prePaintDensity,
-  readViewDensity,
-} from "./viewDensity";
+import { PRE_PAINT_DENSITY_SCRIPT, applyViewDensity, measureZoomScale, prePaintDensity, readViewDensity } from "./viewDensity";
 
 const root = () => document.documentElement;
 // jsdom drops the `zoom` property itself; the browser tests check it.

@@ -9,7 +9,13 @@ export interface WindowRange {
 }
 
 /** The lines in view at a scroll position, with `overscan` more on either side. */
-export function windowRange(count: number, lineHeight: number, viewportHeight: number, scrollTop: number, overscan: number): WindowRange {
+export function windowRange(
+  count: number,
+  lineHeight: number,
+  viewportHeight: number,
+  scrollTop: number,
+  overscan: number,
+): WindowRange {
   if (count <= 0 || lineHeight <= 0) return { start: 0, end: 0 };
   const top = Math.max(0, scrollTop);
   const first = Math.floor(top / lineHeight);

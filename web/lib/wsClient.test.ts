@@ -331,8 +331,14 @@ describe("WSClient probing", () => {
   it("moves on after a bad status, a reply without ws_url, or a failed socket", async () => {
     const cases: { https: Probe; expectLog: string }[] = [
       { https: { ok: false, status: 503 }, expectLog: "[WSClient] https://h/probe returned 503, trying next..." },
-      { https: { ok: true, status: 200, body: { ws_url: "" } }, expectLog: "[WSClient] https://h/probe missing ws_url, trying next..." },
-      { https: { ok: true, status: 200, body: "not an object" }, expectLog: "[WSClient] https://h/probe missing ws_url, trying next..." },
+      {
+        https: { ok: true, status: 200, body: { ws_url: "" } },
+        expectLog: "[WSClient] https://h/probe missing ws_url, trying next...",
+      },
+      {
+        https: { ok: true, status: 200, body: "not an object" },
+        expectLog: "[WSClient] https://h/probe missing ws_url, trying next...",
+      },
     ];
     for (const c of cases) {
       const { client, factory, log } = setup({ probes: { "https://h/probe": c.https, "http://h/probe": ok("ws://h/ws") } });

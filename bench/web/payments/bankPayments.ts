@@ -88,7 +88,8 @@ async function main(): Promise<void> {
       await input.press("Enter");
       await page.waitForFunction(
         ([rowId, expected]) =>
-          document.querySelector(`tbody tr[data-row-id="${rowId}"]:not([data-row-form]) td[data-column-id="ref"]`)?.textContent === expected,
+          document.querySelector(`tbody tr[data-row-id="${rowId}"]:not([data-row-form]) td[data-column-id="ref"]`)
+            ?.textContent === expected,
         [id, text],
         { polling: "raf" },
       );
@@ -96,7 +97,9 @@ async function main(): Promise<void> {
     }
 
     const replyBytes = Buffer.byteLength(JSON.stringify(server.store.data.records.BANK_PAYMENT));
-    console.log(`bank payments page, ${ROWS} payments of ${YEAR} (${(replyBytes / 1e6).toFixed(1)} MB of JSON), Chromium, stand-in server on loopback:`);
+    console.log(
+      `bank payments page, ${ROWS} payments of ${YEAR} (${(replyBytes / 1e6).toFixed(1)} MB of JSON), Chromium, stand-in server on loopback:`,
+    );
     console.log(summary("open /bank-payments (page load to first rows)", pageLoads));
     console.log(summary("move from the dashboard to first rows", navigations));
     console.log(summary("save one edited row (Enter to the table showing it)", saves));

@@ -85,7 +85,9 @@ try {
   }
   samples.sort((a, b) => a - b);
   const median = samples[Math.floor(samples.length / 2)];
-  console.log(`checking ${ROWS} payments: median ${median.toFixed(1)} ms, worst ${samples.at(-1).toFixed(1)} ms (${RUNS} runs)`);
+  console.log(
+    `checking ${ROWS} payments: median ${median.toFixed(1)} ms, worst ${samples.at(-1).toFixed(1)} ms (${RUNS} runs)`,
+  );
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

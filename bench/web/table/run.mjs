@@ -96,7 +96,10 @@ async function main() {
       tsconfig: join(webRoot, "tsconfig.json"),
       logLevel: "error",
     });
-    writeFileSync(join(dir, "index.html"), `<!doctype html><html><head><meta charset="utf-8"><style>${PAGE_CSS}</style></head><body><div id="root"></div><script src="bench.js"></script></body></html>`);
+    writeFileSync(
+      join(dir, "index.html"),
+      `<!doctype html><html><head><meta charset="utf-8"><style>${PAGE_CSS}</style></head><body><div id="root"></div><script src="bench.js"></script></body></html>`,
+    );
 
     const browser = await chromium.launch({
       executablePath: CHROMIUM,
@@ -133,7 +136,8 @@ async function main() {
         const filterTyped = [];
         opened.push(await page.evaluate((id) => window.velkBench.openFilter(id), FILTER_COLUMN));
         filterLines = Math.max(filterLines, await page.evaluate(() => window.velkBench.filterLinesDrawn()));
-        for (const query of FILTER_QUERIES) filterTyped.push(await page.evaluate((text) => window.velkBench.filterKeystroke(text), query));
+        for (const query of FILTER_QUERIES)
+          filterTyped.push(await page.evaluate((text) => window.velkBench.filterKeystroke(text), query));
         await page.evaluate(() => window.velkBench.closeFilter());
         opened.push(await page.evaluate((id) => window.velkBench.openFilter(id), FILTER_COLUMN));
         await page.evaluate(() => window.velkBench.closeFilter());
@@ -148,7 +152,9 @@ async function main() {
       const shown = await page.evaluate(() => ({ rows: window.velkBench.rowsShown(), position: window.velkBench.position() }));
       if (errors.length) throw new Error(`the page failed: ${errors.join("; ")}`);
 
-      console.log(`Records table, ${ROWS.toLocaleString("en-US")} rows, ${RUNS} runs (${shown.rows} rows a page, ${shown.position} after the runs)`);
+      console.log(
+        `Records table, ${ROWS.toLocaleString("en-US")} rows, ${RUNS} runs (${shown.rows} rows a page, ${shown.position} after the runs)`,
+      );
       console.log(`${"".padEnd(28)}${"median".padStart(10)}${"p90".padStart(10)}${"max".padStart(10)}`);
       for (const [name, samples] of [
         ["first render", first],

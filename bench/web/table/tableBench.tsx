@@ -6,7 +6,13 @@
 import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { isFlagSet } from "@/lib/flags";
-import { DataTable, buildPaymentNarration, columnValuesFilterFn, type RecordColumn, type TableRecord } from "@/components/records";
+import {
+  DataTable,
+  buildPaymentNarration,
+  columnValuesFilterFn,
+  type RecordColumn,
+  type TableRecord,
+} from "@/components/records";
 
 interface Payment extends TableRecord {
   id: string;
@@ -30,8 +36,26 @@ interface Payment extends TableRecord {
   documents: unknown[];
 }
 
-const PAYEES = ["Al Noor Trading LLC", "Emirates Office Supplies", "Gulf Logistics FZE", "Desert Rose Catering", "Blue Wave Maintenance", "Metro Electricals", "Falcon IT Services", "Oasis Stationery"];
-const DESCRIPTIONS = ["Office rent", "Stationery supplies", "Freight charges", "Staff catering", "AC maintenance", "Electrical repairs", "Software licences", "Printer cartridges"];
+const PAYEES = [
+  "Al Noor Trading LLC",
+  "Emirates Office Supplies",
+  "Gulf Logistics FZE",
+  "Desert Rose Catering",
+  "Blue Wave Maintenance",
+  "Metro Electricals",
+  "Falcon IT Services",
+  "Oasis Stationery",
+];
+const DESCRIPTIONS = [
+  "Office rent",
+  "Stationery supplies",
+  "Freight charges",
+  "Staff catering",
+  "AC maintenance",
+  "Electrical repairs",
+  "Software licences",
+  "Printer cartridges",
+];
 const TYPES = ["CHEQUE", "CHEQUE", "CHEQUE", "TT", "CASH"];
 
 function day(year: number, dayOfYear: number): string {
@@ -40,7 +64,7 @@ function day(year: number, dayOfYear: number): string {
 
 export function makePayments(count: number, year = 2025): Payment[] {
   let seed = 7;
-  const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
   return Array.from({ length: count }, (_, i) => {
     const paymentType = TYPES[i % TYPES.length];
     const pvDay = Math.floor((i * 365) / count);
@@ -90,14 +114,31 @@ export const paymentColumns: RecordColumn<Payment>[] = [
   col("amount", "AMOUNT", { meta: { type: "number", format: "decimal-separator" }, sortFn: "basic", minSize: 120 }),
   col("realizedDate", "REALIZED DATE", { meta: { type: "date" }, sortFn: "datetime", minSize: 150 }),
   col("status", "STATUS", { meta: { type: "select" }, minSize: 120 }),
-  col("pdcEntry", "PDC ENTRY", { meta: { type: "checkbox", tallyFlag: "PDC_ENTRY", tallyEntity: "BANK_PAYMENT" }, sortFn: "basic", minSize: 120 }),
-  col("bankEntry", "BANK ENTRY", { meta: { type: "checkbox", tallyFlag: "BANK_ENTRY", tallyEntity: "BANK_PAYMENT" }, sortFn: "basic", minSize: 120 }),
-  col("bankReconciled", "BANK RECO", { meta: { type: "checkbox", tallyFlag: "BANK_RECO", tallyEntity: "BANK_PAYMENT" }, sortFn: "basic", minSize: 120 }),
+  col("pdcEntry", "PDC ENTRY", {
+    meta: { type: "checkbox", tallyFlag: "PDC_ENTRY", tallyEntity: "BANK_PAYMENT" },
+    sortFn: "basic",
+    minSize: 120,
+  }),
+  col("bankEntry", "BANK ENTRY", {
+    meta: { type: "checkbox", tallyFlag: "BANK_ENTRY", tallyEntity: "BANK_PAYMENT" },
+    sortFn: "basic",
+    minSize: 120,
+  }),
+  col("bankReconciled", "BANK RECO", {
+    meta: { type: "checkbox", tallyFlag: "BANK_RECO", tallyEntity: "BANK_PAYMENT" },
+    sortFn: "basic",
+    minSize: 120,
+  }),
   col("narration", "NARRATION", {
     meta: { type: "text" },
     minSize: 300,
     cell: ({ record }) => {
-      const built = buildPaymentNarration({ ...record, pdcEntry: isFlagSet(record.pdcEntry), bankEntry: isFlagSet(record.bankEntry), bankReconciled: isFlagSet(record.bankReconciled) });
+      const built = buildPaymentNarration({
+        ...record,
+        pdcEntry: isFlagSet(record.pdcEntry),
+        bankEntry: isFlagSet(record.bankEntry),
+        bankReconciled: isFlagSet(record.bankReconciled),
+      });
       return <span className="font-mono text-xs">{built}</span>;
     },
   }),
@@ -169,7 +210,9 @@ const bench = {
   },
   /** Opens the filter popover of a column by its button. */
   async openFilter(columnId: string): Promise<number> {
-    const button = document.querySelector<HTMLButtonElement>(`thead th[data-column-id="${columnId}"] button[aria-label="Filter column"]`)!;
+    const button = document.querySelector<HTMLButtonElement>(
+      `thead th[data-column-id="${columnId}"] button[aria-label="Filter column"]`,
+    )!;
     return measure(() => button.click());
   },
   /** Sets the text of the open filter popover's search box, as one typed key does. */
@@ -189,7 +232,7 @@ const bench = {
   },
   /** The value lines the open filter popover has drawn. */
   filterLinesDrawn(): number {
-    return document.querySelectorAll('[data-filter-values] [data-value]').length;
+    return document.querySelectorAll("[data-filter-values] [data-value]").length;
   },
   async pageChange(): Promise<number> {
     const next = document.querySelector<HTMLButtonElement>('button[aria-label="Go to next page"]')!;

@@ -33,10 +33,30 @@ import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
 
 const YEAR = 2025;
-const COLUMN_IDS = ["select", "slNo", "paymentType", "pvNo", "pvDate", "chequeNo", "ref", "favoredTo", "description", "amount", "realizedDate", "status", "pdcEntry", "bankReconciled", "narration", "actions"];
+const COLUMN_IDS = [
+  "select",
+  "slNo",
+  "paymentType",
+  "pvNo",
+  "pvDate",
+  "chequeNo",
+  "ref",
+  "favoredTo",
+  "description",
+  "amount",
+  "realizedDate",
+  "status",
+  "pdcEntry",
+  "bankReconciled",
+  "narration",
+  "actions",
+];
 const COLUMNS: RowFormColumn[] = COLUMN_IDS.map((id) => ({ id, header: id, width: 120 }));
 const TYPES = Object.fromEntries(
-  COLUMN_IDS.map((id) => [id, { type: /Date$/.test(id) ? "date" : ["pdcEntry", "bankReconciled"].includes(id) ? "checkbox" : "text" }]),
+  COLUMN_IDS.map((id) => [
+    id,
+    { type: /Date$/.test(id) ? "date" : ["pdcEntry", "bankReconciled"].includes(id) ? "checkbox" : "text" },
+  ]),
 ) as Record<string, { type: "date" | "checkbox" | "text" }>;
 
 const STORED: PaymentRow = normalizePayment({
@@ -63,7 +83,13 @@ beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "Date"] });
   vi.spyOn(document, "hasFocus").mockImplementation(() => true);
   resetFocusTrackingForTests();
-  for (const mock of [mocks.createBankPayment, mocks.updateBankPayment, mocks.getNextSlNo, mocks.checkFieldUniqueness, mocks.recordFieldMemory]) {
+  for (const mock of [
+    mocks.createBankPayment,
+    mocks.updateBankPayment,
+    mocks.getNextSlNo,
+    mocks.checkFieldUniqueness,
+    mocks.recordFieldMemory,
+  ]) {
     mock.mockReset();
   }
   mocks.toast.error.mockReset();
@@ -129,7 +155,9 @@ describe("leaving fields of an existing row", () => {
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "INV-9" });
     expect(mocks.toast.success).toHaveBeenCalledWith("Saved");
-    expect(changes).toEqual([{ type: "BankPayment", action: "update", data: expect.objectContaining({ id: "p1", ref: "INV-9" }) }]);
+    expect(changes).toEqual([
+      { type: "BankPayment", action: "update", data: expect.objectContaining({ id: "p1", ref: "INV-9" }) },
+    ]);
     expect(onSuccess).not.toHaveBeenCalled();
   });
 
@@ -301,7 +329,8 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     await settle();
     expect(leave).toHaveBeenCalledTimes(leaves ? 1 : 0);
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(creates);
-    for (const close of ["onSuccess", "onCancel"] as const) expect(view[close]).toHaveBeenCalledTimes(close === closedBy ? 1 : 0);
+    for (const close of ["onSuccess", "onCancel"] as const)
+      expect(view[close]).toHaveBeenCalledTimes(close === closedBy ? 1 : 0);
     if (answer === "Stay") {
       expect(view.input("pvNo").value).toBe("42");
       // Back in the field the user was in, not where the way out was taken.
@@ -375,7 +404,12 @@ describe("adding a payment", () => {
     act(() => input("ref").focus());
     await settle();
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
-    expect(mocks.createBankPayment.mock.calls[0][0]).toMatchObject({ slNo: "17", amount: 12, year: YEAR, narration: "Fill missing fields to generate narration" });
+    expect(mocks.createBankPayment.mock.calls[0][0]).toMatchObject({
+      slNo: "17",
+      amount: 12,
+      year: YEAR,
+      narration: "Fill missing fields to generate narration",
+    });
     await act(async () => answer({ id: "new1", year: YEAR, amount: 12 }));
     await settle();
     fireEvent.keyDown(input("amount"), { key: "Enter" });

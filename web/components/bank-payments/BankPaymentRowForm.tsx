@@ -28,7 +28,8 @@ import {
   type PaymentRow,
 } from "./paymentRules";
 
-const text = (value: unknown) => (typeof value === "string" ? value : value === null || value === undefined ? "" : String(value));
+const text = (value: unknown) =>
+  typeof value === "string" ? value : value === null || value === undefined ? "" : String(value);
 
 /** How the records row form adds and edits a bank payment. */
 export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow> = {
@@ -52,7 +53,9 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
     docs: { kind: "blank" },
     favoredTo: {
       kind: "custom",
-      render: (cell) => <TallyLedgerPicker filter="payment" placeholder="Select..." className="h-8" {...listFieldProps(cell)} />,
+      render: (cell) => (
+        <TallyLedgerPicker filter="payment" placeholder="Select..." className="h-8" {...listFieldProps(cell)} />
+      ),
     },
     description: {
       kind: "custom",

@@ -10,22 +10,67 @@ type Cell = CellRenderContext<PaymentRow>;
 
 /** The data columns of the bank payments table, in display order. */
 export const bankPaymentColumns: RecordColumn<PaymentRow>[] = [
-  { accessorKey: "slNo", header: "SL NO", meta: { type: "number" }, sortFn: "alphanumeric", size: 70, minSize: 70, cell: plainTextCell },
-  { accessorKey: "pvNo", header: "PV NO.", meta: { type: "number" }, sortFn: "alphanumeric", minSize: 100, cell: plainTextCell },
+  {
+    accessorKey: "slNo",
+    header: "SL NO",
+    meta: { type: "number" },
+    sortFn: "alphanumeric",
+    size: 70,
+    minSize: 70,
+    cell: plainTextCell,
+  },
+  {
+    accessorKey: "pvNo",
+    header: "PV NO.",
+    meta: { type: "number" },
+    sortFn: "alphanumeric",
+    minSize: 100,
+    cell: plainTextCell,
+  },
   {
     accessorKey: "paymentType",
     header: "PAYMENT TYPE",
     meta: { type: "select" },
     sortFn: "alphanumeric",
     minSize: 120,
-    cell: ({ value }: Cell) => <span className="font-semibold text-primary">{value ? String(value) : DEFAULT_PAYMENT_TYPE}</span>,
+    cell: ({ value }: Cell) => (
+      <span className="font-semibold text-primary">{value ? String(value) : DEFAULT_PAYMENT_TYPE}</span>
+    ),
   },
   { accessorKey: "pvDate", header: "PV DATE", meta: { type: "date" }, sortFn: "datetime", minSize: 130, cell: shortDateCell },
-  { accessorKey: "chequeNo", header: "CHEQUE", meta: { type: "text" }, sortFn: "alphanumeric", minSize: 100, cell: plainTextCell },
-  { accessorKey: "chequeDate", header: "CHQ DATE", meta: { type: "date" }, sortFn: "datetime", minSize: 130, cell: shortDateCell },
+  {
+    accessorKey: "chequeNo",
+    header: "CHEQUE",
+    meta: { type: "text" },
+    sortFn: "alphanumeric",
+    minSize: 100,
+    cell: plainTextCell,
+  },
+  {
+    accessorKey: "chequeDate",
+    header: "CHQ DATE",
+    meta: { type: "date" },
+    sortFn: "datetime",
+    minSize: 130,
+    cell: shortDateCell,
+  },
   { accessorKey: "ref", header: "Ref", meta: { type: "text" }, sortFn: "alphanumeric", minSize: 150, cell: plainTextCell },
-  { accessorKey: "favoredTo", header: "FAVORED TO", meta: { type: "text" }, sortFn: "alphanumeric", minSize: 200, cell: plainTextCell },
-  { accessorKey: "description", header: "DESCRIPTION", meta: { type: "text" }, sortFn: "alphanumeric", minSize: 200, cell: plainTextCell },
+  {
+    accessorKey: "favoredTo",
+    header: "FAVORED TO",
+    meta: { type: "text" },
+    sortFn: "alphanumeric",
+    minSize: 200,
+    cell: plainTextCell,
+  },
+  {
+    accessorKey: "description",
+    header: "DESCRIPTION",
+    meta: { type: "text" },
+    sortFn: "alphanumeric",
+    minSize: 200,
+    cell: plainTextCell,
+  },
   {
     accessorKey: "amount",
     header: "AMOUNT",
@@ -33,11 +78,27 @@ export const bankPaymentColumns: RecordColumn<PaymentRow>[] = [
     sortFn: "basic",
     minSize: 120,
     cell: ({ value }: Cell) => (
-      <div className="text-right tabular-nums">{formatAmount(typeof value === "number" && Number.isFinite(value) ? value : 0)}</div>
+      <div className="text-right tabular-nums">
+        {formatAmount(typeof value === "number" && Number.isFinite(value) ? value : 0)}
+      </div>
     ),
   },
-  { accessorKey: "realizedDate", header: "REALIZED DATE", meta: { type: "date" }, sortFn: "datetime", minSize: 150, cell: shortDateCell },
-  { accessorKey: "status", header: "STATUS", meta: { type: "select" }, sortFn: "alphanumeric", minSize: 120, cell: plainTextCell },
+  {
+    accessorKey: "realizedDate",
+    header: "REALIZED DATE",
+    meta: { type: "date" },
+    sortFn: "datetime",
+    minSize: 150,
+    cell: shortDateCell,
+  },
+  {
+    accessorKey: "status",
+    header: "STATUS",
+    meta: { type: "select" },
+    sortFn: "alphanumeric",
+    minSize: 120,
+    cell: plainTextCell,
+  },
   {
     accessorKey: "pdcEntry",
     header: "PDC ENTRY",

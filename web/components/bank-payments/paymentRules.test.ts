@@ -120,7 +120,13 @@ describe("form values of a row", () => {
 describe("flags in the form", () => {
   it.each([
     ["ticking PDC entry completes the payment", form(), "pdcEntry", true, { changes: { pdcEntry: true, status: "COMPLETED" } }],
-    ["clearing bank entry leaves the status", form({ bankEntry: true, status: "COMPLETED" }), "bankEntry", false, { changes: { bankEntry: false } }],
+    [
+      "clearing bank entry leaves the status",
+      form({ bankEntry: true, status: "COMPLETED" }),
+      "bankEntry",
+      false,
+      { changes: { bankEntry: false } },
+    ],
     ["bank reconciled without a realised date", form(), "bankReconciled", true, { refused: RECONCILE_NEEDS_REALIZED_DATE }],
     [
       "clearing bank reconciled without a realised date",
@@ -143,11 +149,23 @@ describe("flags in the form", () => {
 
 describeInTimeZones("narration and request", () => {
   it.each([
-    ["an empty narration is built", form(complete), "CHQ# 000123 DT: 01/03/25; Ref: PJV: 41 DT: 01/03/25 ISSUED TO Gulf Traders FOR Rent AED 1,234.50"],
-    ["the placeholder is built again once the fields are filled", form({ ...complete, narration: NARRATION_PLACEHOLDER }), "CHQ# 000123 DT: 01/03/25; Ref: PJV: 41 DT: 01/03/25 ISSUED TO Gulf Traders FOR Rent AED 1,234.50"],
+    [
+      "an empty narration is built",
+      form(complete),
+      "CHQ# 000123 DT: 01/03/25; Ref: PJV: 41 DT: 01/03/25 ISSUED TO Gulf Traders FOR Rent AED 1,234.50",
+    ],
+    [
+      "the placeholder is built again once the fields are filled",
+      form({ ...complete, narration: NARRATION_PLACEHOLDER }),
+      "CHQ# 000123 DT: 01/03/25; Ref: PJV: 41 DT: 01/03/25 ISSUED TO Gulf Traders FOR Rent AED 1,234.50",
+    ],
     ["a narration of the user is kept", form({ ...complete, narration: "Paid by hand" }), "Paid by hand"],
     ["missing fields give the placeholder", form({ paymentType: "TT", favoredTo: "Gulf Traders" }), NARRATION_PLACEHOLDER],
-    ["an amount typed as text counts", form({ paymentType: "TT", favoredTo: "A", description: "B", amount: "250" }), "TT Issued to A for B AED 250.00"],
+    [
+      "an amount typed as text counts",
+      form({ paymentType: "TT", favoredTo: "A", description: "B", amount: "250" }),
+      "TT Issued to A for B AED 250.00",
+    ],
   ])("%s", (_name, values, narration) => {
     expect(paymentNarrationFor(values)).toBe(narration);
   });
@@ -176,10 +194,30 @@ describeInTimeZones("narration and request", () => {
   });
 
   it.each([
-    ["a post-dated cheque without PDC entry", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "" }, /^PDC CHQ# 000123 DT: 10\/04\/25/],
-    ["a post-dated cheque with its PDC entry keeps the stored narration", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "OK", narration: "Stored" }, /^Stored$/],
-    ["a PDC entry written y, read as set as the form reads it", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "y", narration: "Stored" }, /^Stored$/],
-    ["a PDC entry written 0, read as not set", { ...complete, chequeDate: "2025-04-10" }, { pdcEntry: "0", narration: "Stored" }, /^PDC CHQ# 000123/],
+    [
+      "a post-dated cheque without PDC entry",
+      { ...complete, chequeDate: "2025-04-10" },
+      { pdcEntry: "" },
+      /^PDC CHQ# 000123 DT: 10\/04\/25/,
+    ],
+    [
+      "a post-dated cheque with its PDC entry keeps the stored narration",
+      { ...complete, chequeDate: "2025-04-10" },
+      { pdcEntry: "OK", narration: "Stored" },
+      /^Stored$/,
+    ],
+    [
+      "a PDC entry written y, read as set as the form reads it",
+      { ...complete, chequeDate: "2025-04-10" },
+      { pdcEntry: "y", narration: "Stored" },
+      /^Stored$/,
+    ],
+    [
+      "a PDC entry written 0, read as not set",
+      { ...complete, chequeDate: "2025-04-10" },
+      { pdcEntry: "0", narration: "Stored" },
+      /^PDC CHQ# 000123/,
+    ],
     ["a row lacking fields shows its stored narration", { paymentType: "TT" }, { narration: "Old text" }, /^Old text$/],
     ["a row lacking fields without a stored one shows nothing", { paymentType: "TT" }, {}, /^$/],
   ])("the table shows for %s", (_name, values, row, expected) => {
@@ -200,25 +238,48 @@ describe("validation", () => {
   it.each([
     ["a complete cheque", form({ ...complete }), {}],
     ["a cheque missing its number", form({ ...complete, chequeNo: "  " }), { chequeNo: "Cheque Number is required" }],
-    ["a TT without PV date or reference", form({ paymentType: "TT" }), { pvDate: "PvDate is required", ref: "Ref is required" }],
-    ["a PV date in another year", form({ ...complete, pvDate: "2024-12-31" }), { pvDate: "Date must be within the selected year 2025" }],
+    [
+      "a TT without PV date or reference",
+      form({ paymentType: "TT" }),
+      { pvDate: "PvDate is required", ref: "Ref is required" },
+    ],
+    [
+      "a PV date in another year",
+      form({ ...complete, pvDate: "2024-12-31" }),
+      { pvDate: "Date must be within the selected year 2025" },
+    ],
     ["a cheque date in another year", form({ ...complete, chequeDate: "2026-01-05" }), {}],
     ["an impossible realised date", form({ ...complete, realizedDate: "2025-02-30" }), { realizedDate: "Invalid date" }],
-    ["a badly typed cheque date", form({ ...complete, chequeDate: "07/03/2025" }), { chequeDate: "Invalid date format - expected DD/MM/YY" }],
+    [
+      "a badly typed cheque date",
+      form({ ...complete, chequeDate: "07/03/2025" }),
+      { chequeDate: "Invalid date format - expected DD/MM/YY" },
+    ],
     ["an amount that is not a number", form({ ...complete, amount: "12abc" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["an empty amount reads as 0", form({ ...complete, amount: "" }), {}],
     ["an amount with a dangling exponent", form({ ...complete, amount: "12e" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["an amount with two decimal points", form({ ...complete, amount: "1.2.3" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["a pasted amount with its currency", form({ ...complete, amount: "AED 1,234.50" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["an amount grouped as shown", form({ ...complete, amount: "1,234.50" }), {}],
-    ["a cheque date the calendar lacks, as the field shows it", form({ ...complete, chequeDate: "31/02/26" }), { chequeDate: "Invalid date" }],
-    ["a PV date not yet complete", form({ ...complete, pvDate: "12/03/2" }), { pvDate: "Invalid date format - expected DD/MM/YY" }],
+    [
+      "a cheque date the calendar lacks, as the field shows it",
+      form({ ...complete, chequeDate: "31/02/26" }),
+      { chequeDate: "Invalid date" },
+    ],
+    [
+      "a PV date not yet complete",
+      form({ ...complete, pvDate: "12/03/2" }),
+      { pvDate: "Invalid date format - expected DD/MM/YY" },
+    ],
   ])("%s", (_name, values, expected) => {
     expect(validatePaymentForm(values, context)).toEqual(expected);
   });
 
   it("names the column's own date format", () => {
-    const errors = validatePaymentForm(form({ chequeDate: "7.3.25" }), { year: 2025, dateFormats: { chequeDate: "dd/MM/yyyy" } });
+    const errors = validatePaymentForm(form({ chequeDate: "7.3.25" }), {
+      year: 2025,
+      dateFormats: { chequeDate: "dd/MM/yyyy" },
+    });
     expect(errors.chequeDate).toBe("Invalid date format - expected DD/MM/YYYY");
   });
 

@@ -289,14 +289,25 @@ export function validatePaymentForm(values: PaymentFormValues, context: PaymentV
 export const FIELD_IS_EMPTY = "Field is empty";
 
 /** Fields that carry no empty marker: selects, checkboxes and read-only cells. */
-const NO_EMPTY_MARK: ReadonlySet<string> = new Set(["paymentType", "status", "slNo", "narration", "documents", ...PAYMENT_FLAGS]);
+const NO_EMPTY_MARK: ReadonlySet<string> = new Set([
+  "paymentType",
+  "status",
+  "slNo",
+  "narration",
+  "documents",
+  ...PAYMENT_FLAGS,
+]);
 
 /**
  * Whether a field of an edited payment shows "Field is empty": text, number
  * and date fields that are empty (an amount of 0 is not); the reference only
  * when the required fields ask for it under the current payment type.
  */
-export function isPaymentFieldEmpty(field: string, values: PaymentFormValues, requiredFields?: RequiredFieldsMap | null): boolean {
+export function isPaymentFieldEmpty(
+  field: string,
+  values: PaymentFormValues,
+  requiredFields?: RequiredFieldsMap | null,
+): boolean {
   if (NO_EMPTY_MARK.has(field) || !(field in values)) return false;
   if (field === "ref" && !(requiredFields?.ref ?? []).includes(values.paymentType)) return false;
   const value = values[field];

@@ -140,7 +140,12 @@ describe("WsProvider", () => {
     await mount(env);
     await advance(500);
     expect(shown()).toBe("disconnected false true");
-    expect(logs.some((l) => l.level === "warn" && l.message.startsWith("[WsProvider] Auto-connect failed: Error: Authentication returned false"))).toBe(true);
+    expect(
+      logs.some(
+        (l) =>
+          l.level === "warn" && l.message.startsWith("[WsProvider] Auto-connect failed: Error: Authentication returned false"),
+      ),
+    ).toBe(true);
   });
 
   it("does not poll when the socket is already connected", async () => {

@@ -104,7 +104,11 @@ function WaitingScreen({ serverUrl }: { serverUrl: string | null }) {
 
 export function WsProvider({ children }: { children: ReactNode }) {
   const [status, setStatus] = useState<ConnectionStatus>(() => wsClient.status);
-  const attempt = useSyncExternalStore(subscribeProgress, () => progress, () => progress);
+  const attempt = useSyncExternalStore(
+    subscribeProgress,
+    () => progress,
+    () => progress,
+  );
 
   useEffect(() => wsClient.subscribe(setStatus), []);
   useEffect(startAttempt, []);

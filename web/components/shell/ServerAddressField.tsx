@@ -40,8 +40,8 @@ export function ServerAddressField({
         onKeyDown={onKeyDown}
       />
       <p className="text-xs text-muted-foreground">
-        {helpLead} The <code>ws://</code> or <code>wss://</code> prefix and the <code>/ws</code> path are added
-        automatically. Tailscale host names use <code>wss://</code> by default (Tailscale provides their TLS).
+        {helpLead} The <code>ws://</code> or <code>wss://</code> prefix and the <code>/ws</code> path are added automatically.
+        Tailscale host names use <code>wss://</code> by default (Tailscale provides their TLS).
       </p>
     </div>
   );

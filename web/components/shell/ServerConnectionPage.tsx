@@ -121,8 +121,8 @@ export function ServerConnectionPage() {
           ) : (
             trimmed !== "" && (
               <p className="rounded-md border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200">
-                While disconnected, data operations fall back to the local native proxy. Most features need an active
-                server connection.
+                While disconnected, data operations fall back to the local native proxy. Most features need an active server
+                connection.
               </p>
             )
           )}

@@ -179,9 +179,20 @@ export function AdminSetupCard({ forms }: { forms: LoginForms }) {
     <FormCard texts={SETUP_FORM} onSubmit={forms.createAdmin} busy={forms.busy}>
       <div className="grid gap-2">
         <Label htmlFor="admin-name">Your Name</Label>
-        <Input id="admin-name" placeholder="Enter your name" value={forms.name} onChange={(event) => forms.setName(event.target.value)} />
+        <Input
+          id="admin-name"
+          placeholder="Enter your name"
+          value={forms.name}
+          onChange={(event) => forms.setName(event.target.value)}
+        />
       </div>
-      <PinField id="admin-pin" label="4-Digit PIN" placeholder="Enter 4-digit PIN" value={forms.adminPin} onChange={forms.setAdminPin} />
+      <PinField
+        id="admin-pin"
+        label="4-Digit PIN"
+        placeholder="Enter 4-digit PIN"
+        value={forms.adminPin}
+        onChange={forms.setAdminPin}
+      />
       <PinField
         id="admin-pin-confirm"
         label="Confirm PIN"

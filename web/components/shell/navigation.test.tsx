@@ -52,9 +52,10 @@ function deferred<T>() {
 }
 
 /** Lets pending replies of the stand-in command layer settle. */
-const settle = () => act(async () => {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
-});
+const settle = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+  });
 
 beforeEach(() => {
   server.user = { id: "u1", name: "Rana", role: "ADMIN" };
@@ -86,7 +87,10 @@ afterEach(() => {
 });
 
 /** Presses a key on the focused element (or the body); returns whether its default was prevented. */
-function press(init: KeyboardEventInit & { code?: string }, target: Element = document.activeElement ?? document.body): boolean {
+function press(
+  init: KeyboardEventInit & { code?: string },
+  target: Element = document.activeElement ?? document.body,
+): boolean {
   const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
   act(() => {
     target.dispatchEvent(event);
@@ -330,9 +334,9 @@ describe("global shortcut handler", () => {
        </div>`,
     );
     const clicked: string[] = [];
-    document.querySelectorAll('[role="tab"]').forEach((tab) =>
-      tab.addEventListener("click", () => clicked.push(tab.textContent ?? "")),
-    );
+    document
+      .querySelectorAll('[role="tab"]')
+      .forEach((tab) => tab.addEventListener("click", () => clicked.push(tab.textContent ?? "")));
     const field = document.getElementById("field") as HTMLInputElement;
     field.focus();
     expect(press({ code: "Tab", ctrlKey: true }, field)).toBe(true);
@@ -343,9 +347,9 @@ describe("global shortcut handler", () => {
   it("cycles the main area's tabs when no dialog is open, and does nothing without tabs", () => {
     document.body.innerHTML = `<main><div role="tablist"><button role="tab">X</button><button role="tab">Y</button></div></main>`;
     const clicked: string[] = [];
-    document.querySelectorAll('[role="tab"]').forEach((tab) =>
-      tab.addEventListener("click", () => clicked.push(tab.textContent ?? "")),
-    );
+    document
+      .querySelectorAll('[role="tab"]')
+      .forEach((tab) => tab.addEventListener("click", () => clicked.push(tab.textContent ?? "")));
     cycleTabs(-1);
     cycleTabs(1);
     expect(clicked).toEqual(["Y", "Y"]);
@@ -372,11 +376,7 @@ describe("help dialog", () => {
   it("lists the groups, leaving the administrators' shortcuts out for other users", async () => {
     server.user = { id: "u2", name: "Omar", role: "USER" };
     await openDialog();
-    expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual([
-      "Navigation",
-      "Global",
-      "Page",
-    ]);
+    expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual(["Navigation", "Global", "Page"]);
     expect(screen.queryByText("Go to Master Data")).toBeNull();
     expect(bindingButton("Show keyboard shortcuts")).toHaveTextContent("Alt + /");
     expect(screen.getByText("Ctrl+Tab works in the desktop app; the browser reserves it.")).toBeInTheDocument();

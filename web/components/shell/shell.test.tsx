@@ -77,7 +77,8 @@ describe("copyToClipboard", () => {
     });
     let copiedText = "";
     document.execCommand = vi.fn(() => {
-      copiedText = (document.activeElement as HTMLTextAreaElement | null)?.value ?? (document.querySelector("textarea")?.value ?? "");
+      copiedText =
+        (document.activeElement as HTMLTextAreaElement | null)?.value ?? document.querySelector("textarea")?.value ?? "";
       return answer;
     });
     await expect(copyToClipboard("details")).resolves.toBe(copied);

@@ -6,12 +6,7 @@ import { getCurrentUser, logout } from "@/lib/api";
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
-import {
-  adoptShortcutUser,
-  clearShortcutStore,
-  getShortcutBindings,
-  loadUserShortcuts,
-} from "@/lib/shortcutStore";
+import { adoptShortcutUser, clearShortcutStore, getShortcutBindings, loadUserShortcuts } from "@/lib/shortcutStore";
 import { actionForBinding, eventToBinding } from "@/lib/shortcuts";
 
 /** Input types whose field takes typed text (the others are buttons, boxes and pickers). */

@@ -4,7 +4,10 @@ import { mergeClassNames } from "@/lib/uiUtils";
 export function Card({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
-      className={mergeClassNames("flex flex-col gap-6 rounded-xl border bg-card py-6 text-card-foreground shadow-sm", className)}
+      className={mergeClassNames(
+        "flex flex-col gap-6 rounded-xl border bg-card py-6 text-card-foreground shadow-sm",
+        className,
+      )}
       {...props}
     />
   );

@@ -66,14 +66,24 @@ const serverCommands: Row[] = [
   ["createUser", [{ name: "B" }], "create_user", { request: { name: "B" } }],
   ["updateUser", ["u1", { name: "C" }], "update_user", { id: "u1", request: { name: "C" } }],
   ["deleteUser", ["u1"], "delete_user", { id: "u1" }],
-  ["saveUserPermissions", ["u1", [{ tableId: "t" }]], "save_user_permissions", { request: { userId: "u1", permissions: [{ tableId: "t" }] } }],
+  [
+    "saveUserPermissions",
+    ["u1", [{ tableId: "t" }]],
+    "save_user_permissions",
+    { request: { userId: "u1", permissions: [{ tableId: "t" }] } },
+  ],
   ["getPendingNotifications", [], "get_pending_notifications", { limit: 50 }],
   ["getPendingNotifications", [5], "get_pending_notifications", { limit: 5 }],
   ["markNotificationsRead", [["n1"]], "mark_notifications_read", { ids: ["n1"] }],
   ["getActionItems", [], "get_action_items", { limit: 50 }],
   ["clearActionItems", [["a1"]], "clear_action_items", { ids: ["a1"] }],
   ["getUserShortcuts", [], "get_user_shortcuts", {}],
-  ["saveUserShortcuts", [[{ actionId: "x", binding: "Mod+K" }]], "save_user_shortcuts", { request: { shortcuts: [{ actionId: "x", binding: "Mod+K" }] } }],
+  [
+    "saveUserShortcuts",
+    [[{ actionId: "x", binding: "Mod+K" }]],
+    "save_user_shortcuts",
+    { request: { shortcuts: [{ actionId: "x", binding: "Mod+K" }] } },
+  ],
   ["getBankPayments", [2025], "get_bank_payments", { year: 2025 }],
   ["createBankPayment", [{ amount: 1 }], "create_bank_payment", { request: { amount: 1 } }],
   ["updateBankPayment", ["p1", { amount: 2 }], "update_bank_payment", { id: "p1", request: { amount: 2 } }],
@@ -90,15 +100,35 @@ const serverCommands: Row[] = [
   ["deleteBankDailyDeposit", ["d1"], "delete_bank_daily_deposit", { id: "d1" }],
   ["deleteBankDailyDepositsBatch", [["d1"]], "delete_bank_daily_deposits_batch", { ids: ["d1"] }],
   ["getNextSlNo", ["BANK_PAYMENT", 2025], "get_next_slno", { entityType: "BANK_PAYMENT", year: 2025 }],
-  ["checkFieldUniqueness", ["BANK_PAYMENT", "pvNo", "PV1", 2025, "p1"], "check_unique_value", { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: "p1" }],
-  ["checkFieldUniqueness", ["BANK_PAYMENT", "pvNo", "PV1", 2025, ""], "check_unique_value", { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: null }],
-  ["checkFieldUniqueness", ["BANK_PAYMENT", "pvNo", "PV1", 2025], "check_unique_value", { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: null }],
+  [
+    "checkFieldUniqueness",
+    ["BANK_PAYMENT", "pvNo", "PV1", 2025, "p1"],
+    "check_unique_value",
+    { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: "p1" },
+  ],
+  [
+    "checkFieldUniqueness",
+    ["BANK_PAYMENT", "pvNo", "PV1", 2025, ""],
+    "check_unique_value",
+    { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: null },
+  ],
+  [
+    "checkFieldUniqueness",
+    ["BANK_PAYMENT", "pvNo", "PV1", 2025],
+    "check_unique_value",
+    { entityType: "BANK_PAYMENT", field: "pvNo", value: "PV1", year: 2025, excludeId: null },
+  ],
   ["canUserDeleteRecord", ["bank-payments"], "can_user_delete_record", { tableId: "bank-payments" }],
   ["getBankStatements", [2025], "get_bank_statements", { year: 2025 }],
   ["getBankStatements", [], "get_bank_statements", { year: null }],
   ["getStatementImports", [], "get_statement_imports", {}],
   ["previewBankStatementImport", [[{ a: 1 }]], "preview_bank_statement_import", { rows: [{ a: 1 }] }],
-  ["importBankStatement", [[{ a: 1 }], "s.xlsx", [1, 2], { m: 1 }], "import_bank_statement", { rows: [{ a: 1 }], sourceFile: "s.xlsx", fileData: [1, 2], meta: { m: 1 } }],
+  [
+    "importBankStatement",
+    [[{ a: 1 }], "s.xlsx", [1, 2], { m: 1 }],
+    "import_bank_statement",
+    { rows: [{ a: 1 }], sourceFile: "s.xlsx", fileData: [1, 2], meta: { m: 1 } },
+  ],
   ["previewDeleteStatementImport", ["b1"], "preview_delete_statement_import", { importBatchId: "b1" }],
   ["deleteStatementImport", ["b1"], "delete_statement_import", { importBatchId: "b1", force: false }],
   ["deleteStatementImport", ["b1", true], "delete_statement_import", { importBatchId: "b1", force: true }],
@@ -107,7 +137,12 @@ const serverCommands: Row[] = [
   ["getRecoEntry", ["BANK_RECEIPT", "r1"], "get_reco_entry", { entityType: "BANK_RECEIPT", entityId: "r1" }],
   ["previewAutoAdd", ["BANK_PAYMENT"], "preview_auto_add", { entityType: "BANK_PAYMENT", year: null }],
   ["previewAutoAdd", ["BANK_PAYMENT", 2024], "preview_auto_add", { entityType: "BANK_PAYMENT", year: 2024 }],
-  ["confirmAutoAdd", [{ adds: [1], ignoredStatementIds: ["i"], unignoredStatementIds: ["u"], extra: true }], "confirm_auto_add", { adds: [1], ignoredStatementIds: ["i"], unignoredStatementIds: ["u"] }],
+  [
+    "confirmAutoAdd",
+    [{ adds: [1], ignoredStatementIds: ["i"], unignoredStatementIds: ["u"], extra: true }],
+    "confirm_auto_add",
+    { adds: [1], ignoredStatementIds: ["i"], unignoredStatementIds: ["u"] },
+  ],
   ["previewTallyMatch", [2025], "preview_tally_match", { request: { year: 2025 } }],
   ["confirmTallyMatch", [{ year: 2025, rows: [] }], "confirm_tally_match", { request: { year: 2025, rows: [] } }],
   ["getTallySettings", [], "get_tally_settings", {}],
@@ -118,18 +153,53 @@ const serverCommands: Row[] = [
   ["listTallyLedgers", ["payment"], "list_tally_ledgers", { filter: "payment" }],
   ["tallyPreviewPost", [{ entityId: "e" }], "tally_preview_post", { request: { entityId: "e" } }],
   ["tallyPost", [{ entityId: "e" }], "tally_post", { request: { entityId: "e" } }],
-  ["tallyRevertReconciliation", [{ entityId: "e" }], "tally_revert_reconciliation", { request: { entityId: "e", confirm: true } }],
+  [
+    "tallyRevertReconciliation",
+    [{ entityId: "e" }],
+    "tally_revert_reconciliation",
+    { request: { entityId: "e", confirm: true } },
+  ],
   ["getTallyPost", ["BANK_PAYMENT", "e"], "get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "e" } }],
-  ["attachDocumentToRecord", ["BANK_PAYMENT", "p1", "a/b.pdf", "INVOICE", "batch"], "attach_document_to_record", { entityType: "BANK_PAYMENT", id: "p1", filePath: "a/b.pdf", documentType: "INVOICE", batchId: "batch" }],
-  ["deleteAttachment", ["BANK_PAYMENT", "p1", "a/b.pdf", "batch"], "delete_attachment", { entityType: "BANK_PAYMENT", id: "p1", filePath: "a/b.pdf", batchId: "batch" }],
-  ["replaceDocument", ["BANK_PAYMENT", "p1", "old", "new", "INVOICE", "batch"], "replace_document", { entityType: "BANK_PAYMENT", id: "p1", oldFilePath: "old", newFilePath: "new", documentType: "INVOICE", batchId: "batch" }],
+  [
+    "attachDocumentToRecord",
+    ["BANK_PAYMENT", "p1", "a/b.pdf", "INVOICE", "batch"],
+    "attach_document_to_record",
+    { entityType: "BANK_PAYMENT", id: "p1", filePath: "a/b.pdf", documentType: "INVOICE", batchId: "batch" },
+  ],
+  [
+    "deleteAttachment",
+    ["BANK_PAYMENT", "p1", "a/b.pdf", "batch"],
+    "delete_attachment",
+    { entityType: "BANK_PAYMENT", id: "p1", filePath: "a/b.pdf", batchId: "batch" },
+  ],
+  [
+    "replaceDocument",
+    ["BANK_PAYMENT", "p1", "old", "new", "INVOICE", "batch"],
+    "replace_document",
+    { entityType: "BANK_PAYMENT", id: "p1", oldFilePath: "old", newFilePath: "new", documentType: "INVOICE", batchId: "batch" },
+  ],
   ["getRecordDocuments", ["BANK_PAYMENT", "p1"], "get_record_documents", { entityType: "BANK_PAYMENT", entityId: "p1" }],
   ["getRecentDocuments", ["BANK_PAYMENT"], "get_recent_documents", { entityType: "BANK_PAYMENT", limit: 50 }],
   ["getDocumentsByPaths", [["a", "b"]], "get_documents_by_paths", { paths: ["a", "b"] }],
-  ["getSuggestedDocuments", ["party", "INVOICE"], "get_suggested_documents", { partyKey: "party", docType: "INVOICE", limit: 5 }],
+  [
+    "getSuggestedDocuments",
+    ["party", "INVOICE"],
+    "get_suggested_documents",
+    { partyKey: "party", docType: "INVOICE", limit: 5 },
+  ],
   ["getDocumentConfigs", ["BANK_PAYMENT"], "get_document_configs", { mainType: "BANK_PAYMENT" }],
-  ["saveDocumentConfig", ["BANK_PAYMENT", "INVOICE", { isRequired: true }], "save_document_config", { mainType: "BANK_PAYMENT", documentType: "INVOICE", request: { isRequired: true } }],
-  ["createMobileUploadSession", ["BANK_PAYMENT", "INVOICE", "p1"], "create_mobile_upload_session", { mainType: "BANK_PAYMENT", subType: "INVOICE", recordId: "p1" }],
+  [
+    "saveDocumentConfig",
+    ["BANK_PAYMENT", "INVOICE", { isRequired: true }],
+    "save_document_config",
+    { mainType: "BANK_PAYMENT", documentType: "INVOICE", request: { isRequired: true } },
+  ],
+  [
+    "createMobileUploadSession",
+    ["BANK_PAYMENT", "INVOICE", "p1"],
+    "create_mobile_upload_session",
+    { mainType: "BANK_PAYMENT", subType: "INVOICE", recordId: "p1" },
+  ],
   ["getMobileUploadSession", ["s1"], "get_mobile_upload_session", { sessionId: "s1" }],
   ["getMobileUploadFiles", ["s1"], "get_mobile_upload_files", { sessionId: "s1" }],
   ["deleteMobileUploadFile", ["f1"], "delete_mobile_upload_file", { fileId: "f1" }],
@@ -137,7 +207,12 @@ const serverCommands: Row[] = [
   ["completeMobileUpload", ["s1", ["a.jpg"]], "complete_mobile_upload", { sessionId: "s1", fileNames: ["a.jpg"] }],
   ["completeMobileUpload", ["s1", []], "complete_mobile_upload", { sessionId: "s1" }],
   ["completeMobileUpload", ["s1"], "complete_mobile_upload", { sessionId: "s1" }],
-  ["getRecentActivities", [{ year: 2025, limit: 30, offset: 0 }], "get_recent_activities", { year: 2025, limit: 30, offset: 0 }],
+  [
+    "getRecentActivities",
+    [{ year: 2025, limit: 30, offset: 0 }],
+    "get_recent_activities",
+    { year: 2025, limit: 30, offset: 0 },
+  ],
   ["getUndoableActions", [{ limit: 5 }], "get_undoable_actions", { limit: 5 }],
   ["getAuditLogs", ["BANK_PAYMENT", "p1"], "get_audit_logs", { entityType: "BANK_PAYMENT", entityId: "p1" }],
   ["undoLastAction", [], "undo_last_action", { userId: null }],
@@ -150,13 +225,33 @@ const serverCommands: Row[] = [
   ["getPageConfig", ["bank-payments"], "get_page_config", { tableId: "bank-payments" }],
   ["savePageConfig", ["bank-payments", { a: 1 }], "save_page_config", { tableId: "bank-payments", request: { a: 1 } }],
   ["getTablePreferences", ["bank-reconciliation"], "get_table_preferences", { tableId: "bank-reconciliation" }],
-  ["saveTablePreferences", ["t", { columnOrder: [] }, { a: "date" }], "save_table_preferences", { tableId: "t", request: { settings: { columnOrder: [] }, columnTypes: { a: "date" } } }],
+  [
+    "saveTablePreferences",
+    ["t", { columnOrder: [] }, { a: "date" }],
+    "save_table_preferences",
+    { tableId: "t", request: { settings: { columnOrder: [] }, columnTypes: { a: "date" } } },
+  ],
   ["getRequiredFields", ["BANK_PAYMENT"], "get_app_setting", { key: "requiredFields:BANK_PAYMENT" }],
-  ["saveRequiredFields", ["BANK_PAYMENT", { CHEQUE: ["pvNo"] }], "save_app_setting", { key: "requiredFields:BANK_PAYMENT", request: { value: '{"CHEQUE":["pvNo"]}' } }],
+  [
+    "saveRequiredFields",
+    ["BANK_PAYMENT", { CHEQUE: ["pvNo"] }],
+    "save_app_setting",
+    { key: "requiredFields:BANK_PAYMENT", request: { value: '{"CHEQUE":["pvNo"]}' } },
+  ],
   ["getAppSetting", ["dateFormat"], "get_app_setting", { key: "dateFormat" }],
   ["saveAppSetting", ["dateFormat", "dd/MM/yyyy"], "save_app_setting", { key: "dateFormat", request: { value: "dd/MM/yyyy" } }],
-  ["recordFieldMemory", [{ tableId: "t", columnId: "c", value: "v" }], "record_field_memory", { request: { tableId: "t", columnId: "c", value: "v" } }],
-  ["getFieldMemory", ["t", "c", "l", "v"], "get_field_memory", { tableId: "t", columnId: "c", linkedColumnId: "l", linkedValue: "v" }],
+  [
+    "recordFieldMemory",
+    [{ tableId: "t", columnId: "c", value: "v" }],
+    "record_field_memory",
+    { request: { tableId: "t", columnId: "c", value: "v" } },
+  ],
+  [
+    "getFieldMemory",
+    ["t", "c", "l", "v"],
+    "get_field_memory",
+    { tableId: "t", columnId: "c", linkedColumnId: "l", linkedValue: "v" },
+  ],
   ["getFieldMemory", ["t", "c", ""], "get_field_memory", { tableId: "t", columnId: "c" }],
   ["getFieldMemory", ["t", "c", "l", ""], "get_field_memory", { tableId: "t", columnId: "c", linkedColumnId: "l" }],
   ["getFieldMemories", [], "get_all_field_memories", {}],
@@ -197,9 +292,24 @@ const nativeCommands: Row[] = [
   ["getServerConnectionStatus", [], "get_server_connection_status", {}],
   ["readFileBytes", ["/tmp/a.pdf"], "read_file_bytes", { path: "/tmp/a.pdf" }],
   ["getFileUrl", ["2026/PV-1.pdf"], "get_file_url", { fileName: "2026/PV-1.pdf" }],
-  ["saveAppConfig", ["ws://h/ws"], "save_app_config", { serverUrl: "ws://h/ws", dbPath: null, attachmentsPath: null, logsDir: null }],
-  ["saveAppConfig", [null, "/db", "/att", "/logs", false], "save_app_config", { serverUrl: null, dbPath: "/db", attachmentsPath: "/att", logsDir: "/logs", silentUpdate: false }],
-  ["saveAppConfig", [undefined, undefined, undefined, undefined, null], "save_app_config", { serverUrl: null, dbPath: null, attachmentsPath: null, logsDir: null, silentUpdate: null }],
+  [
+    "saveAppConfig",
+    ["ws://h/ws"],
+    "save_app_config",
+    { serverUrl: "ws://h/ws", dbPath: null, attachmentsPath: null, logsDir: null },
+  ],
+  [
+    "saveAppConfig",
+    [null, "/db", "/att", "/logs", false],
+    "save_app_config",
+    { serverUrl: null, dbPath: "/db", attachmentsPath: "/att", logsDir: "/logs", silentUpdate: false },
+  ],
+  [
+    "saveAppConfig",
+    [undefined, undefined, undefined, undefined, null],
+    "save_app_config",
+    { serverUrl: null, dbPath: null, attachmentsPath: null, logsDir: null, silentUpdate: null },
+  ],
 ];
 
 type Api = Record<string, (...args: unknown[]) => Promise<unknown>>;
@@ -292,9 +402,7 @@ describe("command layer: call paths", () => {
   it("fails with the connection's own error when no connection was ever made", async () => {
     vi.mocked(wsClient.sendCommand).mockRestore();
     wsClient.setStatus({ connected: false, error: null });
-    await expect(api.getUsers()).rejects.toThrow(
-      "Not connected to server — check the server URL and that it is running",
-    );
+    await expect(api.getUsers()).rejects.toThrow("Not connected to server — check the server URL and that it is running");
   });
 
   it("logs native calls with their arguments, hiding file bytes", async () => {
@@ -303,7 +411,9 @@ describe("command layer: call paths", () => {
     await api.invokeNative("x", { fileData: new Uint8Array(5) });
     await api.invokeNative("y", { fileData: "AAAA" });
     const debug = log.texts("debug");
-    expect(debug).toContain(`[Native] Invoking download_update {"fileName":"a.dmg","fileData":"[3 bytes]","client_id":"${CLIENT_ID}"}`);
+    expect(debug).toContain(
+      `[Native] Invoking download_update {"fileName":"a.dmg","fileData":"[3 bytes]","client_id":"${CLIENT_ID}"}`,
+    );
     expect(debug).toContain(`[Native] Invoking x {"fileData":"[5 bytes]","client_id":"${CLIENT_ID}"}`);
     expect(debug).toContain(`[Native] Invoking y {"fileData":"[binary data]","client_id":"${CLIENT_ID}"}`);
     expect(debug.some((t) => /^\[Native\] download_update finished in \d+\.\d\dms$/.test(t))).toBe(true);
@@ -352,7 +462,9 @@ describe("uploadFile and getFileUrl", () => {
     reply = "srv/a.pdf";
     await expect(api.uploadFile("a.pdf", bytes)).resolves.toBe("srv/a.pdf");
     expect(fetchSpy).not.toHaveBeenCalled();
-    expect(sent).toEqual([{ command: "upload_file", params: { fileName: "a.pdf", fileData: [1, 2, 250], client_id: CLIENT_ID } }]);
+    expect(sent).toEqual([
+      { command: "upload_file", params: { fileName: "a.pdf", fileData: [1, 2, 250], client_id: CLIENT_ID } },
+    ]);
   });
 
   it("posts the bytes as the multipart part 'file' to the HTTP base", async () => {
@@ -468,7 +580,11 @@ describe("history and undo", () => {
     reply = { success: false, undone: 2 };
     await expect(api.redoBatch("b1")).resolves.toEqual({ success: true, undone: 2 });
     expect(log.texts("debug")).toEqual(
-      expect.arrayContaining(["[Audit] Undoing last action for BANK_PAYMENT:p1", "[Audit] Undoing batch: b1", "[Audit] Redoing batch: b1"]),
+      expect.arrayContaining([
+        "[Audit] Undoing last action for BANK_PAYMENT:p1",
+        "[Audit] Undoing batch: b1",
+        "[Audit] Redoing batch: b1",
+      ]),
     );
 
     vi.mocked(wsClient.sendCommand).mockRejectedValueOnce(new Error("nothing to redo"));
@@ -499,7 +615,9 @@ describe("required fields", () => {
   it("gives an empty map when the command fails", async () => {
     vi.mocked(wsClient.sendCommand).mockRejectedValueOnce(new Error("Not signed in"));
     await expect(api.getRequiredFields("BANK_PAYMENT")).resolves.toEqual({});
-    expect(log.texts("error").some((t) => t.startsWith("Failed to load required fields config: Error: Not signed in"))).toBe(true);
+    expect(log.texts("error").some((t) => t.startsWith("Failed to load required fields config: Error: Not signed in"))).toBe(
+      true,
+    );
   });
 });
 
@@ -539,14 +657,26 @@ describe("checked replies", () => {
     ["getBankPayments", [2025], []],
     ["createBankPayment", [{}], payment],
     ["updateBankPayment", ["p1", {}], { id: "p1", year: 2025 }],
-    ["getBankReceipts", [2025], [{ id: "r1", year: 2025, chequeNo: 123, favouredTo: "X", depDate: "2025-01-02T00:00:00.000Z" }]],
+    [
+      "getBankReceipts",
+      [2025],
+      [{ id: "r1", year: 2025, chequeNo: 123, favouredTo: "X", depDate: "2025-01-02T00:00:00.000Z" }],
+    ],
     ["updateBankReceipt", ["r1", {}], { id: "r1", year: 2025, bankReconciled: "OK", remarks: null }],
-    ["getBankDailyDeposits", [2025], [{ id: "9b1d", year: 2025, date: "2025-01-02T00:00:00.000Z", salesCashDate: "2025-01-01, 2025-01-02" }]],
+    [
+      "getBankDailyDeposits",
+      [2025],
+      [{ id: "9b1d", year: 2025, date: "2025-01-02T00:00:00.000Z", salesCashDate: "2025-01-01, 2025-01-02" }],
+    ],
     ["createBankDailyDeposit", [{}], { id: "9b1d", year: 2025, salesCashDate: null }],
     ["getPageConfig", ["bank-payments"], null],
     ["getPageConfig", ["bank-payments"], { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } }],
     ["getPageConfig", ["bank-payments"], {}],
-    ["getDocumentConfigs", ["BANK_PAYMENT"], [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: true, requiredFor: null }]],
+    [
+      "getDocumentConfigs",
+      ["BANK_PAYMENT"],
+      [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: true, requiredFor: null }],
+    ],
     ["getCurrentUser", [], null],
     ["getCurrentUser", [], user],
     ["getUsers", [], [user, { id: "u2", name: "Root", role: "ADMIN", isActive: false, permissions: [] }]],
@@ -562,23 +692,93 @@ describe("checked replies", () => {
 
   // Replies that do not match: the command fails naming the command, the record and the field.
   it.each<[string, unknown[], unknown, string]>([
-    ["getBankPayments", [2025], [{ id: "12", year: 2025, amount: "12.50" }], "get_bank_payments: record 12, amount: expected number, got text"],
-    ["getBankPayments", [2025], [{ id: "1", year: 2025 }, { year: 2025 }], "get_bank_payments: item 1, id: expected text, got nothing"],
+    [
+      "getBankPayments",
+      [2025],
+      [{ id: "12", year: 2025, amount: "12.50" }],
+      "get_bank_payments: record 12, amount: expected number, got text",
+    ],
+    [
+      "getBankPayments",
+      [2025],
+      [{ id: "1", year: 2025 }, { year: 2025 }],
+      "get_bank_payments: item 1, id: expected text, got nothing",
+    ],
     ["getBankPayments", [2025], {}, "get_bank_payments: reply: expected list, got object"],
     ["getBankPayments", [2025], null, "get_bank_payments: reply: expected list, got null"],
-    ["getBankPayments", [2025], [{ id: "p 1\n", year: 2025, pvDate: "31/12/2025" }], 'get_bank_payments: record "p 1\\n", pvDate: expected an ISO date'],
-    ["getBankPayments", [2025], [{ id: "p1", year: 2025, documents: [{ type: "INVOICE" }] }], "get_bank_payments: record p1, documents.0.path: expected text, got nothing"],
-    ["getBankPayments", [2025], [{ id: 7, year: 2025, amount: 1, pvNo: 5 }], "get_bank_payments: record 7, id: expected text, got number (and 1 more)"],
-    ["createBankPayment", [{}], { id: "p1", year: 2025, slNo: true }, "create_bank_payment: record p1, slNo: expected text or number, got boolean"],
-    ["updateBankReceipt", ["r1", {}], { id: "r1", year: 2025, bankEntry: 1 }, "update_bank_receipt: record r1, bankEntry: expected text or boolean, got number"],
-    ["getBankReceipts", [2025], [{ id: "r1", year: 2025, favouredTo: ["X"] }], "get_bank_receipts: record r1, favouredTo: expected text, got list"],
-    ["createBankDailyDeposit", [{}], { id: "d1", year: "2025" }, "create_bank_daily_deposit: record d1, year: expected number, got text"],
-    ["getPageConfig", ["bank-payments"], { allowSavingWithoutDocs: "yes" }, "get_page_config: allowSavingWithoutDocs: expected boolean, got text"],
-    ["getPageConfig", ["bank-payments"], { slNoConfig: { restartEveryYear: 0 } }, "get_page_config: slNoConfig.restartEveryYear: expected boolean, got number"],
-    ["getDocumentConfigs", ["BANK_PAYMENT"], [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", isRequired: "true" }], "get_document_configs: item 0, isRequired: expected boolean, got text"],
-    ["getCurrentUser", [], { id: "u1", name: "Ann", role: "admin" }, 'get_current_user: record u1, role: expected one of "ADMIN"|"USER"'],
+    [
+      "getBankPayments",
+      [2025],
+      [{ id: "p 1\n", year: 2025, pvDate: "31/12/2025" }],
+      'get_bank_payments: record "p 1\\n", pvDate: expected an ISO date',
+    ],
+    [
+      "getBankPayments",
+      [2025],
+      [{ id: "p1", year: 2025, documents: [{ type: "INVOICE" }] }],
+      "get_bank_payments: record p1, documents.0.path: expected text, got nothing",
+    ],
+    [
+      "getBankPayments",
+      [2025],
+      [{ id: 7, year: 2025, amount: 1, pvNo: 5 }],
+      "get_bank_payments: record 7, id: expected text, got number (and 1 more)",
+    ],
+    [
+      "createBankPayment",
+      [{}],
+      { id: "p1", year: 2025, slNo: true },
+      "create_bank_payment: record p1, slNo: expected text or number, got boolean",
+    ],
+    [
+      "updateBankReceipt",
+      ["r1", {}],
+      { id: "r1", year: 2025, bankEntry: 1 },
+      "update_bank_receipt: record r1, bankEntry: expected text or boolean, got number",
+    ],
+    [
+      "getBankReceipts",
+      [2025],
+      [{ id: "r1", year: 2025, favouredTo: ["X"] }],
+      "get_bank_receipts: record r1, favouredTo: expected text, got list",
+    ],
+    [
+      "createBankDailyDeposit",
+      [{}],
+      { id: "d1", year: "2025" },
+      "create_bank_daily_deposit: record d1, year: expected number, got text",
+    ],
+    [
+      "getPageConfig",
+      ["bank-payments"],
+      { allowSavingWithoutDocs: "yes" },
+      "get_page_config: allowSavingWithoutDocs: expected boolean, got text",
+    ],
+    [
+      "getPageConfig",
+      ["bank-payments"],
+      { slNoConfig: { restartEveryYear: 0 } },
+      "get_page_config: slNoConfig.restartEveryYear: expected boolean, got number",
+    ],
+    [
+      "getDocumentConfigs",
+      ["BANK_PAYMENT"],
+      [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", isRequired: "true" }],
+      "get_document_configs: item 0, isRequired: expected boolean, got text",
+    ],
+    [
+      "getCurrentUser",
+      [],
+      { id: "u1", name: "Ann", role: "admin" },
+      'get_current_user: record u1, role: expected one of "ADMIN"|"USER"',
+    ],
     ["getCurrentUser", [], "Ann", "get_current_user: reply: expected object, got text"],
-    ["getUsers", [], [{ ...user, permissions: [{ tableId: "bank-payments", allowedColumns: ["pvNo", 3] }] }], "get_users: record u1, permissions.0.allowedColumns.1: expected text, got number"],
+    [
+      "getUsers",
+      [],
+      [{ ...user, permissions: [{ tableId: "bank-payments", allowedColumns: ["pvNo", 3] }] }],
+      "get_users: record u1, permissions.0.allowedColumns.1: expected text, got number",
+    ],
     ["login", ["1234"], { sessionToken: "tok" }, "login: name: expected text, got nothing"],
     ["login", ["1234"], null, "login: reply: expected object, got null"],
     ["getAppConfig", [], { server_url: 5 }, "get_app_config: server_url: expected text, got number"],
@@ -604,6 +804,8 @@ describe("checked replies", () => {
 
   it("cuts a long record id in the message", async () => {
     reply = [{ id: "x".repeat(100), year: 2025, amount: "1" }];
-    await expect(api.getBankPayments(2025)).rejects.toThrow(`get_bank_payments: record "${"x".repeat(40)}…", amount: expected number, got text`);
+    await expect(api.getBankPayments(2025)).rejects.toThrow(
+      `get_bank_payments: record "${"x".repeat(40)}…", amount: expected number, got text`,
+    );
   });
 });

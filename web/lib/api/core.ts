@@ -25,9 +25,7 @@ export function loggableNativeArgs(args: Params): Params {
   if (!("fileData" in args)) return args;
   const data = args.fileData;
   const shown =
-    Array.isArray(data) || ArrayBuffer.isView(data)
-      ? `[${(data as ArrayLike<unknown>).length} bytes]`
-      : "[binary data]";
+    Array.isArray(data) || ArrayBuffer.isView(data) ? `[${(data as ArrayLike<unknown>).length} bytes]` : "[binary data]";
   return { ...args, fileData: shown };
 }
 

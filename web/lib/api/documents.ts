@@ -29,8 +29,7 @@ export const getRecordDocuments = (entityType: string, entityId: string) =>
   sendWsCommand<RecordDocument[]>("get_record_documents", { entityType, entityId });
 export const getRecentDocuments = (entityType: string, limit = 50) =>
   sendWsCommand<RecordDocument[]>("get_recent_documents", { entityType, limit });
-export const getDocumentsByPaths = (paths: string[]) =>
-  sendWsCommand<RecordDocument[]>("get_documents_by_paths", { paths });
+export const getDocumentsByPaths = (paths: string[]) => sendWsCommand<RecordDocument[]>("get_documents_by_paths", { paths });
 export const getSuggestedDocuments = (partyKey: string, docType: string, limit = 5) =>
   sendWsCommand<RecordDocument[]>("get_suggested_documents", { partyKey, docType, limit });
 

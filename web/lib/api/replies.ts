@@ -68,7 +68,9 @@ function expectation(issue: z.core.$ZodIssue): string {
   if (issue.code === "invalid_type") return `expected ${typeName(issue.expected)}`;
   if (issue.code === "invalid_union") {
     const kinds = issue.errors.flatMap((branch) =>
-      branch.filter((inner) => inner.code === "invalid_type" && inner.path.length === 0).map((inner) => typeName((inner as { expected: string }).expected)),
+      branch
+        .filter((inner) => inner.code === "invalid_type" && inner.path.length === 0)
+        .map((inner) => typeName((inner as { expected: string }).expected)),
     );
     if (kinds.length > 0) return `expected ${[...new Set(kinds)].join(" or ")}`;
   }

@@ -62,7 +62,10 @@ export const DEFAULT_TIMINGS: WSClientTimings = {
   maxReconnectDelay: 30000,
 };
 
-export type ProbeFetch = (url: string, init: { signal: AbortSignal }) => Promise<{
+export type ProbeFetch = (
+  url: string,
+  init: { signal: AbortSignal },
+) => Promise<{
   ok: boolean;
   status: number;
   json(): Promise<unknown>;

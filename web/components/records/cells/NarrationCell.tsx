@@ -10,7 +10,10 @@ export function NarrationCell({ text }: { text: string }) {
       <span className="min-w-0 flex-1 truncate font-mono text-xs" title={text}>
         {text}
       </span>
-      <CopyNarrationButton text={text} className="size-6 opacity-0 group-hover/narration:opacity-100 focus-visible:opacity-100" />
+      <CopyNarrationButton
+        text={text}
+        className="size-6 opacity-0 group-hover/narration:opacity-100 focus-visible:opacity-100"
+      />
     </div>
   );
 }

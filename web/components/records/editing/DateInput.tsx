@@ -39,8 +39,10 @@ export interface DateInputChange {
   target: { value: string; name: string };
 }
 
-export interface DateInputProps
-  extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "defaultValue" | "type"> {
+export interface DateInputProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "onChange" | "defaultValue" | "type"
+> {
   /** Display pattern (default "dd/MM/yy"). */
   format?: string;
   /** "yyyy-MM-dd", empty, or a text this field passed on. */

@@ -13,7 +13,14 @@ vi.mock("@/lib/api", () => ({
 import { FieldMemoryInput, LEAVE_DELAY_MS } from "./FieldMemoryInput";
 import { resetFocusTrackingForTests } from "./inputFocusUtils";
 
-const memory = (value: string, useCount = 1, id = value) => ({ id, tableId: "t", columnId: "description", value, useCount, isActive: true });
+const memory = (value: string, useCount = 1, id = value) => ({
+  id,
+  tableId: "t",
+  columnId: "description",
+  value,
+  useCount,
+  isActive: true,
+});
 
 let windowFocused = true;
 
@@ -25,7 +32,11 @@ beforeEach(() => {
   getFieldMemory.mockReset();
   recordFieldMemory.mockReset();
   getFieldMemory.mockImplementation((_table: string, _column: string, linkedColumn?: string) =>
-    Promise.resolve(linkedColumn ? [memory("Freight", 4), memory("Office rent", 2)] : [memory("Office rent"), memory("Stationery"), memory("Freight charges")]),
+    Promise.resolve(
+      linkedColumn
+        ? [memory("Freight", 4), memory("Office rent", 2)]
+        : [memory("Office rent"), memory("Stationery"), memory("Freight charges")],
+    ),
   );
   recordFieldMemory.mockImplementation((request: { value: string }) => Promise.resolve(memory(request.value, 9, "new")));
 });
@@ -97,7 +108,13 @@ describe("FieldMemoryInput suggestions", () => {
   });
 
   it("drops the linked suggestions once the linked value is cleared", async () => {
-    const props = { tableId: "bank-payments", columnId: "description", value: "", onChange: () => undefined, linkedColumnId: "favoredTo" };
+    const props = {
+      tableId: "bank-payments",
+      columnId: "description",
+      value: "",
+      onChange: () => undefined,
+      linkedColumnId: "favoredTo",
+    };
     const { rerender } = render(<FieldMemoryInput {...props} linkedValue="Gulf Logistics" />);
     await act(async () => {
       await Promise.resolve();
@@ -240,7 +257,11 @@ describe("FieldMemoryInput leaving", () => {
       vi.advanceTimersByTime(1);
       await Promise.resolve();
     });
-    expect(recordFieldMemory).toHaveBeenCalledWith({ tableId: "bank-payments", columnId: "description", value: "Courier fees" });
+    expect(recordFieldMemory).toHaveBeenCalledWith({
+      tableId: "bank-payments",
+      columnId: "description",
+      value: "Courier fees",
+    });
     expect(onBlur).toHaveBeenCalledTimes(1);
     // The recorded memory now leads the suggestions.
     fireEvent.focus(input);

@@ -83,14 +83,16 @@ export function FieldMemoryInput({
 
   useEffect(() => {
     let current = true;
-    getFieldMemory(tableId, columnId).then(
-      (reply) => {
-        if (current) setMemories(asList(reply));
-      },
-      () => undefined,
-    ).finally(() => {
-      if (current) setLoading(false);
-    });
+    getFieldMemory(tableId, columnId)
+      .then(
+        (reply) => {
+          if (current) setMemories(asList(reply));
+        },
+        () => undefined,
+      )
+      .finally(() => {
+        if (current) setLoading(false);
+      });
     return () => {
       current = false;
     };
@@ -244,14 +246,25 @@ export function FieldMemoryInput({
       ) : (
         suggestions.map((suggestion, index) => (
           <div key={suggestion.value}>
-            {hasLinked && index === 0 && <div className="px-2 pt-1 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">Suggested</div>}
+            {hasLinked && index === 0 && (
+              <div className="px-2 pt-1 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">Suggested</div>
+            )}
             {hasLinked && index === firstUnlinked && (
               <div className="px-2 pt-1.5 pb-0.5 text-[10px] font-semibold uppercase text-muted-foreground">All</div>
             )}
-            <SuggestionOption index={index} highlighted={index === active} onHighlight={setActive} onChoose={() => choose(suggestion)}>
-              <CheckIcon className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")} />
+            <SuggestionOption
+              index={index}
+              highlighted={index === active}
+              onHighlight={setActive}
+              onChoose={() => choose(suggestion)}
+            >
+              <CheckIcon
+                className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")}
+              />
               <span className="min-w-0 flex-1 truncate">{suggestion.value}</span>
-              {suggestion.linked && hasLinked && <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>}
+              {suggestion.linked && hasLinked && (
+                <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>
+              )}
             </SuggestionOption>
           </div>
         ))

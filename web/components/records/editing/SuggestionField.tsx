@@ -111,7 +111,10 @@ export function SuggestionOption({ index, highlighted, onHighlight, onChoose, ch
       aria-selected={highlighted}
       onMouseEnter={() => onHighlight(index)}
       onClick={onChoose}
-      className={mergeClassNames("flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5", highlighted && "bg-accent text-accent-foreground")}
+      className={mergeClassNames(
+        "flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5",
+        highlighted && "bg-accent text-accent-foreground",
+      )}
     >
       {children}
     </div>

@@ -72,7 +72,16 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const delayedSave = useDelayedSaveTimer();
   const saver = useRowSave({ isNew, recordId, latest, form, stopDelayedSave: delayedSave.stop });
   const { question, cancel } = useFormCancel({ isNew, latest, rowRef, form, saver, delayedSave, leaveScope });
-  const { leaveField, leaveCustomField } = useFieldLeaving({ isNew, recordId, latest, rowRef, form, saver, question, delayedSave });
+  const { leaveField, leaveCustomField } = useFieldLeaving({
+    isNew,
+    recordId,
+    latest,
+    rowRef,
+    form,
+    saver,
+    question,
+    delayedSave,
+  });
   useFormLife({ isNew, latest, form, saver, delayedSave });
 
   // ---- cells ----------------------------------------------------------------------

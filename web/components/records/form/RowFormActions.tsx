@@ -7,7 +7,19 @@ import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 
-function ActionButton({ label, tip, icon, onClick, onCancel }: { label: string; tip: string; icon: ReactNode; onClick: () => void; onCancel: () => void }) {
+function ActionButton({
+  label,
+  tip,
+  icon,
+  onClick,
+  onCancel,
+}: {
+  label: string;
+  tip: string;
+  icon: ReactNode;
+  onClick: () => void;
+  onCancel: () => void;
+}) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>

@@ -129,7 +129,9 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             }}
             onCheckedChange={(next) => {
               const set = next === true;
-              const outcome = config.toggleFlag?.(form.currentValues(), field, set) ?? { changes: { [field]: set } as Partial<V> };
+              const outcome = config.toggleFlag?.(form.currentValues(), field, set) ?? {
+                changes: { [field]: set } as Partial<V>,
+              };
               if ("refused" in outcome) {
                 toast.error(outcome.refused);
                 return;
@@ -192,7 +194,10 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
       return null;
     case "custom":
       return (
-        <div title={emptyMark ? FIELD_IS_EMPTY : undefined} className={mergeClassNames(emptyMark && "rounded-md outline outline-1 outline-destructive/60")}>
+        <div
+          title={emptyMark ? FIELD_IS_EMPTY : undefined}
+          className={mergeClassNames(emptyMark && "rounded-md outline outline-1 outline-destructive/60")}
+        >
           <FieldErrorTooltip error={error ? { message: error } : null}>
             {kind.render({
               field,

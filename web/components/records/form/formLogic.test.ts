@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { buildPaymentRequest, paymentFormValues, paymentNarrationFor, type PaymentFormValues } from "@/components/bank-payments/paymentRules";
+import {
+  buildPaymentRequest,
+  paymentFormValues,
+  paymentNarrationFor,
+  type PaymentFormValues,
+} from "@/components/bank-payments/paymentRules";
 import {
   buildRecordPatch,
   changedFormKeys,
@@ -19,7 +24,10 @@ describe("mapSaveError", () => {
   it.each([
     ["UNIQUE constraint failed: bank_payments.chequeNo", { field: "chequeNo", message: "Cheque no. already exists" }],
     ["UNIQUE constraint failed: bank_payments.pvNo", { field: "pvNo", message: "PV no. already exists" }],
-    ["UNIQUE constraint failed: bank_payments.pvNo, bank_payments.chequeNo", { field: "chequeNo", message: "Cheque no. already exists" }],
+    [
+      "UNIQUE constraint failed: bank_payments.pvNo, bank_payments.chequeNo",
+      { field: "chequeNo", message: "Cheque no. already exists" },
+    ],
     ["UNIQUE constraint failed: bank_payments.slNo", { toast: "UNIQUE constraint failed: bank_payments.slNo" }],
     ["chequeNo must be a text", { toast: "chequeNo must be a text" }],
     ["Request timeout", { toast: "Request timeout" }],
@@ -74,7 +82,11 @@ describe("buildRecordPatch of an edited payment", () => {
     ["the description", () => ({ description: "Office rent" }), { description: "Office rent" }],
     ["a value typed and typed back", () => ({ description: "Rent" }), {}],
     ["the cheque number edited", () => ({ chequeNo: "77" }), { chequeNo: "000077" }],
-    ["a flag ticked, with its status", () => ({ bankReconciled: true, status: "COMPLETED" }), { bankReconciled: "Yes", status: "COMPLETED" }],
+    [
+      "a flag ticked, with its status",
+      () => ({ bankReconciled: true, status: "COMPLETED" }),
+      { bankReconciled: "Yes", status: "COMPLETED" },
+    ],
     ["a flag written OK cleared", () => ({ pdcEntry: false }), { pdcEntry: "" }],
     ["the realised date cleared", () => ({ realizedDate: "" }), { realizedDate: null }],
     ["a date moved", () => ({ pvDate: "2025-03-09" }), { pvDate: "2025-03-09T00:00:00.000Z" }],
@@ -90,7 +102,12 @@ describe("buildRecordPatch of an edited payment", () => {
     const opened = paymentFormValues(placeholderRow);
     const values = { ...opened, chequeNo: "000123", amount: 50 };
     const request = buildPaymentRequest(values, 2025, paymentNarrationFor(values));
-    const patch = buildRecordPatch({ request, changedKeys: changedFormKeys(values, opened), derivedKeys: ["narration"], row: placeholderRow });
+    const patch = buildRecordPatch({
+      request,
+      changedKeys: changedFormKeys(values, opened),
+      derivedKeys: ["narration"],
+      row: placeholderRow,
+    });
     expect(patch).toEqual({
       chequeNo: "000123",
       amount: 50,
@@ -123,7 +140,11 @@ describe("opening the form", () => {
 
   it.each([
     ["the add row", { adding: true as const, rowsOnPage: 9 }, 10],
-    ["an edited row, by its place in the held rows", { adding: false as const, id: "c", rows: [{ id: "a" }, { id: "b" }, { id: "c" }] }, 3],
+    [
+      "an edited row, by its place in the held rows",
+      { adding: false as const, id: "c", rows: [{ id: "a" }, { id: "b" }, { id: "c" }] },
+      3,
+    ],
     ["a row no longer held", { adding: false as const, id: "z", rows: [{ id: "a" }] }, 0],
   ])("numbers %s", (_name, input, position) => {
     expect(formRowPosition(input)).toBe(position);
@@ -136,13 +157,25 @@ describe("field errors that stop a submit", () => {
 
   it.each([
     ["nothing held, nothing found", {}, {}, false, {}],
-    ["issues of the full validation on a changed row", {}, { amount: "Amount must be a number" }, false, { amount: "Amount must be a number" }],
+    [
+      "issues of the full validation on a changed row",
+      {},
+      { amount: "Amount must be a number" },
+      false,
+      { amount: "Amount must be a number" },
+    ],
     ["only what is held on an unchanged row", {}, YEAR_ISSUE, true, {}],
     ["a held error still found, on an unchanged row", YEAR_ISSUE, YEAR_ISSUE, true, YEAR_ISSUE],
     ["a taken unique value, which validation cannot find again", TAKEN, {}, true, TAKEN],
     ["a taken unique value beside the issues found", TAKEN, YEAR_ISSUE, false, { ...YEAR_ISSUE, ...TAKEN }],
     ["a held error since put right", YEAR_ISSUE, {}, false, {}],
-    ["a held error as validation words it now", { pvDate: "Invalid date format - expected DD/MM/YY" }, { pvDate: "Invalid date" }, true, { pvDate: "Invalid date" }],
+    [
+      "a held error as validation words it now",
+      { pvDate: "Invalid date format - expected DD/MM/YY" },
+      { pvDate: "Invalid date" },
+      true,
+      { pvDate: "Invalid date" },
+    ],
     ["a message on a unique field that is not its taken message", { chequeNo: "Cheque Number is required" }, {}, false, {}],
   ])("%s", (_name, held, fresh, unchanged, expected) => {
     expect(submitBlockingErrors({ held, fresh, uniqueFields: UNIQUE, unchanged })).toEqual(expected);

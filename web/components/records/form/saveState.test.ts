@@ -24,7 +24,12 @@ describe("save gate", () => {
 
 describe("save reducer", () => {
   it.each<[string, SaveState, SaveEvent, SaveState]>([
-    ["an ask while an update runs is queued", updating, { type: "request", close: false }, { ...updating, queued: { close: false } }],
+    [
+      "an ask while an update runs is queued",
+      updating,
+      { type: "request", close: false },
+      { ...updating, queued: { close: false } },
+    ],
     [
       "a queued save closes after when any ask did",
       { ...updating, queued: { close: true } },
@@ -51,7 +56,12 @@ describe("save reducer", () => {
       { ...updating, status: "failed", queued: { close: true } },
     ],
     ["a failed create leaves the row uncreated", creating, { type: "fail" }, { ...updating, status: "failed" }],
-    ["the queued save is taken up", { ...updating, status: "saved", queued: { close: false } }, { type: "dequeue" }, { ...updating, status: "saved" }],
+    [
+      "the queued save is taken up",
+      { ...updating, status: "saved", queued: { close: false } },
+      { type: "dequeue" },
+      { ...updating, status: "saved" },
+    ],
     ["closing closes", updating, { type: "close" }, { ...updating, closed: true }],
   ])("%s", (_name, state, event, next) => {
     expect(saveReducer(state, event)).toEqual(next);

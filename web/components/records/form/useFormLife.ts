@@ -22,7 +22,13 @@ export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
   delayedSave: DelayedSaveTimer;
 }
 
-export function useFormLife<V extends FormValues, R extends TableRecord>({ isNew, latest, form, saver, delayedSave }: FormLifeOptions<V, R>) {
+export function useFormLife<V extends FormValues, R extends TableRecord>({
+  isNew,
+  latest,
+  form,
+  saver,
+  delayedSave,
+}: FormLifeOptions<V, R>) {
   const { valuesRef, snapshotRef, setValues, isUnchanged } = form;
 
   useEffect(() => {

@@ -11,7 +11,14 @@ import { toast } from "sonner";
 import { formatError, logger, recordFieldMemory } from "@/lib/api";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { TableRecord } from "../table/types";
-import { buildRecordPatch, changedFormKeys, formSnapshot, mapSaveError, submitBlockingErrors, type FormValues } from "./formLogic";
+import {
+  buildRecordPatch,
+  changedFormKeys,
+  formSnapshot,
+  mapSaveError,
+  submitBlockingErrors,
+  type FormValues,
+} from "./formLogic";
 import { textValue } from "./rowFormConfig";
 import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
@@ -141,9 +148,13 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       const value = textValue(saved[memory.columnId]).trim();
       const linkedValue = textValue(saved[memory.linkedColumnId]).trim();
       if (value !== "" && linkedValue !== "") {
-        recordFieldMemory({ tableId: memory.tableId, columnId: memory.columnId, value, linkedColumnId: memory.linkedColumnId, linkedValue }).catch(
-          () => undefined,
-        );
+        recordFieldMemory({
+          tableId: memory.tableId,
+          columnId: memory.columnId,
+          value,
+          linkedColumnId: memory.linkedColumnId,
+          linkedValue,
+        }).catch(() => undefined);
       }
     }
     snapshotRef.current = saved;
@@ -197,4 +208,3 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     wasSubmitted: () => state.current.submitted,
   };
 }
-

@@ -21,7 +21,10 @@ import { FilterValueList } from "./FilterValueList";
 const NO_ENTRIES: readonly FacetEntry[] = [];
 
 function currentFilter(value: Partial<ColumnValuesFilter> | undefined): ColumnValuesFilter {
-  return { values: Array.isArray(value?.values) ? value.values : [], search: typeof value?.search === "string" ? value.search : "" };
+  return {
+    values: Array.isArray(value?.values) ? value.values : [],
+    search: typeof value?.search === "string" ? value.search : "",
+  };
 }
 
 /**
@@ -30,15 +33,28 @@ function currentFilter(value: Partial<ColumnValuesFilter> | undefined): ColumnVa
  * column when not given). A checkbox column (`flag`) lists its cells as their
  * tick boxes read them.
  */
-export function ColumnFilterPopover({ column, filterValue, flag = false }: { column: EngineColumn; filterValue?: unknown; flag?: boolean }) {
+export function ColumnFilterPopover({
+  column,
+  filterValue,
+  flag = false,
+}: {
+  column: EngineColumn;
+  filterValue?: unknown;
+  flag?: boolean;
+}) {
   const popover = useLazyOverlay();
   const { open, setOpen } = popover;
-  const filter = currentFilter((filterValue === undefined ? column.getFilterValue() : filterValue) as Partial<ColumnValuesFilter> | undefined);
+  const filter = currentFilter(
+    (filterValue === undefined ? column.getFilterValue() : filterValue) as Partial<ColumnValuesFilter> | undefined,
+  );
   const chosen = filter.values;
   const chosenSet = useMemo(() => new Set(chosen), [chosen]);
   // The column's values only matter while the popover is open; sorted once per change of them, narrowed per key.
   const facets = open ? column.getFacetedUniqueValues() : null;
-  const allEntries = useMemo(() => (facets ? facetList(facets, flag ? flagFilterText : cellFilterText) : NO_ENTRIES), [facets, flag]);
+  const allEntries = useMemo(
+    () => (facets ? facetList(facets, flag ? flagFilterText : cellFilterText) : NO_ENTRIES),
+    [facets, flag],
+  );
   const entries = useMemo(() => entriesMatching(allEntries, filter.search), [allEntries, filter.search]);
   const searchBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);

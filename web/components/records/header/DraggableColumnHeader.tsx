@@ -69,7 +69,15 @@ export interface DraggableColumnHeaderProps {
 }
 
 /** The type button and its "Property Settings" menu: sorting, and the column's type and format. */
-function ColumnTypeMenu({ column, meta, onChange }: { column: EngineHeader["column"]; meta: ColumnMeta; onChange: (meta: ColumnMeta) => void }) {
+function ColumnTypeMenu({
+  column,
+  meta,
+  onChange,
+}: {
+  column: EngineHeader["column"];
+  meta: ColumnMeta;
+  onChange: (meta: ColumnMeta) => void;
+}) {
   const TypeGlyph = TYPE_ICONS[meta.type] ?? TypeIcon;
   return (
     <LazyDropdownMenu
@@ -150,7 +158,16 @@ function useFullLabelTooltip() {
   return { label, tooltip, measure };
 }
 
-function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sortedState, filterValue, resizing }: DraggableColumnHeaderProps) {
+function HeaderCell({
+  header,
+  children,
+  meta,
+  onMetaChange,
+  width,
+  sorted: sortedState,
+  filterValue,
+  resizing,
+}: DraggableColumnHeaderProps) {
   const { column } = header;
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: column.id,
@@ -208,7 +225,9 @@ function HeaderCell({ header, children, meta, onMetaChange, width, sorted: sorte
             <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
           )}
         </button>
-        {!SPECIAL_COLUMNS.has(column.id) && <ColumnFilterPopover column={column} filterValue={filterValue} flag={meta.type === "checkbox"} />}
+        {!SPECIAL_COLUMNS.has(column.id) && (
+          <ColumnFilterPopover column={column} filterValue={filterValue} flag={meta.type === "checkbox"} />
+        )}
       </div>
       {column.getCanResize() && (
         <div

@@ -55,7 +55,14 @@ function open() {
   };
   const lastFilter = () => seen[seen.length - 1] as ColumnValuesFilter | undefined;
   const line = (label: string) => within(listbox()).getByText(label).closest('[role="option"]') as HTMLElement;
-  return { listbox, lines, line, active, lastFilter, search: () => document.querySelector<HTMLInputElement>('input[aria-label="Search values"]')! };
+  return {
+    listbox,
+    lines,
+    line,
+    active,
+    lastFilter,
+    search: () => document.querySelector<HTMLInputElement>('input[aria-label="Search values"]')!,
+  };
 }
 
 describe("the filter's value list at 10,000 values", () => {
@@ -137,6 +144,8 @@ describe("the filter's value list at 10,000 values", () => {
     fireEvent.click(line("v-0000"));
     fireEvent.click(screen.getByText("Select all"));
     expect(lastFilter()?.values).toHaveLength(100);
-    expect(new Set(lastFilter()?.values)).toEqual(new Set(Array.from({ length: 100 }, (_, i) => `v-00${String(i).padStart(2, "0")}`)));
+    expect(new Set(lastFilter()?.values)).toEqual(
+      new Set(Array.from({ length: 100 }, (_, i) => `v-00${String(i).padStart(2, "0")}`)),
+    );
   });
 });

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { BLANK_LABEL, columnValuesFilterFn, facetEntries, flagFilterText, flagValuesFilterFn, makeColumnFilter } from "./columnValuesFilter";
+import {
+  BLANK_LABEL,
+  columnValuesFilterFn,
+  facetEntries,
+  flagFilterText,
+  flagValuesFilterFn,
+  makeColumnFilter,
+} from "./columnValuesFilter";
 
 function rowOf(record: Record<string, unknown>) {
   return { original: record, getValue: (id: string) => record[id] };

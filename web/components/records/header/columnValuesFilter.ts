@@ -106,6 +106,10 @@ export function entriesMatching(entries: readonly FacetEntry[], search: string):
 }
 
 /** The column's values as the popover lists them for a search text: `facetList` narrowed by `entriesMatching`. */
-export function facetEntries(counts: ReadonlyMap<unknown, number>, search = "", textOf: FilterTextOf = cellFilterText): FacetEntry[] {
+export function facetEntries(
+  counts: ReadonlyMap<unknown, number>,
+  search = "",
+  textOf: FilterTextOf = cellFilterText,
+): FacetEntry[] {
   return [...entriesMatching(facetList(counts, textOf), search)];
 }

@@ -14,10 +14,22 @@ const ids = (list: readonly BankPayment[]) => list.map((r) => r.id);
 
 describe("mergePageChange", () => {
   it.each<[string, DataChange, string[]]>([
-    ["a create of a new row is appended", { type: "BankPayment", action: "create", data: { id: "d", year: 2025 } }, ["a", "b", "c", "d"]],
-    ["a create under the entity type name", { type: "BANK_PAYMENT", action: "create", data: { id: "d", year: 2025 } }, ["a", "b", "c", "d"]],
+    [
+      "a create of a new row is appended",
+      { type: "BankPayment", action: "create", data: { id: "d", year: 2025 } },
+      ["a", "b", "c", "d"],
+    ],
+    [
+      "a create under the entity type name",
+      { type: "BANK_PAYMENT", action: "create", data: { id: "d", year: 2025 } },
+      ["a", "b", "c", "d"],
+    ],
     ["a create of a shown row", { type: "BankPayment", action: "create", data: { id: "b", year: 2025 } }, ["a", "b", "c"]],
-    ["a create of another working year", { type: "BankPayment", action: "create", data: { id: "d", year: 2024 } }, ["a", "b", "c"]],
+    [
+      "a create of another working year",
+      { type: "BankPayment", action: "create", data: { id: "d", year: 2024 } },
+      ["a", "b", "c"],
+    ],
     ["a delete", { type: "BankPayment", action: "delete", id: "b" }, ["a", "c"]],
     ["a batch delete", { type: "BankPayment", action: "batch_delete", ids: ["a", "c", "x"] }, ["b"]],
     ["a change of receipts", { type: "BankReceipt", action: "create", data: { id: "d", year: 2025 } }, ["a", "b", "c"]],

@@ -30,7 +30,11 @@ function isRecord(value: unknown): value is Record<string, unknown> {
  * array comes back when nothing changed, so applying a change twice is the
  * same as applying it once.
  */
-export function mergePageChange<T extends PageRow>(rows: readonly T[], change: DataChange | null | undefined, rules: ChangeRules<T>): readonly T[] {
+export function mergePageChange<T extends PageRow>(
+  rows: readonly T[],
+  change: DataChange | null | undefined,
+  rules: ChangeRules<T>,
+): readonly T[] {
   if (!change || !isChangeOf(change, rules.kind)) return rows;
   const data = isRecord(change.data) ? change.data : undefined;
   if (change.action === "create" && data && typeof data.year === "number" && data.year !== rules.year) return rows;

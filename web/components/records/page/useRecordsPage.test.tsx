@@ -38,7 +38,11 @@ const KIND: RecordsPageKind<PaymentRow> = {
   update: (...args) => update(...args),
   remove: (...args) => remove(...args),
   removeBatch: (...args) => removeBatch(...args),
-  texts: { deleted: "Bank payment deleted successfully", batchDeleted: (n) => `${n} bank payments deleted successfully`, deleteFailed: "Error deleting bank payment:" },
+  texts: {
+    deleted: "Bank payment deleted successfully",
+    batchDeleted: (n) => `${n} bank payments deleted successfully`,
+    deleteFailed: "Error deleting bank payment:",
+  },
 };
 
 const payment = (id: string, year = 2025) => ({ id, year, amount: 0, status: "PENDING" });
@@ -182,12 +186,30 @@ describe("changes", () => {
 });
 
 describe("allowedColumnsOf", () => {
-  const user = (role: "ADMIN" | "USER", permissions: User["permissions"]): User => ({ id: "u", name: "U", role, isActive: true, permissions });
+  const user = (role: "ADMIN" | "USER", permissions: User["permissions"]): User => ({
+    id: "u",
+    name: "U",
+    role,
+    isActive: true,
+    permissions,
+  });
   it.each([
     ["no user", null, null],
-    ["a user without a permission for the table", user("USER", [{ tableId: "bank-receipts", allowedColumns: ["party"], canDelete: false }]), null],
-    ["a user with a list", user("USER", [{ tableId: "bank-payments", allowedColumns: ["pvNo", "amount"], canDelete: false }]), ["pvNo", "amount"]],
-    ["a user with a JSON text", user("USER", [{ tableId: "bank-payments", allowedColumns: '["amount"]', canDelete: true }]), ["amount"]],
+    [
+      "a user without a permission for the table",
+      user("USER", [{ tableId: "bank-receipts", allowedColumns: ["party"], canDelete: false }]),
+      null,
+    ],
+    [
+      "a user with a list",
+      user("USER", [{ tableId: "bank-payments", allowedColumns: ["pvNo", "amount"], canDelete: false }]),
+      ["pvNo", "amount"],
+    ],
+    [
+      "a user with a JSON text",
+      user("USER", [{ tableId: "bank-payments", allowedColumns: '["amount"]', canDelete: true }]),
+      ["amount"],
+    ],
     ["an administrator", user("ADMIN", [{ tableId: "bank-payments", allowedColumns: ["amount"], canDelete: true }]), null],
   ])("%s", (_name, who, expected) => {
     expect(allowedColumnsOf(who, "bank-payments")).toEqual(expected);

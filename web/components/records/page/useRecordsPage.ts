@@ -12,14 +12,7 @@ import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
 import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/records";
 import { parseStringList } from "@/lib/uiUtils";
-import {
-  appendRows,
-  mergePageChange,
-  patchRow,
-  removeRows,
-  restoreRow,
-  type PageRow,
-} from "./recordsPageLogic";
+import { appendRows, mergePageChange, patchRow, removeRows, restoreRow, type PageRow } from "./recordsPageLogic";
 
 export interface RecordsPageKind<T extends PageRow> {
   kind: RecordKind;
@@ -142,7 +135,9 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
           logger.debug(`${page.logTag} Ignoring event - type mismatch:`, change?.type);
           return;
         }
-        changeRows((current) => mergePageChange(current, change, { kind: page.kind, year: workingYear, normalize: page.normalize }));
+        changeRows((current) =>
+          mergePageChange(current, change, { kind: page.kind, year: workingYear, normalize: page.normalize }),
+        );
       }),
     [changeRows],
   );

@@ -2,7 +2,13 @@
 // payment type and the form of a typed date. Each page adds its own rules
 // (dates in the working year, unique numbers, amounts) around these.
 
-import { DEFAULT_DATE_FORMAT, formatMaskedDigits, isValidDayMonthYear, parseDateFormat, readMaskedDigits } from "@/lib/dateFormatUtils";
+import {
+  DEFAULT_DATE_FORMAT,
+  formatMaskedDigits,
+  isValidDayMonthYear,
+  parseDateFormat,
+  readMaskedDigits,
+} from "@/lib/dateFormatUtils";
 import type { RequiredFieldsMap } from "@/lib/records";
 
 /** One validation issue: the field name as its path, the message as its text. */

@@ -16,6 +16,9 @@ describe("computeRowAlerts with a cache", () => {
     const replaced = { ...record, realizedDate: "2025-03-05T00:00:00.000Z" };
     expect(computeRowAlerts([replaced], "payments", "ADMIN", after, cache).get("p1")?.type).toBe("bank_entry");
     // A receipt reads its own realisation date: the same object gives the receipt rule, not the cached payment one.
-    expect(computeRowAlerts([replaced], "receipts", "ADMIN", after, cache).get("p1")).toMatchObject({ type: "past_due", table: "BankReceipt" });
+    expect(computeRowAlerts([replaced], "receipts", "ADMIN", after, cache).get("p1")).toMatchObject({
+      type: "past_due",
+      table: "BankReceipt",
+    });
   });
 });

@@ -51,7 +51,13 @@ function paymentAlert(record: AlertRecord, today: number): Omit<RowAlert, "recor
   const label = chequeLabel(record.chequeNo);
   const chequeDate = time(record.chequeDate);
   const pvDate = time(record.pvDate);
-  if (record.paymentType === "CHEQUE" && chequeDate !== null && pvDate !== null && chequeDate > pvDate && !isFlagSet(record.pdcEntry)) {
+  if (
+    record.paymentType === "CHEQUE" &&
+    chequeDate !== null &&
+    pvDate !== null &&
+    chequeDate > pvDate &&
+    !isFlagSet(record.pdcEntry)
+  ) {
     return { type: "pdc_entry", severity: "warning", message: `PDC entry not made — ${label}` };
   }
   if (present(record.realizedDate) && !isFlagSet(record.bankEntry)) {

@@ -109,8 +109,7 @@ describeInTimeZones("narrations", () => {
     description: "Freight",
     amount: 1234.5,
   };
-  const chequeText =
-    "CHQ# 000123 DT: 01/03/25; Ref: PJV: 1001 DT: 01/03/25 ISSUED TO Gulf Logistics FOR Freight AED 1,234.50";
+  const chequeText = "CHQ# 000123 DT: 01/03/25; Ref: PJV: 1001 DT: 01/03/25 ISSUED TO Gulf Logistics FOR Freight AED 1,234.50";
 
   it.each<[string, PaymentNarrationInput, string]>([
     ["a complete cheque", cheque, chequeText],
@@ -170,11 +169,7 @@ describeInTimeZones("narrations", () => {
   };
 
   it.each<[string, ReceiptNarrationInput, string]>([
-    [
-      "a cheque",
-      chequeReceipt,
-      "CHQ# 445566 DT: 02/03/25 RECEIVED FROM Metro Electricals DEPOSITED ON 04/03/25 AED 980.00",
-    ],
+    ["a cheque", chequeReceipt, "CHQ# 445566 DT: 02/03/25 RECEIVED FROM Metro Electricals DEPOSITED ON 04/03/25 AED 980.00"],
     [
       "a realised cheque with a reference",
       { ...chequeReceipt, ref: "INV-9", realizationDate: "2025-03-06" },
@@ -216,13 +211,16 @@ describeInTimeZones("narrations", () => {
     expect(buildDepositNarration(input)).toBe(expected);
   });
 
-  it.each([...Object.values(DATE_FORMATS), "d MMM yyyy", "yy/MM/yyyy", "dd.MM.yyyy"])("formats %s as the date library does", (pattern) => {
-    for (const value of ["2025-03-07", "1999-12-31T00:00:00.000Z", new Date(2024, 1, 29, 15, 30)]) {
-      const expected = formatDate(value instanceof Date ? value : readRecordDate(value)!, pattern);
-      expect(formatRecordDate(value, pattern)).toBe(expected);
-    }
-    expect(formatRecordDate("2025-02-30", pattern)).toBe("");
-  });
+  it.each([...Object.values(DATE_FORMATS), "d MMM yyyy", "yy/MM/yyyy", "dd.MM.yyyy"])(
+    "formats %s as the date library does",
+    (pattern) => {
+      for (const value of ["2025-03-07", "1999-12-31T00:00:00.000Z", new Date(2024, 1, 29, 15, 30)]) {
+        const expected = formatDate(value instanceof Date ? value : readRecordDate(value)!, pattern);
+        expect(formatRecordDate(value, pattern)).toBe(expected);
+      }
+      expect(formatRecordDate("2025-02-30", pattern)).toBe("");
+    },
+  );
 
   it("reads a calendar date travelling as midnight UTC as its own day", () => {
     expect(formatRecordDate("2025-03-07T00:00:00.000Z", "dd/MM/yyyy")).toBe("07/03/2025");
@@ -253,7 +251,11 @@ describe("row alerts", () => {
       { chequeDate: "2025-06-01", realizedDate: "2025-06-03", bankEntry: "Yes" },
       "reconciliation info Bank entry done — reconcile in statement, Chq# 123",
     ],
-    ["a settled cheque", { chequeDate: "2025-06-01", realizedDate: "2025-06-03", bankEntry: "Yes", bankReconciled: "Yes" }, null],
+    [
+      "a settled cheque",
+      { chequeDate: "2025-06-01", realizedDate: "2025-06-03", bankEntry: "Yes", bankReconciled: "Yes" },
+      null,
+    ],
     [
       "a past cheque not realised",
       { chequeDate: "2025-06-14T00:00:00.000Z", pdcEntry: "Yes" },

@@ -178,10 +178,18 @@ describe("DataTable search highlighting", () => {
     const [rows, setRows] = useState(initial);
     return (
       <>
-        <button type="button" onClick={() => setRows((list) => list.map((row) => (row.id === "p1" ? { ...row, favoredTo: "Gulf Traders and Gulf Co" } : row)))}>
+        <button
+          type="button"
+          onClick={() =>
+            setRows((list) => list.map((row) => (row.id === "p1" ? { ...row, favoredTo: "Gulf Traders and Gulf Co" } : row)))
+          }
+        >
           edit
         </button>
-        <button type="button" onClick={() => setRows((list) => list.map((row) => (row.id === "p1" ? { ...row, favoredTo: "gulf" } : row)))}>
+        <button
+          type="button"
+          onClick={() => setRows((list) => list.map((row) => (row.id === "p1" ? { ...row, favoredTo: "gulf" } : row)))}
+        >
           shorten
         </button>
         <DataTable<Payment> columns={columns} data={rows} />
@@ -262,7 +270,9 @@ describe("DataTable columns", () => {
     expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1);
     const [tableId, settings, types] = mocks.saveTablePreferences.mock.calls[0];
     expect(tableId).toBe("bank-payments");
-    expect(settings.columnOrder).toEqual(["select", "slNo", "pvNo", "pvDate", "favoredTo", "amount", "status", "docs", "actions"].filter((id) => id !== "select"));
+    expect(settings.columnOrder).toEqual(
+      ["select", "slNo", "pvNo", "pvDate", "favoredTo", "amount", "status", "docs", "actions"].filter((id) => id !== "select"),
+    );
     expect(settings.columnSizing).toMatchObject({ slNo: 60, pvDate: 130, amount: 120, favoredTo: 150, docs: 200 });
     expect(types.amount).toEqual({ type: "number", format: "decimal-separator" });
   });
@@ -273,13 +283,21 @@ describe("DataTable columns", () => {
     const statusHeader = document.querySelector('thead th[data-column-id="status"]') as HTMLElement;
     fireEvent.click(within(statusHeader).getByLabelText("Filter column"));
     const list = () => within(screen.getByRole("listbox", { name: "Column values" }));
-    expect(list().getAllByRole("option").map((item) => item.textContent)).toEqual(["PENDING6", "COMPLETED3"]);
+    expect(
+      list()
+        .getAllByRole("option")
+        .map((item) => item.textContent),
+    ).toEqual(["PENDING6", "COMPLETED3"]);
     fireEvent.click(list().getByText("PENDING"));
     expect(new Set([...bodyRows()].map((row) => cell(row.getAttribute("data-row-id")!, "status").textContent))).toEqual(
       new Set(["PENDING"]),
     );
     fireEvent.change(screen.getByLabelText("Search values"), { target: { value: "comp" } });
-    expect(list().getAllByRole("option").map((item) => item.textContent)).toEqual(["COMPLETED3"]);
+    expect(
+      list()
+        .getAllByRole("option")
+        .map((item) => item.textContent),
+    ).toEqual(["COMPLETED3"]);
     expect(bodyRows()).toHaveLength(6);
     fireEvent.click(screen.getByText("Clear filter"));
     expect(bodyRows()).toHaveLength(9);
@@ -287,14 +305,19 @@ describe("DataTable columns", () => {
 });
 
 describe("DataTable cells and rows", () => {
-  const receipts = (realizationDate: string | null): Payment[] => [
-    { ...payments(1)[0], bankReconciled: "", realizationDate },
-  ];
+  const receipts = (realizationDate: string | null): Payment[] => [{ ...payments(1)[0], bankReconciled: "", realizationDate }];
   const withFlag = [...columns, { accessorKey: "bankReconciled", header: "BANK RECO", meta: { type: "checkbox" as const } }];
 
   it("ticks bank reconciliation of a realised receipt with its status in one patch", async () => {
     const onUpdate = vi.fn();
-    render(<DataTable<Payment> columns={withFlag} data={receipts("2025-03-05T00:00:00.000Z")} entityType="BANK_RECEIPT" onUpdate={onUpdate} />);
+    render(
+      <DataTable<Payment>
+        columns={withFlag}
+        data={receipts("2025-03-05T00:00:00.000Z")}
+        entityType="BANK_RECEIPT"
+        onUpdate={onUpdate}
+      />,
+    );
     await settle();
     fireEvent.click(screen.getByRole("checkbox", { name: "bankReconciled" }));
     expect(onUpdate).toHaveBeenCalledWith("p1", { bankReconciled: "Yes", status: "COMPLETED" });
@@ -332,7 +355,16 @@ describe("DataTable cells and rows", () => {
     expect(props.initialData?.id).toBe("p2");
     expect(props.initialFocusField).toBe("favoredTo");
     expect(props.rowIndex).toBe(1);
-    expect(props.columns.map((column) => column.id)).toEqual(["slNo", "pvNo", "pvDate", "favoredTo", "amount", "status", "docs", "actions"]);
+    expect(props.columns.map((column) => column.id)).toEqual([
+      "slNo",
+      "pvNo",
+      "pvDate",
+      "favoredTo",
+      "amount",
+      "status",
+      "docs",
+      "actions",
+    ]);
     fireEvent.click(screen.getByText("cancel"));
     expect(rowIds()).toEqual(["p1", "p2", "p3"]);
 
@@ -379,7 +411,13 @@ describe("DataTable cells and rows", () => {
   });
 
   it("shows a row's alert as text above the cell the pointer enters", async () => {
-    const alert: RowAlert = { type: "past_due", severity: "warning", message: "<img src=x> Cheque date passed", recordId: "p1", table: "BankPayment" };
+    const alert: RowAlert = {
+      type: "past_due",
+      severity: "warning",
+      message: "<img src=x> Cheque date passed",
+      recordId: "p1",
+      table: "BankPayment",
+    };
     renderTable({ data: payments(2), rowAlerts: new Map([["p1", alert]]) });
     await settle();
     expect(document.querySelector('tr[data-row-id="p1"]')).toHaveClass("row-alert-warning");

@@ -76,7 +76,10 @@ export function DataTable<T extends TableRecord>({
   const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: 10 });
   const picked = useRowSelection(selection, data);
   const search = useTableSearch({ data, whenEditLeft, ...layout });
-  const changeSorting = useCallback((updater: Updater<SortingState>) => whenEditLeft(() => setSorting(updater)), [whenEditLeft]);
+  const changeSorting = useCallback(
+    (updater: Updater<SortingState>) => whenEditLeft(() => setSorting(updater)),
+    [whenEditLeft],
+  );
 
   const table = useTable({
     features: recordTableFeatures,
@@ -109,7 +112,11 @@ export function DataTable<T extends TableRecord>({
   const clampedIndex = clampPageIndex(pagination.pageIndex, filteredCount, pagination.pageSize);
   if (clampedIndex !== pagination.pageIndex) setPagination((previous) => ({ ...previous, pageIndex: clampedIndex }));
 
-  const selectAll = usePageSelection(picked.rowSelection, picked.setRowSelection, pageRows.map((row) => row.id));
+  const selectAll = usePageSelection(
+    picked.rowSelection,
+    picked.setRowSelection,
+    pageRows.map((row) => row.id),
+  );
   const rowMenu = useRowMenu(customActions);
   const focus = useRecordFocus({ table, data, dataIds: picked.dataIds, pageSize: pagination.pageSize, setPagination });
   useTablePreferences(tableId, layout.columnOrder, layout.columnSizing, layout.columnTypes);
@@ -125,8 +132,17 @@ export function DataTable<T extends TableRecord>({
     ...layout,
   });
   const resizingColumn = table.state.columnResizing?.isResizingColumn;
-  const pending = useMemo(() => (pendingIds instanceof Set ? pendingIds : pendingIds ? new Set(pendingIds) : NO_PENDING), [pendingIds]);
-  const formContext = { columns: drawn.formColumns, columnTypes: layout.effectiveTypes, documentConfigs, pageConfig, requiredFields };
+  const pending = useMemo(
+    () => (pendingIds instanceof Set ? pendingIds : pendingIds ? new Set(pendingIds) : NO_PENDING),
+    [pendingIds],
+  );
+  const formContext = {
+    columns: drawn.formColumns,
+    columnTypes: layout.effectiveTypes,
+    documentConfigs,
+    pageConfig,
+    requiredFields,
+  };
   const showEmpty = !adding && (data.length === 0 || filteredCount === 0);
   const { selectedIds, rowSelection } = picked;
 
@@ -195,7 +211,9 @@ export function DataTable<T extends TableRecord>({
             renderActions={rowMenu.renderActions}
           />
         </table>
-        {showEmpty && <NoRowsNotice noRecords={data.length === 0} search={search.search.trim()} onAdd={RowForm ? openAdd : undefined} />}
+        {showEmpty && (
+          <NoRowsNotice noRecords={data.length === 0} search={search.search.trim()} onAdd={RowForm ? openAdd : undefined} />
+        )}
       </div>
       {onBatchDelete && (
         <BulkDelete

@@ -68,7 +68,12 @@ export function DataTableBody<T extends TableRecord>({
   renderActions,
 }: DataTableBodyProps<T>) {
   return (
-    <tbody ref={bodyRef} onPointerOver={tooltip.onPointerOver} onPointerMove={tooltip.onPointerMove} onPointerLeave={tooltip.onPointerLeave}>
+    <tbody
+      ref={bodyRef}
+      onPointerOver={tooltip.onPointerOver}
+      onPointerMove={tooltip.onPointerMove}
+      onPointerLeave={tooltip.onPointerLeave}
+    >
       {adding && RowForm && <RowForm {...formContext} rowIndex={rows.length} onSuccess={closeAdd} onCancel={closeAdd} />}
       {rows.map((row, index) => {
         const record = row.original;

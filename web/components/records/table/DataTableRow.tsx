@@ -49,12 +49,22 @@ export interface DataTableRowProps<T extends TableRecord = TableRecord> {
   rowRef?: Ref<HTMLTableRowElement>;
 }
 
-function RowActionsMenu<T extends TableRecord>({ record, renderActions }: { record: T; renderActions: (record: T) => ReactNode }) {
+function RowActionsMenu<T extends TableRecord>({
+  record,
+  renderActions,
+}: {
+  record: T;
+  renderActions: (record: T) => ReactNode;
+}) {
   return (
     <LazyDropdownMenu
       content={{ align: "end" }}
       trigger={
-        <button type="button" aria-label="Row actions" className="inline-flex size-7 items-center justify-center rounded hover:bg-accent">
+        <button
+          type="button"
+          aria-label="Row actions"
+          className="inline-flex size-7 items-center justify-center rounded hover:bg-accent"
+        >
           <MoreHorizontalIcon className="size-4" />
         </button>
       }
@@ -100,8 +110,18 @@ function DataTableRowInner<T extends TableRecord>({
         const value = column.read(record);
         if (column.id === SELECT_COLUMN) {
           return (
-            <td key={column.id} data-column-id={column.id} style={{ width: column.width }} className="px-2" onClick={(event) => event.stopPropagation()}>
-              <TableCheckbox aria-label="Select row" checked={selected} onCheckedChange={(next) => onToggleSelected(rowId, next)} />
+            <td
+              key={column.id}
+              data-column-id={column.id}
+              style={{ width: column.width }}
+              className="px-2"
+              onClick={(event) => event.stopPropagation()}
+            >
+              <TableCheckbox
+                aria-label="Select row"
+                checked={selected}
+                onCheckedChange={(next) => onToggleSelected(rowId, next)}
+              />
             </td>
           );
         }

@@ -18,7 +18,12 @@ export function EmptyState({ title, description, icon = "empty", action, classNa
   const Icon = ICONS[icon];
   return (
     <div className={mergeClassNames("flex flex-col items-center justify-center gap-3 p-8 text-center", className)}>
-      <div className={mergeClassNames("flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground", iconClassName)}>
+      <div
+        className={mergeClassNames(
+          "flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground",
+          iconClassName,
+        )}
+      >
         <Icon className="size-6" />
       </div>
       <h3 className="text-base font-semibold">{title}</h3>

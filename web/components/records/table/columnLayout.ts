@@ -50,7 +50,10 @@ export function initialColumnOrder({ preferred, columnIds, allowedColumns, selec
  * The order after the set of columns changed: the entries that still exist,
  * then the new ids, normalised. An unchanged result is the previous array.
  */
-export function mergeColumnOrder<Order extends readonly string[]>(previous: Order, columnIds: readonly string[]): Order | string[] {
+export function mergeColumnOrder<Order extends readonly string[]>(
+  previous: Order,
+  columnIds: readonly string[],
+): Order | string[] {
   const present = new Set(columnIds);
   const kept = previous.filter((id) => present.has(id));
   const added = columnIds.filter((id) => !kept.includes(id));

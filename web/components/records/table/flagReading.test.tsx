@@ -22,19 +22,24 @@ const postDated = {
 };
 
 describe("every reader of a stored flag reads it as the row form does", () => {
-  it.each(FLAG_CASES)("%j: set is %s in the table's box, the form, the narration, the row alert and the search", (value, set) => {
-    const record = { id: "p1", bankEntry: value, realizedDate: "2025-03-05T00:00:00.000Z" };
-    render(<>{renderTableCell({ value, record, columnId: "bankEntry" }, { type: "checkbox" })}</>);
-    expect((screen.getByRole("checkbox", { name: "bankEntry" }) as HTMLInputElement).checked).toBe(set);
+  it.each(FLAG_CASES)(
+    "%j: set is %s in the table's box, the form, the narration, the row alert and the search",
+    (value, set) => {
+      const record = { id: "p1", bankEntry: value, realizedDate: "2025-03-05T00:00:00.000Z" };
+      render(<>{renderTableCell({ value, record, columnId: "bankEntry" }, { type: "checkbox" })}</>);
+      expect((screen.getByRole("checkbox", { name: "bankEntry" }) as HTMLInputElement).checked).toBe(set);
 
-    expect(paymentFormValues({ bankEntry: value } as Partial<BankPayment>).bankEntry).toBe(set);
-    expect(paymentRowNarration({ ...postDated, pdcEntry: value } as Partial<BankPayment>)).toMatch(set ? /^Stored$/ : /^PDC CHQ# 000123/);
+      expect(paymentFormValues({ bankEntry: value } as Partial<BankPayment>).bankEntry).toBe(set);
+      expect(paymentRowNarration({ ...postDated, pdcEntry: value } as Partial<BankPayment>)).toMatch(
+        set ? /^Stored$/ : /^PDC CHQ# 000123/,
+      );
 
-    const alerts = computeRowAlerts([{ ...record, paymentType: "TT", bankReconciled: "Yes" }], "payments", "ADMIN");
-    expect(alerts.get("p1")?.type).toBe(set ? undefined : "bank_entry");
+      const alerts = computeRowAlerts([{ ...record, paymentType: "TT", bankReconciled: "Yes" }], "payments", "ADMIN");
+      expect(alerts.get("p1")?.type).toBe(set ? undefined : "bank_entry");
 
-    const pieces = cellSearchPieces(value, { type: "checkbox" });
-    if (set) expect(pieces).toEqual(["yes"]);
-    else expect(pieces).not.toContain("yes");
-  });
+      const pieces = cellSearchPieces(value, { type: "checkbox" });
+      if (set) expect(pieces).toEqual(["yes"]);
+      else expect(pieces).not.toContain("yes");
+    },
+  );
 });

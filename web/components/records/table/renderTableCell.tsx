@@ -43,7 +43,11 @@ function ownRenderer<T extends TableRecord>(cell: TableCellInput<T>): ReactNode 
 }
 
 /** The content of one body cell, by the column's type in effect and its format. */
-export function renderTableCell<T extends TableRecord>(cell: TableCellInput<T>, meta: ColumnMeta, onUpdate?: CellUpdate): ReactNode {
+export function renderTableCell<T extends TableRecord>(
+  cell: TableCellInput<T>,
+  meta: ColumnMeta,
+  onUpdate?: CellUpdate,
+): ReactNode {
   const { value, record, columnId } = cell;
 
   if (meta.type === "docs") {

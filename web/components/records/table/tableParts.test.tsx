@@ -103,7 +103,10 @@ describe("useDeletePermission", () => {
     const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"));
     await act(async () => undefined);
     expect([none.result.current, offline.result.current, failing.result.current]).toEqual([false, false, false]);
-    expect(mocks.debug).toHaveBeenCalledWith("[useDeletePermission] Could not resolve delete rights for bank-payments:", expect.any(Error));
+    expect(mocks.debug).toHaveBeenCalledWith(
+      "[useDeletePermission] Could not resolve delete rights for bank-payments:",
+      expect.any(Error),
+    );
   });
 
   it("drops an answer that comes after the entity type changed", async () => {
@@ -111,20 +114,27 @@ describe("useDeletePermission", () => {
     mocks.canUserDeleteRecord.mockImplementation((tableId: string) =>
       tableId === "bank-payments" ? new Promise<boolean>((resolve) => (answerPayments = resolve)) : Promise.resolve(false),
     );
-    const { result, rerender } = renderHook(({ type }) => useDeletePermission(type), { initialProps: { type: "BANK_PAYMENT" } });
+    const { result, rerender } = renderHook(({ type }) => useDeletePermission(type), {
+      initialProps: { type: "BANK_PAYMENT" },
+    });
     rerender({ type: "BANK_DEPOSIT" });
     await act(async () => answerPayments(true));
     expect(result.current).toBe(false);
   });
 
   it("shows no render the previous table's answer after the entity type changed", async () => {
-    mocks.canUserDeleteRecord.mockImplementation((tableId: string) => (tableId === "bank-payments" ? Promise.resolve(true) : new Promise<boolean>(() => undefined)));
+    mocks.canUserDeleteRecord.mockImplementation((tableId: string) =>
+      tableId === "bank-payments" ? Promise.resolve(true) : new Promise<boolean>(() => undefined),
+    );
     const rendered: [string, boolean][] = [];
-    const { rerender } = renderHook(({ type }) => {
-      const allowed = useDeletePermission(type);
-      useLayoutEffect(() => void rendered.push([type, allowed]));
-      return allowed;
-    }, { initialProps: { type: "BANK_PAYMENT" } });
+    const { rerender } = renderHook(
+      ({ type }) => {
+        const allowed = useDeletePermission(type);
+        useLayoutEffect(() => void rendered.push([type, allowed]));
+        return allowed;
+      },
+      { initialProps: { type: "BANK_PAYMENT" } },
+    );
     await act(async () => undefined);
     expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]);
     rerender({ type: "BANK_DEPOSIT" });
@@ -135,7 +145,15 @@ describe("useDeletePermission", () => {
 describe("renderTableCell", () => {
   const show = (value: unknown, meta: ColumnMeta, columnId = "amount", cell?: RecordColumn["cell"], onUpdate?: () => void) => {
     cleanup();
-    render(<div data-testid="cell">{renderTableCell({ value, record: { id: "r1", [columnId]: value }, columnId, column: { accessorKey: columnId, cell } }, meta, onUpdate)}</div>);
+    render(
+      <div data-testid="cell">
+        {renderTableCell(
+          { value, record: { id: "r1", [columnId]: value }, columnId, column: { accessorKey: columnId, cell } },
+          meta,
+          onUpdate,
+        )}
+      </div>,
+    );
     return screen.getByTestId("cell");
   };
 
@@ -177,7 +195,9 @@ describe("renderTableCell", () => {
     expect([...select.options].map((option) => option.value)).toEqual(["TT", "PENDING", "COMPLETED", "CANCELLED"]);
     fireEvent.change(select, { target: { value: "CANCELLED" } });
     expect(onUpdate).toHaveBeenCalledWith("r1", { status: "CANCELLED" });
-    const types = show("CASH", { type: "select" }, "paymentType", undefined, vi.fn()).querySelector("select") as HTMLSelectElement;
+    const types = show("CASH", { type: "select" }, "paymentType", undefined, vi.fn()).querySelector(
+      "select",
+    ) as HTMLSelectElement;
     expect([...types.options].map((option) => option.value)).toEqual(["CHEQUE", "TT", "CASH"]);
     const badge = show("TT", { type: "select" }, "paymentType");
     expect(badge.querySelector("select")).toBeNull();

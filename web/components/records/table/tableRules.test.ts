@@ -69,7 +69,11 @@ describe("page index", () => {
 
 describe("column order", () => {
   it.each([
-    ["specials moved to their places", ["a", "actions", "b", "select", "docs", "c", "expand"], ["expand", "select", "a", "b", "c", "docs", "actions"]],
+    [
+      "specials moved to their places",
+      ["a", "actions", "b", "select", "docs", "c", "expand"],
+      ["expand", "select", "a", "b", "c", "docs", "actions"],
+    ],
     ["data only", ["b", "a"], ["b", "a"]],
     ["select after expand", ["select", "expand", "a"], ["expand", "select", "a"]],
     ["actions after docs", ["actions", "a", "docs"], ["a", "docs", "actions"]],
@@ -81,8 +85,16 @@ describe("column order", () => {
   const ids = ["slNo", "pvNo", "amount", "narration"];
 
   it.each([
-    ["the definitions with docs and actions", { columnIds: ids, selection: false }, ["slNo", "pvNo", "amount", "narration", "docs", "actions"]],
-    ["select first when offered", { columnIds: ids, selection: true }, ["select", "slNo", "pvNo", "amount", "narration", "docs", "actions"]],
+    [
+      "the definitions with docs and actions",
+      { columnIds: ids, selection: false },
+      ["slNo", "pvNo", "amount", "narration", "docs", "actions"],
+    ],
+    [
+      "select first when offered",
+      { columnIds: ids, selection: true },
+      ["select", "slNo", "pvNo", "amount", "narration", "docs", "actions"],
+    ],
     [
       "only the allowed columns",
       { columnIds: ids, selection: true, allowedColumns: ["amount", "pvNo"] },
@@ -178,7 +190,9 @@ describe("column widths and types", () => {
   });
 
   it("starts from the preferred types when there are some", () => {
-    expect(initialColumnTypes({ ref: { type: "number", format: "raw" } }, columns)).toEqual({ ref: { type: "number", format: "raw" } });
+    expect(initialColumnTypes({ ref: { type: "number", format: "raw" } }, columns)).toEqual({
+      ref: { type: "number", format: "raw" },
+    });
     expect(initialColumnTypes({}, columns).amount).toEqual({ type: "number", format: "decimal-separator" });
   });
 
@@ -240,10 +254,42 @@ describe("cell marks", () => {
   const configs = [config("CHEQUE_COPY", "cheque, cash"), config("PAYMENT_VOUCHER"), config("INVOICE", "TT")];
 
   it.each<[string, unknown, unknown, boolean]>([
-    ["a cheque with both of its types", [{ path: "a", type: "CHEQUE_COPY" }, { path: "b", documentType: "PAYMENT_VOUCHER" }], "CHEQUE", false],
-    ["a cheque with one type twice", [{ path: "a", type: "CHEQUE_COPY" }, { path: "b", type: "CHEQUE_COPY" }], "cheque", true],
-    ["a transfer with its two types", [{ path: "a", type: "INVOICE" }, { path: "b", type: "PAYMENT_VOUCHER" }], "TT", false],
-    ["no payment type needs all three", [{ path: "a", type: "INVOICE" }, { path: "b", type: "PAYMENT_VOUCHER" }], null, true],
+    [
+      "a cheque with both of its types",
+      [
+        { path: "a", type: "CHEQUE_COPY" },
+        { path: "b", documentType: "PAYMENT_VOUCHER" },
+      ],
+      "CHEQUE",
+      false,
+    ],
+    [
+      "a cheque with one type twice",
+      [
+        { path: "a", type: "CHEQUE_COPY" },
+        { path: "b", type: "CHEQUE_COPY" },
+      ],
+      "cheque",
+      true,
+    ],
+    [
+      "a transfer with its two types",
+      [
+        { path: "a", type: "INVOICE" },
+        { path: "b", type: "PAYMENT_VOUCHER" },
+      ],
+      "TT",
+      false,
+    ],
+    [
+      "no payment type needs all three",
+      [
+        { path: "a", type: "INVOICE" },
+        { path: "b", type: "PAYMENT_VOUCHER" },
+      ],
+      null,
+      true,
+    ],
     ["plain paths count as one generic type", ["x/y.pdf", "x/z.pdf"], "TT", true],
     ["distinct types are counted", ["x/y.pdf", { path: "b", type: "INVOICE" }], "TT", false],
     ["no documents", null, "CASH", true],

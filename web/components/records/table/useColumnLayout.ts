@@ -47,12 +47,18 @@ function searchColumnDef<T extends TableRecord>(): RecordColumnDef<T> {
 }
 
 /** Widths from the column definitions, else by id and type. */
-function defaultSizing<T extends TableRecord>(columns: readonly RecordColumn<T>[], types: Record<string, ColumnMeta>): ColumnSizingState {
+function defaultSizing<T extends TableRecord>(
+  columns: readonly RecordColumn<T>[],
+  types: Record<string, ColumnMeta>,
+): ColumnSizingState {
   const sizing: ColumnSizingState = {};
   for (const column of columns) {
     const id = columnKey(column);
     const width = column.size ?? defaultColumnWidth(id, types[id]?.type ?? column.meta?.type);
-    sizing[id] = Math.min(Math.max(width, column.minSize ?? DEFAULT_MIN_COLUMN_WIDTH), column.maxSize ?? Number.POSITIVE_INFINITY);
+    sizing[id] = Math.min(
+      Math.max(width, column.minSize ?? DEFAULT_MIN_COLUMN_WIDTH),
+      column.maxSize ?? Number.POSITIVE_INFINITY,
+    );
   }
   return sizing;
 }
@@ -62,8 +68,10 @@ function docsColumn<T extends TableRecord>(): RecordColumn<T> {
   return { id: DOCS_COLUMN, header: "Docs", size: 200, minSize: 200, maxSize: 300, meta: { type: "docs" } };
 }
 
-export interface ColumnLayoutOptions<T extends TableRecord>
-  extends Pick<DataTableProps<T>, "columns" | "allowedColumns" | "getDocuments" | "initialPreferences"> {
+export interface ColumnLayoutOptions<T extends TableRecord> extends Pick<
+  DataTableProps<T>,
+  "columns" | "allowedColumns" | "getDocuments" | "initialPreferences"
+> {
   /** Whether the select column is offered. */
   selection: boolean;
 }
@@ -108,7 +116,8 @@ export function useColumnLayout<T extends TableRecord>({
 
   const effectiveTypes = useMemo(() => {
     const types: Record<string, ColumnMeta> = {};
-    for (const column of dataColumns) types[columnKey(column)] = columnTypeInEffect(columnKey(column), columnTypes, column.meta);
+    for (const column of dataColumns)
+      types[columnKey(column)] = columnTypeInEffect(columnKey(column), columnTypes, column.meta);
     types[SELECT_COLUMN] = { type: "checkbox" };
     return types;
   }, [dataColumns, columnTypes]);
@@ -128,7 +137,8 @@ export function useColumnLayout<T extends TableRecord>({
 
   const engineColumns = useMemo(() => {
     const defs: RecordColumnDef<T>[] = [];
-    if (selection) defs.push({ id: SELECT_COLUMN, size: 40, minSize: 40, maxSize: 40, enableResizing: false, enableSorting: false });
+    if (selection)
+      defs.push({ id: SELECT_COLUMN, size: 40, minSize: 40, maxSize: 40, enableResizing: false, enableSorting: false });
     for (const column of dataColumns) {
       const id = columnKey(column);
       const docs = id === DOCS_COLUMN;

@@ -31,7 +31,10 @@ export function useDrawnColumns<T extends TableRecord>({
   readers,
 }: DrawnColumnsOptions<T>) {
   const definitions = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column])), [dataColumns]);
-  const labels = useMemo(() => new Map(dataColumns.map((column) => [columnKey(column), column.header ?? columnKey(column)])), [dataColumns]);
+  const labels = useMemo(
+    () => new Map(dataColumns.map((column) => [columnKey(column), column.header ?? columnKey(column)])),
+    [dataColumns],
+  );
   // The engine hands out new column objects on every render: the drawn columns follow their order and widths alone.
   const layoutKey = JSON.stringify(
     allLeafColumns.filter((column) => column.id !== SEARCH_COLUMN).map((column): DrawnLayout => [column.id, column.getSize()]),

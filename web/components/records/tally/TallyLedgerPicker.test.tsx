@@ -101,17 +101,20 @@ describe("TallyLedgerPicker", () => {
     { case: "keeping the payee held", initial: "Gulf Logistics FZE", keys: [], taken: [] },
     { case: "after a highlight", initial: "Gulf Logistics FZE", keys: ["ArrowDown", "ArrowDown"], taken: ["Cash in hand"] },
     { case: "after a highlight moved back", initial: "", keys: ["ArrowUp"], taken: ["Gulf Logistics FZE"] },
-  ])("Enter with the list open and nothing typed takes a match only when one is highlighted: $case", async ({ initial, keys, taken }) => {
-    const { input, changes, onEnter } = await setup(initial);
-    fireEvent.focus(input);
-    expect(screen.getByRole("listbox")).toBeInTheDocument();
-    for (const key of keys) fireEvent.keyDown(input, { key });
-    fireEvent.keyDown(input, { key: "Enter" });
-    expect(changes).toEqual(taken);
-    expect(input.value).toBe(taken.at(-1) ?? initial);
-    expect(onEnter).toHaveBeenCalledTimes(1);
-    expect(screen.queryByRole("listbox")).toBeNull();
-  });
+  ])(
+    "Enter with the list open and nothing typed takes a match only when one is highlighted: $case",
+    async ({ initial, keys, taken }) => {
+      const { input, changes, onEnter } = await setup(initial);
+      fireEvent.focus(input);
+      expect(screen.getByRole("listbox")).toBeInTheDocument();
+      for (const key of keys) fireEvent.keyDown(input, { key });
+      fireEvent.keyDown(input, { key: "Enter" });
+      expect(changes).toEqual(taken);
+      expect(input.value).toBe(taken.at(-1) ?? initial);
+      expect(onEnter).toHaveBeenCalledTimes(1);
+      expect(screen.queryByRole("listbox")).toBeNull();
+    },
+  );
 
   it("arrows wrap round the matches and Tab chooses the highlighted one", async () => {
     const { input, changes } = await setup();

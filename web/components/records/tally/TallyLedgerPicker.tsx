@@ -135,7 +135,13 @@ export function TallyLedgerPicker({
         <div className="px-2 py-3 text-xs text-muted-foreground">{emptyText}</div>
       ) : (
         matches.map((ledger, index) => (
-          <SuggestionOption key={ledger.id} index={index} highlighted={index === highlight} onHighlight={setHighlight} onChoose={() => choose(ledger)}>
+          <SuggestionOption
+            key={ledger.id}
+            index={index}
+            highlighted={index === highlight}
+            onHighlight={setHighlight}
+            onChoose={() => choose(ledger)}
+          >
             <span className="min-w-0 flex-1 truncate">{ledger.name}</span>
             <span className="shrink-0 text-xs text-muted-foreground">{ledger.parentGroup}</span>
             {ledger.closingBalance !== null && ledger.closingBalance !== undefined && (

@@ -9,7 +9,12 @@ vi.mock("@/lib/api", () => ({
 import { DATA_CHANGED, TALLY_LEDGERS_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, onWindowEvent } from "@/lib/events";
 import { filterLedgers, loadTallyLedgers, resetLedgerCacheForTests, type TallyLedger } from "./tallyLedgers";
 
-const ledger = (name: string, index = 0): TallyLedger => ({ id: `l${index}-${name}`, name, parentGroup: "Sundry Creditors", closingBalance: null });
+const ledger = (name: string, index = 0): TallyLedger => ({
+  id: `l${index}-${name}`,
+  name,
+  parentGroup: "Sundry Creditors",
+  closingBalance: null,
+});
 
 describe("filterLedgers", () => {
   const ledgers = ["Petty cash", "Cash in hand", "Bank charges", "CASHIER advance", "Rent"].map(ledger);

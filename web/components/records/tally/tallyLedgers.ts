@@ -3,14 +3,7 @@
 // ledgers may have changed.
 
 import { listTallyLedgers, logger } from "@/lib/api";
-import {
-  DATA_CHANGED,
-  TALLY_LEDGERS_CHANGED,
-  TALLY_SYNC_DONE,
-  emitWindowEvent,
-  isChangeOf,
-  onWindowEvent,
-} from "@/lib/events";
+import { DATA_CHANGED, TALLY_LEDGERS_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, isChangeOf, onWindowEvent } from "@/lib/events";
 
 export interface TallyLedger {
   id: string;

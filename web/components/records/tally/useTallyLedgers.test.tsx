@@ -15,7 +15,9 @@ function answers() {
   const pending: { filter: string; answer: (list: TallyLedger[]) => void; fail: () => void }[] = [];
   mocks.load.mockImplementation(
     (filter: string) =>
-      new Promise<TallyLedger[]>((resolve, reject) => pending.push({ filter, answer: resolve, fail: () => reject(new Error("offline")) })),
+      new Promise<TallyLedger[]>((resolve, reject) =>
+        pending.push({ filter, answer: resolve, fail: () => reject(new Error("offline")) }),
+      ),
   );
   return pending;
 }

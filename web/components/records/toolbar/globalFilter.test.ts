@@ -17,17 +17,12 @@ describeInTimeZones("global filter: dates", (zone) => {
   const stored = "2025-03-07T00:00:00.000Z";
   const date: ColumnMeta = { type: "date", format: "dd-MM-yy" };
 
-  it.each([
-    ["07/03/25"],
-    ["07/03/2025"],
-    ["2025/03/07"],
-    ["2025-03-07"],
-    ["07-03-25"],
-    ["2025-03-07t00:00"],
-    [" 07/03 "],
-  ])("a calendar date stored as midnight UTC is found by %j", (query) => {
-    expect(finds(stored, date, query)).toBe(true);
-  });
+  it.each([["07/03/25"], ["07/03/2025"], ["2025/03/07"], ["2025-03-07"], ["07-03-25"], ["2025-03-07t00:00"], [" 07/03 "]])(
+    "a calendar date stored as midnight UTC is found by %j",
+    (query) => {
+      expect(finds(stored, date, query)).toBe(true);
+    },
+  );
 
   it.each([["06/03/25"], ["08/03"], ["2025-03-06"]])("is not found by the neighbouring day %j", (query) => {
     expect(finds(stored, date, query)).toBe(false);
@@ -109,13 +104,20 @@ describe("global filter: other types", () => {
       { a: null, b: "", c: true, d: [1], e: 0 },
       { a: "x", b: 3, c: "Yes", d: "t", e: "y" },
     ];
-    const columns = ["a", "b", "c", "d", "e", "missing"].map((id) => ({ id, read: (r: unknown) => (r as Record<string, unknown>)[id] }));
+    const columns = ["a", "b", "c", "d", "e", "missing"].map((id) => ({
+      id,
+      read: (r: unknown) => (r as Record<string, unknown>)[id],
+    }));
     expect([...searchableColumns(records, columns)].sort()).toEqual(["a", "b", "e"]);
   });
 });
 
 describe("row search", () => {
-  const types = { payee: { type: "text" }, amount: { type: "number", format: "decimal-separator" }, due: { type: "date" } } as const;
+  const types = {
+    payee: { type: "text" },
+    amount: { type: "number", format: "decimal-separator" },
+    due: { type: "date" },
+  } as const;
   const record = { payee: "Gulf Logistics", amount: 1234.5, due: "2025-03-07T00:00:00.000Z" };
 
   it.each([

@@ -159,7 +159,10 @@ export interface SearchColumn {
  * columns' cells matches, tried in the order given and stopping at the first.
  * The records table filters with it in one pass per row.
  */
-export function makeRowSearch(columnTypes: Readonly<Record<string, ColumnMeta | undefined>>, columns: readonly SearchColumn[]): RowSearch {
+export function makeRowSearch(
+  columnTypes: Readonly<Record<string, ColumnMeta | undefined>>,
+  columns: readonly SearchColumn[],
+): RowSearch {
   const { entryOf, textOf } = searchTextCache(columnTypes);
   const readers = new Map(columns.map((column) => [column.id, column.read as (record: unknown) => unknown]));
   // Values are read from the record itself, not through the engine's row.

@@ -32,7 +32,10 @@ function escapePattern(text: string): string {
 
 function insideSkipped(node: Node, root: Node): boolean {
   for (let parent = node.parentNode; parent && parent !== root; parent = parent.parentNode) {
-    if (parent instanceof Element && (SKIPPED_PARENTS.has(parent.tagName.toUpperCase()) || parent.namespaceURI === "http://www.w3.org/2000/svg")) {
+    if (
+      parent instanceof Element &&
+      (SKIPPED_PARENTS.has(parent.tagName.toUpperCase()) || parent.namespaceURI === "http://www.w3.org/2000/svg")
+    ) {
       return true;
     }
   }

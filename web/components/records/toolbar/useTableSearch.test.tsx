@@ -16,7 +16,14 @@ const first = [
 
 function searching(data: readonly TableRecord[]) {
   const hook = renderHook(
-    ({ records }) => useTableSearch({ data: records, dataColumns: COLUMNS, readers: READERS, effectiveTypes: TYPES, whenEditLeft: (change) => change() }),
+    ({ records }) =>
+      useTableSearch({
+        data: records,
+        dataColumns: COLUMNS,
+        readers: READERS,
+        effectiveTypes: TYPES,
+        whenEditLeft: (change) => change(),
+      }),
     { initialProps: { records: data } },
   );
   act(() => hook.result.current.changeSearch("gulf"));

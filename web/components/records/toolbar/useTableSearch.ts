@@ -62,13 +62,25 @@ export interface TableSearchOptions<T extends TableRecord> {
   whenEditLeft: (change: () => void) => void;
 }
 
-export function useTableSearch<T extends TableRecord>({ data, dataColumns, readers, effectiveTypes, whenEditLeft }: TableSearchOptions<T>) {
+export function useTableSearch<T extends TableRecord>({
+  data,
+  dataColumns,
+  readers,
+  effectiveTypes,
+  whenEditLeft,
+}: TableSearchOptions<T>) {
   const [columnFilters, setColumnFilters] = useState<ColumnFiltersState>([]);
   const [search, setSearch] = useState("");
 
   // Kept while its members stay, so a change of one record keeps the other records' search texts.
   const searchableKey = useMemo(
-    () => membersKey(searchableColumns(data, dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! })))),
+    () =>
+      membersKey(
+        searchableColumns(
+          data,
+          dataColumns.map((column) => ({ id: columnKey(column), read: readers.get(columnKey(column))! })),
+        ),
+      ),
     [data, dataColumns, readers],
   );
   const searchable = useMemo(() => membersOfKey(searchableKey), [searchableKey]);
@@ -87,7 +99,10 @@ export function useTableSearch<T extends TableRecord>({ data, dataColumns, reade
   useEffect(() => prepareSearchWhenIdle(data, rowSearch), [data, rowSearch]);
   const query = searchQuery(search);
   const engineFilters = useMemo<ColumnFiltersState>(
-    () => (query === "" ? columnFilters : [...columnFilters, { id: SEARCH_COLUMN, value: { query, matches: rowSearch } satisfies SearchToken }]),
+    () =>
+      query === ""
+        ? columnFilters
+        : [...columnFilters, { id: SEARCH_COLUMN, value: { query, matches: rowSearch } satisfies SearchToken }],
     [columnFilters, query, rowSearch],
   );
   const setEngineFilters = useCallback(
