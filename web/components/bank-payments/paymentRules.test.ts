@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { describeInTimeZones } from "@/tests/timeZones";
-import type { BankPayment } from "@/lib/records";
+import type { BankPayment } from "@/lib/types";
 import { NARRATION_PLACEHOLDER } from "@/components/records/rules/narrationBuilders";
 import {
   AMOUNT_NOT_A_NUMBER,

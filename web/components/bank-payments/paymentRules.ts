@@ -4,7 +4,7 @@
 
 import { calendarDateToWire } from "@/lib/dateFormatUtils";
 import { flagText, isFlagSet } from "@/lib/flags";
-import type { BankPayment, DocumentList, RequiredFieldsMap } from "@/lib/records";
+import type { BankPayment, DocumentList, RequiredFieldsMap } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
 import { parseAmountText } from "@/components/records/rules/amountText";
 import { NARRATION_PLACEHOLDER, buildPaymentNarration } from "@/components/records/rules/narrationBuilders";

@@ -3,7 +3,7 @@
 import { CheckIcon, ClockIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { getFieldMemory, recordFieldMemory } from "@/lib/api";
-import type { FieldMemory } from "@/lib/records";
+import type { FieldMemory } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { SuggestionField, SuggestionOption } from "./SuggestionField";
 import { LEAVE_DELAY_MS, nextHighlight, useSuggestionFocus } from "./suggestionList";

@@ -8,7 +8,7 @@ import { toast } from "sonner";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
+import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DateInput } from "../editing/DateInput";
 import { FieldErrorTooltip } from "../editing/FieldErrorTooltip";

@@ -3,7 +3,7 @@
 // how a column's field is drawn.
 
 import type { ReactNode } from "react";
-import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
+import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
 import type { RowFormProps, TableRecord } from "../table/types";
 import type { FieldErrors, FormValues, UniqueField } from "./formLogic";
 

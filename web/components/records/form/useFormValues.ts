@@ -6,7 +6,7 @@
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import type { ColumnMeta, RequiredFieldsMap } from "@/lib/records";
+import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
 import type { TableRecord } from "../table/types";
 import { formSnapshot, type FieldErrors, type FormValues } from "./formLogic";
 import type { FormValidationContext, RowFormConfig } from "./rowFormConfig";

@@ -16,7 +16,7 @@ import {
 import { SortableContext, horizontalListSortingStrategy, sortableKeyboardCoordinates } from "@dnd-kit/sortable";
 import type { ColumnSizingState, SortingState } from "@tanstack/react-table";
 import { memo } from "react";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { ACTIONS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "../table/columnLayout";
 import { TableCheckbox } from "../table/TableCheckbox";
 import { DraggableColumnHeader } from "./DraggableColumnHeader";

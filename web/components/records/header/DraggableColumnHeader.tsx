@@ -25,7 +25,7 @@ import {
   DropdownMenuSubTrigger,
 } from "@/components/ui/dropdown-menu";
 import { DATE_FORMAT_OPTIONS } from "@/lib/dateFormatUtils";
-import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/records";
+import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { SPECIAL_COLUMNS } from "../table/columnLayout";
 import { LazyDropdownMenu } from "../table/lazyOverlay";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DataChange } from "@/lib/events";
-import type { BankPayment } from "@/lib/records";
+import type { BankPayment } from "@/lib/types";
 import { normalizePayment } from "@/components/bank-payments/paymentRules";
 import { appendRows, mergePageChange, patchRow, removeRows, restoreRow } from "./recordsPageLogic";
 

@@ -19,7 +19,7 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
-import type { User } from "@/lib/records";
+import type { User } from "@/lib/types";
 import { normalizePayment, type PaymentRow } from "@/components/bank-payments/paymentRules";
 import { allowedColumnsOf, useRecordsPage, type RecordsPageKind } from "./useRecordsPage";
 

@@ -10,7 +10,7 @@ import { toast } from "sonner";
 import { formatError, getCurrentUser, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
-import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/records";
+import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
 import { appendRows, mergePageChange, patchRow, removeRows, restoreRow, type PageRow } from "./recordsPageLogic";
 

@@ -9,7 +9,7 @@ import {
   parseDateFormat,
   readMaskedDigits,
 } from "@/lib/dateFormatUtils";
-import type { RequiredFieldsMap } from "@/lib/records";
+import type { RequiredFieldsMap } from "@/lib/types";
 
 /** One validation issue: the field name as its path, the message as its text. */
 export interface FieldIssue {

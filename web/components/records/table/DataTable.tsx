@@ -3,7 +3,7 @@
 import "./table.css";
 import { useTable, type PaginationState, type SortingState, type Updater } from "@tanstack/react-table";
 import { useCallback, useMemo, useRef, useState } from "react";
-import type { DocumentConfig } from "@/lib/records";
+import type { DocumentConfig } from "@/lib/types";
 import { DataTableHeader } from "../header/DataTableHeader";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DataTableToolbar } from "../toolbar/DataTableToolbar";

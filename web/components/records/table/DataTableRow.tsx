@@ -3,7 +3,7 @@
 import { MoreHorizontalIcon } from "lucide-react";
 import { memo, type ReactNode, type Ref } from "react";
 import { DropdownMenuLabel } from "@/components/ui/dropdown-menu";
-import type { ColumnMeta, DocumentConfig } from "@/lib/records";
+import type { ColumnMeta, DocumentConfig } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";

@@ -1,7 +1,7 @@
 // Which cells of a records table are marked as empty or incomplete, and
 // which open the row form when clicked.
 
-import type { ColumnMeta, DocumentConfig } from "@/lib/records";
+import type { ColumnMeta, DocumentConfig } from "@/lib/types";
 import { isEmptyValue } from "./cellValues";
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";
 

@@ -2,7 +2,7 @@
 // with which type. A table always reads: expand, select, the data columns,
 // docs, actions.
 
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { columnKey, type RecordColumn, type TableRecord } from "./types";
 
 export const SELECT_COLUMN = "select";

@@ -24,7 +24,7 @@ import {
   type ColumnDef,
   type Header,
 } from "@tanstack/react-table";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import type { TableRecord } from "./types";
 
 export const recordTableFeatures = tableFeatures({

@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { BankPayment } from "@/lib/records";
+import type { BankPayment } from "@/lib/types";
 import { FLAG_CASES } from "@/tests/flagCases";
 import { cellSearchPieces } from "../toolbar/globalFilter";
 import { paymentFormValues, paymentRowNarration } from "@/components/bank-payments/paymentRules";

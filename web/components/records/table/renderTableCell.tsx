@@ -2,7 +2,7 @@
 
 import type { ReactNode } from "react";
 import { PAYMENT_TYPES } from "@/lib/domainConstants";
-import type { ColumnMeta, DocumentConfig } from "@/lib/records";
+import type { ColumnMeta, DocumentConfig } from "@/lib/types";
 import { formatColumnDate, formatColumnNumber, isEmptyValue, readNumber, readRecordDate } from "./cellValues";
 import { recordIdText, type CellUpdate } from "../cells/cellUpdate";
 import { FlagCheckboxCell } from "../cells/FlagCheckboxCell";

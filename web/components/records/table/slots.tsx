@@ -8,7 +8,7 @@
 
 import { PaperclipIcon } from "lucide-react";
 import type { ReactNode } from "react";
-import type { DocumentConfig, TallyFlagKind } from "@/lib/records";
+import type { DocumentConfig, TallyFlagKind } from "@/lib/types";
 import type { TableRecord } from "./types";
 
 export interface DocumentsCellProps {

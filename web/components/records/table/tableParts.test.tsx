@@ -20,7 +20,7 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { TableSearchInput } from "../toolbar/TableSearchInput";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { DataTable } from "./DataTable";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
 import {
   columnTypeInEffect,

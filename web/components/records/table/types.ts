@@ -3,7 +3,7 @@
 
 import type { ComponentType, ReactNode } from "react";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
-import type { ColumnMeta, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/records";
+import type { ColumnMeta, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 import type { RowAlert } from "../rules/rowAlerts";
 
 /** A record shown in a table: keyed by `id`, or by position when it has none. */

@@ -8,7 +8,7 @@ import type { DragEndEvent } from "@dnd-kit/core";
 import { arrayMove } from "@dnd-kit/sortable";
 import { functionalUpdate, type ColumnSizingState, type Updater } from "@tanstack/react-table";
 import { useCallback, useMemo, useState } from "react";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { columnValuesFilterFn, flagValuesFilterFn } from "../header/columnValuesFilter";
 import { DEFAULT_MIN_COLUMN_WIDTH } from "../header/DraggableColumnHeader";
 import type { RowSearch } from "../toolbar/globalFilter";

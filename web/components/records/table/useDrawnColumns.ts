@@ -4,7 +4,7 @@
 // turned into what the rows, the row form and the header row read.
 
 import { useMemo } from "react";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { PLAIN_HEADERS } from "../header/DataTableHeader";
 import type { RowColumn } from "./DataTableRow";
 import { SEARCH_COLUMN, type RecordTableColumn, type RecordTableHeader } from "./engine";

@@ -3,7 +3,7 @@
 import type { ColumnSizingState } from "@tanstack/react-table";
 import { useEffect } from "react";
 import { saveTablePreferences } from "@/lib/api";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import type { RecordsTableId } from "@/lib/domainConstants";
 
 /** The table waits this long after the last layout change before saving the preferences. */

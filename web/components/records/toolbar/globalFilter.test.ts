@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { describeInTimeZones } from "@/tests/timeZones";
 import { cellSearchPieces, makeGlobalFilterFn, makeRowSearch, searchableColumns } from "./globalFilter";
 

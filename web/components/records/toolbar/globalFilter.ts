@@ -4,7 +4,7 @@
 
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import { flagSearchText } from "@/lib/flags";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { calendarDayText, formatRecordDate, formatRecordDay, recordDay } from "../rules/recordDates";
 import { isEmptyValue, readNumber, searchColumnNumber } from "../table/cellValues";
 

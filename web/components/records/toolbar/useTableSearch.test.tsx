@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import type { RecordColumn, TableRecord } from "../table/types";
 import type { SearchToken } from "../table/useColumnLayout";
 import { useTableSearch } from "./useTableSearch";

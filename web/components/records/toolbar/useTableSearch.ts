@@ -6,7 +6,7 @@
 
 import { functionalUpdate, type ColumnFiltersState, type Updater } from "@tanstack/react-table";
 import { useCallback, useEffect, useMemo, useState } from "react";
-import type { ColumnMeta } from "@/lib/records";
+import type { ColumnMeta } from "@/lib/types";
 import { SEARCH_COLUMN } from "../table/engine";
 import { columnKey, type RecordColumn, type TableRecord } from "../table/types";
 import type { SearchToken } from "../table/useColumnLayout";
