@@ -10,5 +10,4 @@ export * from "./reconciliation";
 export * from "./documents";
 export * from "./settings";
 export { logger } from "../logger";
-export type * from "../types";
 export { ReplyShapeError } from "./replies";
