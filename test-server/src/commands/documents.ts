@@ -71,6 +71,15 @@ function requireSession(ctx: UserContext, id: string): UploadSession {
   return session;
 }
 
+/** The metadata of the stored files among `paths`, in the order asked; unknown paths are left out. */
+function documentsByPaths(ctx: UserContext, paths: unknown): { path: string; originalName: string; mimeType: string }[] {
+  if (!Array.isArray(paths) || paths.some((p) => typeof p !== "string")) throw invalidParams("paths must be a list of texts");
+  const known = ctx.store.data.files;
+  return [...new Set(paths as string[])]
+    .filter((path) => Object.hasOwn(known, path) && typeof ctx.backend.files.resolve(path) === "string")
+    .map((path) => ({ path, originalName: known[path].originalName, mimeType: known[path].mimeType }));
+}
+
 export const documentCommands: CommandTable = {
   upload_file: signedIn(async (p, ctx) => {
     const name = p.str("fileName");
@@ -79,6 +88,8 @@ export const documentCommands: CommandTable = {
     noteFile(ctx.store, path, name, bytes.byteLength, ctx.now());
     return path;
   }),
+
+  get_documents_by_paths: signedIn((p, ctx) => documentsByPaths(ctx, p.raw.paths)),
 
   attach_document_to_record: signedIn((p, ctx) => {
     const kind = kindNamed(p.raw.entityType);
