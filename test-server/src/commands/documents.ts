@@ -10,9 +10,14 @@ import { newBatchId } from "../records/history.ts";
 import { documentList, findRecord, kindNamed, type DocumentRef, type RecordKind } from "../records/kinds.ts";
 import type { BankRecord, Store, UploadSession } from "../store.ts";
 
-/** Remembers what is known of a newly stored file. */
+/**
+ * Remembers what is known of a newly stored file: the name it came with (without
+ * control characters; the stored name when it came with none) and the content
+ * type it is served with.
+ */
 export function noteFile(store: Store, path: string, originalName: string, size: number, now: Date): void {
-  store.data.files[path] = { originalName, mimeType: contentTypeOf(originalName), size, uploadedAt: now.toISOString() };
+  const name = originalName.replace(/\p{Cc}/gu, "").trim() || (path.split("/").pop() ?? path);
+  store.data.files[path] = { originalName: name, mimeType: contentTypeOf(path), size, uploadedAt: now.toISOString() };
   store.changed();
 }
 
