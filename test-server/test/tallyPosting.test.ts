@@ -22,17 +22,94 @@ const base = {
 
 /** Payments by case; ids are their names. */
 const PAYMENTS: Record<string, Record<string, unknown>> = {
-  cheque: { ...base, paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000123", chequeDate: day("2025-03-01"), realizedDate: day("2025-03-04") },
-  pdc: { ...base, pvNo: "1002", paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000124", chequeDate: day("2025-03-20"), realizedDate: day("2025-03-22") },
-  pdcPosted: { ...base, pvNo: "1003", paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000125", chequeDate: day("2025-03-20"), realizedDate: null, pdcEntry: "Yes" },
-  tt: { ...base, pvNo: "1004", paymentType: "TT", pvDate: day("2025-03-05"), chequeNo: null, chequeDate: null, ref: "TT/2025/004", amount: 5000, realizedDate: null },
-  salary: { ...base, pvNo: "1005", paymentType: "TT", pvDate: day("2025-03-05"), ref: "TT/2025/005", description: "March salary", amount: 9000 },
-  cash: { ...base, pvNo: "1006", paymentType: "CASH", pvDate: day("2025-03-07"), chequeNo: "000045", chequeDate: day("2025-03-07"), amount: 800 },
+  cheque: {
+    ...base,
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000123",
+    chequeDate: day("2025-03-01"),
+    realizedDate: day("2025-03-04"),
+  },
+  pdc: {
+    ...base,
+    pvNo: "1002",
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000124",
+    chequeDate: day("2025-03-20"),
+    realizedDate: day("2025-03-22"),
+  },
+  pdcPosted: {
+    ...base,
+    pvNo: "1003",
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000125",
+    chequeDate: day("2025-03-20"),
+    realizedDate: null,
+    pdcEntry: "Yes",
+  },
+  tt: {
+    ...base,
+    pvNo: "1004",
+    paymentType: "TT",
+    pvDate: day("2025-03-05"),
+    chequeNo: null,
+    chequeDate: null,
+    ref: "TT/2025/004",
+    amount: 5000,
+    realizedDate: null,
+  },
+  salary: {
+    ...base,
+    pvNo: "1005",
+    paymentType: "TT",
+    pvDate: day("2025-03-05"),
+    ref: "TT/2025/005",
+    description: "March salary",
+    amount: 9000,
+  },
+  cash: {
+    ...base,
+    pvNo: "1006",
+    paymentType: "CASH",
+    pvDate: day("2025-03-07"),
+    chequeNo: "000045",
+    chequeDate: day("2025-03-07"),
+    amount: 800,
+  },
   cashNoCount: { ...base, pvNo: "1007", paymentType: "cash", pvDate: day("2025-03-07"), chequeNo: "", chequeDate: null },
   noPvDate: { ...base, pvNo: "1008", paymentType: "CHEQUE", pvDate: null, chequeNo: "000126", chequeDate: day("2025-03-07") },
-  pdcDue: { ...base, pvNo: "1010", paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000128", chequeDate: day("2025-03-20"), realizedDate: day("2025-03-22"), pdcEntry: "Yes" },
-  realized: { ...base, pvNo: "1011", paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000129", chequeDate: day("2025-03-01"), realizedDate: day("2025-03-06"), bankEntry: "Yes" },
-  entered: { ...base, pvNo: "1009", paymentType: "CHEQUE", pvDate: day("2025-03-01"), chequeNo: "000127", chequeDate: day("2025-03-01"), realizedDate: null, bankEntry: "Yes" },
+  pdcDue: {
+    ...base,
+    pvNo: "1010",
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000128",
+    chequeDate: day("2025-03-20"),
+    realizedDate: day("2025-03-22"),
+    pdcEntry: "Yes",
+  },
+  realized: {
+    ...base,
+    pvNo: "1011",
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000129",
+    chequeDate: day("2025-03-01"),
+    realizedDate: day("2025-03-06"),
+    bankEntry: "Yes",
+  },
+  entered: {
+    ...base,
+    pvNo: "1009",
+    paymentType: "CHEQUE",
+    pvDate: day("2025-03-01"),
+    chequeNo: "000127",
+    chequeDate: day("2025-03-01"),
+    realizedDate: null,
+    bankEntry: "Yes",
+  },
 };
 
 const RECEIPTS: Record<string, Record<string, unknown>> = {
@@ -50,7 +127,14 @@ const RECEIPTS: Record<string, Record<string, unknown>> = {
     bankReconciled: "",
     narration: "Cheque from Sunrise Hypermarket",
   },
-  unrealized: { year: 2025, paymentType: "CHEQUE", party: "Sunrise Hypermarket", amount: 10, realizationDate: null, bankEntry: "" },
+  unrealized: {
+    year: 2025,
+    paymentType: "CHEQUE",
+    party: "Sunrise Hypermarket",
+    amount: 10,
+    realizationDate: null,
+    bankEntry: "",
+  },
 };
 
 type Ctx = ReturnType<typeof useServer>;
@@ -59,13 +143,21 @@ const FLAG_FIELD: Record<string, string> = { PDC_ENTRY: "pdcEntry", BANK_ENTRY: 
 
 function seed(ctx: Ctx): void {
   const store = ctx.server().store;
-  for (const [id, fields] of Object.entries(PAYMENTS)) store.recordsOf("BANK_PAYMENT").push({ id, ...structuredClone(fields) } as BankRecord);
-  for (const [id, fields] of Object.entries(RECEIPTS)) store.recordsOf("BANK_RECEIPT").push({ id, ...structuredClone(fields) } as BankRecord);
+  for (const [id, fields] of Object.entries(PAYMENTS))
+    store.recordsOf("BANK_PAYMENT").push({ id, ...structuredClone(fields) } as BankRecord);
+  for (const [id, fields] of Object.entries(RECEIPTS))
+    store.recordsOf("BANK_RECEIPT").push({ id, ...structuredClone(fields) } as BankRecord);
 }
 
-const stored = (ctx: Ctx, id: string, entityType = "BANK_PAYMENT") => ctx.server().store.recordsOf(entityType).find((r) => r.id === id)!;
+const stored = (ctx: Ctx, id: string, entityType = "BANK_PAYMENT") =>
+  ctx
+    .server()
+    .store.recordsOf(entityType)
+    .find((r) => r.id === id)!;
 
-const request = (entityId: string, flagKind: string, entityType = "BANK_PAYMENT") => ({ request: { entityType, entityId, flagKind } });
+const request = (entityId: string, flagKind: string, entityType = "BANK_PAYMENT") => ({
+  request: { entityType, entityId, flagKind },
+});
 
 /** A line as [ledger, side, amount, editable]. */
 const shortLines = (lines: { ledger: string; side: string; amount: number; editable: boolean }[]) =>
@@ -74,7 +166,9 @@ const shortLines = (lines: { ledger: string; side: string; amount: number; edita
 async function postingServer(ctx: Ctx) {
   seed(ctx);
   const admin = await ctx.signIn(ADMIN);
-  await admin.call("save_tally_settings", { request: { enabled: true, bankNames: [{ code: "CBD", name: "Commercial Bank of Dubai" }] } });
+  await admin.call("save_tally_settings", {
+    request: { enabled: true, bankNames: [{ code: "CBD", name: "Commercial Bank of Dubai" }] },
+  });
   return admin;
 }
 
@@ -88,7 +182,10 @@ describe("voucher preview", () => {
       "PDC_ENTRY",
       "Journal",
       "20250301",
-      [["Gulf Logistics FZE", "Debit", 1200.5, true], ["PDC Issued", "Credit", 1200.5, false]],
+      [
+        ["Gulf Logistics FZE", "Debit", 1200.5, true],
+        ["PDC Issued", "Credit", 1200.5, false],
+      ],
     ],
     [
       "the bank entry of a cheque: party against the bank",
@@ -96,7 +193,10 @@ describe("voucher preview", () => {
       "BANK_ENTRY",
       "Payment",
       "20250301",
-      [["Gulf Logistics FZE", "Debit", 1200.5, true], ["Emirates NBD Current A/c", "Credit", 1200.5, false]],
+      [
+        ["Gulf Logistics FZE", "Debit", 1200.5, true],
+        ["Emirates NBD Current A/c", "Credit", 1200.5, false],
+      ],
     ],
     [
       "the bank entry of a post-dated cheque: the PDC ledger against the bank on the realized date",
@@ -104,7 +204,10 @@ describe("voucher preview", () => {
       "BANK_ENTRY",
       "Payment",
       "20250322",
-      [["PDC Issued", "Debit", 1200.5, true], ["Emirates NBD Current A/c", "Credit", 1200.5, false]],
+      [
+        ["PDC Issued", "Debit", 1200.5, true],
+        ["Emirates NBD Current A/c", "Credit", 1200.5, false],
+      ],
     ],
     [
       "the bank entry of a transfer: party and an editable charge against the bank",
@@ -112,7 +215,11 @@ describe("voucher preview", () => {
       "BANK_ENTRY",
       "Payment",
       "20250305",
-      [["Gulf Logistics FZE", "Debit", 5000, true], ["Bank Charges", "Debit", 26.25, true], ["Emirates NBD Current A/c", "Credit", 5026.25, false]],
+      [
+        ["Gulf Logistics FZE", "Debit", 5000, true],
+        ["Bank Charges", "Debit", 26.25, true],
+        ["Emirates NBD Current A/c", "Credit", 5026.25, false],
+      ],
     ],
     [
       "the bank entry of a salary transfer: the salary charge",
@@ -120,7 +227,11 @@ describe("voucher preview", () => {
       "BANK_ENTRY",
       "Payment",
       "20250305",
-      [["Gulf Logistics FZE", "Debit", 9000, true], ["Bank Charges", "Debit", 2.1, true], ["Emirates NBD Current A/c", "Credit", 9002.1, false]],
+      [
+        ["Gulf Logistics FZE", "Debit", 9000, true],
+        ["Bank Charges", "Debit", 2.1, true],
+        ["Emirates NBD Current A/c", "Credit", 9002.1, false],
+      ],
     ],
     [
       "the bank entry of a cash withdrawal: a contra, cash against the bank",
@@ -128,7 +239,10 @@ describe("voucher preview", () => {
       "BANK_ENTRY",
       "Contra",
       "20250307",
-      [["Cash in Hand", "Debit", 800, true], ["Emirates NBD Current A/c", "Credit", 800, false]],
+      [
+        ["Cash in Hand", "Debit", 800, true],
+        ["Emirates NBD Current A/c", "Credit", 800, false],
+      ],
     ],
     ["a reconciliation mark: no lines, the bank date", "realized", "BANK_RECO", "Payment", "20250306", []],
   ])("shows %s", async (_case, id, flagKind, voucherType, date, lines) => {
@@ -154,18 +268,32 @@ describe("voucher preview", () => {
     expect(preview.reference).toBe("1001");
     const tt = await admin.call("tally_preview_post", request("tt", "BANK_ENTRY"));
     expect(tt.reference).toBe("TT/2025/004");
-    expect(tt.lines[2].bank).toMatchObject({ transactionType: "Inter Bank Transfer", instrumentNumber: "TT/2025/004", transferMode: "TT" });
+    expect(tt.lines[2].bank).toMatchObject({
+      transactionType: "Inter Bank Transfer",
+      instrumentNumber: "TT/2025/004",
+      transferMode: "TT",
+    });
 
     await admin.call("save_tally_settings", { request: { emitBankAllocations: false } });
     expect((await admin.call("tally_preview_post", request("cheque", "BANK_ENTRY"))).lines[1].bank).toBeUndefined();
   });
 
   it.each([
-    ["a cheque that is not post-dated", "cheque", "PDC_ENTRY", ["Only a cheque payment dated before its cheque date needs a PDC entry"]],
+    [
+      "a cheque that is not post-dated",
+      "cheque",
+      "PDC_ENTRY",
+      ["Only a cheque payment dated before its cheque date needs a PDC entry"],
+    ],
     ["a post-dated cheque without its PDC entry", "pdc", "BANK_ENTRY", ["Post the PDC entry first"]],
     ["a post-dated cheque not yet realized", "pdcPosted", "BANK_ENTRY", ["Add the realized date first"]],
     ["a payment without PV date", "noPvDate", "BANK_ENTRY", ["Add the PV date first"]],
-    ["a cash payment without count number and date", "cashNoCount", "BANK_ENTRY", ["Add the cheque / cash count no first", "Add the cheque date first"]],
+    [
+      "a cash payment without count number and date",
+      "cashNoCount",
+      "BANK_ENTRY",
+      ["Add the cheque / cash count no first", "Add the cheque date first"],
+    ],
     ["a payment without bank entry", "cheque", "BANK_RECO", ["Post the bank entry first"]],
     ["an entered payment not yet realized", "entered", "BANK_RECO", ["Add the realized date first"]],
   ])("blocks %s", async (_case, id, flagKind, errors) => {
@@ -182,7 +310,10 @@ describe("voucher preview", () => {
   it("does not block a flag that is set: it can be posted again", async () => {
     const admin = await postingServer(ctx);
     stored(ctx, "cheque").pdcEntry = "yes ";
-    expect(await admin.call("tally_preview_post", request("cheque", "PDC_ENTRY"))).toMatchObject({ willBeBlocked: false, guardErrors: [] });
+    expect(await admin.call("tally_preview_post", request("cheque", "PDC_ENTRY"))).toMatchObject({
+      willBeBlocked: false,
+      guardErrors: [],
+    });
   });
 
   it("previews a receipt as a receipt voucher, and says when its bank code has no package name", async () => {
@@ -205,10 +336,30 @@ describe("voucher preview", () => {
   });
 
   it.each([
-    ["an unknown entity type", { entityType: "BANK_DEPOSIT", entityId: "cheque", flagKind: "BANK_ENTRY" }, ErrorCode.INVALID_PARAMS, "entityType must be BANK_PAYMENT or BANK_RECEIPT"],
-    ["a receipt's PDC entry", { entityType: "BANK_RECEIPT", entityId: "receipt", flagKind: "PDC_ENTRY" }, ErrorCode.INVALID_PARAMS, "flagKind must be one of: BANK_ENTRY, BANK_RECO"],
-    ["an unknown flag", { entityType: "BANK_PAYMENT", entityId: "cheque", flagKind: "OTHER" }, ErrorCode.INVALID_PARAMS, "flagKind must be one of: PDC_ENTRY, BANK_ENTRY, BANK_RECO"],
-    ["a missing record", { entityType: "BANK_PAYMENT", entityId: "nope", flagKind: "BANK_ENTRY" }, ErrorCode.NOT_FOUND, "Bank payment not found"],
+    [
+      "an unknown entity type",
+      { entityType: "BANK_DEPOSIT", entityId: "cheque", flagKind: "BANK_ENTRY" },
+      ErrorCode.INVALID_PARAMS,
+      "entityType must be BANK_PAYMENT or BANK_RECEIPT",
+    ],
+    [
+      "a receipt's PDC entry",
+      { entityType: "BANK_RECEIPT", entityId: "receipt", flagKind: "PDC_ENTRY" },
+      ErrorCode.INVALID_PARAMS,
+      "flagKind must be one of: BANK_ENTRY, BANK_RECO",
+    ],
+    [
+      "an unknown flag",
+      { entityType: "BANK_PAYMENT", entityId: "cheque", flagKind: "OTHER" },
+      ErrorCode.INVALID_PARAMS,
+      "flagKind must be one of: PDC_ENTRY, BANK_ENTRY, BANK_RECO",
+    ],
+    [
+      "a missing record",
+      { entityType: "BANK_PAYMENT", entityId: "nope", flagKind: "BANK_ENTRY" },
+      ErrorCode.NOT_FOUND,
+      "Bank payment not found",
+    ],
   ])("refuses %s", async (_case, body, code, message) => {
     const admin = await postingServer(ctx);
     expect(await errorOf(admin.call("tally_preview_post", { request: body }))).toEqual({ code, message });
@@ -227,10 +378,22 @@ describe("posting", () => {
     expect(result.ledgerRow).toMatchObject({ id: "cheque", bankEntry: "Yes", pdcEntry: "", updatedBy: ADMIN.name });
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
     const event = await other.waitForEvent("DATA_CHANGED", (d) => d.id === "cheque");
-    expect(event.data).toEqual({ type: "BankPayment", action: "update", id: "cheque", data: result.ledgerRow, client_id: "page" });
+    expect(event.data).toEqual({
+      type: "BankPayment",
+      action: "update",
+      id: "cheque",
+      data: result.ledgerRow,
+      client_id: "page",
+    });
 
     const [attempt] = await other.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } });
-    expect(attempt).toMatchObject({ flagKind: "BANK_ENTRY", status: "SUCCESS", voucherNumber: "1", voucherDate: "20250301", error: null });
+    expect(attempt).toMatchObject({
+      flagKind: "BANK_ENTRY",
+      status: "SUCCESS",
+      voucherNumber: "1",
+      voucherDate: "20250301",
+      error: null,
+    });
     expect(attempt.requestXml).toContain("<LEDGERNAME>Gulf Logistics FZE</LEDGERNAME>");
     expect(attempt.requestXml).toContain('<VOUCHER VCHTYPE="Payment" ACTION="Create">');
     expect(attempt.requestXml).toContain("<AMOUNT>-1200.50</AMOUNT>");
@@ -246,8 +409,14 @@ describe("posting", () => {
   it("answers EXISTS with the same voucher when the flag is posted again, and numbers new vouchers on", async () => {
     const admin = await postingServer(ctx);
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
-    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({ status: "EXISTS", voucherNumber: "1" });
-    expect(await admin.call("tally_post", request("cash", "BANK_ENTRY"))).toMatchObject({ status: "SUCCESS", voucherNumber: "2" });
+    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({
+      status: "EXISTS",
+      voucherNumber: "1",
+    });
+    expect(await admin.call("tally_post", request("cash", "BANK_ENTRY"))).toMatchObject({
+      status: "SUCCESS",
+      voucherNumber: "2",
+    });
     // A flag cleared outside posting is set again from the recorded voucher.
     stored(ctx, "cheque").bankEntry = "";
     const exists = await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
@@ -255,9 +424,19 @@ describe("posting", () => {
   });
 
   it.each([
-    ["a refusal with its reason", { error: "Ledger 'Gulf Logistics FZE' does not exist" }, "FAILED", "Ledger 'Gulf Logistics FZE' does not exist"],
+    [
+      "a refusal with its reason",
+      { error: "Ledger 'Gulf Logistics FZE' does not exist" },
+      "FAILED",
+      "Ledger 'Gulf Logistics FZE' does not exist",
+    ],
     ["a refusal without reason", {}, "FAILED", "Tally refused the voucher"],
-    ["a package that cannot write reconciliation marks", { status: "RECON_WRITE_UNSUPPORTED" }, "RECON_WRITE_UNSUPPORTED", "This Tally build cannot accept reconciliation marks"],
+    [
+      "a package that cannot write reconciliation marks",
+      { status: "RECON_WRITE_UNSUPPORTED" },
+      "RECON_WRITE_UNSUPPORTED",
+      "This Tally build cannot accept reconciliation marks",
+    ],
   ])("answers %s once, leaving the flag as it was", async (_case, failure, status, error) => {
     const admin = await postingServer(ctx);
     ctx.server().hooks.tally.failNextPost(failure);
@@ -269,7 +448,10 @@ describe("posting", () => {
     expect(attempt.requestXml).toContain("<VOUCHER");
     expect(attempt.responseXml).toContain(`<LINEERROR>${error.replaceAll("'", "&apos;")}</LINEERROR>`);
     // The next post goes through.
-    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({ status: "SUCCESS", voucherNumber: "1" });
+    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({
+      status: "SUCCESS",
+      voucherNumber: "1",
+    });
   });
 
   it("fails while the package is unreachable, with no reply kept", async () => {
@@ -325,9 +507,17 @@ describe("posting", () => {
   it.each([
     ["a date that is no calendar day", { date: "20250230" }, "overrides.date must be a real date written YYYYMMDD"],
     ["a date before 1900", { date: "18991231" }, "overrides.date must be a real date written YYYYMMDD"],
-    ["a line that is not editable", { lines: [{ index: 2, ledger: "Other Bank", amount: 5026.25 }] }, "overrides.lines: line 2 cannot be changed"],
+    [
+      "a line that is not editable",
+      { lines: [{ index: 2, ledger: "Other Bank", amount: 5026.25 }] },
+      "overrides.lines: line 2 cannot be changed",
+    ],
     ["a line that does not exist", { lines: [{ index: 7, ledger: "X", amount: 1 }] }, "overrides.lines: there is no line 7"],
-    ["an amount of 0", { lines: [{ index: 1, ledger: "Bank Charges", amount: 0 }] }, "overrides.lines: an amount must be a number above 0"],
+    [
+      "an amount of 0",
+      { lines: [{ index: 1, ledger: "Bank Charges", amount: 0 }] },
+      "overrides.lines: an amount must be a number above 0",
+    ],
     ["an empty ledger", { lines: [{ index: 0, ledger: "  ", amount: 5000 }] }, "overrides.lines: a ledger must be a text"],
     ["a narration that is no text", { narration: 5 }, "overrides.narration must be a text"],
   ])("refuses changes with %s and posts nothing", async (_case, overrides, message) => {
@@ -343,7 +533,11 @@ describe("posting", () => {
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
     const preview = await admin.call("tally_preview_post", request("cheque", "BANK_RECO"));
     expect(preview).toMatchObject({ voucherType: "Payment", voucherNumber: "1", date: "20250304", lines: [], warnings: [] });
-    expect(await admin.call("tally_post", request("cheque", "BANK_RECO"))).toMatchObject({ status: "SUCCESS", voucherNumber: "1", ledgerRow: { bankReconciled: "Yes" } });
+    expect(await admin.call("tally_post", request("cheque", "BANK_RECO"))).toMatchObject({
+      status: "SUCCESS",
+      voucherNumber: "1",
+      ledgerRow: { bankReconciled: "Yes" },
+    });
     const attempts = await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } });
     expect(attempts.map((a: { flagKind: string }) => a.flagKind)).toEqual(["BANK_ENTRY", "BANK_RECO"]);
     expect(attempts[1].requestXml).toContain("<BANKERSDATE>20250304</BANKERSDATE>");
@@ -353,7 +547,10 @@ describe("posting", () => {
     await admin.call("tally_post", request("cash", "BANK_ENTRY"));
     stored(ctx, "cash").realizedDate = day("2025-03-09");
     const result = await admin.call("tally_post", request("cash", "BANK_RECO"));
-    expect(result).toMatchObject({ status: "SUCCESS", warnings: ["Reconciliation write mode is off: only the VELK flag is set"] });
+    expect(result).toMatchObject({
+      status: "SUCCESS",
+      warnings: ["Reconciliation write mode is off: only the VELK flag is set"],
+    });
     const reco = (await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cash" } }))[1];
     expect(reco).toMatchObject({ flagKind: "BANK_RECO", status: "SUCCESS", requestXml: null, responseXml: null });
   });
@@ -376,7 +573,10 @@ describe("taking a posting back", () => {
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
     for (const confirm of [undefined, false, "yes"]) {
       const body = { request: { ...request("cheque", "BANK_ENTRY").request, confirm } };
-      expect(await errorOf(admin.call("tally_revert_reconciliation", body))).toEqual({ code: ErrorCode.INVALID_PARAMS, message: "confirm must be true" });
+      expect(await errorOf(admin.call("tally_revert_reconciliation", body))).toEqual({
+        code: ErrorCode.INVALID_PARAMS,
+        message: "confirm must be true",
+      });
     }
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
   });
@@ -385,24 +585,33 @@ describe("taking a posting back", () => {
     const admin = await postingServer(ctx);
     const other = await ctx.signIn(CLERK);
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
-    const result = await admin.call("tally_revert_reconciliation", { request: { ...request("cheque", "BANK_ENTRY").request, confirm: true } });
+    const result = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("cheque", "BANK_ENTRY").request, confirm: true },
+    });
     expect(result).toMatchObject({ status: "REVERTED", voucherNumber: "1", ledgerRow: { bankEntry: "" }, warnings: [] });
     await other.waitForEvent("DATA_CHANGED", (d) => d.id === "cheque" && d.data.bankEntry === "");
     const [attempt] = await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } });
     expect(attempt).toMatchObject({ status: "REVERTED", voucherNumber: "1" });
     expect(attempt.requestXml).toContain('ACTION="Delete"');
     expect(attempt.responseXml).toContain("<DELETED>1</DELETED>");
-    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({ status: "SUCCESS", voucherNumber: "2" });
+    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({
+      status: "SUCCESS",
+      voucherNumber: "2",
+    });
   });
 
   it("takes a reconciliation mark off the voucher and refuses to delete a reconciled bank entry", async () => {
     const admin = await postingServer(ctx);
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
     await admin.call("tally_post", request("cheque", "BANK_RECO"));
-    const refused = await admin.call("tally_revert_reconciliation", { request: { ...request("cheque", "BANK_ENTRY").request, confirm: true } });
+    const refused = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("cheque", "BANK_ENTRY").request, confirm: true },
+    });
     expect(refused).toMatchObject({ status: "BLOCKED", error: "Remove the reconciliation from Tally first" });
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
-    const result = await admin.call("tally_revert_reconciliation", { request: { ...request("cheque", "BANK_RECO").request, confirm: true } });
+    const result = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("cheque", "BANK_RECO").request, confirm: true },
+    });
     expect(result).toMatchObject({ status: "REVERTED", ledgerRow: { bankReconciled: "", bankEntry: "Yes" } });
     const reco = (await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } }))[1];
     expect(reco.requestXml).toContain("<BANKERSDATE></BANKERSDATE>");
@@ -410,31 +619,56 @@ describe("taking a posting back", () => {
 
   it("only clears the flag of a voucher that was in the package already; posting then reapplies it from that voucher", async () => {
     const admin = await postingServer(ctx);
-    ctx.server().hooks.tally.matchVoucher({ entityType: "BANK_PAYMENT", entityId: "cheque", voucherNumber: "P-88", voucherDate: "20250302" });
+    ctx
+      .server()
+      .hooks.tally.matchVoucher({
+        entityType: "BANK_PAYMENT",
+        entityId: "cheque",
+        voucherNumber: "P-88",
+        voucherDate: "20250302",
+      });
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
-    expect((await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } }))[0]).toMatchObject({
+    expect(
+      (await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } }))[0],
+    ).toMatchObject({
       status: "MATCHED",
       voucherNumber: "P-88",
     });
-    const result = await admin.call("tally_revert_reconciliation", { request: { ...request("cheque", "BANK_ENTRY").request, confirm: true } });
+    const result = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("cheque", "BANK_ENTRY").request, confirm: true },
+    });
     expect(result).toMatchObject({ status: "MATCHED_REVERTED", voucherNumber: "P-88", ledgerRow: { bankEntry: "" } });
     const preview = await admin.call("tally_preview_post", request("cheque", "BANK_ENTRY"));
-    expect(preview).toMatchObject({ localOnly: true, voucherType: "Payment", voucherNumber: "P-88", date: "20250302", lines: [] });
-    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({ status: "EXISTS", voucherNumber: "P-88", ledgerRow: { bankEntry: "Yes" } });
+    expect(preview).toMatchObject({
+      localOnly: true,
+      voucherType: "Payment",
+      voucherNumber: "P-88",
+      date: "20250302",
+      lines: [],
+    });
+    expect(await admin.call("tally_post", request("cheque", "BANK_ENTRY"))).toMatchObject({
+      status: "EXISTS",
+      voucherNumber: "P-88",
+      ledgerRow: { bankEntry: "Yes" },
+    });
   });
 
   it("fails as the package fails, keeping the flag", async () => {
     const admin = await postingServer(ctx);
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
     ctx.server().hooks.tally.failNextPost({ error: "Voucher is locked" });
-    const result = await admin.call("tally_revert_reconciliation", { request: { ...request("cheque", "BANK_ENTRY").request, confirm: true } });
+    const result = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("cheque", "BANK_ENTRY").request, confirm: true },
+    });
     expect(result).toMatchObject({ status: "FAILED", error: "Voucher is locked", ledgerRow: null });
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
   });
 
   it("clears a flag no voucher was recorded for, saying so", async () => {
     const admin = await postingServer(ctx);
-    const result = await admin.call("tally_revert_reconciliation", { request: { ...request("entered", "BANK_ENTRY").request, confirm: true } });
+    const result = await admin.call("tally_revert_reconciliation", {
+      request: { ...request("entered", "BANK_ENTRY").request, confirm: true },
+    });
     expect(result).toMatchObject({
       status: "REVERTED",
       voucherNumber: null,
@@ -454,7 +688,11 @@ describe("the server's log", () => {
     await admin.call("tally_post", { request: { ...request("tt", "BANK_ENTRY").request, overrides } });
     ctx.server().hooks.tally.failNextPost({ error: "refused" });
     await admin.call("tally_post", { request: { ...request("cash", "BANK_ENTRY").request, overrides } });
-    await errorOf(admin.call("tally_post", { request: { ...request("cheque", "BANK_ENTRY").request, overrides: { ...overrides, date: "x" } } }));
+    await errorOf(
+      admin.call("tally_post", {
+        request: { ...request("cheque", "BANK_ENTRY").request, overrides: { ...overrides, date: "x" } },
+      }),
+    );
     expect(lines.length).toBeGreaterThan(0);
     expect(lines.join("\n")).not.toMatch(/private narration|ENVELOPE|LEDGERNAME/);
   });
@@ -472,7 +710,9 @@ describe("the last attempts", () => {
     await admin.call("tally_post", request("pdc", "BANK_ENTRY"));
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
     const attempts = await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "pdc" } });
-    expect(attempts.map((a: { flagKind: string; status: string; voucherNumber: string }) => [a.flagKind, a.status, a.voucherNumber])).toEqual([
+    expect(
+      attempts.map((a: { flagKind: string; status: string; voucherNumber: string }) => [a.flagKind, a.status, a.voucherNumber]),
+    ).toEqual([
       ["PDC_ENTRY", "SUCCESS", "1"],
       ["BANK_ENTRY", "SUCCESS", "2"],
     ]);

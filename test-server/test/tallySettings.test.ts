@@ -40,7 +40,8 @@ describe("accounting-package settings", () => {
     expect(Object.keys(settings).sort()).toEqual(Object.keys(SAVED).sort());
     expect(settings.enabled).toBe(false);
     expect(settings.reconWriteMode).toBe("bankersdate");
-    for (const key of ["paymentGroups", "receiptGroups", "extraLedgers", "bankNames"]) expect(Array.isArray(settings[key])).toBe(true);
+    for (const key of ["paymentGroups", "receiptGroups", "extraLedgers", "bankNames"])
+      expect(Array.isArray(settings[key])).toBe(true);
     for (const key of ["ttChargeAmount", "salaryChargeAmount", "requestTimeoutMs"]) expect(typeof settings[key]).toBe("number");
   });
 
@@ -111,7 +112,11 @@ describe("ledger lists", () => {
     const admin = await ctx.signIn(ADMIN);
     ctx.server().store.data.tallyLedgers.push(...LEDGERS);
     await admin.call("save_tally_settings", {
-      request: { paymentGroups: ["sundry creditors", "Indirect Expenses"], receiptGroups: ["Indirect Incomes"], extraLedgers: ["Suspense A/c", "office rent", "Sunrise Hypermarket"] },
+      request: {
+        paymentGroups: ["sundry creditors", "Indirect Expenses"],
+        receiptGroups: ["Indirect Incomes"],
+        extraLedgers: ["Suspense A/c", "office rent", "Sunrise Hypermarket"],
+      },
     });
     const payment = await admin.call("list_tally_ledgers", { filter: "payment" });
     expect(names(payment)).toEqual(["Gulf Logistics FZE", "Office Rent", "Suspense A/c", "Sunrise Hypermarket"]);
@@ -216,14 +221,19 @@ describe("accounting-package test control over HTTP", () => {
   it("makes the package unreachable and back, and refuses wrong values", async () => {
     const admin = await ctx.signIn(ADMIN);
     const post = (body: unknown) =>
-      http(ctx.server().url, "POST", "/__test/tally", { body: JSON.stringify(body), headers: { "Content-Type": "application/json" } });
+      http(ctx.server().url, "POST", "/__test/tally", {
+        body: JSON.stringify(body),
+        headers: { "Content-Type": "application/json" },
+      });
     expect((await post({ unreachable: true })).status).toBe(204);
     expect((await admin.call("test_tally_connection")).reachable).toBe(false);
     expect((await post({ reset: true })).status).toBe(204);
     expect((await admin.call("test_tally_connection")).reachable).toBe(true);
     const refused = await post({ delayMs: "slow" });
     expect([refused.status, refused.text]).toEqual([400, "delayMs must be a number"]);
-    const unknown = await post({ matchVoucher: { entityType: "BANK_PAYMENT", entityId: "none", voucherNumber: "1", voucherDate: "20250101" } });
+    const unknown = await post({
+      matchVoucher: { entityType: "BANK_PAYMENT", entityId: "none", voucherNumber: "1", voucherDate: "20250101" },
+    });
     expect([unknown.status, unknown.text]).toEqual([400, "Bank payment not found"]);
   });
 });
