@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { TallySettings } from "@/lib/types/tally";
 import {
   CHARGE_ERROR,
   TIMEOUT_ERROR,
@@ -14,7 +15,7 @@ import {
   syncLines,
 } from "./tallySettingsRules";
 
-const STORED = {
+const STORED: TallySettings = {
   enabled: true,
   baseUrl: "http://127.0.0.1:9000",
   companyName: "Velk Trading LLC",

@@ -2,13 +2,22 @@
 // bank rows are shown and cleaned, how its number fields read what is typed,
 // the request a save sends, and the sync line. No state, no server access.
 
-import type { TallySettings, TallySyncStatus } from "@/lib/types/tally";
+import {
+  TALLY_RECON_WRITE_MODES,
+  type TallyBankName,
+  type TallyReconWriteMode,
+  type TallySettings,
+  type TallySyncStatus,
+} from "@/lib/types/tally";
 import { parseAmountText } from "@/components/records/rules/amountText";
 
-export interface BankRow {
-  code: string;
-  name: string;
-}
+export type BankRow = TallyBankName;
+
+const RECON_WRITE_MODE_LABELS: Record<TallyReconWriteMode, string> = {
+  off: "Off (checkbox only)",
+  bankersdate: "Write banker's date",
+  bankersdate_status: "Write banker's date + reconciled status",
+};
 
 /** The list fields, edited as comma-separated texts. */
 export const LIST_FIELDS = ["paymentGroups", "receiptGroups", "extraLedgers"] as const;
@@ -21,11 +30,13 @@ export type NumberField = (typeof NUMBER_FIELDS)[number];
 export const CHARGE_ERROR = "Enter the amount as a number of 0 or more";
 export const TIMEOUT_ERROR = "Enter the time-out as a whole number of milliseconds above 0";
 
-export const RECON_WRITE_MODES = [
-  { value: "off", label: "Off (checkbox only)" },
-  { value: "bankersdate", label: "Write banker's date" },
-  { value: "bankersdate_status", label: "Write banker's date + reconciled status" },
-] as const;
+/** The reconciliation write modes as the card offers them. */
+export const RECON_WRITE_MODES: readonly { value: TallyReconWriteMode; label: string }[] = TALLY_RECON_WRITE_MODES.map(
+  (value) => ({
+    value,
+    label: RECON_WRITE_MODE_LABELS[value],
+  }),
+);
 
 const texts = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
