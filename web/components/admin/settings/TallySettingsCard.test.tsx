@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -300,11 +300,14 @@ describe("TallySettingsCard leaving with unsaved settings", () => {
   ])("typed %s: asks; Stay keeps the text, Discard restores the stored value and leaves", async (label, typed) => {
     await setup();
     const before = input(label).value;
+    input(label).focus();
     type(label, typed);
     const stayed = await leave();
     expect(question()).toBeInTheDocument();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Stay" })));
     expect(stayed).not.toHaveBeenCalled();
+    // The question gives the focus back once it has closed.
+    await waitFor(() => expect(input(label)).toHaveFocus());
     expect(input(label)).toHaveValue(typed);
     const discarded = await leave();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Discard" })));

@@ -204,43 +204,51 @@ export function TallySettingsCard() {
   });
   const lines = state.sync ? syncLines(state.sync) : null;
   return (
-    <Card ref={card} onFocus={question.onRowFocus}>
+    <>
+      {/* Outside the card: focus inside the question must not count as the card's own. */}
       <UnsavedChangesDialog {...question.dialog} />
-      <CardHeader>
-        <CardTitle>Tally ERP 9 posting</CardTitle>
-        <CardDescription>
-          Post PDC entries, bank entries and reconciliation marks straight into Tally. Ledger names are synced from Tally and
-          offered as suggestions. A payment marked CASH posts a cash-withdrawal contra: Cash Dr, Bank Cr.
-        </CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-4">
-        {!state.form ? (
-          <p className="flex items-center text-sm text-muted-foreground">
-            <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading Tally settings…
-          </p>
-        ) : (
-          <>
-            <SettingsFields state={state} />
-            <div className="flex flex-wrap gap-2">
-              <ActionButton busy={state.saving} disabled={state.invalid} onClick={() => void state.save()} icon={<SaveIcon />}>
-                Save Tally settings
-              </ActionButton>
-              <ActionButton busy={state.testing} onClick={() => void state.test()} icon={<PlugZapIcon />}>
-                Test connection
-              </ActionButton>
-              <ActionButton busy={state.syncing} onClick={() => void state.startSync()} icon={<RefreshCwIcon />}>
-                Sync ledgers
-              </ActionButton>
-            </div>
-            {lines ? (
-              <div className="text-sm" data-testid="tally-sync-line">
-                <div>{lines[0]}</div>
-                <div className="text-xs text-muted-foreground">{lines[1]}</div>
+      <Card ref={card} onFocus={question.onRowFocus}>
+        <CardHeader>
+          <CardTitle>Tally ERP 9 posting</CardTitle>
+          <CardDescription>
+            Post PDC entries, bank entries and reconciliation marks straight into Tally. Ledger names are synced from Tally and
+            offered as suggestions. A payment marked CASH posts a cash-withdrawal contra: Cash Dr, Bank Cr.
+          </CardDescription>
+        </CardHeader>
+        <CardContent className="flex flex-col gap-4">
+          {!state.form ? (
+            <p className="flex items-center text-sm text-muted-foreground">
+              <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading Tally settings…
+            </p>
+          ) : (
+            <>
+              <SettingsFields state={state} />
+              <div className="flex flex-wrap gap-2">
+                <ActionButton
+                  busy={state.saving}
+                  disabled={state.invalid}
+                  onClick={() => void state.save()}
+                  icon={<SaveIcon />}
+                >
+                  Save Tally settings
+                </ActionButton>
+                <ActionButton busy={state.testing} onClick={() => void state.test()} icon={<PlugZapIcon />}>
+                  Test connection
+                </ActionButton>
+                <ActionButton busy={state.syncing} onClick={() => void state.startSync()} icon={<RefreshCwIcon />}>
+                  Sync ledgers
+                </ActionButton>
               </div>
-            ) : null}
-          </>
-        )}
-      </CardContent>
-    </Card>
+              {lines ? (
+                <div className="text-sm" data-testid="tally-sync-line">
+                  <div>{lines[0]}</div>
+                  <div className="text-xs text-muted-foreground">{lines[1]}</div>
+                </div>
+              ) : null}
+            </>
+          )}
+        </CardContent>
+      </Card>
+    </>
   );
 }
