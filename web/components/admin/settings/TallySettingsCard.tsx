@@ -65,7 +65,9 @@ function NumberInput({ state, field, label }: { state: TallySettingsState; field
           inputMode={field === "requestTimeoutMs" ? "numeric" : "decimal"}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? `${id}-error` : undefined}
-          className={mergeClassNames(error && "border-destructive")}
+          className={mergeClassNames(
+            error && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
+          )}
           value={state.form?.numbers[field] ?? ""}
           onChange={(event) => state.setNumber(field, event.target.value)}
         />
@@ -121,6 +123,8 @@ function SettingsFields({ state }: { state: TallySettingsState }) {
         {TEXT_FIELDS.map(({ key, label, placeholder }) => (
           <TextInput key={key} state={state} field={key} label={label} placeholder={placeholder} />
         ))}
+      </div>
+      <div className="grid gap-4 sm:grid-cols-2">
         {CHARGE_FIELDS.map(({ ledger, ledgerLabel, amount, amountLabel }) => (
           <div key={ledger} className="contents">
             <TextInput state={state} field={ledger} label={ledgerLabel} />

@@ -19,6 +19,8 @@ import {
 } from "./voucherPreview";
 
 const DASH = "—";
+/** An input holding a value that cannot be taken: red, also while focused. */
+const INVALID_INPUT = "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30";
 
 function BankAllocationBox({ bank }: { bank: BankAllocation }) {
   return (
@@ -69,7 +71,7 @@ function LineRow({ line, index, edits }: LineRowProps) {
           <div {...{ [EDITOR_MARK]: "" }} className="flex flex-col gap-1">
             <Input
               autoFocus
-              className="h-8"
+              className={mergeClassNames("h-8", ledgerInvalid && INVALID_INPUT)}
               aria-label={`Ledger for line ${n}`}
               aria-invalid={ledgerInvalid || undefined}
               value={draft.ledger}
@@ -119,7 +121,7 @@ function LineRow({ line, index, edits }: LineRowProps) {
         ) : draft !== undefined && amountEditable(line) ? (
           <div {...{ [EDITOR_MARK]: "" }}>
             <Input
-              className={mergeClassNames("h-8 text-right", amountInvalid && "border-destructive")}
+              className={mergeClassNames("h-8 text-right", amountInvalid && INVALID_INPUT)}
               inputMode="decimal"
               aria-label={`Credit amount for line ${n}`}
               aria-invalid={amountInvalid || undefined}
