@@ -528,6 +528,20 @@ describe("posting", () => {
     expect(await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "tt" } })).toEqual([]);
   });
 
+  it.each([
+    ["another date", { date: "20250305" }, "The date of a reconciliation mark cannot be changed"],
+    ["another voucher number", { voucherNumber: "77" }, "The voucher number of a reconciliation mark cannot be changed"],
+  ])("refuses a reconciliation mark with %s, and takes the previewed ones unchanged", async (_case, overrides, message) => {
+    const admin = await postingServer(ctx);
+    await admin.call("tally_post", request("cheque", "BANK_ENTRY"));
+    const reco = request("cheque", "BANK_RECO").request;
+    const failed = await errorOf(admin.call("tally_post", { request: { ...reco, overrides } }));
+    expect(failed).toEqual({ code: ErrorCode.INVALID_PARAMS, message });
+    expect(stored(ctx, "cheque").bankReconciled).toBe("");
+    const unchanged = { date: "20250304", voucherNumber: "1" };
+    expect(await admin.call("tally_post", { request: { ...reco, overrides: unchanged } })).toMatchObject({ status: "SUCCESS" });
+  });
+
   it("marks a reconciliation on the bank entry's voucher, or only the flag when the write mode is off", async () => {
     const admin = await postingServer(ctx);
     await admin.call("tally_post", request("cheque", "BANK_ENTRY"));

@@ -289,13 +289,21 @@ export function applyOverrides(voucher: Voucher, raw: unknown): Voucher {
   if (!isPlainObject(raw)) throw invalidParams("overrides must be an object");
   const next: Voucher = structuredClone(voucher);
   const date = overrideText(raw, "date");
-  if (date !== undefined) {
-    if (voucher.flagKind === "BANK_RECO") throw invalidParams("The date of a reconciliation mark cannot be changed");
-    if (!isRealPackageDate(date)) throw invalidParams("overrides.date must be a real date written YYYYMMDD");
-    next.date = date;
-  }
   const voucherNumber = overrideText(raw, "voucherNumber");
-  if (voucherNumber !== undefined && voucher.flagKind !== "BANK_RECO") next.voucherNumber = voucherNumber || null;
+  if (voucher.flagKind === "BANK_RECO") {
+    // A reconciliation mark writes the bank date on a voucher that exists: the
+    // date and number stay as previewed (sending them unchanged is harmless).
+    if (date !== undefined && date !== voucher.date) throw invalidParams("The date of a reconciliation mark cannot be changed");
+    if (voucherNumber && voucherNumber !== voucher.voucherNumber) {
+      throw invalidParams("The voucher number of a reconciliation mark cannot be changed");
+    }
+  } else {
+    if (date !== undefined) {
+      if (!isRealPackageDate(date)) throw invalidParams("overrides.date must be a real date written YYYYMMDD");
+      next.date = date;
+    }
+    if (voucherNumber !== undefined) next.voucherNumber = voucherNumber || null;
+  }
   const reference = overrideText(raw, "reference");
   if (reference !== undefined) next.reference = reference;
   const narration = overrideText(raw, "narration");
