@@ -78,7 +78,13 @@ describe("flagReason", () => {
       { ...postDated, pdcEntry: " ok " },
       "Add the realized date first",
     ],
-    ["post-dated, PDC and realised", "BANK_PAYMENT", "BANK_ENTRY", { ...postDated, pdcEntry: "Yes", realizedDate: LATER }, null],
+    [
+      "post-dated, PDC and realised",
+      "BANK_PAYMENT",
+      "BANK_ENTRY",
+      { ...postDated, pdcEntry: "Yes", realizedDate: LATER },
+      null,
+    ],
     // payments: reconciliation
     ["reco without bank entry", "BANK_PAYMENT", "BANK_RECO", { realizedDate: LATER }, "Post the bank entry first"],
     ["reco not realised", "BANK_PAYMENT", "BANK_RECO", { bankEntry: "Yes" }, "Add the realized date first"],
@@ -110,7 +116,14 @@ describe("flagCellView", () => {
     [
       "not set, postable",
       { value: "" },
-      { set: false, blocked: false, disabled: false, checkboxTitle: "Post to Tally", buttonTitle: "Post to Tally", buttonMode: "toggle" },
+      {
+        set: false,
+        blocked: false,
+        disabled: false,
+        checkboxTitle: "Post to Tally",
+        buttonTitle: "Post to Tally",
+        buttonMode: "toggle",
+      },
     ],
     [
       "set",
@@ -127,7 +140,13 @@ describe("flagCellView", () => {
     [
       "not set with a reason is blocked",
       { value: "", row: { ...cheque, pvDate: "" } },
-      { set: false, blocked: true, disabled: true, checkboxTitle: "Add the PV date first", buttonTitle: "Add the PV date first" },
+      {
+        set: false,
+        blocked: true,
+        disabled: true,
+        checkboxTitle: "Add the PV date first",
+        buttonTitle: "Add the PV date first",
+      },
     ],
     [
       "set with a reason can still be taken back",
@@ -164,17 +183,35 @@ describe("readPostResult", () => {
     [
       "SUCCESS with a number and a row",
       { status: "SUCCESS", voucherNumber: "PV-7", ledgerRow: row },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Posted to Tally as voucher PV-7" }, ledgerRow: row },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Posted to Tally as voucher PV-7" },
+        ledgerRow: row,
+      },
     ],
     [
       "SUCCESS without a number",
       { status: "SUCCESS" },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Posted to Tally as voucher" }, ledgerRow: null },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Posted to Tally as voucher" },
+        ledgerRow: null,
+      },
     ],
     [
       "EXISTS",
       { status: "EXISTS", voucherNumber: "12", ledgerRow: row },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Tally already has voucher 12" }, ledgerRow: row },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Tally already has voucher 12" },
+        ledgerRow: row,
+      },
     ],
     [
       "REVERTED with a warning",
@@ -184,12 +221,24 @@ describe("readPostResult", () => {
     [
       "REVERTED with a number",
       { status: "REVERTED", voucherNumber: "12" },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Removed from Tally (voucher 12)" }, ledgerRow: null },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Removed from Tally (voucher 12)" },
+        ledgerRow: null,
+      },
     ],
     [
       "REVERTED without a number",
       { status: "REVERTED", warnings: [] },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Removed from Tally" }, ledgerRow: null },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Removed from Tally" },
+        ledgerRow: null,
+      },
     ],
     [
       "MATCHED_REVERTED",
@@ -216,7 +265,13 @@ describe("readPostResult", () => {
     [
       "RECON_WRITE_UNSUPPORTED with an error",
       { status: "RECON_WRITE_UNSUPPORTED", error: "Old build" },
-      { taken: false, keyError: null, dialogError: "Old build", toast: { kind: "warning", text: "Old build" }, ledgerRow: null },
+      {
+        taken: false,
+        keyError: null,
+        dialogError: "Old build",
+        toast: { kind: "warning", text: "Old build" },
+        ledgerRow: null,
+      },
     ],
     [
       "a failure with its error",
@@ -254,7 +309,13 @@ describe("readPostResult", () => {
     [
       "a ledger row that is not a record is not passed on",
       { status: "SUCCESS", voucherNumber: "1", ledgerRow: ["x"] },
-      { taken: true, keyError: null, dialogError: null, toast: { kind: "success", text: "Posted to Tally as voucher 1" }, ledgerRow: null },
+      {
+        taken: true,
+        keyError: null,
+        dialogError: null,
+        toast: { kind: "success", text: "Posted to Tally as voucher 1" },
+        ledgerRow: null,
+      },
     ],
   ])("%s", (_name, result, expected) => {
     expect(readPostResult(result)).toEqual(expected);
@@ -264,12 +325,44 @@ describe("readPostResult", () => {
 describe("revertTexts", () => {
   const post = (status: string): TallyPostRecord => ({ id: "t1", status, flagKind: "BANK_ENTRY" });
   it.each<[string, string | null, TallyPostRecord | null, string, string, string, boolean]>([
-    ["reconciliation", "BANK_RECO", null, "Remove the reconciliation from Tally?", "Un-reconcile in Tally", "reconciliation", true],
+    [
+      "reconciliation",
+      "BANK_RECO",
+      null,
+      "Remove the reconciliation from Tally?",
+      "Un-reconcile in Tally",
+      "reconciliation",
+      true,
+    ],
     ["PDC entry", "PDC_ENTRY", post("SUCCESS"), "Delete the PDC entry from Tally?", "Delete from Tally", "PDC entry", true],
     ["bank entry", "BANK_ENTRY", post("EXISTS"), "Delete the bank entry from Tally?", "Delete from Tally", "bank entry", true],
-    ["no flag kind reads as reconciliation", null, null, "Remove the reconciliation from Tally?", "Un-reconcile in Tally", "reconciliation", true],
-    ["an unknown kind reads as reconciliation", "OTHER", null, "Remove the reconciliation from Tally?", "Un-reconcile in Tally", "reconciliation", true],
-    ["a matched voucher, whatever the kind", "BANK_RECO", post("MATCHED"), "Clear bank entry in VELK?", "Clear in VELK", "bank entry", false],
+    [
+      "no flag kind reads as reconciliation",
+      null,
+      null,
+      "Remove the reconciliation from Tally?",
+      "Un-reconcile in Tally",
+      "reconciliation",
+      true,
+    ],
+    [
+      "an unknown kind reads as reconciliation",
+      "OTHER",
+      null,
+      "Remove the reconciliation from Tally?",
+      "Un-reconcile in Tally",
+      "reconciliation",
+      true,
+    ],
+    [
+      "a matched voucher, whatever the kind",
+      "BANK_RECO",
+      post("MATCHED"),
+      "Clear bank entry in VELK?",
+      "Clear in VELK",
+      "bank entry",
+      false,
+    ],
     [
       "a matched voucher already cleared",
       "BANK_ENTRY",

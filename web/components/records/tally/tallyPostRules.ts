@@ -222,8 +222,7 @@ const REVERT_TEXTS: Readonly<Record<string, RevertTexts>> = {
   },
   BANK_ENTRY: {
     title: "Delete the bank entry from Tally?",
-    description:
-      "This deletes the bank entry voucher from Tally and restores the VELK flag. The entry stays in VELK.",
+    description: "This deletes the bank entry voucher from Tally and restores the VELK flag. The entry stays in VELK.",
     action: "Delete from Tally",
     busy: "Reverting…",
     unit: "bank entry",
