@@ -332,6 +332,12 @@ const FIT_REPLIES: Record<string, unknown> = {
   login: { name: "Ann" },
   getAppConfig: {},
   readFileBytes: [],
+  testTallyConnection: { reachable: true, companyMatches: true },
+  listTallyLedgers: [],
+  tallyPreviewPost: { flagKind: "BANK_ENTRY" },
+  tallyPost: { status: "SUCCESS" },
+  tallyRevertReconciliation: { status: "REVERTED" },
+  getTallyPost: [],
 };
 const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
 

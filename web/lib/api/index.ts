@@ -7,6 +7,7 @@ export * from "./connection";
 export * from "./users";
 export * from "./records";
 export * from "./reconciliation";
+export * from "./tally";
 export * from "./documents";
 export * from "./settings";
 export { logger } from "../logger";

@@ -1,16 +1,7 @@
-// Statements, reconciliation and the accounting package.
+// Statements, reconciliation and matching receipts against the accounting package.
 
 import type { ReconciliationMatch } from "../types/reconciliation";
 import type { StatementImport, StatementImportRow, StatementRow } from "../types/statement";
-import type {
-  TallyLedger,
-  TallyPostPreview,
-  TallyPostRecord,
-  TallyPostRequest,
-  TallyPostResult,
-  TallySettings,
-  TallySyncStatus,
-} from "../types/tally";
 import type { WireRecord } from "../types/wire";
 import { sendWsCommand, type Params } from "./core";
 
@@ -51,17 +42,3 @@ export const confirmAutoAdd = (selection: AutoAddSelection) =>
 
 export const previewTallyMatch = (year: number) => sendWsCommand<WireRecord>("preview_tally_match", { request: { year } });
 export const confirmTallyMatch = (request: Params) => sendWsCommand<WireRecord>("confirm_tally_match", { request });
-export const getTallySettings = () => sendWsCommand<TallySettings>("get_tally_settings");
-export const saveTallySettings = (request: TallySettings) => sendWsCommand<unknown>("save_tally_settings", { request });
-export const testTallyConnection = () => sendWsCommand<WireRecord>("test_tally_connection");
-export const startTallyLedgerSync = () => sendWsCommand<TallySyncStatus>("start_tally_ledger_sync");
-export const getTallySyncStatus = () => sendWsCommand<TallySyncStatus>("get_tally_sync_status");
-export const listTallyLedgers = (filter: string) => sendWsCommand<TallyLedger[]>("list_tally_ledgers", { filter });
-export const tallyPreviewPost = (request: TallyPostRequest) =>
-  sendWsCommand<TallyPostPreview>("tally_preview_post", { request });
-export const tallyPost = (request: TallyPostRequest) => sendWsCommand<TallyPostResult>("tally_post", { request });
-/** Sends the caller's request with `confirm` true added. */
-export const tallyRevertReconciliation = (request: TallyPostRequest) =>
-  sendWsCommand<TallyPostResult>("tally_revert_reconciliation", { request: { ...request, confirm: true } });
-export const getTallyPost = (entityType: string, entityId: string) =>
-  sendWsCommand<TallyPostRecord[]>("get_tally_post", { request: { entityType, entityId } });
