@@ -6,7 +6,7 @@
 
 import { Loader2Icon, RotateCwIcon, SendIcon } from "lucide-react";
 import type { ReactNode } from "react";
-import type { TallyFlagKind } from "@/lib/types";
+import type { TallyEntityType, TallyFlagKind } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { stopClick } from "../cells/cellUpdate";
 import { TableCheckbox } from "../table/TableCheckbox";
@@ -51,7 +51,8 @@ function PostingFlagCell({
   const busy = tally.isBusy(entityId, flagKind);
   const error = tally.errorFor(entityId, flagKind);
   const view = flagCellView({ entityType, flagKind, value, row, busy, isPending, error });
-  const request = { entityType, entityId, flagKind };
+  // The table gives the entity type of a posting page: payments or receipts.
+  const request = { entityType: entityType as TallyEntityType, entityId, flagKind };
   const name = FLAG_NAMES[flagKind] ?? flagKind;
 
   return (

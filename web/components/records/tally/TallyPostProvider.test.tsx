@@ -23,8 +23,9 @@ vi.mock("@/lib/api", () => ({
   logger: mocks.logger,
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
-vi.mock("./TallyPreviewStandIn", () => ({
-  TallyPreviewStandIn: (props: {
+// The preview dialog has its own tests; here it only shows what it was given.
+vi.mock("./preview/TallyPostPreviewDialog", () => ({
+  TallyPostPreviewDialog: (props: {
     open: boolean;
     preview: { narration?: string } | null;
     isBusy: boolean;
@@ -48,6 +49,7 @@ vi.mock("./TallyPreviewStandIn", () => ({
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { TallyFlagCell } from "./TallyFlagCell";
 import { TallyPostProvider } from "./TallyPostProvider";
+import { renderTableCell } from "../table/renderTableCell";
 
 const onRowUpdate = vi.fn();
 const cheque = { id: "p1", paymentType: "TT", pvDate: "2025-03-01T00:00:00.000Z", bankEntry: "" };
@@ -432,5 +434,37 @@ describe("a set flag", () => {
     await act(async () => answer.resolve({ status: "REVERTED" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(mocks.toast.success).toHaveBeenCalledWith("Removed from Tally");
+  });
+});
+
+describe("the table's flag columns", () => {
+  it.each<[string, string | undefined, string | undefined, string]>([
+    ["without an entity in its meta, posts as the table's records", undefined, "BANK_RECEIPT", "BANK_RECEIPT"],
+    ["the meta's entity comes first", "BANK_PAYMENT", "BANK_RECEIPT", "BANK_PAYMENT"],
+    ["without either, posts as payments", undefined, undefined, "BANK_PAYMENT"],
+  ])("%s", async (_name, tallyEntity, tableEntity, posted) => {
+    const record = { id: "r9", realizationDate: "2025-03-01T00:00:00.000Z", pvDate: "2025-03-01T00:00:00.000Z", bankEntry: "" };
+    const meta = {
+      type: "checkbox" as const,
+      tallyFlag: "BANK_ENTRY" as const,
+      tallyEntity: tallyEntity as "BANK_PAYMENT" | undefined,
+    };
+    render(
+      <TallyPostProvider>
+        {renderTableCell(
+          {
+            value: "",
+            record,
+            columnId: "bankEntry",
+            column: { accessorKey: "bankEntry", header: "BANK ENTRY", meta },
+            entityType: tableEntity,
+          },
+          meta,
+        )}
+      </TallyPostProvider>,
+    );
+    const flag = await screen.findByRole("checkbox", { name: "Bank entry" });
+    await act(async () => fireEvent.click(flag));
+    expect(mocks.tallyPreviewPost).toHaveBeenCalledWith({ entityType: posted, entityId: "r9", flagKind: "BANK_ENTRY" });
   });
 });

@@ -8,10 +8,10 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { getTallySettings, logger } from "@/lib/api";
 import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
-import type { TallyPostRequest } from "@/lib/types";
+import type { TallyPostOverrides, TallyPostRequest } from "@/lib/types";
 import { TallyPostContext, type TallyPostApi } from "./tallyPostContext";
 import { tallyKey, type FlagRequestMode } from "./tallyPostRules";
-import { TallyPreviewStandIn as TallyPostPreviewDialog } from "./TallyPreviewStandIn";
+import { TallyPostPreviewDialog } from "./preview/TallyPostPreviewDialog";
 import { TallyRevertDialog } from "./TallyRevertDialog";
 import { requestKey, useTallyFlagKeys } from "./useTallyFlagKeys";
 import { useTallyPreviewFlow, useTallyRevertFlow, type RowUpdate } from "./useTallyPostFlows";
@@ -86,7 +86,7 @@ export function TallyPostProvider({ children, onRowUpdate }: TallyPostProviderPr
 
   const previewRequest = preview.shown?.request;
   const confirmPost = useCallback(
-    (overrides?: Record<string, unknown>) => {
+    (overrides?: TallyPostOverrides) => {
       if (previewRequest) void post(previewRequest, overrides);
     },
     [post, previewRequest],

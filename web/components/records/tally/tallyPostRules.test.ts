@@ -178,8 +178,8 @@ describe("blockedPreviewText", () => {
 });
 
 describe("readPostResult", () => {
-  const row = { id: "p1", bankEntry: "Yes" };
-  it.each<[string, TallyPostResult | null, ReturnType<typeof readPostResult>]>([
+  const row = { id: "p1", year: 2025, bankEntry: "Yes" };
+  it.each<[string, Partial<TallyPostResult> | null, ReturnType<typeof readPostResult>]>([
     [
       "SUCCESS with a number and a row",
       { status: "SUCCESS", voucherNumber: "PV-7", ledgerRow: row },
@@ -308,7 +308,7 @@ describe("readPostResult", () => {
     ],
     [
       "a ledger row that is not a record is not passed on",
-      { status: "SUCCESS", voucherNumber: "1", ledgerRow: ["x"] },
+      { status: "SUCCESS", voucherNumber: "1", ledgerRow: ["x"] } as unknown as TallyPostResult,
       {
         taken: true,
         keyError: null,

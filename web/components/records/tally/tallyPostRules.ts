@@ -142,12 +142,12 @@ function nonEmpty(text: unknown): string | null {
   return typeof text === "string" && text !== "" ? text : null;
 }
 
-function ledgerRowOf(result: TallyPostResult): Record<string, unknown> | null {
+function ledgerRowOf(result: Partial<TallyPostResult>): Record<string, unknown> | null {
   const row = result.ledgerRow;
   return typeof row === "object" && row !== null && !Array.isArray(row) ? (row as Record<string, unknown>) : null;
 }
 
-function removedText(result: TallyPostResult, status: string): string {
+function removedText(result: Partial<TallyPostResult>, status: string): string {
   const warning = (result.warnings ?? []).map(nonEmpty).find((text) => text !== null);
   if (warning) return warning;
   if (status === "MATCHED_REVERTED") return "VELK flag cleared; voucher stays in Tally";
@@ -156,8 +156,8 @@ function removedText(result: TallyPostResult, status: string): string {
 }
 
 /** What a post's or a revert's result means for the flag, its dialog and the user. */
-export function readPostResult(result: TallyPostResult | null | undefined): ResultReading {
-  const reply = result ?? {};
+export function readPostResult(result: Partial<TallyPostResult> | null | undefined): ResultReading {
+  const reply: Partial<TallyPostResult> = result ?? {};
   const status = String(reply.status ?? "");
   const ledgerRow = ledgerRowOf(reply);
   const number = nonEmpty(reply.voucherNumber);

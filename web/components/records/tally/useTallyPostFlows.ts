@@ -7,16 +7,14 @@
 import { useCallback, useRef, useState, type RefObject } from "react";
 import { toast } from "sonner";
 import { formatError, getTallyPost, logger, tallyPost, tallyPreviewPost, tallyRevertReconciliation } from "@/lib/api";
-import type { TallyPostPreview, TallyPostRecord, TallyPostRequest, TallyPostResult, WireRecord } from "@/lib/types";
+import type { TallyPostOverrides, TallyPostPreview, TallyPostRecord, TallyPostRequest, TallyPostResult } from "@/lib/types";
 import { blockedPreviewText, lastPostOf, readPostResult, type ResultReading } from "./tallyPostRules";
 import { requestKey, type TallyFlagKeys } from "./useTallyFlagKeys";
 
 export type RowUpdate = (ledgerRow: Record<string, unknown>) => void;
-/** The values of the voucher the user changed in the preview. */
-export type TallyPostOverrides = WireRecord;
 
 function historyOf(request: TallyPostRequest): Promise<TallyPostRecord[]> {
-  return getTallyPost(String(request.entityType ?? ""), String(request.entityId ?? ""));
+  return getTallyPost(request.entityType, request.entityId);
 }
 
 /** Applies a post's or revert's result to the flag, the page's row and the user's toasts. */
@@ -106,7 +104,7 @@ export function useTallyPreviewFlow(keys: TallyFlagKeys, onRowUpdate: RefObject<
         current.current = request;
         setError(null);
         setHistory(null);
-        setShown({ request, preview: preview ?? {} });
+        setShown({ request, preview });
         loadHistory(request);
       } catch (failure) {
         reportFailure(request, failure);
