@@ -10,6 +10,7 @@ import type { Backend, ReplyRule, UpdateAnnouncement } from "./backend.ts";
 import { findSession, noteFile, sessionState, wireSession } from "./commands/documents.ts";
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
+import { tallyControl } from "./commands/tallyControl.ts";
 import { isPlainObject } from "./protocol.ts";
 
 export interface HttpOptions {
@@ -256,6 +257,13 @@ export function createHttpHandler(options: HttpOptions) {
         break;
       case "update":
         backend.updateAnnouncement = (body.announcement ?? null) as UpdateAnnouncement | null;
+        break;
+      case "tally":
+        try {
+          tallyControl(backend, body);
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
         break;
       default:
         throw new HttpError(404, "Unknown test control");

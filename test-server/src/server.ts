@@ -10,7 +10,8 @@ import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
-import { tallyCommands } from "./commands/tally.ts";
+import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
+import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
 import { FileStore } from "./files.ts";
@@ -78,11 +79,18 @@ export interface TestHooks {
   /** Closes every socket (with a closing handshake unless `terminate`). */
   closeConnections(options?: { code?: number; reason?: string; terminate?: boolean }): void;
   connectionCount(): number;
+  /** The simulated accounting package: unreachable, slow, refusing the next post, new ledgers, matched vouchers. */
+  tally: TallyTestHooks;
   /** "error": `auth` fails with the message; "unauthenticated": it answers `authenticated` false; null: normal. */
   refuseAuth(mode: "error" | "unauthenticated" | null, message?: string): void;
   /** The update announcement of every `auth` reply. */
   setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
+}
+
+export interface TallyTestHooks extends TallyPackageHooks {
+  /** The package already holds this bank entry voucher for the record (not made by a post): the flag is set. */
+  matchVoucher(match: { entityType: string; entityId: string; voucherNumber: string; voucherDate: string; voucherType?: string }): void;
 }
 
 export interface RunningServer {
@@ -96,6 +104,18 @@ export interface RunningServer {
   storageDir: string;
   hooks: TestHooks;
   close(): Promise<void>;
+}
+
+function tallyHooks(backend: Backend): TallyTestHooks {
+  const pkg = tallyPackageOf(backend);
+  return {
+    setUnreachable: (unreachable) => pkg.setUnreachable(unreachable),
+    setDelay: (ms) => pkg.setDelay(ms),
+    failNextPost: (failure) => pkg.failNextPost(failure),
+    addLedger: (ledger) => pkg.addLedger(ledger),
+    reset: () => pkg.reset(),
+    matchVoucher: (match) => recordMatchedVoucher(backend.store, new Date(backend.clock()), match),
+  };
 }
 
 function loadStore(options: ServerOptions): Store {
@@ -173,6 +193,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     clearReplyRules: () => backend.clearReplyRules(),
     closeConnections: (closeOptions) => backend.closeConnections(closeOptions),
     connectionCount: () => backend.connectionCount(),
+    tally: tallyHooks(backend),
     refuseAuth: (mode, message = "Authentication refused") => {
       backend.authRefusal = mode === null ? null : mode === "error" ? { mode, message } : { mode };
     },

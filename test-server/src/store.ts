@@ -106,6 +106,85 @@ export interface TallyLedger {
   closingBalance: number | null;
 }
 
+/** A bank short code and the accounting package's name of that bank. */
+export interface TallyBankName {
+  code: string;
+  name: string;
+}
+
+/** The posting settings; none of them is a secret. */
+export interface TallySettings {
+  enabled: boolean;
+  baseUrl: string;
+  companyName: string;
+  bankLedger: string;
+  pdcLedger: string;
+  cashLedger: string;
+  ttChargeLedger: string;
+  ttChargeAmount: number;
+  salaryChargeLedger: string;
+  salaryChargeAmount: number;
+  paymentGroups: string[];
+  receiptGroups: string[];
+  extraLedgers: string[];
+  bankNames: TallyBankName[];
+  reconWriteMode: "off" | "bankersdate" | "bankersdate_status";
+  requestTimeoutMs: number;
+  emitBankAllocations: boolean;
+}
+
+export interface TallySyncStatus {
+  ledgerCount: number;
+  paymentCount: number;
+  receiptCount: number;
+  otherCount: number;
+  finishedAt: string | null;
+  status: string | null;
+  error: string | null;
+}
+
+/** The last attempt to post (or take back) one flag of one record. */
+export interface TallyPostEntry {
+  id: string;
+  entityType: string;
+  entityId: string;
+  flagKind: string;
+  status: string;
+  voucherNumber: string | null;
+  voucherDate: string | null;
+  updatedAt: string;
+  error: string | null;
+  requestXml: string | null;
+  responseXml: string | null;
+}
+
+/** A voucher the accounting package holds for one flag of one record. */
+export interface TallyVoucher {
+  entityType: string;
+  entityId: string;
+  flagKind: string;
+  voucherType: string;
+  voucherNumber: string;
+  /** YYYYMMDD. */
+  voucherDate: string;
+  /** "VELK": created by a post; "MATCHED": was in the package already. */
+  origin: "VELK" | "MATCHED";
+  /** The record's flag was cleared while the voucher stays in the package. */
+  cleared: boolean;
+}
+
+/** What the server keeps about posting to the accounting package. */
+export interface TallyState {
+  /** Null until first saved: the defaults apply. */
+  settings: TallySettings | null;
+  /** Null until the first sync. */
+  syncStatus: TallySyncStatus | null;
+  posts: TallyPostEntry[];
+  vouchers: TallyVoucher[];
+  /** The last voucher number the package gave out. */
+  voucherSeq: number;
+}
+
 export interface Shortcut {
   actionId: string;
   binding: string;
@@ -133,6 +212,11 @@ export interface StoreData {
   redoStacks: Record<string, string[][]>;
   /** The accounting package's ledgers. */
   tallyLedgers: TallyLedger[];
+  tally: TallyState;
+}
+
+export function emptyTallyState(): TallyState {
+  return { settings: null, syncStatus: null, posts: [], vouchers: [], voucherSeq: 0 };
 }
 
 export function emptyData(): StoreData {
@@ -152,6 +236,7 @@ export function emptyData(): StoreData {
     files: {},
     redoStacks: {},
     tallyLedgers: [],
+    tally: emptyTallyState(),
   };
 }
 
