@@ -3,8 +3,13 @@
 // confirmed preview hands to the post. No state, no server access.
 
 import { isValidDayMonthYear } from "@/lib/dateFormatUtils";
-import type { TallyPostPreview } from "@/lib/types/tally";
-import type { WireRecord } from "@/lib/types/wire";
+import type {
+  TallyBankAllocation,
+  TallyLineOverride,
+  TallyPostOverrides,
+  TallyPostPreview,
+  TallyVoucherLine,
+} from "@/lib/types/tally";
 import { parseAmountText } from "../../rules/amountText";
 
 export const CHARGE_AMOUNT_ERROR = "The charge amount must be a number greater than zero";
@@ -12,25 +17,8 @@ export const VOUCHER_DATE_ERROR = "Enter the voucher date as a valid date in YYY
 export const OPEN_EDIT_ERROR = "Save or cancel the value you are editing first";
 
 /** The line of a preview as the dialog reads it. */
-export interface PreviewLine extends WireRecord {
-  ledger: string;
-  amount: number;
-  side: string;
-  editable?: boolean;
-  billType?: string | null;
-  billName?: string | null;
-  bank?: BankAllocation | null;
-}
-
-export interface BankAllocation {
-  transactionType?: string | null;
-  instrumentNumber?: string | null;
-  instrumentDate?: string | null;
-  transferMode?: string | null;
-  paymentFavouring?: string | null;
-  bankName?: string | null;
-  chequeCrossComment?: string | null;
-}
+export type PreviewLine = TallyVoucherLine;
+export type BankAllocation = TallyBankAllocation;
 
 /** A line's edited values: the ledger and the amount as typed. */
 export interface LineEdit {
@@ -48,19 +36,8 @@ export interface PreviewFields {
   lines: Record<number, LineEdit>;
 }
 
-export interface LineOverride {
-  index: number;
-  ledger: string;
-  amount: number;
-}
-
-export interface PreviewOverrides {
-  date?: string;
-  voucherNumber?: string;
-  reference?: string;
-  narration?: string;
-  lines?: LineOverride[];
-}
+export type LineOverride = TallyLineOverride;
+export type PreviewOverrides = TallyPostOverrides;
 
 export type ConfirmOutcome = { ok: true; overrides: PreviewOverrides | undefined } | { ok: false; error: string };
 
@@ -68,7 +45,7 @@ export const isDebit = (line: Pick<PreviewLine, "side">) => line.side === "Debit
 
 /** The preview's lines (none when it has none). */
 export function previewLines(preview: TallyPostPreview): PreviewLine[] {
-  return Array.isArray(preview.lines) ? (preview.lines as PreviewLine[]) : [];
+  return Array.isArray(preview.lines) ? preview.lines : [];
 }
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");

@@ -1,0 +1,5 @@
+import { SettingsPage } from "@/components/admin/settings/SettingsPage";
+
+export default function Settings() {
+  return <SettingsPage />;
+}

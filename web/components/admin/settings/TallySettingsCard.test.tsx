@@ -1,0 +1,276 @@
+import "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const api = vi.hoisted(() => ({
+  getTallySettings: vi.fn(),
+  getTallySyncStatus: vi.fn(),
+  saveTallySettings: vi.fn(),
+  testTallyConnection: vi.fn(),
+  startTallyLedgerSync: vi.fn(),
+  logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() },
+}));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("@/lib/api", () => ({
+  ...api,
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+}));
+vi.mock("sonner", () => ({ toast }));
+
+import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
+import { TallySettingsCard } from "./TallySettingsCard";
+
+const STORED = {
+  enabled: false,
+  baseUrl: "http://127.0.0.1:9000",
+  companyName: "Velk Trading LLC",
+  bankLedger: "Emirates Bank",
+  pdcLedger: "PDC Payable",
+  cashLedger: "",
+  ttChargeLedger: "Bank Charges",
+  ttChargeAmount: 52.5,
+  salaryChargeLedger: "Salary Charges",
+  salaryChargeAmount: 2,
+  paymentGroups: ["Sundry Creditors"],
+  receiptGroups: ["Sundry Debtors"],
+  extraLedgers: [],
+  bankNames: [{ code: "CBD", name: "Commercial Bank of Dubai (UAE)" }],
+  reconWriteMode: "off",
+  requestTimeoutMs: 15000,
+  emitBankAllocations: true,
+};
+const SYNCED = {
+  ledgerCount: 12,
+  paymentCount: 5,
+  receiptCount: 4,
+  otherCount: 3,
+  finishedAt: "2024-03-05T10:00:00Z",
+  status: "OK",
+  error: null,
+};
+
+async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+  });
+}
+
+async function setup() {
+  render(<TallySettingsCard />);
+  await settle();
+}
+
+const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const type = (label: string, value: string) => fireEvent.change(input(label), { target: { value } });
+const click = async (name: string) => {
+  await act(async () => {
+    fireEvent.click(screen.getByRole("button", { name }));
+  });
+  await settle();
+};
+const syncLine = () => screen.getByTestId("tally-sync-line").textContent;
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  api.getTallySettings.mockResolvedValue(STORED);
+  api.getTallySyncStatus.mockResolvedValue(SYNCED);
+  api.saveTallySettings.mockResolvedValue(null);
+});
+
+describe("TallySettingsCard loading", () => {
+  it("shows every stored field once read", async () => {
+    await setup();
+    expect(screen.getByText("Tally ERP 9 posting")).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" })).not.toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "Send bank/cheque allocation details with each voucher" })).toBeChecked();
+    expect(input("Tally URL")).toHaveValue("http://127.0.0.1:9000");
+    expect(input("Cash ledger")).toHaveAttribute("placeholder", "Cash In Hand");
+    expect(input("TT charge (AED)")).toHaveValue("52.5");
+    expect(input("Payment ledger groups (comma separated)")).toHaveValue("Sundry Creditors");
+    expect(input("Bank short code")).toHaveValue("CBD");
+    expect(input("Reconciliation write mode")).toHaveValue("off");
+    expect(input("Request timeout (ms)")).toHaveValue("15000");
+    expect(syncLine()).toBe("12 ledgers synced · 5 payment · 4 receipt · 3 other" + "Last sync: 2024-03-05T10:00:00Z (OK)");
+  });
+
+  it("a failed read stays on the loading line and is logged", async () => {
+    api.getTallySettings.mockRejectedValue(new Error("offline"));
+    await setup();
+    expect(screen.getByText(/Loading Tally settings…/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Save Tally settings" })).toBeNull();
+    expect(api.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error));
+  });
+});
+
+describe("TallySettingsCard save", () => {
+  it("sends the cleaned lists and rows and shows them cleaned", async () => {
+    await setup();
+    fireEvent.click(screen.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }));
+    type("Payment ledger groups (comma separated)", " Sundry Creditors , ,Expenses,");
+    type("Company name", "Velk Group");
+    fireEvent.click(screen.getByRole("button", { name: /Add bank/ }));
+    const codes = screen.getAllByLabelText("Bank short code");
+    fireEvent.change(codes[1], { target: { value: " enbd " } });
+    expect(codes[1]).toHaveValue(" ENBD ");
+    fireEvent.change(screen.getAllByLabelText("Tally bank name")[1], { target: { value: " Emirates NBD " } });
+    fireEvent.click(screen.getByRole("button", { name: /Add bank/ }));
+    fireEvent.change(screen.getAllByLabelText("Bank short code")[2], { target: { value: "adcb" } });
+    fireEvent.change(input("Reconciliation write mode"), { target: { value: "bankersdate_status" } });
+    await click("Save Tally settings");
+    expect(api.saveTallySettings).toHaveBeenCalledWith({
+      ...STORED,
+      enabled: true,
+      companyName: "Velk Group",
+      paymentGroups: ["Sundry Creditors", "Expenses"],
+      reconWriteMode: "bankersdate_status",
+      bankNames: [
+        { code: "CBD", name: "Commercial Bank of Dubai (UAE)" },
+        { code: "ENBD", name: "Emirates NBD" },
+      ],
+    });
+    expect(toast.success).toHaveBeenCalledWith("Tally settings saved");
+    expect(input("Payment ledger groups (comma separated)")).toHaveValue("Sundry Creditors, Expenses");
+    expect(screen.getAllByLabelText("Bank short code").map((code) => (code as HTMLInputElement).value)).toEqual([
+      "CBD",
+      "ENBD",
+    ]);
+  });
+
+  it.each([
+    ["an emptied TT charge is sent as 0", "TT charge (AED)", "", { ttChargeAmount: 0 }],
+    ["a charge typed as 1. is sent as 1", "Salary charge (AED)", "1.", { salaryChargeAmount: 1 }],
+    ["a new time-out", "Request timeout (ms)", " 30000 ", { requestTimeoutMs: 30000 }],
+  ])("%s", async (_name, label, typed, change) => {
+    await setup();
+    type(label, typed);
+    expect(input(label)).toHaveValue(typed);
+    await click("Save Tally settings");
+    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, ...change });
+  });
+
+  it.each([
+    ["TT charge (AED)", "5a"],
+    ["TT charge (AED)", "-"],
+    ["Salary charge (AED)", "-3"],
+    ["Request timeout (ms)", "0"],
+    ["Request timeout (ms)", ""],
+  ])("%s holding %j is marked and keeps the save from running", async (label, typed) => {
+    await setup();
+    type(label, typed);
+    expect(input(label)).toHaveAttribute("aria-invalid", "true");
+    expect(input(label)).toHaveValue(typed);
+    expect(screen.getByRole("button", { name: "Save Tally settings" })).toBeDisabled();
+    await click("Save Tally settings");
+    expect(api.saveTallySettings).not.toHaveBeenCalled();
+  });
+
+  it("a failed save shows the error and keeps what was typed", async () => {
+    api.saveTallySettings.mockRejectedValue(new Error("Permission denied"));
+    await setup();
+    type("Payment ledger groups (comma separated)", "A, ,B,");
+    await click("Save Tally settings");
+    expect(toast.error).toHaveBeenCalledWith("Permission denied");
+    expect(input("Payment ledger groups (comma separated)")).toHaveValue("A, ,B,");
+  });
+
+  it("removes a bank row by its labelled button; without rows it says so", async () => {
+    await setup();
+    fireEvent.click(screen.getByRole("button", { name: /Add bank/ }));
+    expect(screen.getByRole("button", { name: "Remove the new bank mapping" })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Remove the new bank mapping" }));
+    fireEvent.click(screen.getByRole("button", { name: "Remove the CBD bank mapping" }));
+    expect(screen.getByText("No banks mapped.")).toBeInTheDocument();
+    await click("Save Tally settings");
+    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, bankNames: [] });
+  });
+});
+
+describe("TallySettingsCard connection test", () => {
+  it.each([
+    [
+      "reachable with the company",
+      { reachable: true, companyMatches: true, message: "Connected to Velk Trading LLC" },
+      "success",
+    ],
+    ["unreachable", { reachable: false, companyMatches: false, message: "Tally is not reachable" }, "error"],
+    [
+      "another company",
+      { reachable: true, companyMatches: false, message: "Company Velk Trading LLC not open in Tally" },
+      "error",
+    ],
+  ] as const)("%s", async (_name, reply, kind) => {
+    api.testTallyConnection.mockResolvedValue(reply);
+    await setup();
+    await click("Test connection");
+    expect(toast[kind]).toHaveBeenCalledWith(reply.message);
+    expect(toast[kind === "success" ? "error" : "success"]).not.toHaveBeenCalled();
+  });
+
+  it("a failed command shows its error", async () => {
+    api.testTallyConnection.mockRejectedValue(new Error("Request timed out"));
+    await setup();
+    await click("Test connection");
+    expect(toast.error).toHaveBeenCalledWith("Request timed out");
+  });
+
+  it("is disabled while it runs", async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    api.testTallyConnection.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    await setup();
+    await click("Test connection");
+    expect(screen.getByRole("button", { name: "Test connection" })).toBeDisabled();
+    await act(async () => answer({ reachable: true, companyMatches: true, message: "ok" }));
+    expect(screen.getByRole("button", { name: "Test connection" })).toBeEnabled();
+  });
+});
+
+describe("TallySettingsCard ledger sync", () => {
+  it.each([
+    ["a good sync", { ...SYNCED, ledgerCount: 20 }, ["success", "Synced 20 ledgers"], "20 ledgers synced"],
+    [
+      "a failed sync with an error",
+      { ...SYNCED, status: "FAILED", error: "Tally not reachable" },
+      ["error", "Tally not reachable"],
+      "(FAILED) — Tally not reachable",
+    ],
+    [
+      "a sync that is not OK and says nothing",
+      { ...SYNCED, ledgerCount: 7, status: "PARTIAL", error: null },
+      null,
+      "7 ledgers synced",
+    ],
+  ] as const)("%s", async (_name, reply, shown, lineHas) => {
+    api.startTallyLedgerSync.mockResolvedValue(reply);
+    await setup();
+    await click("Sync ledgers");
+    if (shown) expect(toast[shown[0]]).toHaveBeenCalledWith(shown[1]);
+    else expect([...toast.success.mock.calls, ...toast.error.mock.calls]).toEqual([]);
+    expect(syncLine()).toContain(lineHas);
+  });
+
+  it("a failed sync command shows its error and keeps the line", async () => {
+    api.startTallyLedgerSync.mockRejectedValue(new Error("Sync already running"));
+    await setup();
+    await click("Sync ledgers");
+    expect(toast.error).toHaveBeenCalledWith("Sync already running");
+    expect(syncLine()).toContain("12 ledgers synced");
+  });
+
+  it("reads the status again when a sync finishes elsewhere; a failed read is ignored", async () => {
+    await setup();
+    api.getTallySyncStatus.mockResolvedValue({ ...SYNCED, ledgerCount: 40 });
+    await act(async () => emitWindowEvent(TALLY_SYNC_DONE));
+    await settle();
+    expect(syncLine()).toContain("40 ledgers synced");
+    api.getTallySyncStatus.mockRejectedValue(new Error("offline"));
+    await act(async () => emitWindowEvent(TALLY_SYNC_DONE));
+    await settle();
+    expect(syncLine()).toContain("40 ledgers synced");
+  });
+
+  it("no sync line before a status is held", async () => {
+    api.getTallySyncStatus.mockResolvedValue(null);
+    await setup();
+    expect(screen.queryByTestId("tally-sync-line")).toBeNull();
+  });
+});

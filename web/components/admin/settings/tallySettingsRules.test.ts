@@ -1,0 +1,214 @@
+import { describe, expect, it } from "vitest";
+import type { TallySettings } from "@/lib/types/tally";
+import {
+  CHARGE_ERROR,
+  TIMEOUT_ERROR,
+  bankRowsOf,
+  buildSettingsRequest,
+  cleanBankRows,
+  formOf,
+  joinList,
+  numberFieldError,
+  numberText,
+  readNumberField,
+  splitList,
+  syncLines,
+} from "./tallySettingsRules";
+
+const STORED: TallySettings = {
+  enabled: true,
+  baseUrl: "http://127.0.0.1:9000",
+  companyName: "Velk Trading LLC",
+  ttChargeAmount: 52.5,
+  salaryChargeAmount: 0,
+  requestTimeoutMs: 15000,
+  paymentGroups: ["Sundry Creditors", "Expenses"],
+  receiptGroups: [],
+  extraLedgers: ["Suspense A/c"],
+  bankNames: [{ code: "CBD", name: "Commercial Bank of Dubai (UAE)" }],
+  reconWriteMode: "bankersdate",
+  emitBankAllocations: false,
+  futureKey: "kept",
+};
+
+describe("list fields", () => {
+  it.each([
+    [" Sundry Creditors , ,Expenses,", ["Sundry Creditors", "Expenses"]],
+    ["One", ["One"]],
+    ["", []],
+    [" , ,", []],
+    ["A,,B", ["A", "B"]],
+  ])("%j is sent as %j", (typed, list) => {
+    expect(splitList(typed)).toEqual(list);
+  });
+
+  it.each([
+    [["Sundry Creditors", "Expenses"], "Sundry Creditors, Expenses"],
+    [[], ""],
+    [null, ""],
+    ["not a list", ""],
+    [["A", 3, "B"], "A, B"],
+  ])("%j shows as %j", (list, shown) => {
+    expect(joinList(list)).toBe(shown);
+  });
+});
+
+describe("bank rows", () => {
+  it.each([
+    [
+      "code trimmed and in capitals",
+      [{ code: " cbd ", name: " Commercial Bank " }],
+      [{ code: "CBD", name: "Commercial Bank" }],
+    ],
+    ["a row without a name is dropped", [{ code: "ENBD", name: "  " }], []],
+    ["a row without a code is dropped", [{ code: "", name: "Emirates NBD" }], []],
+    [
+      "order is kept",
+      [
+        { code: "b", name: "B" },
+        { code: "a", name: "A" },
+      ],
+      [
+        { code: "B", name: "B" },
+        { code: "A", name: "A" },
+      ],
+    ],
+  ])("%s", (_name, rows, cleaned) => {
+    expect(cleanBankRows(rows)).toEqual(cleaned);
+  });
+
+  it.each([
+    [[{ code: "CBD", name: "X" }], [{ code: "CBD", name: "X" }]],
+    [[{ code: 5, name: null }], [{ code: "", name: "" }]],
+    [[null, "text"], []],
+    [undefined, []],
+  ])("stored %j are edited as %j", (stored, rows) => {
+    expect(bankRowsOf(stored)).toEqual(rows);
+  });
+});
+
+describe("number fields", () => {
+  it.each([
+    ["ttChargeAmount", "", 0],
+    ["ttChargeAmount", "  ", 0],
+    ["ttChargeAmount", "52.5", 52.5],
+    ["ttChargeAmount", " 1. ", 1],
+    ["ttChargeAmount", "0.0", 0],
+    ["ttChargeAmount", "1,250", 1250],
+    ["ttChargeAmount", "-", null],
+    ["ttChargeAmount", "-5", null],
+    ["ttChargeAmount", "5a", null],
+    ["ttChargeAmount", "1e3", null],
+    ["salaryChargeAmount", "abc", null],
+    ["salaryChargeAmount", "", 0],
+    ["requestTimeoutMs", "15000", 15000],
+    ["requestTimeoutMs", " 500 ", 500],
+    ["requestTimeoutMs", "0", null],
+    ["requestTimeoutMs", "", null],
+    ["requestTimeoutMs", "1.5", null],
+    ["requestTimeoutMs", "-100", null],
+    ["requestTimeoutMs", "99999999999999999999", null],
+  ] as const)("%s typed %j reads as %j", (field, typed, value) => {
+    expect(readNumberField(field, typed)).toBe(value);
+    expect(numberFieldError(field, typed)).toBe(
+      value === null ? (field === "requestTimeoutMs" ? TIMEOUT_ERROR : CHARGE_ERROR) : null,
+    );
+  });
+
+  it.each([
+    [52.5, "52.5"],
+    [0, "0"],
+    [null, ""],
+    [undefined, ""],
+    ["12", ""],
+    [Number.NaN, ""],
+  ])("%j shows as %j", (value, shown) => {
+    expect(numberText(value)).toBe(shown);
+  });
+});
+
+describe("the save request", () => {
+  it("shows a stored record and sends it back unchanged", () => {
+    const form = formOf(STORED);
+    expect(form.lists).toEqual({
+      paymentGroups: "Sundry Creditors, Expenses",
+      receiptGroups: "",
+      extraLedgers: "Suspense A/c",
+    });
+    expect(form.numbers).toEqual({ ttChargeAmount: "52.5", salaryChargeAmount: "0", requestTimeoutMs: "15000" });
+    expect(buildSettingsRequest(form)).toEqual(STORED);
+  });
+
+  it("sends the typed lists, rows and numbers with every other field as held", () => {
+    const form = formOf(STORED);
+    form.lists.paymentGroups = " Sundry Creditors , ,Expenses,";
+    form.lists.receiptGroups = "Sundry Debtors";
+    form.numbers.ttChargeAmount = "";
+    form.numbers.salaryChargeAmount = "2.";
+    form.banks = [...form.banks, { code: " enbd ", name: "Emirates NBD" }, { code: "ADCB", name: "" }];
+    expect(buildSettingsRequest(form)).toEqual({
+      ...STORED,
+      paymentGroups: ["Sundry Creditors", "Expenses"],
+      receiptGroups: ["Sundry Debtors"],
+      ttChargeAmount: 0,
+      salaryChargeAmount: 2,
+      bankNames: [
+        { code: "CBD", name: "Commercial Bank of Dubai (UAE)" },
+        { code: "ENBD", name: "Emirates NBD" },
+      ],
+    });
+  });
+
+  it.each([
+    ["ttChargeAmount", "x"],
+    ["salaryChargeAmount", "-"],
+    ["requestTimeoutMs", "0"],
+  ] as const)("nothing is sent while %s holds %j", (field, typed) => {
+    const form = formOf(STORED);
+    form.numbers[field] = typed;
+    expect(buildSettingsRequest(form)).toBeNull();
+  });
+});
+
+describe("the sync line", () => {
+  it.each([
+    [
+      "a good sync",
+      {
+        ledgerCount: 12,
+        paymentCount: 5,
+        receiptCount: 4,
+        otherCount: 3,
+        finishedAt: "2024-03-05T10:00:00Z",
+        status: "OK",
+        error: null,
+      },
+      ["12 ledgers synced · 5 payment · 4 receipt · 3 other", "Last sync: 2024-03-05T10:00:00Z (OK)"],
+    ],
+    [
+      "a failed sync",
+      {
+        ledgerCount: 0,
+        paymentCount: 0,
+        receiptCount: 0,
+        otherCount: 0,
+        finishedAt: "2024-03-05T10:00:00Z",
+        status: "FAILED",
+        error: "Tally not reachable",
+      },
+      ["0 ledgers synced · 0 payment · 0 receipt · 0 other", "Last sync: 2024-03-05T10:00:00Z (FAILED) — Tally not reachable"],
+    ],
+    [
+      "never synced",
+      { finishedAt: null, status: null, error: null },
+      ["0 ledgers synced · 0 payment · 0 receipt · 0 other", "Last sync: never"],
+    ],
+    [
+      "an error without status",
+      { ledgerCount: 1, error: "Boom" },
+      ["1 ledgers synced · 0 payment · 0 receipt · 0 other", "Last sync: never — Boom"],
+    ],
+  ])("%s", (_name, status, lines) => {
+    expect(syncLines(status)).toEqual(lines);
+  });
+});
