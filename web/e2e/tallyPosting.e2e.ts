@@ -142,6 +142,10 @@ describe("posting through the preview", () => {
     await bank.getByRole("button", { name: "Confirm & post" }).focus();
     await page.keyboard.press("Enter");
     await previewDialog(page).waitFor({ state: "detached" });
+    // The keyboard goes on where it was.
+    await expect
+      .poll(() => flagBox(page, payment.id, "BANK_ENTRY").evaluate((box) => box === document.activeElement))
+      .toBe(true);
     const bankPost = attempts(payment.id).find((post) => post.flagKind === "BANK_ENTRY");
     await toast(page, `Posted to Tally as voucher ${bankPost?.voucherNumber}`).waitFor();
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(true);

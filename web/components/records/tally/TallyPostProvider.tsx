@@ -45,6 +45,31 @@ export function useTallyEnabled(): boolean {
   return enabled;
 }
 
+/**
+ * Gives the focus back to the control that asked for a flag once nothing is
+ * under way for it any more: a box that turned disabled while busy, and a
+ * dialog opened without a trigger, would otherwise leave it on the page body.
+ */
+function useFocusReturn(active: boolean) {
+  const opener = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    if (active) return;
+    const element = opener.current;
+    if (!element) return;
+    // After the closing dialog has put the focus back where it found it.
+    const timer = setTimeout(() => {
+      const lost = document.activeElement === null || document.activeElement === document.body;
+      if (lost && element.isConnected && !(element as HTMLInputElement).disabled) element.focus();
+      opener.current = null;
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [active]);
+  return useCallback(() => {
+    const focused = document.activeElement;
+    opener.current = focused instanceof HTMLElement && focused !== document.body ? focused : null;
+  }, []);
+}
+
 export interface TallyPostProviderProps {
   children: ReactNode;
   /** Takes the record as the server changed it after a post or a revert. */
@@ -63,15 +88,17 @@ export function TallyPostProvider({ children, onRowUpdate }: TallyPostProviderPr
   const { busy, errors, setError } = keys;
   const { open: openPreview, post } = preview;
   const { open: openRevert } = revert;
+  const rememberOpener = useFocusReturn(busy.size > 0 || preview.shown !== null || revert.shown !== null);
 
   const requestFlag = useCallback(
     async (request: TallyPostRequest, isSet: boolean, mode: FlagRequestMode) => {
+      rememberOpener();
       setError(requestKey(request), null);
       if (isSet && mode === "retry") return post(request);
       if (isSet) return openRevert(request);
       return openPreview(request);
     },
-    [setError, post, openRevert, openPreview],
+    [rememberOpener, setError, post, openRevert, openPreview],
   );
 
   const api = useMemo<TallyPostApi>(
