@@ -95,6 +95,21 @@ describe("turning posting on and off", () => {
     await setPosting(false);
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").count()).toBe(0);
   });
+
+  it("turns on from the settings card, and the payments page of another window follows", async () => {
+    await setPosting(false);
+    const payment = await seed(TT);
+    const payments = await openPayments();
+    const settings = await openPayments();
+    await settings.page.getByRole("link", { name: "Settings" }).click();
+    await settings.page.waitForURL((url) => url.pathname === "/admin/settings");
+    const enable = settings.page.getByLabel("Enable posting flags on bank payments and receipts");
+    await enable.click();
+    await settings.page.getByRole("button", { name: "Save Tally settings" }).click();
+
+    await flagBox(payments.page, payment.id, "BANK_ENTRY").waitFor();
+    expect(settings.commands("save_tally_settings").at(-1)?.request).toMatchObject({ enabled: true });
+  });
 });
 
 describe("posting through the preview", () => {
