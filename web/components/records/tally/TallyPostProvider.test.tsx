@@ -47,6 +47,7 @@ vi.mock("./preview/TallyPostPreviewDialog", () => ({
 }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { FLAG_CASES } from "@/tests/flagCases";
 import { TallyFlagCell } from "./TallyFlagCell";
 import { TallyPostProvider } from "./TallyPostProvider";
 import { renderTableCell } from "../table/renderTableCell";
@@ -154,6 +155,12 @@ describe("posting on and off", () => {
 });
 
 describe("the flag cell", () => {
+  it.each(FLAG_CASES)("reads the stored value %j as set: %s", async (value, set) => {
+    await shown(<Page value={value} />);
+    expect(box().checked).toBe(set);
+    expect(tooltip()).toBe(set ? "Uncheck to revert in Tally" : "Post to Tally");
+  });
+
   it("cannot be ticked while a reason holds, and says why", async () => {
     await shown(<Page row={{ ...cheque, pvDate: "" }} />);
     expect(box().disabled).toBe(true);
