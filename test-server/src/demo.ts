@@ -1,5 +1,6 @@
 // Demonstration data for local runs: an administrator and a year of bank payments.
 import { randomUUID } from "node:crypto";
+import { recordMatchedVoucher } from "./commands/tally.ts";
 import { addUser } from "./commands/users.ts";
 import { BANK_PAYMENT } from "./records/kinds.ts";
 import type { BankRecord, Store, TallyLedger } from "./store.ts";
@@ -177,5 +178,14 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
   );
   store.data.appSettings.dateFormat = "dd/MM/yy";
   store.data.tallyLedgers.push(...demoLedgers());
+  // The first payment entered in the bank but not reconciled had its voucher in
+  // the accounting package before posting was used: taking it back only clears the flag.
+  const matched = store
+    .recordsOf(BANK_PAYMENT.entityType)
+    .find((payment) => payment.bankEntry === "Yes" && payment.bankReconciled !== "Yes");
+  if (matched) {
+    const voucherDate = String(matched.pvDate).slice(0, 10).replaceAll("-", "");
+    recordMatchedVoucher(store, now, { entityType: BANK_PAYMENT.entityType, entityId: matched.id, voucherNumber: "M-1", voucherDate });
+  }
   store.changed();
 }

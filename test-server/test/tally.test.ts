@@ -59,4 +59,20 @@ describe("demonstration ledgers", () => {
       expect(ledger.closingBalance === null || Number.isFinite(ledger.closingBalance)).toBe(true);
     }
   });
+
+  it("hold one bank entry the package had already, which taking back only clears", async () => {
+    const client = await ctx.connect();
+    await client.call("login", { pin: DEMO_ADMIN.pin });
+    const payments: { id: string; bankEntry: string; bankReconciled: string }[] = await client.call("get_bank_payments", {
+      year: 2025,
+    });
+    const matched = payments.find((payment) => payment.bankEntry === "Yes" && payment.bankReconciled !== "Yes")!;
+    const [attempt] = await client.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: matched.id } });
+    expect(attempt).toMatchObject({ flagKind: "BANK_ENTRY", status: "MATCHED", voucherNumber: "M-1" });
+    const request = { entityType: "BANK_PAYMENT", entityId: matched.id, flagKind: "BANK_ENTRY", confirm: true };
+    expect(await client.call("tally_revert_reconciliation", { request })).toMatchObject({
+      status: "MATCHED_REVERTED",
+      voucherNumber: "M-1",
+    });
+  });
 });

@@ -84,9 +84,14 @@ const voucherOf = (store: Store, target: Pick<Target, "entityType" | "record">, 
   );
 
 /** Keeps an attempt as the last one of its flag kind. */
-function recordAttempt(ctx: UserContext, target: Target, attempt: Omit<TallyPostEntry, "id" | "entityType" | "entityId" | "flagKind" | "updatedAt">) {
+function recordAttempt(
+  ctx: UserContext,
+  target: Target,
+  attempt: Omit<TallyPostEntry, "id" | "entityType" | "entityId" | "flagKind" | "updatedAt">,
+) {
   const state = tallyState(ctx.store);
-  const key = (p: TallyPostEntry) => p.entityType === target.entityType && p.entityId === target.record.id && p.flagKind === target.flagKind;
+  const key = (p: TallyPostEntry) =>
+    p.entityType === target.entityType && p.entityId === target.record.id && p.flagKind === target.flagKind;
   state.posts = state.posts.filter((p) => !key(p));
   state.posts.push({
     id: randomUUID(),
@@ -125,12 +130,21 @@ function preview(ctx: UserContext, target: Target) {
       localOnly: true,
     };
   }
-  const voucher = buildVoucher(target.entityType, target.flagKind, target.record, settings, voucherOf(ctx.store, target, "BANK_ENTRY"));
+  const voucher = buildVoucher(
+    target.entityType,
+    target.flagKind,
+    target.record,
+    settings,
+    voucherOf(ctx.store, target, "BANK_ENTRY"),
+  );
   const errors = set ? [] : guardErrors(target.entityType, target.flagKind, target.record);
   return { ...voucher, willBeBlocked: errors.length > 0, guardErrors: errors, localOnly: false };
 }
 
-const result = (status: string, fields: { voucherNumber?: string | null; ledgerRow?: BankRecord | null; warnings?: string[]; error?: string | null }) => ({
+const result = (
+  status: string,
+  fields: { voucherNumber?: string | null; ledgerRow?: BankRecord | null; warnings?: string[]; error?: string | null },
+) => ({
   status,
   voucherNumber: fields.voucherNumber ?? null,
   ledgerRow: fields.ledgerRow ?? null,
@@ -146,7 +160,13 @@ function packageRequest(ctx: UserContext, target: Target, voucher: Voucher): str
   const settings = tallySettings(ctx.store);
   if (target.flagKind !== "BANK_RECO") return createVoucherXml(settings.companyName, voucher);
   if (settings.reconWriteMode === "off" || !voucher.voucherNumber) return null;
-  return bankDateXml(settings.companyName, voucher.voucherType, voucher.voucherNumber, voucher.date, settings.reconWriteMode === "bankersdate_status");
+  return bankDateXml(
+    settings.companyName,
+    voucher.voucherType,
+    voucher.voucherNumber,
+    voucher.date,
+    settings.reconWriteMode === "bankersdate_status",
+  );
 }
 
 async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
@@ -174,7 +194,8 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
   const bankEntry = voucherOf(ctx.store, target, "BANK_ENTRY");
   const voucher = applyOverrides(buildVoucher(target.entityType, target.flagKind, target.record, settings, bankEntry), overrides);
   const state = tallyState(ctx.store);
-  const number = target.flagKind === "BANK_RECO" ? voucher.voucherNumber : (voucher.voucherNumber ?? String(state.voucherSeq + 1));
+  const number =
+    target.flagKind === "BANK_RECO" ? voucher.voucherNumber : (voucher.voucherNumber ?? String(state.voucherSeq + 1));
   const request = packageRequest(ctx, target, { ...voucher, voucherNumber: number });
   const attempt = { voucherNumber: number, voucherDate: voucher.date, requestXml: request };
 
@@ -201,14 +222,18 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
   };
   state.vouchers.push(made);
   const row = setFlag(ctx, target, true, "TALLY_POST");
-  const reply = request === null ? null : responseXml(target.flagKind === "BANK_RECO" ? { altered: 1 } : { created: 1, lastId: number ?? "" });
+  const reply =
+    request === null
+      ? null
+      : responseXml(target.flagKind === "BANK_RECO" ? { altered: 1 } : { created: 1, lastId: number ?? "" });
   recordAttempt(ctx, target, { ...attempt, status: "SUCCESS", error: null, responseXml: reply });
   return result("SUCCESS", { voucherNumber: number, ledgerRow: row, warnings: voucher.warnings });
 }
 
 /** What must be taken back first before a flag can be. */
 function revertBlock(target: Target): string | null {
-  if (target.flagKind === "BANK_ENTRY" && isFlagSet(target.record.bankReconciled)) return "Remove the reconciliation from Tally first";
+  if (target.flagKind === "BANK_ENTRY" && isFlagSet(target.record.bankReconciled))
+    return "Remove the reconciliation from Tally first";
   if (target.flagKind === "PDC_ENTRY" && isFlagSet(target.record.bankEntry)) return "Delete the bank entry from Tally first";
   return null;
 }
@@ -244,7 +269,13 @@ async function revert(params: Params, ctx: UserContext, pkg: TallyPackage) {
   const request = reco
     ? settings.reconWriteMode === "off" || !bankEntry
       ? null
-      : bankDateXml(settings.companyName, bankEntry.voucherType, bankEntry.voucherNumber, "", settings.reconWriteMode === "bankersdate_status")
+      : bankDateXml(
+          settings.companyName,
+          bankEntry.voucherType,
+          bankEntry.voucherNumber,
+          "",
+          settings.reconWriteMode === "bankersdate_status",
+        )
     : deleteVoucherXml(settings.companyName, recorded.voucherType, recorded.voucherNumber, recorded.voucherDate);
   const attempt = { voucherNumber: recorded.voucherNumber || null, voucherDate: recorded.voucherDate, requestXml: request };
   if (request !== null) {

@@ -33,13 +33,17 @@ export function tallyControl(backend: Backend, body: Record<string, unknown>): v
   if (body.failNextPost !== undefined) {
     const failure = body.failNextPost;
     if (!isPlainObject(failure)) throw new Error("failNextPost must be an object");
-    pkg.failNextPost({ status: optionalText(failure.status, "failNextPost.status"), error: optionalText(failure.error, "failNextPost.error") });
+    pkg.failNextPost({
+      status: optionalText(failure.status, "failNextPost.status"),
+      error: optionalText(failure.error, "failNextPost.error"),
+    });
   }
   if (body.addLedger !== undefined) {
     const ledger = body.addLedger;
     if (!isPlainObject(ledger)) throw new Error("addLedger must be an object");
     const balance = ledger.closingBalance ?? null;
-    if (balance !== null && (typeof balance !== "number" || !Number.isFinite(balance))) throw new Error("addLedger.closingBalance must be a number");
+    if (balance !== null && (typeof balance !== "number" || !Number.isFinite(balance)))
+      throw new Error("addLedger.closingBalance must be a number");
     pkg.addLedger({
       name: requiredText(ledger.name, "addLedger.name"),
       parentGroup: requiredText(ledger.parentGroup, "addLedger.parentGroup"),

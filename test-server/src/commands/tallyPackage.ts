@@ -33,7 +33,14 @@ export function defaultTallySettings(): TallySettings {
     ttChargeAmount: 26.25,
     salaryChargeLedger: "Bank Charges",
     salaryChargeAmount: 2.1,
-    paymentGroups: ["Sundry Creditors", "Indirect Expenses", "Direct Expenses", "Cash-in-Hand", "Loans & Advances (Asset)", "Duties & Taxes"],
+    paymentGroups: [
+      "Sundry Creditors",
+      "Indirect Expenses",
+      "Direct Expenses",
+      "Cash-in-Hand",
+      "Loans & Advances (Asset)",
+      "Duties & Taxes",
+    ],
     receiptGroups: ["Sundry Debtors", "Indirect Incomes", "Direct Incomes", "Cash-in-Hand", "Loans (Liability)"],
     extraLedgers: [],
     bankNames: [],
@@ -83,7 +90,8 @@ const LIST_FIELDS = ["paymentGroups", "receiptGroups", "extraLedgers"] as const;
 const FLAG_FIELDS = ["enabled", "emitBankAllocations"] as const;
 
 function textList(key: string, value: unknown): string[] {
-  if (!Array.isArray(value) || value.some((item) => typeof item !== "string")) throw invalidParams(`${key} must be a list of texts`);
+  if (!Array.isArray(value) || value.some((item) => typeof item !== "string"))
+    throw invalidParams(`${key} must be a list of texts`);
   return (value as string[]).map((item) => item.trim()).filter((item) => item !== "");
 }
 
@@ -113,7 +121,8 @@ export function readTallySettings(current: TallySettings, request: Record<string
   for (const key of AMOUNT_FIELDS) {
     if (!given(key)) continue;
     const value = request[key];
-    if (typeof value !== "number" || !Number.isFinite(value) || value < 0) throw invalidParams(`${key} must be a number of at least 0`);
+    if (typeof value !== "number" || !Number.isFinite(value) || value < 0)
+      throw invalidParams(`${key} must be a number of at least 0`);
     next[key] = value;
   }
   for (const key of LIST_FIELDS) if (given(key)) next[key] = textList(key, request[key]);
@@ -208,7 +217,8 @@ export class TallyPackage implements TallyPackageHooks {
     const byName = new Map<string, Omit<TallyLedger, "id">>();
     for (const ledger of [...listed, ...PACKAGE_ONLY_LEDGERS, ...this.added]) {
       const key = ledger.name.trim().toLowerCase();
-      if (!byName.has(key)) byName.set(key, { name: ledger.name, parentGroup: ledger.parentGroup, closingBalance: ledger.closingBalance });
+      if (!byName.has(key))
+        byName.set(key, { name: ledger.name, parentGroup: ledger.parentGroup, closingBalance: ledger.closingBalance });
     }
     return [...byName.values()];
   }
@@ -227,8 +237,7 @@ export function tallyPackageOf(backend: Backend): TallyPackage {
 }
 
 /** Why the package cannot be reached at the configured address. */
-export const unreachableText = (settings: TallySettings) =>
-  `Tally is not reachable at ${settings.baseUrl || "(no URL set)"}`;
+export const unreachableText = (settings: TallySettings) => `Tally is not reachable at ${settings.baseUrl || "(no URL set)"}`;
 
 /** The connection test: reachable, and whether the configured company is open in the package. */
 export function testConnection(pkg: TallyPackage, settings: TallySettings) {
@@ -268,7 +277,9 @@ export function syncLedgers(store: Store, pkg: TallyPackage, now: Date): TallySy
   } else {
     const listed = store.data.tallyLedgers;
     const ids = new Map(listed.map((ledger) => [ledger.name.trim().toLowerCase(), ledger.id]));
-    const ledgers = pkg.ledgers(listed).map((ledger) => ({ id: ids.get(ledger.name.trim().toLowerCase()) ?? randomUUID(), ...ledger }));
+    const ledgers = pkg
+      .ledgers(listed)
+      .map((ledger) => ({ id: ids.get(ledger.name.trim().toLowerCase()) ?? randomUUID(), ...ledger }));
     store.data.tallyLedgers = ledgers;
     const payment = ledgers.filter((l) => inGroups(l, settings.paymentGroups)).length;
     const receipt = ledgers.filter((l) => inGroups(l, settings.receiptGroups)).length;

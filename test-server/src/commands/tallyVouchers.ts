@@ -108,7 +108,9 @@ export function guardErrors(entityType: string, flagKind: FlagKind, row: BankRec
 // ---- building the voucher ------------------------------------------------
 
 function withoutEmpty(allocation: BankAllocation): BankAllocation {
-  return Object.fromEntries(Object.entries(allocation).filter(([, value]) => value !== undefined && value !== "")) as BankAllocation;
+  return Object.fromEntries(
+    Object.entries(allocation).filter(([, value]) => value !== undefined && value !== ""),
+  ) as BankAllocation;
 }
 
 function paymentAllocation(row: BankRecord, settings: TallySettings): BankAllocation | undefined {
@@ -287,13 +289,21 @@ export function applyOverrides(voucher: Voucher, raw: unknown): Voucher {
   if (!isPlainObject(raw)) throw invalidParams("overrides must be an object");
   const next: Voucher = structuredClone(voucher);
   const date = overrideText(raw, "date");
-  if (date !== undefined) {
-    if (voucher.flagKind === "BANK_RECO") throw invalidParams("The date of a reconciliation mark cannot be changed");
-    if (!isRealPackageDate(date)) throw invalidParams("overrides.date must be a real date written YYYYMMDD");
-    next.date = date;
-  }
   const voucherNumber = overrideText(raw, "voucherNumber");
-  if (voucherNumber !== undefined && voucher.flagKind !== "BANK_RECO") next.voucherNumber = voucherNumber || null;
+  if (voucher.flagKind === "BANK_RECO") {
+    // A reconciliation mark writes the bank date on a voucher that exists: the
+    // date and number stay as previewed (sending them unchanged is harmless).
+    if (date !== undefined && date !== voucher.date) throw invalidParams("The date of a reconciliation mark cannot be changed");
+    if (voucherNumber && voucherNumber !== voucher.voucherNumber) {
+      throw invalidParams("The voucher number of a reconciliation mark cannot be changed");
+    }
+  } else {
+    if (date !== undefined) {
+      if (!isRealPackageDate(date)) throw invalidParams("overrides.date must be a real date written YYYYMMDD");
+      next.date = date;
+    }
+    if (voucherNumber !== undefined) next.voucherNumber = voucherNumber || null;
+  }
   const reference = overrideText(raw, "reference");
   if (reference !== undefined) next.reference = reference;
   const narration = overrideText(raw, "narration");
@@ -301,11 +311,13 @@ export function applyOverrides(voucher: Voucher, raw: unknown): Voucher {
   if (raw.lines !== undefined && raw.lines !== null) {
     if (!Array.isArray(raw.lines)) throw invalidParams("overrides.lines must be a list");
     for (const change of raw.lines) {
-      if (!isPlainObject(change) || !Number.isInteger(change.index)) throw invalidParams("overrides.lines must hold an index per line");
+      if (!isPlainObject(change) || !Number.isInteger(change.index))
+        throw invalidParams("overrides.lines must hold an index per line");
       const line = next.lines[change.index as number];
       if (!line) throw invalidParams(`overrides.lines: there is no line ${String(change.index)}`);
       if (!line.editable) throw invalidParams(`overrides.lines: line ${String(change.index)} cannot be changed`);
-      if (typeof change.ledger !== "string" || change.ledger.trim() === "") throw invalidParams("overrides.lines: a ledger must be a text");
+      if (typeof change.ledger !== "string" || change.ledger.trim() === "")
+        throw invalidParams("overrides.lines: a ledger must be a text");
       if (typeof change.amount !== "number" || !Number.isFinite(change.amount) || change.amount <= 0) {
         throw invalidParams("overrides.lines: an amount must be a number above 0");
       }
@@ -360,7 +372,9 @@ function lineXml(line: VoucherLine): string[] {
     ` ${tag("AMOUNT", (debit ? -line.amount : line.amount).toFixed(2))}`,
   ];
   if (line.billName) {
-    out.push(` <BILLALLOCATIONS.LIST>${tag("NAME", line.billName)}${tag("BILLTYPE", line.billType ?? "")}</BILLALLOCATIONS.LIST>`);
+    out.push(
+      ` <BILLALLOCATIONS.LIST>${tag("NAME", line.billName)}${tag("BILLTYPE", line.billType ?? "")}</BILLALLOCATIONS.LIST>`,
+    );
   }
   if (line.bank) {
     const fields = Object.entries(line.bank).map(([key, value]) => tag(key.toUpperCase(), String(value)));
@@ -385,7 +399,13 @@ export function createVoucherXml(company: string, voucher: Voucher): string {
 }
 
 /** The request that writes (or, with an empty date, clears) the bank date on the bank entry's voucher. */
-export function bankDateXml(company: string, voucherType: string, voucherNumber: string, bankDate: string, withStatus: boolean): string {
+export function bankDateXml(
+  company: string,
+  voucherType: string,
+  voucherNumber: string,
+  bankDate: string,
+  withStatus: boolean,
+): string {
   return envelope(company, [
     `<VOUCHER VCHTYPE="${escapeXml(voucherType)}" ACTION="Alter">`,
     ` ${tag("VOUCHERNUMBER", voucherNumber)}`,
@@ -406,7 +426,13 @@ export function deleteVoucherXml(company: string, voucherType: string, voucherNu
 }
 
 /** The package's answer: what it created, altered or deleted, or the error. */
-export function responseXml(result: { created?: number; altered?: number; deleted?: number; lastId?: string; error?: string }): string {
+export function responseXml(result: {
+  created?: number;
+  altered?: number;
+  deleted?: number;
+  lastId?: string;
+  error?: string;
+}): string {
   return [
     "<RESPONSE>",
     ` ${tag("CREATED", String(result.created ?? 0))}`,
