@@ -18,6 +18,7 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast }));
 
 import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
+import { requestLeave } from "@/lib/leaveGuard";
 import { TallySettingsCard } from "./TallySettingsCard";
 
 const STORED = {
@@ -272,5 +273,60 @@ describe("TallySettingsCard ledger sync", () => {
     api.getTallySyncStatus.mockResolvedValue(null);
     await setup();
     expect(screen.queryByTestId("tally-sync-line")).toBeNull();
+  });
+});
+
+describe("TallySettingsCard leaving with unsaved settings", () => {
+  const leave = async () => {
+    const proceed = vi.fn();
+    await act(async () => requestLeave(proceed));
+    return proceed;
+  };
+  const question = () => screen.queryByRole("alertdialog", { name: "Unsaved Changes" });
+
+  it("leaves at once when nothing was typed, or when the typing was undone", async () => {
+    await setup();
+    expect(await leave()).toHaveBeenCalledTimes(1);
+    type("Company name", "Other");
+    type("Company name", "Velk Trading LLC");
+    expect(await leave()).toHaveBeenCalledTimes(1);
+    expect(question()).toBeNull();
+  });
+
+  it.each([
+    ["Company name", "Velk Group"],
+    ["TT charge (AED)", "60"],
+    ["Receipt ledger groups (comma separated)", "Sundry Debtors, Income"],
+  ])("typed %s: asks; Stay keeps the text, Discard restores the stored value and leaves", async (label, typed) => {
+    await setup();
+    const before = input(label).value;
+    type(label, typed);
+    const stayed = await leave();
+    expect(question()).toBeInTheDocument();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Stay" })));
+    expect(stayed).not.toHaveBeenCalled();
+    expect(input(label)).toHaveValue(typed);
+    const discarded = await leave();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Discard" })));
+    expect(discarded).toHaveBeenCalledTimes(1);
+    expect(input(label)).toHaveValue(before);
+    expect(api.saveTallySettings).not.toHaveBeenCalled();
+  });
+
+  it("Save & Close saves and then leaves; a refused save stays", async () => {
+    await setup();
+    type("Company name", "Velk Group");
+    api.saveTallySettings.mockRejectedValueOnce(new Error("Permission denied"));
+    const refused = await leave();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save & Close" })));
+    await settle();
+    expect(refused).not.toHaveBeenCalled();
+    expect(toast.error).toHaveBeenCalledWith("Permission denied");
+    const saved = await leave();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save & Close" })));
+    await settle();
+    expect(api.saveTallySettings).toHaveBeenLastCalledWith({ ...STORED, companyName: "Velk Group" });
+    expect(saved).toHaveBeenCalledTimes(1);
+    expect(await leave()).toHaveBeenCalledTimes(1);
   });
 });

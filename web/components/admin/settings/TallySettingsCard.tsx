@@ -1,7 +1,9 @@
 "use client";
 
 import { Loader2Icon, PlugZapIcon, RefreshCwIcon, SaveIcon } from "lucide-react";
-import { useId, type ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
+import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
+import { useLeaveQuestion } from "@/components/records/form/useLeaveQuestion";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { Checkbox } from "@/components/ui/checkbox";
@@ -192,9 +194,18 @@ function ActionButton({
 /** The server's settings for posting to the accounting package, its connection test and the ledger sync. */
 export function TallySettingsCard() {
   const state = useTallySettings();
+  const card = useRef<HTMLDivElement>(null);
+  // Leaving the page with typed settings not saved asks first.
+  const question = useLeaveQuestion({
+    losesWork: state.hasUnsavedChanges,
+    row: card,
+    save: state.save,
+    discard: state.discard,
+  });
   const lines = state.sync ? syncLines(state.sync) : null;
   return (
-    <Card>
+    <Card ref={card} onFocus={question.onRowFocus}>
+      <UnsavedChangesDialog {...question.dialog} />
       <CardHeader>
         <CardTitle>Tally ERP 9 posting</CardTitle>
         <CardDescription>

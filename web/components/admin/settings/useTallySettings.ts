@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import {
   formatError,
@@ -25,6 +25,8 @@ import {
   type SettingsForm,
 } from "./tallySettingsRules";
 
+const sameForm = (a: SettingsForm, b: SettingsForm) => JSON.stringify(a) === JSON.stringify(b);
+
 /** Runs a command while its flag is up; a second run waits for the first. */
 function useRunning() {
   const [running, setRunning] = useState(false);
@@ -43,6 +45,14 @@ function useRunning() {
 /** The state and commands of the accounting-package settings card. */
 export function useTallySettings() {
   const [form, setForm] = useState<SettingsForm | null>(null);
+  /** The form as last read or saved, to tell whether anything typed is unsaved. */
+  const [held, setHeld] = useState<SettingsForm | null>(null);
+  // The two as the leave question reads them between renders: a discard or a
+  // save that lets a leave go on counts at once.
+  const latest = useRef({ form, held });
+  useLayoutEffect(() => {
+    latest.current = { form, held };
+  });
   const [sync, setSync] = useState<TallySyncStatus | null>(null);
   const [saving, runSave] = useRunning();
   const [testing, runTest] = useRunning();
@@ -53,7 +63,9 @@ export function useTallySettings() {
     Promise.all([getTallySettings(), getTallySyncStatus()]).then(
       ([settings, status]) => {
         if (!live) return;
-        setForm(formOf(settings ?? {}));
+        const loaded = formOf(settings ?? {});
+        setForm(loaded);
+        setHeld(loaded);
         setSync(status ?? null);
       },
       (failure: unknown) => logger.error("Failed to load Tally settings:", failure),
@@ -87,20 +99,28 @@ export function useTallySettings() {
   ) as Record<NumberField, string | null>;
   const invalid = NUMBER_FIELDS.some((field) => numberErrors[field] !== null);
 
-  const save = () =>
-    runSave(async () => {
+  /** Saves the form; answers whether it was saved. */
+  const save = async (): Promise<boolean> => {
+    let saved = false;
+    await runSave(async () => {
       if (!form) return;
       // A number field marked in red keeps the save from running.
       const request = buildSettingsRequest(form);
       if (!request) return;
       try {
         await saveTallySettings(request);
-        setForm({ ...formOf(request), banks: cleanBankRows(form.banks) });
+        const shown = { ...formOf(request), banks: cleanBankRows(form.banks) };
+        latest.current = { form: shown, held: shown };
+        setForm(shown);
+        setHeld(shown);
+        saved = true;
         toast.success("Tally settings saved");
       } catch (failure) {
         toast.error(formatError(failure));
       }
     });
+    return saved;
+  };
 
   const test = () =>
     runTest(async () => {
@@ -128,6 +148,15 @@ export function useTallySettings() {
 
   return {
     settings: form?.settings as TallySettings | undefined,
+    /** Whether the form holds typed values not saved yet. */
+    hasUnsavedChanges: () => {
+      const now = latest.current;
+      return now.form !== null && now.held !== null && !sameForm(now.form, now.held);
+    },
+    discard: () => {
+      latest.current = { form: latest.current.held, held: latest.current.held };
+      setForm(latest.current.held);
+    },
     form,
     sync,
     saving,

@@ -1,12 +1,23 @@
 "use client";
 
-import type { KeyboardEvent } from "react";
+import { useEffect, useRef, type KeyboardEvent, type RefObject } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { mergeClassNames } from "@/lib/uiUtils";
 
 /** Marks an open editor: Escape inside it cancels the edit, not the dialog. */
 export const EDITOR_MARK = "data-preview-editor";
+
+/** When an editor closes, the focus goes back to its Edit button, so the keyboard keeps its place. */
+export function useFocusAfterEdit(editing: boolean): RefObject<HTMLButtonElement | null> {
+  const button = useRef<HTMLButtonElement | null>(null);
+  const wasEditing = useRef(editing);
+  useEffect(() => {
+    if (wasEditing.current && !editing) button.current?.focus();
+    wasEditing.current = editing;
+  }, [editing]);
+  return button;
+}
 
 export interface PreviewFieldProps {
   label: string;
@@ -48,6 +59,7 @@ export function PreviewField({
   onCancel,
 }: PreviewFieldProps) {
   const state = fieldState(editable, applicable);
+  const editButton = useFocusAfterEdit(draft !== undefined);
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
     if (event.key === "Escape") {
       event.preventDefault();
@@ -64,6 +76,7 @@ export function PreviewField({
         <span className="font-medium text-muted-foreground">{label}</span>
         {state === "Edit" && draft === undefined ? (
           <Button
+            ref={editButton}
             type="button"
             variant="link"
             size="sm"

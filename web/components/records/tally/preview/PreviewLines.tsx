@@ -5,7 +5,7 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { formatAmount } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { EDITOR_MARK } from "./PreviewField";
+import { EDITOR_MARK, useFocusAfterEdit } from "./PreviewField";
 import type { PreviewEdits } from "./usePreviewEdits";
 import {
   amountEditable,
@@ -45,6 +45,7 @@ interface LineRowProps {
 function LineRow({ line, index, edits }: LineRowProps) {
   const n = index + 1;
   const draft = edits.lineDrafts[index];
+  const editButton = useFocusAfterEdit(draft !== undefined);
   const saved = edits.fields.lines[index];
   const debit = isDebit(line);
   const amountText = formatAmount(lineAmount(line, saved));
@@ -91,6 +92,7 @@ function LineRow({ line, index, edits }: LineRowProps) {
             </span>
             {line.editable ? (
               <Button
+                ref={editButton}
                 type="button"
                 variant="link"
                 size="sm"

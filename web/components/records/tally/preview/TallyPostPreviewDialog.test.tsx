@@ -208,6 +208,7 @@ describe("TallyPostPreviewDialog fields", () => {
     fireEvent.change(input, { target: { value: typed } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect(fieldValue(label)).toBe(typed);
+    expect(screen.getByRole("button", { name: `Edit ${label}` })).toHaveFocus();
     fireEvent.click(confirmButton());
     expect(onConfirm).toHaveBeenCalledWith(overrides);
   });
@@ -224,6 +225,7 @@ describe("TallyPostPreviewDialog fields", () => {
         if (leave === "escape") fireEvent.keyDown(input, { key: "Escape" });
         else fireEvent.click(within(field(label)).getByRole("button", { name: "Cancel" }));
         expect(fieldValue(label)).toBe(before);
+        expect(screen.getByRole("button", { name: `Edit ${label}` })).toHaveFocus();
       }
       expect(onClose).not.toHaveBeenCalled();
       expect(screen.getByRole("dialog")).toBeInTheDocument();
@@ -344,6 +346,7 @@ describe("TallyPostPreviewDialog lines", () => {
     fireEvent.keyDown(amountInput(2), { key: "Escape" });
     expect(screen.queryByRole("textbox", { name: "Credit amount for line 2" })).toBeNull();
     expect(screen.getByTestId("voucher-line-2")).toHaveTextContent("50.00");
+    expect(screen.getByRole("button", { name: "Edit line 2" })).toHaveFocus();
     expect(onClose).not.toHaveBeenCalled();
   });
 
