@@ -9,6 +9,7 @@ import { DeleteRecordItem } from "@/components/records/page/DeleteRecordItem";
 import { RecordsPageContext } from "@/components/records/page/RecordsPageContext";
 import { useRecordsPage, type RecordsPageKind } from "@/components/records/page/useRecordsPage";
 import { useRowAlerts } from "@/components/records/rules/rowAlerts";
+import { TallyPostProvider } from "@/components/records/tally/TallyPostProvider";
 import { bankPaymentColumns } from "./bankPaymentColumns";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { PAYMENTS_TABLE_ID, PAYMENT_ENTITY_TYPE, normalizePayment, type PaymentRow } from "./paymentRules";
@@ -32,7 +33,7 @@ const PAYMENTS_PAGE: RecordsPageKind<PaymentRow> = {
 
 const INITIAL_PREFERENCES: TablePreferenceState = { sorting: [{ id: "slNo", desc: true }] };
 
-/** The bank payments of the working year in the records table, with their row form. */
+/** The bank payments of the working year in the records table, with their row form and their posting flags. */
 export function BankPaymentsPage() {
   const { year } = useYear();
   const page = useRecordsPage(PAYMENTS_PAGE, year);
@@ -49,30 +50,32 @@ export function BankPaymentsPage() {
       <header className="flex items-center justify-between gap-2">
         <h1 className="text-2xl font-semibold">Bank Payments</h1>
       </header>
-      {!page.loading && (
-        <RecordsPageContext.Provider value={context}>
-          <div className="min-h-0 flex-1">
-            <DataTable<PaymentRow>
-              columns={bankPaymentColumns}
-              data={page.rows}
-              inlineAddRow={BankPaymentRowForm}
-              tableId={PAYMENTS_TABLE_ID}
-              entityType={PAYMENT_ENTITY_TYPE}
-              allowedColumns={page.allowedColumns}
-              initialPreferences={INITIAL_PREFERENCES}
-              initialDocumentConfigs={page.documentConfigs}
-              pageConfig={page.pageConfig}
-              requiredFields={page.requiredFields}
-              customActions={deleteItem}
-              onUpdate={page.updateCell}
-              onBatchDelete={page.batchDelete}
-              enableRowSelection
-              userRole={page.role}
-              rowAlerts={rowAlerts}
-            />
-          </div>
-        </RecordsPageContext.Provider>
-      )}
+      <TallyPostProvider onRowUpdate={page.mergeRecord}>
+        {!page.loading && (
+          <RecordsPageContext.Provider value={context}>
+            <div className="min-h-0 flex-1">
+              <DataTable<PaymentRow>
+                columns={bankPaymentColumns}
+                data={page.rows}
+                inlineAddRow={BankPaymentRowForm}
+                tableId={PAYMENTS_TABLE_ID}
+                entityType={PAYMENT_ENTITY_TYPE}
+                allowedColumns={page.allowedColumns}
+                initialPreferences={INITIAL_PREFERENCES}
+                initialDocumentConfigs={page.documentConfigs}
+                pageConfig={page.pageConfig}
+                requiredFields={page.requiredFields}
+                customActions={deleteItem}
+                onUpdate={page.updateCell}
+                onBatchDelete={page.batchDelete}
+                enableRowSelection
+                userRole={page.role}
+                rowAlerts={rowAlerts}
+              />
+            </div>
+          </RecordsPageContext.Provider>
+        )}
+      </TallyPostProvider>
     </div>
   );
 }

@@ -185,6 +185,27 @@ describe("changes", () => {
   });
 });
 
+describe("mergeRecord", () => {
+  it.each<[string, Record<string, unknown>, (string | null)[]]>([
+    ["merges the record's fields over its row, as received", { id: "b2025", bankEntry: "Yes", amount: 0 }, ["", "Yes"]],
+    ["changes nothing for a row that is not shown", { id: "zz", bankEntry: "Yes" }, ["", ""]],
+    ["changes nothing for a record without an id", { bankEntry: "Yes" }, ["", ""]],
+  ])("%s", async (_name, record, flags) => {
+    list.mockResolvedValue([
+      { ...payment("a2025"), bankEntry: "" },
+      { ...payment("b2025"), bankEntry: "", status: "COMPLETED" },
+    ]);
+    const { result } = await loaded();
+    const before = result.current.rows;
+    act(() => result.current.mergeRecord(record));
+    expect(result.current.rows.map((row) => row.bankEntry)).toEqual(flags);
+    if (flags[1] === "Yes") {
+      // Not normalised: an amount of 0 stays 0, the other fields stay.
+      expect(result.current.rows[1]).toMatchObject({ amount: 0, status: "COMPLETED" });
+    } else expect(result.current.rows).toBe(before);
+  });
+});
+
 describe("allowedColumnsOf", () => {
   const user = (role: "ADMIN" | "USER", permissions: User["permissions"]): User => ({
     id: "u",

@@ -48,6 +48,11 @@ export interface RecordsPageState<T extends PageRow> {
   deleteRecord(id: string): Promise<boolean>;
   /** Removes the rows at once; puts them back when refused and passes the failure on. */
   batchDelete(ids: string[]): Promise<void>;
+  /**
+   * A record changed elsewhere (the server's copy after a posting): its fields
+   * replace those of the shown row with its id, as received; no row, no change.
+   */
+  mergeRecord(record: Record<string, unknown>): void;
 }
 
 /** The columns a user may see of a table: every one for an administrator or without a permission for it. */
@@ -198,6 +203,14 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     [changeRows],
   );
 
+  const mergeRecord = useCallback(
+    (record: Record<string, unknown>) => {
+      if (record.id === null || record.id === undefined) return;
+      changeRows((current) => patchRow(current, String(record.id), record));
+    },
+    [changeRows],
+  );
+
   const allowedColumns = useMemo(() => allowedColumnsOf(user, kind.tableId), [user, kind.tableId]);
 
   return {
@@ -211,5 +224,6 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     updateCell,
     deleteRecord,
     batchDelete,
+    mergeRecord,
   };
 }

@@ -69,7 +69,7 @@ export function renderTableCell<T extends TableRecord>(
     if (!flagKind) return fallback;
     return (
       <FlagCellSlot
-        entityType={cell.column?.meta?.tallyEntity ?? "BANK_PAYMENT"}
+        entityType={cell.column?.meta?.tallyEntity ?? cell.entityType ?? "BANK_PAYMENT"}
         entityId={recordIdText(record)}
         flagKind={flagKind}
         value={value}

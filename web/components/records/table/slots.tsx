@@ -9,6 +9,7 @@
 import { PaperclipIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import type { DocumentConfig, TallyFlagKind } from "@/lib/types";
+import { TallyFlagCell } from "../tally/TallyFlagCell";
 import type { TableRecord } from "./types";
 
 export interface DocumentsCellProps {
@@ -43,9 +44,9 @@ export interface FlagCellProps {
   fallback: ReactNode;
 }
 
-/** A posting flag's cell: until posting is available, the plain checkbox. */
-export function FlagCellSlot({ fallback }: FlagCellProps) {
-  return <>{fallback}</>;
+/** A posting flag's cell: the flag cell of the page's posting context (the plain checkbox while posting is off). */
+export function FlagCellSlot(props: FlagCellProps) {
+  return <TallyFlagCell {...props} />;
 }
 
 export interface PageSettingsProps {

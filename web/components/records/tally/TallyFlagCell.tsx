@@ -1,0 +1,95 @@
+"use client";
+
+// A posting flag's cell: the tick box and a small button beside it, both
+// asking the page's posting context. Without a context, or with posting off,
+// the table's plain check box stands in its place.
+
+import { Loader2Icon, RotateCwIcon, SendIcon } from "lucide-react";
+import type { ReactNode } from "react";
+import type { TallyEntityType, TallyFlagKind } from "@/lib/types";
+import { mergeClassNames } from "@/lib/uiUtils";
+import { stopClick } from "../cells/cellUpdate";
+import { TableCheckbox } from "../table/TableCheckbox";
+import type { TableRecord } from "../table/types";
+import { useTallyPost, type TallyPostApi } from "./tallyPostContext";
+import { flagCellView } from "./tallyPostRules";
+
+export interface TallyFlagCellProps {
+  entityType: string;
+  /** The record's id as text; empty when it has none. */
+  entityId: string;
+  flagKind: TallyFlagKind;
+  value: unknown;
+  row: TableRecord;
+  /** The table's pending state: the cell is dimmed and takes no pointer input. */
+  isPending: boolean;
+  /** Shown while posting is off. */
+  fallback: ReactNode;
+}
+
+const FLAG_NAMES: Readonly<Record<string, string>> = {
+  PDC_ENTRY: "PDC entry",
+  BANK_ENTRY: "Bank entry",
+  BANK_RECO: "Bank reconciliation",
+};
+
+export function TallyFlagCell(props: TallyFlagCellProps) {
+  const tally = useTallyPost();
+  if (!tally?.enabled) return <>{props.fallback}</>;
+  return <PostingFlagCell {...props} tally={tally} />;
+}
+
+function PostingFlagCell({
+  entityType,
+  entityId,
+  flagKind,
+  value,
+  row,
+  isPending,
+  tally,
+}: TallyFlagCellProps & { tally: TallyPostApi }) {
+  const busy = tally.isBusy(entityId, flagKind);
+  const error = tally.errorFor(entityId, flagKind);
+  const view = flagCellView({ entityType, flagKind, value, row, busy, isPending, error });
+  // The table gives the entity type of a posting page: payments or receipts.
+  const request = { entityType: entityType as TallyEntityType, entityId, flagKind };
+  const name = FLAG_NAMES[flagKind] ?? flagKind;
+
+  return (
+    <div
+      className={mergeClassNames("flex items-center justify-center gap-1", isPending && "pointer-events-none opacity-50")}
+      onClick={stopClick}
+      data-tally-flag={flagKind}
+      data-tally-error={error ?? undefined}
+    >
+      <span title={view.checkboxTitle} className="inline-flex">
+        <TableCheckbox
+          checked={view.set}
+          disabled={view.disabled}
+          aria-label={name}
+          className={mergeClassNames(view.blocked && "opacity-40", error && "outline-2 outline-destructive")}
+          onCheckedChange={() => void tally.requestFlag(request, view.set, "toggle")}
+        />
+      </span>
+      <button
+        type="button"
+        title={view.buttonTitle}
+        aria-label={`${name}: ${view.buttonTitle}`}
+        disabled={view.disabled}
+        onClick={() => void tally.requestFlag(request, view.set, view.buttonMode)}
+        className={mergeClassNames(
+          "inline-flex size-6 items-center justify-center rounded text-muted-foreground outline-none hover:bg-accent hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-40",
+          error && "text-destructive",
+        )}
+      >
+        {busy ? (
+          <Loader2Icon className="size-3.5 animate-spin" aria-hidden />
+        ) : view.set ? (
+          <RotateCwIcon className="size-3.5" aria-hidden />
+        ) : (
+          <SendIcon className="size-3.5" aria-hidden />
+        )}
+      </button>
+    </div>
+  );
+}
