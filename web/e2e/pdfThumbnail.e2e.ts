@@ -49,4 +49,15 @@ describe("PDF thumbnails", () => {
     for (const url of workerRequests) expect(new URL(url).origin).toBe(new URL(e2e.exportUrl).origin);
     expect(app.pageErrors).toEqual([]);
   });
+
+  it("give up with a warning, not a blank forever, when the worker script does not load", async () => {
+    const broken = await e2e.newApp();
+    await broken.context.route(/pdf\.worker/, (route) => route.fulfill({ status: 404, body: "" }));
+    await broken.open("/?pdfcheck=1");
+    const messages = () => broken.native.callsOf("log_message").map((call) => String(call.args.message));
+    await expect.poll(() => messages().filter((m) => m.startsWith("[PdfCheck]"))).toHaveLength(2);
+    expect(messages()).toContain("[PdfCheck] made here: no thumbnail");
+    expect(messages().some((m) => /^Failed to render PDF first-page thumbnail .*the PDF worker failed/.test(m))).toBe(true);
+    await broken.close();
+  });
 });

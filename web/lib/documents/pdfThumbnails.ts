@@ -40,7 +40,13 @@ export interface PdfThumbnailRendererOptions {
   maxEntries?: number;
 }
 
-let pdfJs: Promise<typeof import("pdfjs-dist")> | null = null;
+interface LoadedPdfJs {
+  pdfjs: typeof import("pdfjs-dist");
+  /** Fails when the worker reports an error (its script did not load, or it broke). */
+  workerFailed: Promise<never>;
+}
+
+let pdfJs: Promise<LoadedPdfJs> | null = null;
 
 /**
  * The address of the PDF renderer's worker script: the bundler copies it into
@@ -53,21 +59,45 @@ export function pdfWorkerAddress(): URL {
   return new URL(bundled.href, document.baseURI);
 }
 
-/** The PDF renderer, loaded once, its worker started from the bundled worker script. */
-export function loadPdfJs(): Promise<typeof import("pdfjs-dist")> {
-  pdfJs ??= import("pdfjs-dist").then((pdfjs) => {
-    pdfjs.GlobalWorkerOptions.workerPort = new Worker(pdfWorkerAddress(), { type: "module" });
-    return pdfjs;
+/**
+ * The PDF renderer, loaded once, its worker started from the bundled worker
+ * script. A worker that fails is replaced at the next use.
+ */
+function loadPdfJs(): Promise<LoadedPdfJs> {
+  const loading = (pdfJs ??= import("pdfjs-dist").then((pdfjs) => {
+    const worker = new Worker(pdfWorkerAddress(), { type: "module" });
+    const workerFailed = new Promise<never>((_, reject) =>
+      worker.addEventListener(
+        "error",
+        () => {
+          if (pdfJs === loading) pdfJs = null;
+          worker.terminate();
+          reject(new Error("the PDF worker failed"));
+        },
+        { once: true },
+      ),
+    );
+    workerFailed.catch(() => undefined);
+    pdfjs.GlobalWorkerOptions.workerPort = worker;
+    return { pdfjs, workerFailed };
+  }));
+  loading.catch(() => {
+    if (pdfJs === loading) pdfJs = null;
   });
-  pdfJs.catch(() => (pdfJs = null));
-  return pdfJs;
+  return loading;
 }
 
 async function openWithPdfJs(bytes: Uint8Array): Promise<PdfDocumentLike> {
-  const pdfjs = await loadPdfJs();
+  const { pdfjs, workerFailed } = await loadPdfJs();
   // No code is built from the file's content.
   const task = pdfjs.getDocument({ data: bytes, isEvalSupported: false });
-  return (await task.promise) as unknown as PdfDocumentLike;
+  try {
+    // Without a working worker the document would never open.
+    return (await Promise.race([task.promise, workerFailed])) as unknown as PdfDocumentLike;
+  } catch (error) {
+    void task.destroy().catch(() => undefined);
+    throw error;
+  }
 }
 
 const cut = (text: string) => (text.length > MAX_LOGGED_CHARS ? `${text.slice(0, MAX_LOGGED_CHARS)}…` : text);
