@@ -119,7 +119,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
           <MobileScanPlace ref={mobile} onPendingChange={setMobilePending} />
         </Tabs.Content>
       </Tabs.Root>
-      <footer className="flex items-center gap-3 border-t pt-3">
+      <footer data-testid="attach-footer" className="flex items-center gap-3 border-t pt-3">
         <p className="flex-1 text-xs text-muted-foreground">
           Documents uploaded from mobile will be attached to the record when you click Upload.
         </p>
