@@ -256,7 +256,16 @@ describe("attach dialog: picking and finishing", () => {
     await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("record locked"));
     expect(mocks.deleteAttachment).not.toHaveBeenCalled();
     expect(openChanges).not.toHaveBeenCalledWith(false);
-    expect(finishButton()).toHaveTextContent("Close");
+    // The uploaded replacement still waits for its attach: the button and a close request say so.
+    await waitFor(() => expect(finishButton()).toHaveTextContent("Upload"));
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(await screen.findByRole("alertdialog")).toHaveTextContent("Pending Uploads");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Stay" })));
+
+    mocks.calls = [];
+    await press("Upload");
+    await waitFor(() => expect(openChanges).toHaveBeenCalledWith(false));
+    expect(mocks.calls).toEqual(["attach 2025/1-12 OTHERS.png as OTHERS", "detach 2025/old.png"]);
   });
 
   it("uploads without attaching for a record not saved yet and reports each page", async () => {

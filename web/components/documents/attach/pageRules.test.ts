@@ -108,6 +108,7 @@ describe("page lists", () => {
     ["only stored pages", false, () => lists(["A", [stored("A", "a")]])],
     ["a local file", true, () => lists(["A", [stored("A", "a")]], ["B", [local("B", "k", "b.png")]])],
     ["nothing", false, () => lists()],
+    ["an upload not yet attached", true, () => lists(["A", [stored("A", "a", { existing: false, unattached: true })]])],
   ])("%s: holds local files %s", (_, holds, pages) => {
     expect(holdsLocalFiles(pages())).toBe(holds);
   });
@@ -299,13 +300,20 @@ describe("after the uploads", () => {
         { path: "staged", type: "INVOICE" },
       ],
     });
-    expect(after.get("CHEQUE_COPY")![1]).toEqual({ key: "n1", type: "CHEQUE_COPY", status: "UPLOADED", path: "up1" });
+    expect(after.get("CHEQUE_COPY")![1]).toEqual({
+      key: "n1",
+      type: "CHEQUE_COPY",
+      status: "UPLOADED",
+      path: "up1",
+      unattached: true,
+    });
     expect(after.get("CHEQUE_COPY")![2]).toEqual({
       key: "n2",
       type: "CHEQUE_COPY",
       status: "UPLOADED",
       path: "up2",
       replacesPath: "c0",
+      unattached: true,
     });
     const failed = after.get("INVOICE")![0];
     expect([failed.file?.name, failed.blobUrl, failed.error, failed.replacesPath]).toEqual([
@@ -371,8 +379,8 @@ describe("after the uploads", () => {
     const uploaded = lists([
       "A",
       [
-        { key: "n1", type: "A", status: "UPLOADED", path: "u1", replacesPath: "old" },
-        { key: "n2", type: "A", status: "UPLOADED", path: "u2", replacesPath: "keep" },
+        { key: "n1", type: "A", status: "UPLOADED", path: "u1", replacesPath: "old", unattached: true },
+        { key: "n2", type: "A", status: "UPLOADED", path: "u2", replacesPath: "keep", unattached: true },
         local("A", "n3", "x.png"),
       ],
     ]);
