@@ -78,6 +78,7 @@ describe("dropped files", () => {
   it.each([
     [1, 1, { x: 80, y: 40 }],
     [0.875, 1, { x: 80, y: 40 }],
+    [0.875, 0.985, { x: 80, y: 40 }],
     [0.875, 1 / 0.875, { x: 80 / 0.875, y: 40 / 0.875 }],
     [1.125, 1 / 1.125, { x: 80 / 1.125, y: 40 / 1.125 }],
   ])("zoom %f with rectangles scaled %f maps (80, 40) to %j", (zoom, scale, point) => {
