@@ -333,6 +333,7 @@ describe("attach dialog: tiles and header", () => {
     await press("Upload");
     expect(finishButton()).toHaveTextContent("Uploading...");
     expect(finishButton()).toBeDisabled();
+    expect(screen.getByRole("tablist").parentElement).toHaveAttribute("inert");
     fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
     expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument();
     expect(openChanges).not.toHaveBeenCalled();

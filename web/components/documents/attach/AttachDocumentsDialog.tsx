@@ -92,7 +92,13 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
       onInteractOutside={(event) => event.preventDefault()}
     >
       <RecordHeader mainType={mainType} recordId={recordId} recordData={recordData} />
-      <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="flex flex-col gap-3">
+      {/* The pages hold still while the button's run uploads them. */}
+      <Tabs.Root
+        value={tab}
+        onValueChange={(value) => setTab(value as Tab)}
+        inert={finishing.busy}
+        className="flex flex-col gap-3"
+      >
         <Tabs.List className="flex border-b">
           <Tabs.Trigger value="desktop" className={UNDERLINE_TAB_CLASS}>
             DESKTOP UPLOAD
