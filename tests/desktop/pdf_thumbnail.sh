@@ -46,7 +46,8 @@ dark=$(log_text | sed -n 's/.*\[PdfCheck\] thumbnail 128x128 with \([0-9]*\) dar
 check "the first page was drawn as a 128x128 picture (dark pixels: ${dark:-none})" \
   awk -v d="${dark:-0}" 'BEGIN { exit !(d > 4900 && d < 6900) }'
 check "the worker script loaded from the app's own scheme" in_log "[PdfCheck] worker script on the page's origin velk:"
-check "no PDF check failed" sh -c '! grep -hq "\[PdfCheck\] \(failed\|no thumbnail\)" "$0"/velk-*.log' "$VELK_LOG_DIR"
+no_failure() { ! log_text | grep -q '\[PdfCheck\] \(failed\|no thumbnail\)'; }
+check "no PDF check failed" no_failure
 
 if [ "$failed" -ne 0 ]; then
   echo "--- log"
