@@ -215,10 +215,12 @@ describe("FileThumbnail", () => {
     fireEvent.keyDown(square, { key: "Delete" });
     expect(onClick).toHaveBeenCalledTimes(1);
     expect(onKeyDown).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(square.querySelector("img")?.getAttribute("alt")).toBe("x.png"));
   });
 
-  it("shows no remove control without onDelete", () => {
+  it("shows no remove control without onDelete", async () => {
     render(<FileThumbnail file={fresh("y.png")} as="button" />);
+    await waitFor(() => expect(screen.getByRole("button", { name: "y.png" }).querySelector("img")).not.toBeNull());
     expect(screen.queryByRole("button", { name: "Remove attachment" })).toBeNull();
   });
 });
