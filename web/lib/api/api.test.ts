@@ -440,6 +440,14 @@ describe("command layer: call paths", () => {
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect([...bytes]).toEqual([0, 255, 7]);
   });
+
+  it.each([[null], ["AAEC"], [{ length: 2, 0: 1, 1: 2 }]])(
+    "refuses a read_file_bytes reply %j that is no list",
+    async (given) => {
+      reply = given;
+      await expect(api.readFileBytes("/a")).rejects.toThrow("read_file_bytes answered no list of bytes");
+    },
+  );
 });
 
 describe("formatError", () => {
