@@ -6,7 +6,7 @@
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
+import type { ColumnMeta, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 import type { TableRecord } from "../table/types";
 import { formSnapshot, type FieldErrors, type FormValues } from "./formLogic";
 import type { FormValidationContext, RowFormConfig } from "./rowFormConfig";
@@ -20,6 +20,8 @@ export interface RowFormLatest<V extends FormValues, R extends TableRecord> {
   onSuccess: () => void;
   onCancel: () => void;
   columnTypes: Record<string, ColumnMeta>;
+  documentConfigs: readonly DocumentConfig[];
+  pageConfig: PageConfig | null | undefined;
 }
 
 /** `initialValues` gives the values the form opens with; it is called once. */
