@@ -66,6 +66,8 @@ export class Backend {
   /** Update announcement sent with every `auth` reply, or null. */
   updateAnnouncement: UpdateAnnouncement | null = null;
   authRefusal: AuthRefusal | null = null;
+  /** How many of the next HTTP uploads (`/api/upload`) to refuse with a server error, for tests. */
+  failingUploads = 0;
 
   private readonly commands = new Map<string, CommandSpec>();
   private readonly connections = new Set<Connection>();

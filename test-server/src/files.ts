@@ -41,28 +41,52 @@ export function contentTypeOf(path: string): string {
   return CONTENT_TYPES[extname(path).toLowerCase()] ?? "application/octet-stream";
 }
 
-const MAX_NAME_LENGTH = 120;
+/** The longest stored name, in UTF-8 bytes. */
+export const MAX_NAME_BYTES = 180;
+/** A name's extension: its last dot and up to 16 characters after it, when some character not a dot comes before. */
+const EXTENSION = /^(?=.*[^.].*\.)(.*)(\.[^.\s]{1,16})$/u;
+
+const utf8Length = (text: string) => Buffer.byteLength(text, "utf8");
+
+/** The longest start of `text` (whole characters) that fits in `limit` UTF-8 bytes. */
+function cutToBytes(text: string, limit: number): string {
+  let kept = "";
+  for (const char of text) {
+    if (utf8Length(kept) + utf8Length(char) > limit) break;
+    kept += char;
+  }
+  return kept;
+}
+
+/** Letters, digits, blanks and ". _ ( ) + -" stay; control characters go; anything else becomes "_". */
+function cleanCharacters(text: string): string {
+  return text
+    .normalize("NFC")
+    .replace(/\p{Cc}/gu, "")
+    .replace(/[^\p{L}\p{M}\p{N} ._()+-]/gu, "_")
+    .replace(/\s+/g, " ");
+}
+
+/** Runs of dots become one; leading dots and blanks and trailing blanks go. */
+function tidy(text: string): string {
+  return text.replace(/\.{2,}/g, ".").replace(/^[. ]+/, "").trimEnd();
+}
 
 /**
- * The name a file is stored under: the last component of what the client sent,
- * with control characters removed, anything but letters, digits, blanks and
- * ". _ ( ) + -" replaced by "_", no leading dots, at most 120 characters
- * (the extension kept), "file" when nothing is left.
+ * The name a file from outside is stored under: the last component of what
+ * the client sent, with control characters removed, anything but letters,
+ * digits, blanks and ". _ ( ) + -" replaced by "_", no ".." and no leading
+ * dot, at most 180 bytes with the extension kept; "document" plus the
+ * extension when nothing else is left.
  */
 export function sanitizeFileName(name: string): string {
-  const last = name.split(/[\\/]/).pop() ?? "";
-  let clean = last
-    .normalize("NFC")
-    .replace(/[\u0000-\u001f\u007f]/g, "")
-    .replace(/[^\p{L}\p{N} ._()+-]/gu, "_")
-    .replace(/\s+/g, " ")
-    .trim()
-    .replace(/^\.+/, "");
-  if (clean.length > MAX_NAME_LENGTH) {
-    const extension = extname(clean).slice(0, 16);
-    clean = clean.slice(0, MAX_NAME_LENGTH - extension.length) + extension;
-  }
-  return clean === "" ? "file" : clean;
+  const last = (name.split(/[\\/]/).pop() ?? "").trim();
+  const match = EXTENSION.exec(last);
+  const cleanExtension = match ? cleanCharacters(match[2]) : "";
+  const extension = cleanExtension === "." ? "" : cleanExtension;
+  const base = tidy(cleanCharacters(match ? match[1] : last));
+  const cut = tidy(cutToBytes(base, MAX_NAME_BYTES - utf8Length(extension))).replace(/[. ]+$/, "");
+  return (cut === "" ? "document" : cut) + extension;
 }
 
 /**

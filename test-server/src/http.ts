@@ -66,6 +66,19 @@ function decodePath(raw: string): string {
   }
 }
 
+/**
+ * A stored path taken from the URL, decoded segment by segment as the clients
+ * encode it. A segment that is empty, "." or "..", or that decodes to a text
+ * holding a slash, a backslash or a NUL, is refused.
+ */
+function decodeStoredPath(raw: string): string {
+  const segments = raw.split("/").map(decodePath);
+  if (segments.some((s) => s === "" || s === "." || s === ".." || /[\\/\0]/.test(s))) {
+    throw new HttpError(400, "Invalid path");
+  }
+  return segments.join("/");
+}
+
 /** A file inside `root` named by a client, or an HTTP error. */
 function fileIn(root: string, relativePath: string): string {
   const path = confinedPath(root, relativePath);
@@ -86,7 +99,7 @@ function receiveFile<T>(
 ): Promise<T> {
   let parser: busboy.Busboy;
   try {
-    parser = busboy({ headers: req.headers, limits: { files: 1, fileSize: maxBytes, fields: 50 } });
+    parser = busboy({ headers: req.headers, defParamCharset: "utf8", limits: { files: 1, fileSize: maxBytes, fields: 50 } });
   } catch {
     return Promise.reject(new HttpError(400, "Expected a multipart form"));
   }
@@ -157,6 +170,10 @@ export function createHttpHandler(options: HttpOptions) {
   }
 
   async function upload(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    if (backend.failingUploads > 0) {
+      backend.failingUploads -= 1;
+      throw new HttpError(500, "Upload refused by a test control");
+    }
     const stored = await receiveFile(req, files.maxBytes, async (name, stream, truncated) => {
       const path = await files.saveStream(name, stream, truncated);
       return { path, name };
@@ -254,6 +271,9 @@ export function createHttpHandler(options: HttpOptions) {
       case "clear-reply-rules":
         backend.clearReplyRules();
         break;
+      case "fail-uploads":
+        backend.failingUploads = typeof body.times === "number" && body.times >= 0 ? Math.floor(body.times) : 1;
+        break;
       case "update":
         backend.updateAnnouncement = (body.announcement ?? null) as UpdateAnnouncement | null;
         break;
@@ -278,7 +298,7 @@ export function createHttpHandler(options: HttpOptions) {
     }
     if ((match = /^\/api\/session\/([^/]+)$/.exec(rawPath)) && read) return phoneSession(res, match[1]);
     if (rawPath.startsWith("/attachments/") && read) {
-      const file = fileIn(files.root, decodePath(rawPath.slice("/attachments/".length)));
+      const file = fileIn(files.root, decodeStoredPath(rawPath.slice("/attachments/".length)));
       return sendFile(req, res, file, { "X-Content-Type-Options": "nosniff", "Content-Security-Policy": "sandbox" });
     }
     if (rawPath.startsWith("/downloads/") && read) {

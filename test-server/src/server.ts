@@ -83,6 +83,8 @@ export interface TestHooks {
   /** The update announcement of every `auth` reply. */
   setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
+  /** Answers the next `times` HTTP uploads (`/api/upload`) with a server error and keeps nothing. */
+  failUploads(times?: number): void;
 }
 
 export interface RunningServer {
@@ -178,6 +180,9 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     },
     setUpdateAnnouncement: (announcement) => {
       backend.updateAnnouncement = announcement;
+    },
+    failUploads: (times = 1) => {
+      backend.failingUploads = times;
     },
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),

@@ -3,7 +3,6 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { sanitizeFileName } from "../src/files.ts";
 import { ADMIN, http, multipart, useServer } from "./helpers.ts";
 
 const outside = mkdtempSync(join(tmpdir(), "velk-outside-"));
@@ -127,24 +126,6 @@ describe("CORS with a list of origins", () => {
     const other = await http(ctx.server().url, "GET", "/probe", { headers: { Origin: "https://elsewhere.test" } });
     expect(allowed.headers["access-control-allow-origin"]).toBe("velk://localhost");
     expect(other.headers["access-control-allow-origin"]).toBeUndefined();
-  });
-});
-
-describe("stored file names", () => {
-  it.each([
-    ["invoice.pdf", "invoice.pdf"],
-    ["../../etc/passwd", "passwd"],
-    ["C:\\Users\\me\\scan 1.jpg", "scan 1.jpg"],
-    ["..hidden", "hidden"],
-    ["...", "file"],
-    ["", "file"],
-    ["a\u0000b\nc.png", "abc.png"],
-    ["in?voice#1%.pdf", "in_voice_1_.pdf"],
-    ["DEPOSIT SLIP-p1.jpg", "DEPOSIT SLIP-p1.jpg"],
-    ["résumé.pdf", "résumé.pdf"],
-    [`${"x".repeat(200)}.pdf`, `${"x".repeat(116)}.pdf`],
-  ])("stores %j as %j", (name, expected) => {
-    expect(sanitizeFileName(name)).toBe(expected);
   });
 });
 

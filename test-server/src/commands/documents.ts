@@ -2,7 +2,8 @@
 // phone upload sessions (their HTTP side is in http.ts).
 import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
-import { contentTypeOf } from "../files.ts";
+import { confinedPath, contentTypeOf } from "../files.ts";
+import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord, requireRecord } from "../records/commands.ts";
 import { newBatchId } from "../records/history.ts";
@@ -31,6 +32,27 @@ function attach(
   const documents = documentsOf(record);
   for (const file of files) if (!documents.some((d) => d.path === file.path)) documents.push(file);
   return changeRecord(ctx, kind, record, { documents }, "DOCUMENT_ADD", batchId);
+}
+
+/** A stored path named by the client: a text that stays inside the storage folder. */
+function storedPath(ctx: UserContext, p: Params, key: string): string {
+  const path = p.str(key);
+  if (confinedPath(ctx.backend.files.root, path) === null || path.includes("\\")) {
+    throw invalidParams(`${key} must be a stored file path`);
+  }
+  return path;
+}
+
+/** The type a document is attached under; a blank one reads "GENERIC", as a bare path in `documents` does. */
+function documentType(p: Params): string {
+  return p.str("documentType").trim() || "GENERIC";
+}
+
+/** Puts `newPath` where `oldPath` is, keeping the order; any other place `newPath` held goes. */
+function replaceIn(documents: { path: string; type: string }[], oldPath: string, newPath: string, type: string) {
+  const index = documents.findIndex((d) => d.path === oldPath);
+  if (index < 0) throw notFound("The document is not attached to this record");
+  return documents.flatMap((d, i) => (i === index ? [{ path: newPath, type }] : d.path === newPath ? [] : [d]));
 }
 
 function readFileData(value: unknown): Uint8Array {
@@ -71,6 +93,15 @@ function requireSession(ctx: UserContext, id: string): UploadSession {
   return session;
 }
 
+/** The metadata of the stored files among `paths`, in the order asked; unknown paths are left out. */
+function documentsByPaths(ctx: UserContext, paths: unknown): { path: string; originalName: string; mimeType: string }[] {
+  if (!Array.isArray(paths) || paths.some((p) => typeof p !== "string")) throw invalidParams("paths must be a list of texts");
+  const known = ctx.store.data.files;
+  return [...new Set(paths as string[])]
+    .filter((path) => Object.hasOwn(known, path) && typeof ctx.backend.files.resolve(path) === "string")
+    .map((path) => ({ path, originalName: known[path].originalName, mimeType: known[path].mimeType }));
+}
+
 export const documentCommands: CommandTable = {
   upload_file: signedIn(async (p, ctx) => {
     const name = p.str("fileName");
@@ -80,11 +111,23 @@ export const documentCommands: CommandTable = {
     return path;
   }),
 
+  get_documents_by_paths: signedIn((p, ctx) => documentsByPaths(ctx, p.raw.paths)),
+
   attach_document_to_record: signedIn((p, ctx) => {
     const kind = kindNamed(p.raw.entityType);
     const record = requireRecord(ctx, kind, p.id("id"));
-    const file = { path: p.str("filePath"), type: p.str("documentType") };
+    const file = { path: storedPath(ctx, p, "filePath"), type: documentType(p) };
     return attach(ctx, kind, record, [file], p.optStr("batchId") ?? newBatchId());
+  }),
+
+  // Swaps one document of a record for another in its place (an edited page, a new scan).
+  replace_document: signedIn((p, ctx) => {
+    const kind = kindNamed(p.raw.entityType);
+    const record = requireRecord(ctx, kind, p.id("id"));
+    const oldPath = p.str("oldFilePath");
+    const documents = replaceIn(documentsOf(record), oldPath, storedPath(ctx, p, "newFilePath"), documentType(p));
+    changeRecord(ctx, kind, record, { documents }, "UPDATE", p.optStr("batchId") ?? newBatchId());
+    return null;
   }),
 
   delete_attachment: signedIn((p, ctx) => {
