@@ -1,0 +1,152 @@
+"use client";
+
+// The one dialog through which documents are attached to a bank record: a
+// tile per document type, filled from this computer or (later) from a phone.
+// Nothing reaches the record until its button is pressed.
+
+import * as Tabs from "@radix-ui/react-tabs";
+import { useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
+import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { getDocumentConfigs } from "@/lib/api";
+import { UNDERLINE_TAB_CLASS } from "@/lib/formatUtils";
+import type { DocumentConfig } from "@/lib/types/documentConfig";
+import { DesktopAttachPanel } from "./DesktopAttachPanel";
+import { entityTypeLabel, paymentTypeBadge, recordFacts } from "./dialogFacts";
+import { MobileScanPlace } from "./MobileScanPlace";
+import type { AttachDocumentsDialogProps, DesktopPanelHandle, MobilePanelHandle } from "./types";
+import { useAttachFinish } from "./useAttachFinish";
+
+type Tab = "desktop" | "mobile";
+
+/** The document configurations of the entity type, loaded at each opening; a failure keeps the held list. */
+function useDocumentConfigs(open: boolean, mainType: string): DocumentConfig[] {
+  const [configs, setConfigs] = useState<DocumentConfig[]>([]);
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    getDocumentConfigs(mainType).then(
+      (list) => current && setConfigs(list),
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [open, mainType]);
+  return configs;
+}
+
+function RecordHeader({
+  mainType,
+  recordId,
+  recordData,
+}: Pick<AttachDocumentsDialogProps, "mainType" | "recordId" | "recordData">) {
+  const facts = recordFacts(recordData, recordId, new Date());
+  return (
+    <DialogHeader className="gap-3">
+      <div className="flex items-center gap-2">
+        <DialogTitle>Attach Documents</DialogTitle>
+        <DialogDescription className="text-xs">{entityTypeLabel(mainType)}</DialogDescription>
+        <span className="rounded-full bg-primary/10 px-2 py-0.5 text-[11px] font-semibold text-primary">
+          {paymentTypeBadge(recordData)}
+        </span>
+      </div>
+      <dl className="flex flex-wrap gap-x-5 gap-y-1 rounded-md bg-muted/50 px-3 py-2 text-xs">
+        {facts.map((fact) => (
+          <div key={fact.label} className="flex gap-1.5">
+            <dt className="text-muted-foreground">{fact.label}</dt>
+            <dd className="font-medium">{fact.value}</dd>
+          </div>
+        ))}
+      </dl>
+    </DialogHeader>
+  );
+}
+
+/** What the dialog's frame asks of its body when the user wants it closed. */
+interface CloseRequest {
+  requestClose: () => void;
+}
+
+type BodyProps = AttachDocumentsDialogProps & { closer: Ref<CloseRequest> };
+
+/** The dialog's content; mounted for one opening, so every opening starts afresh. */
+function AttachDialogBody({ closer, ...props }: BodyProps) {
+  const { open, recordId, mainType, recordData, onAttachmentDeleted } = props;
+  const desktop = useRef<DesktopPanelHandle>(null);
+  const mobile = useRef<MobilePanelHandle>(null);
+  const [tab, setTab] = useState<Tab>("desktop");
+  const [batchId] = useState(() => crypto.randomUUID());
+  const [desktopPending, setDesktopPending] = useState(false);
+  const [mobilePending, setMobilePending] = useState(false);
+  const configs = useDocumentConfigs(open, mainType);
+  const finishing = useAttachFinish({ ...props, batchId, desktop, mobile });
+  useImperativeHandle(closer, () => ({ requestClose: finishing.requestClose }), [finishing.requestClose]);
+
+  const label = finishing.busy ? "Uploading..." : desktopPending || mobilePending ? "Upload" : "Close";
+  return (
+    <DialogContent
+      className="max-h-[92vh] overflow-y-auto sm:max-w-[600px]"
+      onPointerDownOutside={(event) => event.preventDefault()}
+      onInteractOutside={(event) => event.preventDefault()}
+    >
+      <RecordHeader mainType={mainType} recordId={recordId} recordData={recordData} />
+      <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="flex flex-col gap-3">
+        <Tabs.List className="flex border-b">
+          <Tabs.Trigger value="desktop" className={UNDERLINE_TAB_CLASS}>
+            DESKTOP UPLOAD
+          </Tabs.Trigger>
+          <Tabs.Trigger value="mobile" className={UNDERLINE_TAB_CLASS}>
+            MOBILE SCAN
+          </Tabs.Trigger>
+        </Tabs.List>
+        {/* Both panels stay mounted while the dialog is open; the hidden one keeps its pages. */}
+        <Tabs.Content value="desktop" forceMount className="data-[state=inactive]:hidden">
+          <DesktopAttachPanel
+            ref={desktop}
+            open={open}
+            active={tab === "desktop"}
+            documentConfigs={configs}
+            mainType={mainType}
+            recordId={recordId}
+            recordData={recordData}
+            onPendingChange={setDesktopPending}
+            onAttachmentDeleted={onAttachmentDeleted}
+          />
+        </Tabs.Content>
+        <Tabs.Content value="mobile" forceMount className="data-[state=inactive]:hidden">
+          <MobileScanPlace ref={mobile} onPendingChange={setMobilePending} />
+        </Tabs.Content>
+      </Tabs.Root>
+      <footer className="flex items-center gap-3 border-t pt-3">
+        <p className="flex-1 text-xs text-muted-foreground">
+          Documents uploaded from mobile will be attached to the record when you click Upload.
+        </p>
+        <Button onClick={() => void finishing.finish(true)} disabled={finishing.busy}>
+          {label}
+        </Button>
+      </footer>
+      <UnsavedChangesDialog
+        open={finishing.asking}
+        onOpenChange={finishing.setAsking}
+        title="Pending Uploads"
+        message="You have pending file uploads. What would you like to do?"
+        saveLabel="Save & Close"
+        discardLabel="Remove & Close"
+        onSave={() => void finishing.finish(false)}
+        onDiscard={() => void finishing.discardAndClose()}
+      />
+    </DialogContent>
+  );
+}
+
+export function AttachDocumentsDialog(props: AttachDocumentsDialogProps) {
+  const { open, onOpenChange } = props;
+  const closer = useRef<CloseRequest>(null);
+  return (
+    <Dialog open={open} onOpenChange={(next) => (next ? onOpenChange(true) : closer.current?.requestClose())}>
+      {open && <AttachDialogBody {...props} closer={closer} />}
+    </Dialog>
+  );
+}

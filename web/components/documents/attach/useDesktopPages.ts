@@ -1,0 +1,205 @@
+"use client";
+
+// The pages of the desktop panel: adding, replacing, removing and reordering
+// them, the pages already on the record, and the uploads at the dialog's
+// button. Local addresses of picked files are released whenever their page
+// lets go of them and when the panel unmounts (the dialog closed).
+
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { deleteAttachment, formatError, getFileUrl, logger, uploadFile } from "@/lib/api";
+import { buildDocumentFileName } from "@/lib/documents/documentFileUtils";
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { underscoresToSpaces } from "@/lib/formatUtils";
+import {
+  allPages,
+  appendPages,
+  holdsLocalFiles,
+  localAddresses,
+  mergeStoredPages,
+  movePage,
+  removePage,
+  replacePage,
+  storedDocumentsByType,
+} from "./pageLists";
+import type { AttachmentPage, DesktopAttachPanelProps, FinalizeResult, PageLists } from "./types";
+import { planUploads, settleAttached, settleUploads, type UploadOutcome } from "./uploadPlan";
+
+const EMPTY: PageLists = new Map();
+
+function release(addresses: readonly (string | undefined)[]): void {
+  for (const address of addresses) if (address) URL.revokeObjectURL(address);
+}
+
+/** A page for a picked or dropped file. */
+function localPage(type: string, file: File): AttachmentPage {
+  return {
+    key: crypto.randomUUID(),
+    type,
+    status: "PENDING",
+    file,
+    blobUrl: URL.createObjectURL(file),
+    mimeType: file.type || undefined,
+  };
+}
+
+/** The stored file's address, marked with the time so that a replaced file is fetched anew; empty when unknown. */
+async function stampedAddress(path: string, stamp: number): Promise<string | undefined> {
+  try {
+    return `${await getFileUrl(path)}?v=${stamp}`;
+  } catch {
+    return undefined;
+  }
+}
+
+async function uploadPage(fileName: string, file: File): Promise<string> {
+  const path = await uploadFile(fileName, new Uint8Array(await file.arrayBuffer()));
+  if (!path) throw new Error("the server stored nothing");
+  return path;
+}
+
+type PagesOptions = Pick<
+  DesktopAttachPanelProps,
+  "open" | "documentConfigs" | "mainType" | "recordId" | "recordData" | "onPendingChange" | "onAttachmentDeleted"
+> & { tileTypes: readonly string[] };
+
+export function useDesktopPages({
+  open,
+  documentConfigs,
+  mainType,
+  recordId,
+  recordData,
+  onPendingChange,
+  onAttachmentDeleted,
+  tileTypes,
+}: PagesOptions) {
+  const [lists, setListsState] = useState<PageLists>(EMPTY);
+  const listsRef = useRef<PageLists>(EMPTY);
+  const detached = useRef(new Set<string>());
+  const [resync, setResync] = useState(0);
+
+  const setLists = useCallback((update: (previous: PageLists) => PageLists) => {
+    listsRef.current = update(listsRef.current);
+    setListsState(listsRef.current);
+  }, []);
+
+  // The panel lives for one opening of the dialog: closing unmounts it, and
+  // its local addresses go with it.
+  useEffect(() => () => release(localAddresses(listsRef.current)), []);
+
+  const pending = holdsLocalFiles(lists);
+  useEffect(() => onPendingChange(pending), [pending, onPendingChange]);
+
+  // The pages already on the record join their tiles, after the pages there.
+  const documents = recordData.documents;
+  const typesKey = tileTypes.join("\n");
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    const stored = storedDocumentsByType(documents, typesKey.split("\n"), detached.current);
+    const stamp = Date.now();
+    void (async () => {
+      const addresses = new Map<string, string | undefined>();
+      for (const paths of stored.values()) {
+        for (const path of paths) addresses.set(path, await stampedAddress(path, stamp));
+      }
+      if (!current) return;
+      const still = storedDocumentsByType(documents, typesKey.split("\n"), detached.current);
+      setLists((previous) => mergeStoredPages(previous, still, (path) => addresses.get(path)));
+    })();
+    return () => {
+      current = false;
+    };
+  }, [open, recordId, typesKey, documents, resync, setLists]);
+
+  const addFiles = useCallback(
+    (type: string, files: readonly File[]) => {
+      const pages = files.filter((file) => file.size > 0).map((file) => localPage(type, file));
+      setLists((previous) => appendPages(previous, type, pages));
+      return pages.length;
+    },
+    [setLists],
+  );
+
+  const replaceFile = useCallback(
+    (type: string, key: string, file: File) => {
+      if (file.size === 0) return;
+      const old = listsRef.current.get(type)?.find((page) => page.key === key);
+      if (!old) return;
+      release([old.blobUrl]);
+      const blobUrl = URL.createObjectURL(file);
+      setLists((previous) => replacePage(previous, type, key, { file, blobUrl, mimeType: file.type || undefined }));
+    },
+    [setLists],
+  );
+
+  const reorder = useCallback(
+    (type: string, fromKey: string, toKey: string) => setLists((previous) => movePage(previous, type, fromKey, toKey)),
+    [setLists],
+  );
+
+  /** Removes a page; one on the record is detached there first. False when the detach failed. */
+  const remove = useCallback(
+    async (page: AttachmentPage): Promise<boolean> => {
+      if (page.existing && page.path && recordId) {
+        try {
+          await deleteAttachment(mainType, recordId, page.path);
+        } catch (failure) {
+          logger.error(`Failed to delete attachment for ${page.type}:`, failure);
+          toast.error(formatError(failure));
+          return false;
+        }
+        detached.current.add(page.path);
+        onAttachmentDeleted?.({ path: page.path, type: page.type });
+        emitWindowEvent(DATA_CHANGED, { type: mainType });
+      }
+      release([page.blobUrl]);
+      setLists((previous) => removePage(previous, page.type, page.key));
+      // A removed replacement gives the stored page it stood for back its place.
+      if (page.replacesPath && !page.path) setResync((count) => count + 1);
+      toast.success("Page removed");
+      return true;
+    },
+    [mainType, recordId, onAttachmentDeleted, setLists],
+  );
+
+  const context = useMemo(
+    () => ({ mainType, recordId, recordData, configs: documentConfigs }),
+    [mainType, recordId, recordData, documentConfigs],
+  );
+
+  const finalizeUploads = useCallback(async (): Promise<FinalizeResult> => {
+    const planned = planUploads(listsRef.current, context, (naming) => buildDocumentFileName(naming));
+    const outcomes = new Map<string, UploadOutcome>();
+    for (const upload of planned) {
+      try {
+        if (upload.fileName === undefined) throw new Error(upload.nameError ?? "no file name");
+        outcomes.set(upload.key, { path: await uploadPage(upload.fileName, upload.file) });
+      } catch (failure) {
+        logger.error(`Failed to upload page for ${upload.type}:`, failure);
+        const text = formatError(failure);
+        toast.error(`Failed to upload ${underscoresToSpaces(upload.type)}: ${text}`);
+        outcomes.set(upload.key, { error: text });
+      }
+    }
+    const before = listsRef.current;
+    const settled = settleUploads(before, outcomes);
+    const uploaded = new Set([...outcomes].filter(([, outcome]) => "path" in outcome).map(([key]) => key));
+    release(
+      allPages(before)
+        .filter((page) => uploaded.has(page.key))
+        .map((page) => page.blobUrl),
+    );
+    setLists(() => settled.lists);
+    return settled.result;
+  }, [context, setLists]);
+
+  const settle = useCallback(
+    (attached: readonly string[], gone: readonly string[]) => setLists((previous) => settleAttached(previous, attached, gone)),
+    [setLists],
+  );
+
+  const hasPending = useCallback(() => holdsLocalFiles(listsRef.current), []);
+
+  return { lists, addFiles, replaceFile, reorder, remove, finalizeUploads, settle, hasPending };
+}
