@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <random>
 #include <regex>
 #include <set>
@@ -71,6 +73,19 @@ TEST(UrlRules, AttachmentUrl) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(attachment_url(c.url, c.path).value_or(""), c.out) << c.url << " " << c.path;
+}
+
+// The same table the web side runs for its addresses of stored files.
+TEST(UrlRules, AttachmentUrlEncodesLikeTheWebSide) {
+  std::ifstream in(VELK_SOURCE_DIR "/tests/fixtures/stored_path_encoding.json");
+  ASSERT_TRUE(in) << "missing fixture";
+  const Json fixture = Json::parse(in);
+  ASSERT_GT(fixture.at("cases").size(), 5u);
+  for (const auto& c : fixture.at("cases")) {
+    const auto path = c.at(0).get<std::string>();
+    const auto encoded = c.at(1).get<std::string>();
+    EXPECT_EQ(attachment_url("ws://h:1/ws", path).value_or(""), "http://h:1/attachments/" + encoded) << path;
+  }
 }
 
 TEST(UrlRules, TransformAttachmentUrls) {

@@ -1,7 +1,7 @@
 // Checks the desktop smoke test and the start-up benchmark ask of the page.
-// They run only when the page is opened with "?smoke=1" or "?bench=1" (the
-// native program adds VELK_START_QUERY to its start page) and report through
-// the native log.
+// They run only when the page is opened with "?smoke=1", "?bench=1" or
+// "?pdfcheck=1" (the native program adds VELK_START_QUERY to its start page)
+// and report through the native log.
 import { invoke, listen } from "./bridge";
 import { onDragDropEvent, readFileBytes } from "./native";
 
@@ -210,4 +210,9 @@ export function runRequestedDiagnostics(search: string): void {
   const query = new URLSearchParams(search);
   if (query.get("bench") === "1") reportFirstPaint();
   if (query.get("smoke") === "1") void runSmokeChecks(loopbackSite(query.get("remote"))).catch(() => undefined);
+  if (query.get("pdfcheck") === "1") {
+    void import("./documents/pdfThumbnailCheck")
+      .then(({ runPdfThumbnailCheck }) => runPdfThumbnailCheck(log))
+      .catch((error: unknown) => log(`[PdfCheck] failed: ${describe(error)}`));
+  }
 }

@@ -111,8 +111,9 @@ describe("against the stand-in server", () => {
     expect(attempts).toEqual([`${server.url}/api/upload`]);
     expect(stored).toMatch(/live/);
     const address = await api.getFileUrl(stored);
-    expect(address).toBe(`${server.url}/attachments/${stored}`);
-    const response = await realFetch(encodeURI(address));
+    // The stored path is percent-encoded segment by segment; the server decodes it back to the file.
+    expect(address).toBe(`${server.url}/attachments/${stored.replaceAll(" ", "%20")}`);
+    const response = await realFetch(address);
     expect(response.status).toBe(200);
     expect([...new Uint8Array(await response.arrayBuffer())]).toEqual([...bytes]);
   });

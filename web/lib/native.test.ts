@@ -47,10 +47,12 @@ describe("native services", () => {
     await native.openUrl("https://example.com");
     answer = (m) => (m.cmd === "read_file_bytes" ? [true, [1, 2, 255]] : [true, null]);
     await expect(native.readFileBytes("/tmp/a.pdf")).resolves.toEqual(Uint8Array.from([1, 2, 255]));
-    expect(posted.map((m) => [m.cmd, m.args])).toEqual([
+    // The file read goes through the command layer, which logs it and adds this page's client id.
+    const { CLIENT_ID } = await import("./clientId");
+    expect(posted.filter((m) => m.cmd !== "log_message").map((m) => [m.cmd, m.args])).toEqual([
       ["plugin:notification|notify", { title: "Reminder", body: "" }],
       ["plugin:shell|open", { path: "https://example.com" }],
-      ["read_file_bytes", { path: "/tmp/a.pdf" }],
+      ["read_file_bytes", { path: "/tmp/a.pdf", client_id: CLIENT_ID }],
     ]);
   });
 

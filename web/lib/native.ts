@@ -63,8 +63,5 @@ export function onDragDropEvent(handler: (event: DragDropEvent) => void): Promis
   return listen<DragDropEvent>(DRAG_DROP_EVENT, (e) => handler(e.payload));
 }
 
-/** The bytes of a file dropped on the window. */
-export async function readFileBytes(path: string): Promise<Uint8Array> {
-  const bytes = await invoke<number[]>("read_file_bytes", { path });
-  return Uint8Array.from(bytes);
-}
+// The bytes of a file dropped on the window: one home, in the command layer.
+export { readFileBytes } from "./api/connection";

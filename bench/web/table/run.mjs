@@ -12,17 +12,13 @@
 //
 //   bench/run table [--rows 10000 --runs 15]
 
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { CHROMIUM, buildBenchPage, fromWeb } from "../pageBuild.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const webRoot = resolve(here, "../../../web");
-// The bundler and the browser driver are the interface's own packages.
-const fromWeb = createRequire(join(webRoot, "package.json"));
-const { build } = fromWeb("esbuild");
 const { chromium } = fromWeb("playwright-core");
 
 function option(name, fallback) {
@@ -31,7 +27,6 @@ function option(name, fallback) {
 }
 const ROWS = option("rows", 10_000);
 const RUNS = option("runs", 15);
-const CHROMIUM = process.env.VELK_CHROMIUM ?? "/usr/bin/chromium";
 const QUERIES = ["g", "gu", "gul", "gulf", "o", "of", "off", "1", "12", "123"];
 /** The column whose filter is opened: one distinct value per payment. */
 const FILTER_COLUMN = "pvNo";
@@ -39,35 +34,6 @@ const FILTER_COLUMN = "pvNo";
 const FILTER_QUERIES = ["1", "10", "100", "1000", "10005", "1000", "100", "10", "1", ""];
 /** The pause before typing, in which the table prepares its search. */
 const PAUSE_MS = 500;
-
-/** Resolves the interface's "@/" paths, putting the benchmark's stubs in place of the server layers. */
-const aliases = {
-  name: "velk-aliases",
-  setup(builder) {
-    const stubs = { "@/lib/api": "stubs/api.ts", "@/components/connection": "stubs/connection.ts" };
-    // Modules of web/lib reach the command layer by its relative path.
-    builder.onResolve({ filter: /^\.\/api$/ }, (args) =>
-      resolve(args.resolveDir) === join(webRoot, "lib") ? { path: join(here, stubs["@/lib/api"]) } : undefined,
-    );
-    builder.onResolve({ filter: /^@\// }, async (args) => {
-      if (stubs[args.path]) return { path: join(here, stubs[args.path]) };
-      const result = await builder.resolve(`./${args.path.slice(2)}`, { resolveDir: webRoot, kind: args.kind });
-      return result.errors.length ? { errors: result.errors } : { path: result.path };
-    });
-    builder.onResolve({ filter: /\.css$/ }, (args) => ({ path: args.path, namespace: "no-css" }));
-    builder.onLoad({ filter: /.*/, namespace: "no-css" }, () => ({ contents: "", loader: "js" }));
-  },
-};
-
-// The layout the table gets from the application's style sheet, reduced to what sizes it.
-const PAGE_CSS = `
-  body { margin: 0; font: 14px sans-serif; }
-  [data-table-id] { display: flex; flex-direction: column; height: 100%; min-height: 0; }
-  [data-table-scroll] { flex: 1 1 0; min-height: 0; overflow: auto; position: relative; }
-  table { table-layout: fixed; border-collapse: collapse; }
-  thead tr, tbody tr { height: 36px; }
-  td, th { overflow: hidden; white-space: nowrap; text-overflow: ellipsis; padding: 0 8px; }
-`;
 
 function stats(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
@@ -80,26 +46,13 @@ const format = (ms) => `${ms.toFixed(1).padStart(7)} ms`;
 async function main() {
   const dir = mkdtempSync(join(tmpdir(), "velk-table-bench-"));
   try {
-    await build({
-      entryPoints: [join(here, "tableBench.tsx")],
-      bundle: true,
-      format: "iife",
-      target: "chrome120",
-      jsx: "automatic",
-      minify: true,
-      define: { "process.env.NODE_ENV": '"production"' },
-      outfile: join(dir, "bench.js"),
-      plugins: [aliases],
-      // Packages resolve from the interface's node_modules, the settings from its tsconfig.
-      absWorkingDir: webRoot,
-      nodePaths: [join(webRoot, "node_modules")],
-      tsconfig: join(webRoot, "tsconfig.json"),
-      logLevel: "error",
+    await buildBenchPage({
+      entry: join(here, "tableBench.tsx"),
+      dir,
+      stubs: { "@/lib/api": join(here, "stubs/api.ts"), "@/components/connection": join(here, "stubs/connection.ts") },
+      // Modules of web/lib reach the command layer by its relative path.
+      relative: { lib: { "./api": join(here, "stubs/api.ts") } },
     });
-    writeFileSync(
-      join(dir, "index.html"),
-      `<!doctype html><html><head><meta charset="utf-8"><style>${PAGE_CSS}</style></head><body><div id="root"></div><script src="bench.js"></script></body></html>`,
-    );
 
     const browser = await chromium.launch({
       executablePath: CHROMIUM,

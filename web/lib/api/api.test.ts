@@ -329,6 +329,7 @@ const FIT_REPLIES: Record<string, unknown> = {
   createBankDailyDeposit: PAYMENT,
   updateBankDailyDeposit: PAYMENT,
   getDocumentConfigs: [],
+  getDocumentsByPaths: [],
   login: { name: "Ann" },
   getAppConfig: {},
   readFileBytes: [],
@@ -439,6 +440,14 @@ describe("command layer: call paths", () => {
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect([...bytes]).toEqual([0, 255, 7]);
   });
+
+  it.each([[null], ["AAEC"], [{ length: 2, 0: 1, 1: 2 }]])(
+    "refuses a read_file_bytes reply %j that is no list",
+    async (given) => {
+      reply = given;
+      await expect(api.readFileBytes("/a")).rejects.toThrow("read_file_bytes answered no list of bytes");
+    },
+  );
 });
 
 describe("formatError", () => {
@@ -486,6 +495,22 @@ describe("uploadFile and getFileUrl", () => {
     expect(sent).toEqual([]);
   });
 
+  it.each([
+    ["../../etc/passwd", "_._etc_passwd"],
+    [".env", "document.env"],
+    ["a\u0000b/c.pdf", "ab_c.pdf"],
+    [`${"n".repeat(250)}.pdf`, `${"n".repeat(176)}.pdf`],
+  ])("uploads %j under the safe name %j on both paths", async (name, safe) => {
+    reply = "srv/x";
+    await api.uploadFile(name, bytes);
+    expect(sent[0].params.fileName).toBe(safe);
+    wsClient.setStatus({ url: "ws://h/ws" });
+    const fetchSpy = vi.fn(async (_url: string, _init: RequestInit) => new Response(JSON.stringify({ filePath: "x" })));
+    vi.stubGlobal("fetch", fetchSpy);
+    await api.uploadFile(name, bytes);
+    expect(((fetchSpy.mock.calls[0][1].body as FormData).get("file") as File).name).toBe(safe);
+  });
+
   it("gives an empty path for a reply without filePath", async () => {
     wsClient.setStatus({ url: "ws://h/ws" });
     vi.stubGlobal("fetch", async () => new Response("{}"));
@@ -506,9 +531,13 @@ describe("uploadFile and getFileUrl", () => {
     expect(logLines.filter((l) => l.level !== "debug")).toEqual([]);
   });
 
-  it("builds attachment addresses on the HTTP base, inserting the name unchanged", async () => {
-    wsClient.setStatus({ url: "ws://10.0.0.5:2577/ws" });
-    await expect(api.getFileUrl("2026/PV 12.pdf")).resolves.toBe("http://10.0.0.5:2577/attachments/2026/PV 12.pdf");
+  it.each([
+    ["ws://10.0.0.5:2577/ws", "2026/PV 12.pdf", "http://10.0.0.5:2577/attachments/2026/PV%2012.pdf"],
+    ["wss://10.0.0.5/wsgate/ws", "2026/PV-12.pdf", "https://10.0.0.5/wsgate/attachments/2026/PV-12.pdf"],
+    ["ws://h/ws", "a/#b?/c%.pdf", "http://h/attachments/a/%23b%3F/c%25.pdf"],
+  ])("builds attachment addresses on the HTTP base of %s, the path encoded segment by segment", async (url, path, address) => {
+    wsClient.setStatus({ url });
+    await expect(api.getFileUrl(path)).resolves.toBe(address);
     expect(nativeCalls).toEqual([]);
   });
 });
@@ -677,6 +706,15 @@ describe("checked replies", () => {
       ["BANK_PAYMENT"],
       [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: true, requiredFor: null }],
     ],
+    [
+      "getDocumentsByPaths",
+      [["a.pdf", "b.png"]],
+      [
+        { path: "a.pdf", originalName: "bill.pdf", mimeType: "application/pdf" },
+        { path: "b.png", originalName: null },
+      ],
+    ],
+    ["getDocumentsByPaths", [["gone.pdf"]], []],
     ["getCurrentUser", [], null],
     ["getCurrentUser", [], user],
     ["getUsers", [], [user, { id: "u2", name: "Root", role: "ADMIN", isActive: false, permissions: [] }]],
@@ -766,6 +804,19 @@ describe("checked replies", () => {
       [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", isRequired: "true" }],
       "get_document_configs: item 0, isRequired: expected boolean, got text",
     ],
+    [
+      "getDocumentsByPaths",
+      [["a.pdf"]],
+      [{ path: 7, originalName: "x", mimeType: "image/png" }],
+      "get_documents_by_paths: item 0, path: expected text, got number",
+    ],
+    [
+      "getDocumentsByPaths",
+      [["a.pdf"]],
+      [{ path: "a.pdf", originalName: "x", mimeType: ["image/png"] }],
+      "get_documents_by_paths: item 0, mimeType: expected text, got list",
+    ],
+    ["getDocumentsByPaths", [["a.pdf"]], { "a.pdf": {} }, "get_documents_by_paths: reply: expected list, got object"],
     [
       "getCurrentUser",
       [],

@@ -1,5 +1,6 @@
 // Connection, configuration and files.
 
+import { encodeStoredPath, makeSafeStoredName } from "../documents/documentFileUtils";
 import { getServerHttpBaseUrl } from "../serverUrl";
 import { appConfigSchema, type ServerConnectionStatus } from "../types/appConfig";
 import type { UpdateInfo } from "../types/update";
@@ -39,14 +40,19 @@ export const getServerConnectionStatus = () => invokeNative<ServerConnectionStat
 
 /** The bytes of a local file (a file dropped on the window). */
 export async function readFileBytes(path: string): Promise<Uint8Array> {
-  const bytes = await invokeNative<ArrayLike<number>>("read_file_bytes", { path });
-  return Uint8Array.from(bytes);
+  const bytes = await invokeNative<unknown>("read_file_bytes", { path });
+  if (!Array.isArray(bytes)) throw new Error("read_file_bytes answered no list of bytes");
+  return Uint8Array.from(bytes as number[]);
 }
 
-/** The address of a stored file: on the server's HTTP base, else from the native side. */
+/**
+ * The address of a stored file: on the server's HTTP base, else from the
+ * native side. The path is percent-encoded segment by segment, as the native
+ * side does it.
+ */
 export async function getFileUrl(fileName: string): Promise<string> {
   const base = getServerHttpBaseUrl();
-  if (base) return `${base}/attachments/${fileName}`;
+  if (base) return `${base}/attachments/${encodeStoredPath(fileName)}`;
   return invokeNative<string>("get_file_url", { fileName });
 }
 
@@ -64,9 +70,12 @@ async function uploadOverHttp(base: string, fileName: string, bytes: Uint8Array)
  * Stores one file on the server and returns its stored path: a multipart POST
  * to the HTTP endpoint, else (no HTTP base, or any failure of that request)
  * the socket command `upload_file` with the bytes as numbers. An empty path
- * means the server stored nothing.
+ * means the server stored nothing. The name is made a safe stored name
+ * first (`makeSafeStoredName`).
  */
-export async function uploadFile(fileName: string, content: Uint8Array | ArrayBuffer): Promise<string> {
+export async function uploadFile(name: string, content: Uint8Array | ArrayBuffer): Promise<string> {
+  // Whatever the caller built, no name from outside reaches the server unsafe.
+  const fileName = makeSafeStoredName(name);
   const bytes = content instanceof Uint8Array ? content : new Uint8Array(content);
   const base = getServerHttpBaseUrl();
   if (base) {

@@ -1,7 +1,7 @@
 // Documents and phone uploads.
 
 import { z } from "zod";
-import type { RecordDocument } from "../types/document";
+import { documentMetaSchema, type RecordDocument } from "../types/document";
 import { documentConfigSchema } from "../types/documentConfig";
 import type { MobileUploadFile, MobileUploadSession } from "../types/mobileUpload";
 import type { WireRecord } from "../types/wire";
@@ -29,7 +29,9 @@ export const getRecordDocuments = (entityType: string, entityId: string) =>
   sendWsCommand<RecordDocument[]>("get_record_documents", { entityType, entityId });
 export const getRecentDocuments = (entityType: string, limit = 50) =>
   sendWsCommand<RecordDocument[]>("get_recent_documents", { entityType, limit });
-export const getDocumentsByPaths = (paths: string[]) => sendWsCommand<RecordDocument[]>("get_documents_by_paths", { paths });
+/** Name and MIME type of stored files; a path the server does not know is left out of the reply. */
+export const getDocumentsByPaths = (paths: string[]) =>
+  sendChecked("get_documents_by_paths", z.array(documentMetaSchema), { paths });
 export const getSuggestedDocuments = (partyKey: string, docType: string, limit = 5) =>
   sendWsCommand<RecordDocument[]>("get_suggested_documents", { partyKey, docType, limit });
 

@@ -1,7 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import type { DocumentConfig } from "../types/documentConfig";
 import {
   buildDocumentFileName,
+  encodeStoredPath,
   getCountedExtension,
   getFileKind,
   getFileName,
@@ -420,5 +423,22 @@ describe("getMissingRequiredDocuments", () => {
 
   it("answers the configurations themselves", () => {
     expect(getMissingRequiredDocuments(configs, [], "CASH")[0]).toBe(configs[0]);
+  });
+});
+
+describe("encodeStoredPath", () => {
+  // The native side runs the same table for its addresses of stored files.
+  const fixture = JSON.parse(readFileSync(resolve(process.cwd(), "../tests/fixtures/stored_path_encoding.json"), "utf8")) as {
+    cases: [string, string][];
+  };
+
+  it.each(fixture.cases)("%j is encoded as %j", (path, encoded) => {
+    expect(encodeStoredPath(path)).toBe(encoded);
+  });
+
+  it("decodes back to the stored path", () => {
+    for (const [path] of fixture.cases) {
+      expect(encodeStoredPath(path).split("/").map(decodeURIComponent).join("/")).toBe(path);
+    }
   });
 });

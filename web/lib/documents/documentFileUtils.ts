@@ -17,6 +17,9 @@ export const MAX_STORED_NAME_BYTES = 180;
 /** The stored name used when nothing of a name is left. */
 const FALLBACK_STORED_NAME = "document";
 
+const utf8 = new TextEncoder();
+const byteLength = (text: string) => utf8.encode(text).length;
+
 const IMAGE_EXTENSIONS: ReadonlySet<string> = new Set(["jpg", "jpeg", "png", "gif", "webp", "svg", "bmp"]);
 
 /** The text after the last "/"; the whole path when that part is empty. */
@@ -66,6 +69,30 @@ export function isStoredPath(text: string | null | undefined): boolean {
   return !text.startsWith("/attachments/");
 }
 
+const PATH_BYTE_KEPT = /^[A-Za-z0-9\-._~]$/;
+
+/**
+ * A stored path fit for an address: every UTF-8 byte but the unreserved
+ * characters (letters, digits, "-", ".", "_", "~") percent-encoded, segment by
+ * segment, the "/" separators kept.
+ */
+export function encodeStoredPath(path: string): string {
+  return path
+    .split("/")
+    .map((segment) => {
+      let out = "";
+      for (const char of segment) {
+        if (PATH_BYTE_KEPT.test(char)) {
+          out += char;
+          continue;
+        }
+        for (const byte of utf8.encode(char)) out += `%${byte.toString(16).toUpperCase().padStart(2, "0")}`;
+      }
+      return out;
+    })
+    .join("/");
+}
+
 /** Characters no file name may hold become "_"; white space runs become one blank; the ends are trimmed. */
 export function sanitizeFileName(text: string): string {
   return text
@@ -99,9 +126,6 @@ function withPage(name: string, pageIndex?: number | null, pageTotal?: number | 
   const dot = name.lastIndexOf(".");
   return dot > 0 ? name.slice(0, dot) + suffix + name.slice(dot) : name + suffix;
 }
-
-const utf8 = new TextEncoder();
-const byteLength = (text: string) => utf8.encode(text).length;
 
 /** The longest start of `text` that fits in `maxBytes` UTF-8 bytes, never splitting a character. */
 function cutToBytes(text: string, maxBytes: number): string {

@@ -1,7 +1,7 @@
 // Attached documents and what the server tells about stored files.
 
 import { z } from "zod";
-import type { WireRecord } from "./wire";
+import { maybeText, type WireRecord } from "./wire";
 
 /** One attached document. A plain text in a `documents` list is the path of a "GENERIC" document. */
 export const documentRefSchema = z.looseObject({
@@ -30,3 +30,11 @@ export interface RecordDocument extends WireRecord {
   mimeType?: string | null;
   fileSize?: number | null;
 }
+
+/** What `get_documents_by_paths` tells about one stored file: its name when uploaded and its MIME type. */
+export const documentMetaSchema = z.looseObject({
+  path: z.string(),
+  originalName: maybeText,
+  mimeType: maybeText,
+});
+export type DocumentMeta = z.infer<typeof documentMetaSchema>;
