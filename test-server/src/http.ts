@@ -121,7 +121,7 @@ function receiveFile<T>(
       part = stream;
       let truncated = false;
       stream.on("limit", () => (truncated = true));
-      work = store(info.filename || "file", stream, () => truncated);
+      work = store(info.filename ?? "", stream, () => truncated);
       work.catch(() => {}); // settled when the form ends
     });
     parser.on("error", () => reject(new HttpError(400, "Malformed multipart form")));

@@ -122,6 +122,33 @@ describe("attaching documents", () => {
     expect(pushedDocuments(watcher, payment.id).slice(-2)).toEqual([[a, b], [a, b, c]]);
   });
 
+  it.each([
+    {
+      meanwhile: "another user attached a file",
+      change: (c: TestClient, id: string, f: { c: string }) =>
+        c.call("attach_document_to_record", { entityType: "BANK_PAYMENT", id, filePath: f.c, documentType: "RECEIPT", batchId: "other" }),
+      afterUndo: ["c"],
+      afterRedo: ["c", "a", "b"],
+    },
+    {
+      meanwhile: "another user removed one of the batch's files",
+      change: (c: TestClient, id: string, f: { b: string }) =>
+        c.call("delete_attachment", { entityType: "BANK_PAYMENT", id, filePath: f.b }),
+      afterUndo: [],
+      afterRedo: ["a", "b"],
+    },
+  ])("takes back only the batch's own files when $meanwhile", async ({ change, afterUndo, afterRedo }) => {
+    const { author, watcher, payment, a, b, c } = await setUp();
+    const names: Record<string, string> = { [a]: "a", [b]: "b", [c]: "c" };
+    const shown = async () => (await documentsOf(author, payment.id)).map((d) => names[d.path]);
+    await attachBatch(author, payment.id, [{ path: a, type: "INVOICE" }, { path: b, type: "INVOICE" }], "open-1");
+    await change(watcher, payment.id, { b, c });
+    await author.call("undo_batch", { batchId: "open-1" });
+    expect(await shown()).toEqual(afterUndo);
+    await author.call("redo_batch", { batchId: "open-1" });
+    expect(await shown()).toEqual(afterRedo);
+  });
+
   it("takes back one attach batch after another with the global undo, then says there is nothing left of them", async () => {
     const { author, payment, a, b } = await setUp();
     await attachBatch(author, payment.id, [{ path: a, type: "INVOICE" }], "open-1");

@@ -33,6 +33,17 @@ describe("uploads and stored files", () => {
     ]);
   });
 
+  it.each([
+    ["a name with control characters", "a\u0007b.pdf", "ab.pdf", "ab.pdf", "application/pdf"],
+    ["no name", "", "document", "document", "application/octet-stream"],
+    ["a name whose extension hides a control character", "scan.jp\u0000g", "scan.jpg", "scan.jpg", "image/jpeg"],
+  ])("remembers an upload over the socket with %s by a readable name", async (_what, fileName, stored, originalName, mimeType) => {
+    const client = await ctx.signIn(ADMIN);
+    const path = await client.call("upload_file", { fileName, fileData: [1] });
+    expect(path.split("/")[1]).toBe(stored);
+    expect(await client.call("get_documents_by_paths", { paths: [path] })).toEqual([{ path, originalName, mimeType }]);
+  });
+
   it("keeps two uploads of one name apart", async () => {
     const client = await ctx.signIn(ADMIN);
     const first = await httpUpload("Invoice.pdf", Buffer.from("first"));

@@ -7,26 +7,27 @@ import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord, requireRecord } from "../records/commands.ts";
 import { newBatchId } from "../records/history.ts";
-import { findRecord, kindNamed, type RecordKind } from "../records/kinds.ts";
+import { documentList, findRecord, kindNamed, type DocumentRef, type RecordKind } from "../records/kinds.ts";
 import type { BankRecord, Store, UploadSession } from "../store.ts";
 
-/** Remembers what is known of a newly stored file. */
+/**
+ * Remembers what is known of a newly stored file: the name it came with (without
+ * control characters; the stored name when it came with none) and the content
+ * type it is served with.
+ */
 export function noteFile(store: Store, path: string, originalName: string, size: number, now: Date): void {
-  store.data.files[path] = { originalName, mimeType: contentTypeOf(originalName), size, uploadedAt: now.toISOString() };
+  const name = originalName.replace(/\p{Cc}/gu, "").trim() || (path.split("/").pop() ?? path);
+  store.data.files[path] = { originalName: name, mimeType: contentTypeOf(path), size, uploadedAt: now.toISOString() };
   store.changed();
 }
 
-/** A `documents` list as stored: plain texts read as documents of type "GENERIC". */
-function documentsOf(record: Record<string, unknown>): { path: string; type: string }[] {
-  const list = Array.isArray(record.documents) ? record.documents : [];
-  return list.map((d) => (typeof d === "string" ? { path: d, type: "GENERIC" } : (d as { path: string; type: string })));
-}
+const documentsOf = (record: BankRecord) => documentList(record.documents);
 
 function attach(
   ctx: UserContext,
   kind: RecordKind,
   record: BankRecord,
-  files: { path: string; type: string }[],
+  files: DocumentRef[],
   batchId: string,
 ) {
   const documents = documentsOf(record);
@@ -49,7 +50,7 @@ function documentType(p: Params): string {
 }
 
 /** Puts `newPath` where `oldPath` is, keeping the order; any other place `newPath` held goes. */
-function replaceIn(documents: { path: string; type: string }[], oldPath: string, newPath: string, type: string) {
+function replaceIn(documents: DocumentRef[], oldPath: string, newPath: string, type: string) {
   const index = documents.findIndex((d) => d.path === oldPath);
   if (index < 0) throw notFound("The document is not attached to this record");
   return documents.flatMap((d, i) => (i === index ? [{ path: newPath, type }] : d.path === newPath ? [] : [d]));

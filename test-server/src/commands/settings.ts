@@ -41,21 +41,24 @@ export const settingsCommands: CommandTable = {
     return ctx.store.data.documentConfigs.filter((c) => c.mainType === mainType);
   }),
 
+  // An upsert: a member the request leaves out keeps its stored value (or its default for a new type).
   save_document_config: signedIn((p, ctx) => {
     const mainType = p.str("mainType");
     const documentType = p.str("documentType");
     const request = p.obj("request");
-    const isRequired = request.isRequired ?? false;
+    const configs = ctx.store.data.documentConfigs;
+    const index = configs.findIndex((c) => c.mainType === mainType && c.documentType === documentType);
+    const stored = index >= 0 ? configs[index] : { namingFormat: "", isRequired: false, requiredFor: null };
+    const isRequired = request.isRequired ?? stored.isRequired;
     if (typeof isRequired !== "boolean") throw invalidParams("isRequired must be true or false");
     const config = {
       mainType,
       documentType,
-      namingFormat: optionalText(request.namingFormat, "namingFormat") ?? "",
+      namingFormat:
+        request.namingFormat === undefined ? stored.namingFormat : (optionalText(request.namingFormat, "namingFormat") ?? ""),
       isRequired,
-      requiredFor: optionalText(request.requiredFor, "requiredFor"),
+      requiredFor: request.requiredFor === undefined ? stored.requiredFor : optionalText(request.requiredFor, "requiredFor"),
     };
-    const configs = ctx.store.data.documentConfigs;
-    const index = configs.findIndex((c) => c.mainType === mainType && c.documentType === documentType);
     if (index >= 0) configs[index] = config;
     else configs.push(config);
     ctx.store.changed();

@@ -3,7 +3,7 @@ import { randomUUID } from "node:crypto";
 import type { UserContext } from "../context.ts";
 import { CommandError, ErrorCode } from "../protocol.ts";
 import type { AuditEntry, BankRecord } from "../store.ts";
-import { copy, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
+import { copy, documentList, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
 
 export type Diff = Record<string, { old: unknown; new: unknown }>;
 
@@ -83,6 +83,30 @@ export function announce(ctx: UserContext, kind: RecordKind, action: "create" | 
 
 // ---- undo and redo -------------------------------------------------------
 
+/**
+ * The fields an undo or redo gives the record. Most changes put back the
+ * recorded old or new values; an attachment takes away, or brings back, only
+ * the documents it added, so documents attached or removed since stay as they are.
+ */
+function targetOf(entry: AuditEntry, record: BankRecord, recorded: Diff, direction: Direction): Record<string, unknown> {
+  if (entry.action === "DOCUMENT_ADD" && recorded.documents) {
+    const before = new Set(documentList(recorded.documents.old).map((d) => d.path));
+    const added = documentList(recorded.documents.new).filter((d) => !before.has(d.path));
+    const current = documentList(record.documents);
+    const addedPaths = new Set(added.map((d) => d.path));
+    const currentPaths = new Set(current.map((d) => d.path));
+    return {
+      documents:
+        direction === "undo"
+          ? current.filter((d) => !addedPaths.has(d.path))
+          : [...current, ...added.filter((d) => !currentPaths.has(d.path))],
+    };
+  }
+  return Object.fromEntries(
+    Object.entries(recorded).map(([field, change]) => [field, direction === "undo" ? change.old : change.new]),
+  );
+}
+
 type Direction = "undo" | "redo";
 
 interface Step {
@@ -124,9 +148,7 @@ function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: 
   } else {
     record = findRecord(ctx.store, kind, entry.entityId)!;
     const recorded: Diff = entry.diff ? JSON.parse(entry.diff) : {};
-    const target = Object.fromEntries(
-      Object.entries(recorded).map(([field, change]) => [field, direction === "undo" ? change.old : change.new]),
-    );
+    const target = targetOf(entry, record, recorded, direction);
     diff = diffOf(record, target);
     Object.assign(record, target);
     stamp(ctx, record, false);

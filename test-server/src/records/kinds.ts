@@ -81,6 +81,17 @@ export function calendarDate(value: string): string | null {
   return `${instant.toISOString().slice(0, 10)}T00:00:00.000Z`;
 }
 
+export interface DocumentRef {
+  path: string;
+  type: string;
+}
+
+/** A stored `documents` value as a list; plain texts read as documents of type "GENERIC". */
+export function documentList(value: unknown): DocumentRef[] {
+  const list = Array.isArray(value) ? value : [];
+  return list.map((d) => (typeof d === "string" ? { path: d, type: "GENERIC" } : { ...(d as DocumentRef) }));
+}
+
 function readDocuments(key: string, value: unknown): Record<string, unknown>[] {
   if (!Array.isArray(value)) throw invalidParams(`${key} must be a list`);
   return value.map((item) => {

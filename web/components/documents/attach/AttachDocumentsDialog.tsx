@@ -92,7 +92,13 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
       onInteractOutside={(event) => event.preventDefault()}
     >
       <RecordHeader mainType={mainType} recordId={recordId} recordData={recordData} />
-      <Tabs.Root value={tab} onValueChange={(value) => setTab(value as Tab)} className="flex flex-col gap-3">
+      {/* The pages hold still while the button's run uploads them. */}
+      <Tabs.Root
+        value={tab}
+        onValueChange={(value) => setTab(value as Tab)}
+        inert={finishing.busy}
+        className="flex flex-col gap-3"
+      >
         <Tabs.List className="flex border-b">
           <Tabs.Trigger value="desktop" className={UNDERLINE_TAB_CLASS}>
             DESKTOP UPLOAD
@@ -119,7 +125,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
           <MobileScanPlace ref={mobile} onPendingChange={setMobilePending} />
         </Tabs.Content>
       </Tabs.Root>
-      <footer className="flex items-center gap-3 border-t pt-3">
+      <footer data-testid="attach-footer" className="flex items-center gap-3 border-t pt-3">
         <p className="flex-1 text-xs text-muted-foreground">
           Documents uploaded from mobile will be attached to the record when you click Upload.
         </p>

@@ -51,6 +51,6 @@ export function tileAtPoint(tiles: readonly TileRect[], point: Point): string | 
  * after the zoom; about 1/zoom: before it).
  */
 export function toRectSpace(point: Point, zoom: number, rectScale: number): Point {
-  if (!(zoom > 0) || zoom === 1 || Math.abs(rectScale - 1) < 0.02) return point;
+  if (!(zoom > 0) || zoom === 1 || Math.abs(rectScale - 1) < 0.05) return point;
   return { x: point.x / zoom, y: point.y / zoom };
 }

@@ -123,9 +123,9 @@ export function mergeStoredPages(
   return next;
 }
 
-/** True while any page holds a local file. */
+/** True while any page holds a local file, or an upload that is not on the record yet. */
 export function holdsLocalFiles(lists: PageLists): boolean {
-  for (const pages of lists.values()) if (pages.some((page) => page.file)) return true;
+  for (const pages of lists.values()) if (pages.some((page) => page.file || page.unattached)) return true;
   return false;
 }
 

@@ -43,6 +43,8 @@ export interface AttachmentPage {
   existing?: boolean;
   /** The stored path this page's file takes the place of. */
   replacesPath?: string;
+  /** Uploaded by this opening but not on the record yet (its attach failed): still pending. */
+  unattached?: boolean;
   /** Why the last upload of this page's file failed; the file is kept for another try. */
   error?: string;
 }
@@ -72,7 +74,7 @@ export interface DesktopPanelHandle {
   finalizeUploads: () => Promise<FinalizeResult>;
   /** Marks the given paths attached and the given replaced paths gone, after the dialog's run. */
   settle: (attached: readonly string[], detached: readonly string[]) => void;
-  /** True while a page holds a local file. */
+  /** True while a page holds a local file or an upload not yet attached. */
   hasPending: () => boolean;
 }
 

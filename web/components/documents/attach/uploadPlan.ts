@@ -97,7 +97,13 @@ export function settleUploads(lists: PageLists, outcomes: ReadonlyMap<string, Up
           return { ...page, error: outcome.error };
         }
         if (outcome) {
-          const uploaded: AttachmentPage = { key: page.key, type: page.type, status: "UPLOADED", path: outcome.path };
+          const uploaded: AttachmentPage = {
+            key: page.key,
+            type: page.type,
+            status: "UPLOADED",
+            path: outcome.path,
+            unattached: true,
+          };
           if (page.replacesPath) uploaded.replacesPath = page.replacesPath;
           entries.push({ path: outcome.path, type, ...(page.replacesPath ? { replacesPath: page.replacesPath } : {}) });
           return uploaded;
@@ -155,7 +161,10 @@ export function settleAttached(lists: PageLists, attached: readonly string[], de
       pages.map((page) => {
         if (!(page.path && on.has(page.path)) && !(page.replacesPath && gone.has(page.replacesPath))) return page;
         const settled: AttachmentPage = { ...page };
-        if (page.path && on.has(page.path)) settled.existing = true;
+        if (page.path && on.has(page.path)) {
+          settled.existing = true;
+          delete settled.unattached;
+        }
         if (page.replacesPath && gone.has(page.replacesPath)) delete settled.replacesPath;
         return settled;
       }),

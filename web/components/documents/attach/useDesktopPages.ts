@@ -91,12 +91,15 @@ export function useDesktopPages({
   useEffect(() => onPendingChange(pending), [pending, onPendingChange]);
 
   // The pages already on the record join their tiles, after the pages there.
-  const documents = recordData.documents;
-  const typesKey = tileTypes.join("\n");
+  // Keyed by content, so that a caller rebuilding an equal list does not start a new run.
+  const documentsKey = JSON.stringify(recordData.documents ?? null);
+  const typesKey = JSON.stringify(tileTypes);
   useEffect(() => {
     if (!open) return;
     let current = true;
-    const stored = storedDocumentsByType(documents, typesKey.split("\n"), detached.current);
+    const documents: unknown = JSON.parse(documentsKey);
+    const types: string[] = JSON.parse(typesKey);
+    const stored = storedDocumentsByType(documents, types, detached.current);
     const stamp = Date.now();
     void (async () => {
       const addresses = new Map<string, string | undefined>();
@@ -104,13 +107,14 @@ export function useDesktopPages({
         for (const path of paths) addresses.set(path, await stampedAddress(path, stamp));
       }
       if (!current) return;
-      const still = storedDocumentsByType(documents, typesKey.split("\n"), detached.current);
+      // Pages detached while the addresses were looked up stay out.
+      const still = storedDocumentsByType(documents, types, detached.current);
       setLists((previous) => mergeStoredPages(previous, still, (path) => addresses.get(path)));
     })();
     return () => {
       current = false;
     };
-  }, [open, recordId, typesKey, documents, resync, setLists]);
+  }, [open, recordId, typesKey, documentsKey, resync, setLists]);
 
   const addFiles = useCallback(
     (type: string, files: readonly File[]) => {

@@ -43,8 +43,7 @@ function pointInPage(position: Point): Point {
   const root = document.documentElement;
   const zoom = Number.parseFloat(getComputedStyle(root).zoom || "1");
   const measured = root.getBoundingClientRect().width;
-  const scale = window.innerWidth > 0 && measured > 0 ? measured / root.clientWidth : 1;
-  return toRectSpace(position, zoom, scale);
+  return toRectSpace(position, zoom, window.innerWidth > 0 && measured > 0 ? measured / window.innerWidth : 1);
 }
 
 async function readDropped(paths: readonly string[]): Promise<File[]> {
