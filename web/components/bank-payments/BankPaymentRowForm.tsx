@@ -50,7 +50,7 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
     bankEntry: { kind: "flag" },
     bankReconciled: { kind: "flag" },
     narration: { kind: "narration" },
-    docs: { kind: "blank" },
+    docs: { kind: "documents" },
     favoredTo: {
       kind: "custom",
       render: (cell) => (

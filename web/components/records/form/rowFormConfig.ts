@@ -61,6 +61,8 @@ export type FieldKind =
   /** Read-only text, or "Auto-generated on save" while empty. */
   | { kind: "narration" }
   | { kind: "blank" }
+  /** The record's documents (the form value `documents`): thumbnails, removal, the attach dialog. */
+  | { kind: "documents" }
   | { kind: "custom"; render: (api: CustomCellApi) => ReactNode };
 
 export interface FormValidationContext {
@@ -128,7 +130,7 @@ export function kindOfColumn(id: string, meta: ColumnMeta | undefined, fields: R
     case "checkbox":
       return { kind: "flag" };
     case "docs":
-      return { kind: "blank" };
+      return { kind: "documents" };
     default:
       return { kind: "input" };
   }

@@ -73,6 +73,11 @@ export function useFormValues<V extends FormValues, R extends TableRecord>(
     [latestRef, setFieldError, validationContext],
   );
 
+  /** The server holds this value of a field now, changed outside a save: it no longer counts as unsaved. */
+  const settleField = useCallback((field: string, value: unknown) => {
+    snapshotRef.current = { ...snapshotRef.current, [field]: value };
+  }, []);
+
   const isUnchanged = () => formSnapshot(valuesRef.current) === formSnapshot(snapshotRef.current);
 
   return {
@@ -86,6 +91,7 @@ export function useFormValues<V extends FormValues, R extends TableRecord>(
     setFieldError,
     validationContext,
     validateField,
+    settleField,
     isUnchanged,
   };
 }
