@@ -1,57 +1,79 @@
 #!/usr/bin/env bash
-# Desktop PDF thumbnail test: starts the real program under Xvfb with the
-# page's PDF self-check, which draws the first page of a small PDF through the
-# renderer's worker script. The worker must load from the app's own scheme
-# inside the window; the page reports the picture it got through the bridge
-# into the daily log.
+# Desktop PDF thumbnail test: starts the stand-in server with a PDF in its
+# storage, then the real program under Xvfb with the page's PDF self-check,
+# which draws the first page of a PDF made in the page and of the stored one
+# (fetched over HTTP from the server) through the renderer's worker script.
+# The worker must load from the app's own scheme inside the window; the page
+# reports the pictures it got through the bridge into the daily log.
 #
-#   pdf_thumbnail.sh <velk-web>
+#   pdf_thumbnail.sh <velk-web> <source dir>
 set -uo pipefail
 PROGRAM=${1:?program}
+SOURCE=${2:?source dir}
 
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 
 WORK=$(mktemp -d)
-PID=""
+SERVER_PID="" PID=""
 cleanup() {
   [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
+  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="pdfcheck=1"
-export VELK_SERVER_URL="ws://127.0.0.1:9/ws" NO_COLOR=1
+# The square PDF the page also makes, stored under a name with a blank.
+mkdir -p "$WORK/storage/pdfcheck"
+(cd "$SOURCE/test-server" && node --import tsx -e \
+  'import("../web/lib/documents/squarePdf.ts").then((m) => process.stdout.write((m.makeSquarePdf ?? m.default.makeSquarePdf)()))') \
+  >"$WORK/storage/pdfcheck/square page.pdf"
+
+(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --storage "$WORK/storage") \
+  >"$WORK/server.txt" 2>&1 &
+SERVER_PID=$!
+WS_URL=""
+for _ in $(seq 1 60); do
+  WS_URL=$(grep -o 'socket ws://[^)]*' "$WORK/server.txt" | head -n 1 | cut -d' ' -f2)
+  [ -n "$WS_URL" ] && break
+  sleep 0.25
+done
+HTTP_BASE=${WS_URL/#ws:/http:}
+HTTP_BASE=${HTTP_BASE%/ws}
+STORED="$HTTP_BASE/attachments/pdfcheck/square%20page.pdf"
+
+export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1
+export VELK_START_QUERY="pdfcheck=1&pdfsrc=${STORED//%/%25}"
 unset VELK_TZ
 mkdir -p "$HOME"
 
 "$PROGRAM" >"$WORK/console.txt" 2>&1 &
 PID=$!
 
-reported=0
 for _ in $(seq 1 120); do
-  if [ "$(log_text | grep -c '\[PdfCheck\]')" -ge 2 ] || log_text | grep -q '\[PdfCheck\] \(failed\|no thumbnail\)'; then
-    reported=1
-    break
-  fi
+  log_text | grep -q '\[PdfCheck\] worker script' && break
   kill -0 "$PID" 2>/dev/null || break
   sleep 0.5
 done
 
-check "the page reported its PDF check" test "$reported" = 1
 # The 100-point page at twice the target width of 64, its middle square dark.
-dark=$(log_text | sed -n 's/.*\[PdfCheck\] thumbnail 128x128 with \([0-9]*\) dark pixels.*/\1/p' | head -1)
-check "the first page was drawn as a 128x128 picture (dark pixels: ${dark:-none})" \
-  awk -v d="${dark:-0}" 'BEGIN { exit !(d > 4900 && d < 6900) }'
+dark_pixels() { log_text | sed -n "s/.*\[PdfCheck\] $1: thumbnail 128x128 with \([0-9]*\) dark pixels.*/\1/p" | head -1; }
+square_drawn() { awk -v d="${1:-0}" 'BEGIN { exit !(d > 4900 && d < 6900) }'; }
+made=$(dark_pixels "made here")
+stored=$(dark_pixels "stored")
+
+check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
+check "the PDF was stored for the server" test -s "$WORK/storage/pdfcheck/square page.pdf"
+check "the page reported its PDF check" in_log "[PdfCheck] worker script"
+check "a PDF made in the page was drawn as a 128x128 picture (dark pixels: ${made:-none})" square_drawn "$made"
+check "the stored PDF was fetched and drawn the same (dark pixels: ${stored:-none})" square_drawn "$stored"
 check "the worker script loaded from the app's own scheme" in_log "[PdfCheck] worker script on the page's origin velk:"
-no_failure() { ! log_text | grep -q '\[PdfCheck\] \(failed\|no thumbnail\)'; }
-check "no PDF check failed" no_failure
 
 if [ "$failed" -ne 0 ]; then
   echo "--- log"
-  log_text | tail -40
+  log_text | grep -v "DEBUG" | tail -40
   echo "--- console"
   tail -20 "$WORK/console.txt"
 fi

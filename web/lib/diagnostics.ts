@@ -212,7 +212,9 @@ export function runRequestedDiagnostics(search: string): void {
   if (query.get("smoke") === "1") void runSmokeChecks(loopbackSite(query.get("remote"))).catch(() => undefined);
   if (query.get("pdfcheck") === "1") {
     void import("./documents/pdfThumbnailCheck")
-      .then(({ runPdfThumbnailCheck }) => runPdfThumbnailCheck(log))
+      .then(({ loopbackAttachment, runPdfThumbnailCheck }) =>
+        runPdfThumbnailCheck(log, loopbackAttachment(query.get("pdfsrc"))),
+      )
       .catch((error: unknown) => log(`[PdfCheck] failed: ${describe(error)}`));
   }
 }

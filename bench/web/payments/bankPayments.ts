@@ -6,40 +6,16 @@
 //
 //   bench/run payments [runs] [rows]      (default 5 runs, 10000 rows)
 
-import { randomUUID } from "node:crypto";
 import { chromium, type Page } from "playwright-core";
 import { DEMO_ADMIN, startServer } from "../../../test-server/src/index.ts";
-import { demoPayments } from "../../../test-server/src/demo.ts";
 import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
 import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
 import { startStaticServer } from "../../../web/e2e/staticServer.ts";
+import { payments, summary } from "./seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
 const ROWS = Number(process.argv[3] ?? 10_000);
 const YEAR = new Date().getFullYear();
-
-/** `count` payments of the year, patterned on the demonstration data, with unique numbers. */
-function payments(count: number) {
-  const pattern = demoPayments(YEAR, new Date());
-  return Array.from({ length: count }, (_, index) => {
-    const base = pattern[index % pattern.length];
-    return {
-      ...base,
-      id: randomUUID(),
-      slNo: String(index + 1),
-      pvNo: String(100_000 + index),
-      chequeNo: base.chequeNo ? String(index).padStart(6, "0") : base.chequeNo,
-    };
-  });
-}
-
-function summary(name: string, values: number[]): string {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length / 2;
-  const median = sorted.length % 2 ? sorted[Math.floor(middle)] : (sorted[middle - 1] + sorted[middle]) / 2;
-  const ms = (value: number) => `${value.toFixed(0).padStart(5)} ms`;
-  return `${name.padEnd(52)} median ${ms(median)}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
-}
 
 const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();
 
@@ -47,7 +23,7 @@ async function main(): Promise<void> {
   buildExportIfStale();
   const web = await startStaticServer(EXPORT_DIR);
   const server = await startServer({ port: 0, demo: true, webExportDir: null });
-  server.store.data.records.BANK_PAYMENT = payments(ROWS);
+  server.store.data.records.BANK_PAYMENT = payments(ROWS, YEAR);
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
   try {
     const context = await browser.newContext({ baseURL: web.url, viewport: { width: 1600, height: 900 } });

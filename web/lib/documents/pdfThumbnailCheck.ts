@@ -1,32 +1,12 @@
 // A self-check of PDF thumbnails for the desktop test and the browser tests:
-// draws the first page of a small PDF made here (a dark square on white)
-// through the page's renderer and worker, and reports through the log what
-// came out and where the worker script was loaded from. Runs only when the
-// page is opened with "?pdfcheck=1".
+// draws the first page of a small PDF made here (a dark square on white), and
+// of one stored on a test's stand-in server when "pdfsrc" names it, through
+// the page's renderer and worker, and reports through the log what came out
+// and where the worker script was loaded from. Runs only when the page is
+// opened with "?pdfcheck=1".
 
 import { pdfWorkerAddress, renderPdfThumbnail } from "./pdfThumbnails";
-
-/** A one-page PDF, 100 by 100 points, with a black square from (20,20) to (80,80). */
-export function makeSquarePdf(): Uint8Array {
-  const content = "0 0 0 rg 20 20 60 60 re f";
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << >> >>",
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let text = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((body, i) => {
-    offsets.push(text.length);
-    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = text.length;
-  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) text += `${String(offset).padStart(10, "0")} 00000 n \n`;
-  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(text);
-}
+import { makeSquarePdf } from "./squarePdf";
 
 function loadImage(address: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
@@ -52,25 +32,58 @@ async function darkPixels(picture: string): Promise<{ width: number; height: num
   return { width: canvas.width, height: canvas.height, dark };
 }
 
-/** Draws the square PDF at target width 64 and logs the outcome with the tag "[PdfCheck]". */
-export async function runPdfThumbnailCheck(log: (message: string) => Promise<unknown>): Promise<void> {
-  const bytes = makeSquarePdf();
-  const address = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/pdf" }));
+/**
+ * The address of a stored file on the stand-in server of a desktop test
+ * ("http://127.0.0.1:<port>/attachments/..."), or null for anything else: the
+ * check fetches nothing from elsewhere.
+ */
+export function loopbackAttachment(text: string | null): string | null {
+  if (!text) return null;
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== "http:" || url.hostname !== "127.0.0.1" || !url.port) return null;
+  if (url.username || url.password || !url.pathname.startsWith("/attachments/")) return null;
+  return url.href;
+}
+
+/** Draws one PDF at target width 64 and logs what came out, tagged with `source`. */
+async function checkOne(address: string, source: string, log: (message: string) => Promise<unknown>): Promise<void> {
   try {
     const picture = await renderPdfThumbnail(address, 64);
     if (!picture) {
-      await log("[PdfCheck] no thumbnail");
+      await log(`[PdfCheck] ${source}: no thumbnail`);
       return;
     }
     const { width, height, dark } = await darkPixels(picture);
-    await log(`[PdfCheck] thumbnail ${width}x${height} with ${dark} dark pixels`);
-    const worker = pdfWorkerAddress();
-    await log(
-      `[PdfCheck] worker script ${worker.origin === window.location.origin ? "on the page's origin" : "elsewhere"} ${worker.protocol}`,
-    );
+    await log(`[PdfCheck] ${source}: thumbnail ${width}x${height} with ${dark} dark pixels`);
   } catch (error) {
-    await log(`[PdfCheck] failed: ${error instanceof Error ? error.message : String(error)}`);
+    await log(`[PdfCheck] ${source}: failed: ${error instanceof Error ? error.message : String(error)}`);
+  }
+}
+
+/**
+ * Draws the square PDF made here, and the stored PDF at `storedAddress` when
+ * given, and logs the outcomes and where the worker script came from, with
+ * the tag "[PdfCheck]".
+ */
+export async function runPdfThumbnailCheck(
+  log: (message: string) => Promise<unknown>,
+  storedAddress: string | null = null,
+): Promise<void> {
+  const bytes = makeSquarePdf();
+  const address = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/pdf" }));
+  try {
+    await checkOne(address, "made here", log);
   } finally {
     URL.revokeObjectURL(address);
   }
+  if (storedAddress) await checkOne(storedAddress, "stored", log);
+  const worker = pdfWorkerAddress();
+  await log(
+    `[PdfCheck] worker script ${worker.origin === window.location.origin ? "on the page's origin" : "elsewhere"} ${worker.protocol}`,
+  );
 }
