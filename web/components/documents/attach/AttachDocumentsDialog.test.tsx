@@ -455,7 +455,7 @@ describe("attach dialog: files dropped on the window", () => {
     await waitFor(() => expect(within(tile("INVOICE")).getByText("1 PAGE")).toBeInTheDocument());
     expect(mocks.readFileBytes.mock.calls.map((call) => call[0])).toEqual(["/home/u/scan.PDF", "C:\\x\\empty.png"]);
     expect(tile("CHEQUE_COPY")).not.toHaveClass("opacity-50");
-    expect(screen.getByRole("button", { name: "Preview INVOICE page 1 PDF" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /^Preview INVOICE page 1/ })).toBeInTheDocument();
     await press("Upload");
     await waitFor(() => expect(openChanges).toHaveBeenCalledWith(false));
     const [name, bytes] = mocks.uploadFile.mock.calls[0];

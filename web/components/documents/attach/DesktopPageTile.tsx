@@ -7,7 +7,7 @@ import { PencilIcon, RefreshCwIcon, Trash2Icon } from "lucide-react";
 import type { ReactNode } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { PagePreview } from "./PagePreview";
+import { PagePreviewTile } from "@/components/documents/thumbnails";
 import type { AttachmentPage } from "./types";
 
 export interface DesktopPageTileProps {
@@ -56,7 +56,7 @@ export function DesktopPageTile({
       )}
       data-page-key={page.key}
     >
-      <PagePreview
+      <PagePreviewTile
         src={address}
         path={page.path ?? page.file?.name}
         mimeType={page.mimeType ?? page.file?.type}
