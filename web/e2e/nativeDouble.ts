@@ -3,7 +3,7 @@
 // answers the local commands the interface uses; the state lives in the test
 // process, so it survives reloads the way the real configuration file does.
 
-import type { BrowserContext } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 
 export interface NativeCall {
   command: string;
@@ -44,6 +44,9 @@ export class NativeDouble {
   status: ServerConnectionStatus = { connected: false, url: null, error: null };
   /** Commands that fail, with their error text. */
   readonly failures = new Map<string, string>();
+  /** Files dropped on the window: their paths and contents, the only files `read_file_bytes` reads. */
+  readonly droppedFiles = new Map<string, Uint8Array>();
+  private nextListenerId = 1;
 
   /** Installs the double into every page of the context, before any page script runs. */
   async install(context: BrowserContext): Promise<void> {
@@ -78,6 +81,27 @@ export class NativeDouble {
     this.status = { connected: true, url, error: null };
   }
 
+  /**
+   * Drops files on the window of `page` at a point (CSS pixels from the top
+   * left corner of the page), as the window reports a drop from a file
+   * manager: the pointer moves over that point, then the files are dropped.
+   */
+  async dropFiles(page: Page, files: { path: string; bytes: Uint8Array }[], position: { x: number; y: number }) {
+    for (const file of files) this.droppedFiles.set(file.path, file.bytes);
+    const paths = files.map((file) => file.path);
+    await page.evaluate(
+      async ({ paths: dropped, position: point }) => {
+        const receiver = (window as unknown as { __velk_ipc?: { event(name: string, payload: unknown): void } }).__velk_ipc;
+        const deliver = (payload: unknown) => receiver?.event("velk://drag-drop", payload);
+        deliver({ type: "over", position: point });
+        // The panel finds the tile under the pointer once per animation frame.
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        deliver({ type: "drop", paths: dropped, position: point });
+      },
+      { paths, position },
+    );
+  }
+
   callsOf(command: string): NativeCall[] {
     return this.calls.filter((call) => call.command === command);
   }
@@ -107,6 +131,19 @@ export class NativeDouble {
         };
       case "log_message":
         return { ok: true, value: null };
+      case "plugin:event|listen":
+        return { ok: true, value: this.nextListenerId++ };
+      case "plugin:event|unlisten":
+        return { ok: true, value: null };
+      case "read_file_bytes": {
+        const bytes = this.droppedFiles.get(String(args.path));
+        if (!bytes)
+          return {
+            ok: false,
+            value: `Failed to read file '${String(args.path)}': only files dropped on the window can be read`,
+          };
+        return { ok: true, value: Array.from(bytes) };
+      }
       default:
         return { ok: false, value: `command ${command} not handled` };
     }

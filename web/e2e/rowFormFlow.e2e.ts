@@ -384,9 +384,9 @@ describe("saves and clicks across rows", () => {
 });
 
 describe("Escape on the row's buttons and controls", () => {
-  /** Tabs from the last field to the row's button, as from the keyboard, and waits for its tooltip. */
+  /** Tabs from the last control before the actions (the documents' attach button) to the row's button, as from the keyboard, and waits for its tooltip. */
   async function tabToButton(page: Page, form: Locator, button: "Save" | "Cancel"): Promise<void> {
-    await cell(form, "bankReconciled").getByRole("checkbox").focus();
+    await cell(form, "docs").getByRole("button", { name: "Upload attachments (Desktop/Mobile)" }).focus();
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
     if (button === "Save") await page.keyboard.press("Shift+Tab");

@@ -29,6 +29,7 @@ import { resetFocusTrackingForTests } from "@/components/records/editing/inputFo
 import { DELAYED_SAVE_MS } from "@/components/records/form/RecordRowForm";
 import { RecordsPageContext } from "@/components/records/page/RecordsPageContext";
 import type { RowFormColumn } from "@/components/records/table/types";
+import type { DocumentConfig, PageConfig } from "@/lib/types";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
 
@@ -109,7 +110,17 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> = {}, leaveScope?: object) {
+interface FormSetUp {
+  documentConfigs?: DocumentConfig[];
+  pageConfig?: PageConfig | null;
+}
+
+function renderForm(
+  row?: PaymentRow,
+  requiredFields: Record<string, string[]> = {},
+  leaveScope?: object,
+  { documentConfigs = [], pageConfig }: FormSetUp = {},
+) {
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
   const view = render(
@@ -122,7 +133,8 @@ function renderForm(row?: PaymentRow, requiredFields: Record<string, string[]> =
             rowIndex={row ? 0 : 3}
             columns={COLUMNS}
             columnTypes={TYPES}
-            documentConfigs={[]}
+            documentConfigs={documentConfigs}
+            pageConfig={pageConfig}
             requiredFields={requiredFields}
             onSuccess={onSuccess}
             onCancel={onCancel}
@@ -221,6 +233,51 @@ describe("leaving fields of an existing row", () => {
     expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0);
     expect(mocks.toast.error).not.toHaveBeenCalled();
     expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("the required documents", () => {
+  const REQUIRED: DocumentConfig[] = [
+    { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", isRequired: true, requiredFor: "CHEQUE,TT" },
+    { mainType: "BANK_PAYMENT", documentType: "PAYMENT_VOUCHER", isRequired: true, requiredFor: null },
+  ];
+  const WITH_VOUCHER = normalizePayment({ ...STORED, documents: [{ path: "pv.pdf", type: "PAYMENT_VOUCHER" }] });
+
+  it.each([
+    ["a new cheque payment", undefined, "Missing required documents: CHEQUE COPY, PAYMENT VOUCHER"],
+    ["an edited TT payment holding its voucher", WITH_VOUCHER, "Missing required documents: CHEQUE COPY"],
+  ])("refuse the save of %s and name the missing types", async (_name, row, message) => {
+    const { input, onSuccess } = renderForm(row, {}, undefined, { documentConfigs: REQUIRED });
+    type(input("ref"), "INV-1");
+    fireEvent.keyDown(input("ref"), { key: "Enter" });
+    await settle();
+    expect(mocks.toast.error).toHaveBeenCalledWith(message);
+    expect(mocks.createBankPayment).not.toHaveBeenCalled();
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["the page configuration allows saving without them", STORED, { allowSavingWithoutDocs: true }],
+    [
+      "the record holds them",
+      normalizePayment({
+        ...STORED,
+        documents: [
+          { path: "pv.pdf", type: "PAYMENT_VOUCHER" },
+          { path: "c.pdf", type: "CHEQUE_COPY" },
+        ],
+      }),
+      null,
+    ],
+  ])("let the save through when %s", async (_name, row, pageConfig) => {
+    const { input, onSuccess } = renderForm(row, {}, undefined, { documentConfigs: REQUIRED, pageConfig });
+    type(input("ref"), "INV-2");
+    fireEvent.keyDown(input("ref"), { key: "Enter" });
+    await settle();
+    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "INV-2" });
+    expect(mocks.toast.error).not.toHaveBeenCalled();
+    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 });
 

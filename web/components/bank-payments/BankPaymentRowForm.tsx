@@ -50,7 +50,7 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
     bankEntry: { kind: "flag" },
     bankReconciled: { kind: "flag" },
     narration: { kind: "narration" },
-    docs: { kind: "blank" },
+    docs: { kind: "documents" },
     favoredTo: {
       kind: "custom",
       render: (cell) => (
@@ -86,6 +86,7 @@ export const bankPaymentFormConfig: RowFormConfig<PaymentFormValues, PaymentRow>
   buildRequest: buildPaymentRequest,
   create: (request) => createBankPayment(request) as Promise<unknown> as Promise<PaymentRow>,
   update: (id, patch) => updateBankPayment(id, patch) as Promise<unknown> as Promise<PaymentRow>,
+  requiredDocuments: { paymentTypeField: "paymentType" },
   fieldMemory: { tableId: PAYMENTS_TABLE_ID, columnId: "description", linkedColumnId: "favoredTo" },
   log: { created: "Created bank payment", updated: "Updated bank payment" },
 };

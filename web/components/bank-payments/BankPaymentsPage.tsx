@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, type ComponentType } from "react";
 import { useYear } from "@/components/shell/YearProvider";
 import { deleteBankPayment, deleteBankPaymentsBatch, getBankPayments, updateBankPayment } from "@/lib/api";
 import { DataTable } from "@/components/records/table/DataTable";
@@ -31,6 +31,13 @@ const PAYMENTS_PAGE: RecordsPageKind<PaymentRow> = {
   },
 };
 
+/**
+ * The header's "Documents" button, which with the `docs.open` shortcut opens
+ * the documents browser over the payments' documents. The browser is not
+ * built yet; until it is, the page offers neither the button nor the shortcut.
+ */
+const DocumentsBrowserButton: ComponentType<{ entityType: string }> | null = null;
+
 const INITIAL_PREFERENCES: TablePreferenceState = { sorting: [{ id: "slNo", desc: true }] };
 
 /** The bank payments of the working year in the records table, with their row form and their posting flags. */
@@ -49,6 +56,7 @@ export function BankPaymentsPage() {
     <div className="flex h-full min-h-0 flex-col gap-3 p-4">
       <header className="flex items-center justify-between gap-2">
         <h1 className="text-2xl font-semibold">Bank Payments</h1>
+        {!page.loading && DocumentsBrowserButton && <DocumentsBrowserButton entityType={PAYMENT_ENTITY_TYPE} />}
       </header>
       <TallyPostProvider onRowUpdate={page.mergeRecord}>
         {!page.loading && (

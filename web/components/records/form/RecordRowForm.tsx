@@ -51,6 +51,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   columns,
   columnTypes,
   requiredFields,
+  documentConfigs,
+  pageConfig,
   onSuccess,
   onCancel,
   leaveScope,
@@ -61,9 +63,29 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const recordId = initialData?.id === null || initialData?.id === undefined ? null : String(initialData.id);
 
   const rowRef = useRef<HTMLTableRowElement | null>(null);
-  const latest = useRef<RowFormLatest<V, R>>({ initialData, requiredFields, year, config, onSuccess, onCancel, columnTypes });
+  const latest = useRef<RowFormLatest<V, R>>({
+    initialData,
+    requiredFields,
+    year,
+    config,
+    onSuccess,
+    onCancel,
+    columnTypes,
+    documentConfigs,
+    pageConfig,
+  });
   useLayoutEffect(() => {
-    latest.current = { initialData, requiredFields, year, config, onSuccess, onCancel, columnTypes };
+    latest.current = {
+      initialData,
+      requiredFields,
+      year,
+      config,
+      onSuccess,
+      onCancel,
+      columnTypes,
+      documentConfigs,
+      pageConfig,
+    };
   });
   const openSelectRef = useRef<string | null>(null);
   const { focusPrev, focusNext } = useFormFieldNavigation(rowRef);
@@ -98,6 +120,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   /** Tab in a required empty field keeps the focus there; Shift+Tab moves to the previous field. */
   const onCellKeyDown = (field: string) => (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Tab" || event.defaultPrevented) return;
+    // Keys from dialogs a cell opens (drawn elsewhere on the page) are theirs.
+    if (!(event.target instanceof Node) || !rowRef.current?.contains(event.target)) return;
     if (missingRequiredFields(form.valuesRef.current, latest.current.requiredFields).includes(field)) {
       event.preventDefault();
       form.validateField(field);
@@ -135,6 +159,9 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     errors: form.errors,
     requiredFields,
     focusField,
+    recordId,
+    saving: saver.saving,
+    documentsSaved: (documents) => form.settleField("documents", documents),
     position: formRowPosition(isNew ? { adding: true, rowsOnPage: rowIndex } : { adding: false, id: initialData?.id, rows }),
     currentValues: () => form.valuesRef.current,
     setField,

@@ -8,13 +8,16 @@ import { toast } from "sonner";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
+import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DateInput } from "../editing/DateInput";
 import { FieldErrorTooltip } from "../editing/FieldErrorTooltip";
 import { selectOnFocus } from "../editing/inputFocusUtils";
+import type { DocumentRef } from "@/lib/types";
 import type { TableRecord } from "../table/types";
 import type { FormValues } from "./formLogic";
+import { RowFormDocuments } from "./RowFormDocuments";
 import { textValue, type FieldKind, type RowFormConfig } from "./rowFormConfig";
 
 const FIELD_IS_EMPTY = "Field is empty";
@@ -29,6 +32,12 @@ export interface RowFormFieldContext<V extends FormValues, R extends TableRecord
   focusField: string | undefined;
   /** The serial cell's text. */
   position: ReactNode;
+  /** The id of the edited record; null for a new one. */
+  recordId: string | null;
+  /** A save is under way. */
+  saving: boolean;
+  /** A removal of a document of the saved record went through: the record holds this list now. */
+  documentsSaved(documents: DocumentRef[]): void;
   /** The values as held now, also between renders. */
   currentValues(): V;
   setField(field: string, value: unknown): void;
@@ -192,6 +201,21 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
     }
     case "blank":
       return null;
+    case "documents":
+      return (
+        <RowFormDocuments
+          value={values.documents}
+          values={values}
+          recordId={form.recordId}
+          mainType={config.entityType}
+          recordType={config.recordType}
+          saving={form.saving}
+          current={() => normalizeDocuments(form.currentValues().documents)}
+          setDocuments={(documents) => form.setField("documents", documents)}
+          removalSaved={form.documentsSaved}
+          submitAndClose={() => form.submit(true)}
+        />
+      );
     case "custom":
       return (
         <div

@@ -61,6 +61,8 @@ export type FieldKind =
   /** Read-only text, or "Auto-generated on save" while empty. */
   | { kind: "narration" }
   | { kind: "blank" }
+  /** The record's documents (the form value `documents`): thumbnails, removal, the attach dialog. */
+  | { kind: "documents" }
   | { kind: "custom"; render: (api: CustomCellApi) => ReactNode };
 
 export interface FormValidationContext {
@@ -95,6 +97,12 @@ export interface RowFormConfig<V extends FormValues, R extends TableRecord> {
   buildRequest(values: V, year: number, narration: string): Record<string, unknown>;
   create(request: Record<string, unknown>): Promise<R>;
   update(id: string, patch: Record<string, unknown>): Promise<R>;
+  /**
+   * Given, a save is refused while a document type the table's document
+   * configurations require (for the payment type in this field) is missing
+   * from the form's `documents`, unless the page configuration allows it.
+   */
+  requiredDocuments?: { paymentTypeField: string };
   /** After a save, the value recorded as a remembered input linked to another field. */
   fieldMemory?: { tableId: string; columnId: string; linkedColumnId: string };
   log: { created: string; updated: string };
@@ -122,7 +130,7 @@ export function kindOfColumn(id: string, meta: ColumnMeta | undefined, fields: R
     case "checkbox":
       return { kind: "flag" };
     case "docs":
-      return { kind: "blank" };
+      return { kind: "documents" };
     default:
       return { kind: "input" };
   }

@@ -6,7 +6,7 @@
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
+import type { ColumnMeta, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 import type { TableRecord } from "../table/types";
 import { formSnapshot, type FieldErrors, type FormValues } from "./formLogic";
 import type { FormValidationContext, RowFormConfig } from "./rowFormConfig";
@@ -20,6 +20,8 @@ export interface RowFormLatest<V extends FormValues, R extends TableRecord> {
   onSuccess: () => void;
   onCancel: () => void;
   columnTypes: Record<string, ColumnMeta>;
+  documentConfigs: readonly DocumentConfig[];
+  pageConfig: PageConfig | null | undefined;
 }
 
 /** `initialValues` gives the values the form opens with; it is called once. */
@@ -71,6 +73,11 @@ export function useFormValues<V extends FormValues, R extends TableRecord>(
     [latestRef, setFieldError, validationContext],
   );
 
+  /** The server holds this value of a field now, changed outside a save: it no longer counts as unsaved. */
+  const settleField = useCallback((field: string, value: unknown) => {
+    snapshotRef.current = { ...snapshotRef.current, [field]: value };
+  }, []);
+
   const isUnchanged = () => formSnapshot(valuesRef.current) === formSnapshot(snapshotRef.current);
 
   return {
@@ -84,6 +91,7 @@ export function useFormValues<V extends FormValues, R extends TableRecord>(
     setFieldError,
     validationContext,
     validateField,
+    settleField,
     isUnchanged,
   };
 }

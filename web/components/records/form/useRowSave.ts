@@ -19,6 +19,7 @@ import {
   submitBlockingErrors,
   type FormValues,
 } from "./formLogic";
+import { requiredDocumentsRefusal } from "./requiredDocuments";
 import { textValue } from "./rowFormConfig";
 import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
@@ -96,6 +97,21 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     if (Object.keys(blocking).length === 0) return false;
     setErrors(blocking);
     toast.error(FIELDS_NEED_ATTENTION);
+    return true;
+  };
+
+  /** The refusal of a save whose required documents are missing (shown), or false. */
+  const blockedByMissingDocuments = (checked: V): boolean => {
+    const { config: cfg, documentConfigs, pageConfig } = latest.current;
+    if (!cfg.requiredDocuments) return false;
+    const refusal = requiredDocumentsRefusal({
+      documentConfigs,
+      pageConfig,
+      documents: checked.documents,
+      paymentType: checked[cfg.requiredDocuments.paymentTypeField],
+    });
+    if (refusal === null) return false;
+    toast.error(refusal);
     return true;
   };
 
@@ -180,6 +196,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     if (unchanged && !close) return;
     dispatch({ type: "attempt" });
     if (blockedByFieldErrors(values, unchanged)) return;
+    if (blockedByMissingDocuments(values)) return;
     if (unchanged) {
       finish(latest.current.onSuccess);
       return;

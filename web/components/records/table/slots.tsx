@@ -2,14 +2,15 @@
 
 // The places of the records table that other parts of the interface fill:
 // the documents cell, the accounting-package flag cells, the page settings
-// button, the per-cell change history and the record history dialog. Each
-// slot here holds what the table shows until its part is built; the part
+// button, the per-cell change history and the record history dialog. A slot
+// whose part is not built yet holds what the table shows until then; the part
 // replaces the slot's body and keeps its props.
 
-import { PaperclipIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { DocumentsCell } from "@/components/documents/DocumentsCell";
 import type { DocumentConfig, TallyFlagKind } from "@/lib/types";
 import { TallyFlagCell } from "../tally/TallyFlagCell";
+import { recordIdText } from "../cells/cellUpdate";
 import type { TableRecord } from "./types";
 
 export interface DocumentsCellProps {
@@ -20,15 +21,16 @@ export interface DocumentsCellProps {
   documentConfigs: readonly DocumentConfig[];
 }
 
-/** The documents column's cell: until documents can be attached, the number of documents held. */
-export function DocumentsCellSlot({ documents }: DocumentsCellProps) {
-  const count = Array.isArray(documents) ? documents.length : 0;
-  if (count === 0) return null;
+/** The documents column's cell: the record's documents, their removal and the attach button. */
+export function DocumentsCellSlot({ record, entityType, documents }: DocumentsCellProps) {
+  const recordId = recordIdText(record);
   return (
-    <span className="inline-flex items-center gap-1 text-xs text-muted-foreground">
-      <PaperclipIcon className="size-3.5" />
-      {count}
-    </span>
+    <DocumentsCell
+      row={{ original: record }}
+      getDocuments={() => documents}
+      mainType={entityType ?? ""}
+      recordId={recordId === "" ? undefined : recordId}
+    />
   );
 }
 

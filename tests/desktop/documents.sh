@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Desktop documents test: the real program under Xvfb against the stand-in
+# server. The administrator signs in at the keyboard, opens the bank
+# payments, adds a row and opens its attach dialog from the keyboard, drags a
+# real file from another window onto the dialog's tile, and presses Upload:
+# the file is read through the native drop, uploaded, and the new payment is
+# created with it as its document.
+#
+# The window is 800 by 600 at the top left of the screen (there is no window
+# manager under Xvfb); the points clicked below are those of the sidebar's
+# "Bank Payments", the empty table's "Add Record", the single tile of the
+# attach dialog and its Upload button in that window.
+#
+#   documents.sh <velk-web> <source dir> <artifact dir> <key typing helper> <click helper> <drag helper>
+set -uo pipefail
+PROGRAM=${1:?program}
+SOURCE=${2:?source dir}
+ARTIFACTS=${3:?artifact dir}
+TYPE_KEYS=${4:?key typing helper}
+CLICK=${5:?click helper}
+DRAG=${6:?drag helper}
+mkdir -p "$ARTIFACTS"
+
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+run_under_xvfb "$0" "$@"
+
+WORK=$(mktemp -d)
+SERVER_PID="" PID=""
+cleanup() {
+  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
+  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+(cd "$SOURCE/test-server" && exec node --import tsx ../tests/desktop/documents_server.mts) >"$WORK/server.txt" 2>&1 &
+SERVER_PID=$!
+WS_URL=""
+for _ in $(seq 1 60); do
+  WS_URL=$(grep -o 'socket ws://[^ ]*' "$WORK/server.txt" | head -n 1 | cut -d' ' -f2)
+  [ -n "$WS_URL" ] && break
+  sleep 0.25
+done
+
+# Debug lines name the interface's server commands (never their parameters).
+export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1 VELK_LOG=debug
+unset VELK_TZ VELK_START_QUERY
+mkdir -p "$HOME"
+"$PROGRAM" >"$WORK/console.txt" 2>&1 &
+PID=$!
+
+# wait_for_log TEXT [COUNT]: waits until the daily log holds TEXT at least COUNT times (default once).
+wait_for_log() {
+  local count=${2:-1}
+  for _ in $(seq 1 60); do
+    [ "$(log_text | grep -cF -- "$1")" -ge "$count" ] && return 0
+    kill -0 "$PID" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
+wait_for_log "[WS] check_admin finished"
+sleep 1
+"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finished"
+sleep 1
+
+"$CLICK" 127 175
+check "the bank payments page loaded" wait_for_log "[WS] get_bank_payments finished"
+sleep 1
+"$CLICK" 561 157
+check "a new row asked for its serial number" wait_for_log "[WS] get_next_slno finished"
+sleep 0.5
+
+# From the row's first field, Tab moves through its fields to the attach button.
+"$TYPE_KEYS" "VELK App" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+check "the attach dialog loaded the document types" wait_for_log "[WS] get_document_configs finished" 2
+sleep 1
+import -window root "$ARTIFACTS/desktop-documents-dialog.png"
+
+# A real picture in a folder of this computer, dragged onto the tile.
+convert -size 40x60 xc:steelblue "$WORK/voucher.png"
+size=$(stat -c %s "$WORK/voucher.png")
+"$DRAG" 259 346 "$WORK/voucher.png" >/dev/null 2>&1
+sleep 1.5
+import -window root "$ARTIFACTS/desktop-documents-dropped.png"
+"$CLICK" 635 500
+
+for _ in $(seq 1 40); do
+  grep -q "^attached " "$WORK/server.txt" && break
+  sleep 0.25
+done
+check "the dropped file was uploaded" wait_for_log "[WS] create_bank_payment finished"
+check "the new payment holds the dropped file as its payment voucher ($(grep '^attached ' "$WORK/server.txt" | paste -sd' '))" \
+  grep -qxF "attached PAYMENT_VOUCHER $size" "$WORK/server.txt"
+check "nothing else was attached" test "$(grep -c '^attached ' "$WORK/server.txt")" = 1
+import -window root "$ARTIFACTS/desktop-documents.png"
+
+log_text >"$ARTIFACTS/desktop-documents.log"
+cp "$WORK/server.txt" "$ARTIFACTS/desktop-documents-server.txt"
+finish_checks

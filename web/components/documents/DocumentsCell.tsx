@@ -1,0 +1,158 @@
+"use client";
+
+// The documents column of the records table: the record's documents as small
+// thumbnails sorted by document type, their removal (at once on the screen,
+// then on the server), and the button that opens the attach dialog. The cell
+// is drawn for every visible row, so it keeps to its own state and creates
+// its dialogs only once they are first used.
+
+import { PaperclipIcon } from "lucide-react";
+import { useRef, useState, type KeyboardEvent } from "react";
+import { toast } from "sonner";
+import { deleteAttachment, formatError } from "@/lib/api";
+import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import type { DocumentRef } from "@/lib/types";
+import { AttachDocumentsDialog } from "./attach";
+import { FileThumbnail } from "./thumbnails/FileThumbnail";
+import { AttachButton } from "./AttachButton";
+import { RemoveAttachmentQuestion } from "./RemoveAttachmentQuestion";
+import { openDocumentPreview } from "./documentPreview";
+import { bankEntityTypeOf, sameDocuments, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
+
+export interface DocumentsCellProps<R extends object = Record<string, unknown>> {
+  /** The table row; its record is `row.original`. */
+  row: { original: R };
+  /** The record's documents value (default: its `documents`). */
+  getDocuments?: (record: R) => unknown;
+  mainType: string;
+  recordId?: string;
+}
+
+export const ATTACH_TIP = "Upload attachments";
+
+function readDocuments<R extends object>(record: R, getDocuments?: (record: R) => unknown): unknown {
+  return getDocuments ? getDocuments(record) : (record as { documents?: unknown }).documents;
+}
+
+/** The cell's own sorted list, replaced from the record only when a path or a type differs there. */
+function useShownDocuments(source: unknown, mainType: string) {
+  const sorted = sortDocumentsByType(normalizeDocuments(source), mainType);
+  const [shown, setShown] = useState(sorted);
+  const [seen, setSeen] = useState(sorted);
+  if (!sameDocuments(seen, sorted)) {
+    setSeen(sorted);
+    setShown(sorted);
+  }
+  return [shown, setShown] as const;
+}
+
+export function DocumentsCell<R extends object>({ row, getDocuments, mainType, recordId }: DocumentsCellProps<R>) {
+  const [documents, setDocuments] = useShownDocuments(readDocuments(row.original, getDocuments), mainType);
+  const [removing, setRemoving] = useState<DocumentRef | null>(null);
+  const [questionUsed, setQuestionUsed] = useState(false);
+  const cellRef = useRef<HTMLDivElement>(null);
+  /** The element that asked for the removal, where the focus returns after the question. */
+  const asker = useRef<HTMLElement | null>(null);
+  const [attachOpen, setAttachOpen] = useState(false);
+  const [attachUsed, setAttachUsed] = useState(false);
+  const bankType = bankEntityTypeOf(mainType);
+
+  const remove = (document: DocumentRef) => {
+    if (!mainType || !recordId) return;
+    const before = documents;
+    setDocuments(withoutDocument(before, document.path));
+    deleteAttachment(mainType, recordId, document.path).then(
+      () => {
+        toast.success("Attachment removed");
+        emitWindowEvent(DATA_CHANGED, { type: mainType });
+      },
+      (failure: unknown) => {
+        setDocuments(before);
+        toast.error(formatError(failure));
+      },
+    );
+  };
+
+  const askRemoval = (document: DocumentRef) => {
+    asker.current = window.document.activeElement instanceof HTMLElement ? window.document.activeElement : null;
+    setQuestionUsed(true);
+    setRemoving(document);
+  };
+
+  /** Back to the element that asked, else (it was removed) to the cell's first button. */
+  const returnFocus = (event: Event) => {
+    event.preventDefault();
+    const back = asker.current;
+    asker.current = null;
+    if (back?.isConnected) back.focus();
+    else cellRef.current?.querySelector<HTMLElement>("button")?.focus();
+  };
+
+  const onThumbnailKey = (document: DocumentRef) => (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== "Backspace" && event.key !== "Delete") return;
+    event.preventDefault();
+    event.stopPropagation();
+    askRemoval(document);
+  };
+
+  return (
+    <div ref={cellRef} className="flex min-w-0 items-center gap-1" data-slot="documents-cell">
+      {documents.length === 0 ? (
+        <span className="inline-flex shrink-0 items-center gap-1 text-xs text-muted-foreground">
+          <PaperclipIcon className="size-3.5" />
+          No docs
+        </span>
+      ) : (
+        <div className="flex min-w-0 items-center gap-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden">
+          {documents.map((document, index) => (
+            <FileThumbnail
+              key={document.path}
+              file={document}
+              size="sm"
+              as="button"
+              onClick={() => openDocumentPreview?.({ documents, index, entityType: mainType, entityId: recordId })}
+              onDelete={() => askRemoval(document)}
+              onKeyDown={onThumbnailKey(document)}
+            />
+          ))}
+        </div>
+      )}
+      {bankType && (
+        <AttachButton
+          tip={ATTACH_TIP}
+          count={documents.length}
+          onClick={() => {
+            setAttachUsed(true);
+            setAttachOpen(true);
+          }}
+        />
+      )}
+      {questionUsed && (
+        <RemoveAttachmentQuestion
+          open={removing !== null}
+          onOpenChange={(open) => {
+            if (!open) setRemoving(null);
+          }}
+          onRemove={() => {
+            if (removing) remove(removing);
+          }}
+          onCloseAutoFocus={returnFocus}
+        />
+      )}
+      {bankType && attachUsed && (
+        <AttachDocumentsDialog
+          open={attachOpen}
+          onOpenChange={setAttachOpen}
+          recordId={recordId}
+          mainType={bankType}
+          recordData={row.original as Record<string, unknown>}
+          onUploadComplete={(reported) =>
+            setDocuments((list) => sortDocumentsByType(withReportedDocument(list, reported), mainType))
+          }
+          onAttachmentDeleted={(reported) => setDocuments((list) => withoutDocument(list, reported.path))}
+        />
+      )}
+    </div>
+  );
+}
