@@ -34,3 +34,39 @@ finish_checks() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+
+# use_scratch_dir: makes WORK, a scratch folder; on exit the program (PID) and
+# the stand-in server (SERVER_PID) the test started are stopped and WORK goes.
+use_scratch_dir() {
+  WORK=$(mktemp -d)
+  SERVER_PID="" PID=""
+  trap stop_and_clean EXIT
+}
+stop_and_clean() {
+  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
+  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+
+# wait_for_socket_url: sets WS_URL to the socket address the stand-in server
+# printed into $WORK/server.txt ("socket ws://…"); empty after 15 s.
+wait_for_socket_url() {
+  WS_URL=""
+  for _ in $(seq 1 60); do
+    WS_URL=$(grep -o 'socket ws://[^ )]*' "$WORK/server.txt" | head -n 1 | cut -d' ' -f2)
+    [ -n "$WS_URL" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# start_program URL: starts the program (PROGRAM) against a server with a fresh
+# HOME, its logs in $WORK/logs and its console in $WORK/console.txt.
+start_program() {
+  export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$1" NO_COLOR=1
+  unset VELK_TZ
+  mkdir -p "$HOME"
+  "$PROGRAM" >"$WORK/console.txt" 2>&1 &
+  PID=$!
+}

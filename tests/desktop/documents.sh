@@ -25,31 +25,16 @@ mkdir -p "$ARTIFACTS"
 source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 
-WORK=$(mktemp -d)
-SERVER_PID="" PID=""
-cleanup() {
-  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
-  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+use_scratch_dir
 
 (cd "$SOURCE/test-server" && exec node --import tsx ../tests/desktop/documents_server.mts) >"$WORK/server.txt" 2>&1 &
 SERVER_PID=$!
-WS_URL=""
-for _ in $(seq 1 60); do
-  WS_URL=$(grep -o 'socket ws://[^ ]*' "$WORK/server.txt" | head -n 1 | cut -d' ' -f2)
-  [ -n "$WS_URL" ] && break
-  sleep 0.25
-done
+wait_for_socket_url
 
 # Debug lines name the interface's server commands (never their parameters).
-export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1 VELK_LOG=debug
-unset VELK_TZ VELK_START_QUERY
-mkdir -p "$HOME"
-"$PROGRAM" >"$WORK/console.txt" 2>&1 &
-PID=$!
+export VELK_LOG=debug
+unset VELK_START_QUERY
+start_program "$WS_URL"
 
 # wait_for_log TEXT [COUNT]: waits until the daily log holds TEXT at least COUNT times (default once).
 wait_for_log() {

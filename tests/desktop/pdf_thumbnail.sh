@@ -15,15 +15,7 @@ SOURCE=${2:?source dir}
 source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 
-WORK=$(mktemp -d)
-SERVER_PID="" PID=""
-cleanup() {
-  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
-  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+use_scratch_dir
 
 # The square PDF the page also makes, stored under a name with a blank.
 mkdir -p "$WORK/storage/pdfcheck"
@@ -34,23 +26,13 @@ mkdir -p "$WORK/storage/pdfcheck"
 (cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --storage "$WORK/storage") \
   >"$WORK/server.txt" 2>&1 &
 SERVER_PID=$!
-WS_URL=""
-for _ in $(seq 1 60); do
-  WS_URL=$(grep -o 'socket ws://[^)]*' "$WORK/server.txt" | head -n 1 | cut -d' ' -f2)
-  [ -n "$WS_URL" ] && break
-  sleep 0.25
-done
+wait_for_socket_url
 HTTP_BASE=${WS_URL/#ws:/http:}
 HTTP_BASE=${HTTP_BASE%/ws}
 STORED="$HTTP_BASE/attachments/pdfcheck/square%20page.pdf"
 
-export HOME="$WORK/home" VELK_LOG_DIR="$WORK/logs" VELK_SERVER_URL="$WS_URL" NO_COLOR=1
 export VELK_START_QUERY="pdfcheck=1&pdfsrc=${STORED//%/%25}"
-unset VELK_TZ
-mkdir -p "$HOME"
-
-"$PROGRAM" >"$WORK/console.txt" 2>&1 &
-PID=$!
+start_program "$WS_URL"
 
 for _ in $(seq 1 120); do
   log_text | grep -q '\[PdfCheck\] worker script' && break

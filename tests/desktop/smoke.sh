@@ -14,7 +14,6 @@ DRAG=${3:?drag helper}
 mkdir -p "$ARTIFACTS"
 
 # shellcheck source=checks.sh
-# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 run_under_xvfb "$0" "$@"
 
