@@ -155,6 +155,25 @@ const result = (
 const DEFAULT_FAILURE = "Tally refused the voucher";
 const RECON_UNSUPPORTED = "This Tally build cannot accept reconciliation marks";
 
+/**
+ * Sends a request to the package: null when it took it, else the failed
+ * attempt (recorded) as its status and error. Unreachable gives no reply text.
+ */
+async function sendToPackage(
+  ctx: UserContext,
+  pkg: TallyPackage,
+  target: Target,
+  attempt: { voucherNumber: string | null; voucherDate: string | null; requestXml: string },
+): Promise<{ status: string; error: string } | null> {
+  await pkg.answerDelay();
+  const failure = pkg.unreachable ? { status: "FAILED", error: unreachableText(tallySettings(ctx.store)) } : pkg.takeFailure();
+  if (!failure) return null;
+  const status = failure.status ?? "FAILED";
+  const error = failure.error ?? (status === "RECON_WRITE_UNSUPPORTED" ? RECON_UNSUPPORTED : DEFAULT_FAILURE);
+  recordAttempt(ctx, target, { ...attempt, status, error, responseXml: pkg.unreachable ? null : responseXml({ error }) });
+  return { status, error };
+}
+
 /** The request the package would get for this flag, and the voucher it makes. */
 function packageRequest(ctx: UserContext, target: Target, voucher: Voucher): string | null {
   const settings = tallySettings(ctx.store);
@@ -200,14 +219,8 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
   const attempt = { voucherNumber: number, voucherDate: voucher.date, requestXml: request };
 
   if (request !== null) {
-    await pkg.answerDelay();
-    const failure = pkg.unreachable ? { status: "FAILED", error: unreachableText(settings) } : pkg.takeFailure();
-    if (failure) {
-      const status = failure.status ?? "FAILED";
-      const error = failure.error ?? (status === "RECON_WRITE_UNSUPPORTED" ? RECON_UNSUPPORTED : DEFAULT_FAILURE);
-      recordAttempt(ctx, target, { ...attempt, status, error, responseXml: pkg.unreachable ? null : responseXml({ error }) });
-      return result(status, { error, warnings: voucher.warnings });
-    }
+    const failure = await sendToPackage(ctx, pkg, target, { ...attempt, requestXml: request });
+    if (failure) return result(failure.status, { error: failure.error, warnings: voucher.warnings });
   }
   if (target.flagKind !== "BANK_RECO" && voucher.voucherNumber === null) state.voucherSeq += 1;
   const made: TallyVoucher = {
@@ -279,14 +292,8 @@ async function revert(params: Params, ctx: UserContext, pkg: TallyPackage) {
     : deleteVoucherXml(settings.companyName, recorded.voucherType, recorded.voucherNumber, recorded.voucherDate);
   const attempt = { voucherNumber: recorded.voucherNumber || null, voucherDate: recorded.voucherDate, requestXml: request };
   if (request !== null) {
-    await pkg.answerDelay();
-    const failure = pkg.unreachable ? { status: "FAILED", error: unreachableText(settings) } : pkg.takeFailure();
-    if (failure) {
-      const status = failure.status ?? "FAILED";
-      const error = failure.error ?? (status === "RECON_WRITE_UNSUPPORTED" ? RECON_UNSUPPORTED : DEFAULT_FAILURE);
-      recordAttempt(ctx, target, { ...attempt, status, error, responseXml: pkg.unreachable ? null : responseXml({ error }) });
-      return result(status, { error, voucherNumber: attempt.voucherNumber });
-    }
+    const failure = await sendToPackage(ctx, pkg, target, { ...attempt, requestXml: request });
+    if (failure) return result(failure.status, { error: failure.error, voucherNumber: attempt.voucherNumber });
   }
   state.vouchers = state.vouchers.filter((v) => v !== recorded);
   const row = setFlag(ctx, target, false, "TALLY_REVERT");
