@@ -63,7 +63,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const recordId = initialData?.id === null || initialData?.id === undefined ? null : String(initialData.id);
 
   const rowRef = useRef<HTMLTableRowElement | null>(null);
-  const latest = useRef<RowFormLatest<V, R>>({
+  const current: RowFormLatest<V, R> = {
     initialData,
     requiredFields,
     year,
@@ -73,19 +73,10 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     columnTypes,
     documentConfigs,
     pageConfig,
-  });
+  };
+  const latest = useRef(current);
   useLayoutEffect(() => {
-    latest.current = {
-      initialData,
-      requiredFields,
-      year,
-      config,
-      onSuccess,
-      onCancel,
-      columnTypes,
-      documentConfigs,
-      pageConfig,
-    };
+    latest.current = current;
   });
   const openSelectRef = useRef<string | null>(null);
   const { focusPrev, focusNext } = useFormFieldNavigation(rowRef);
