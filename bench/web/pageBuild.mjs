@@ -21,6 +21,9 @@ const PAGE_CSS = `
   table { table-layout: fixed; border-collapse: collapse; }
   thead tr, tbody tr { height: 36px; }
   td, th { overflow: hidden; white-space: nowrap; text-overflow: ellipsis; padding: 0 8px; }
+  [data-slot="documents-cell"], [data-slot="documents-cell"] > div { display: flex; align-items: center; gap: 4px; }
+  [data-file-thumbnail] { display: flex; flex: none; width: 28px; height: 28px; overflow: hidden; }
+  [data-file-thumbnail] img, [data-file-thumbnail] > div, svg { width: 24px; height: 24px; }
 `;
 
 /**

@@ -43,7 +43,9 @@ async function heapUsed(cdp) {
 }
 
 async function scenario(browser, url, withDocuments) {
-  const page = await browser.newPage({ viewport: { width: 1600, height: 900 } });
+  // Wide enough to show the documents column (the last one), low enough that
+  // some rows of a page lie beyond the thumbnails' 200-pixel margin.
+  const page = await browser.newPage({ viewport: { width: 3200, height: 300 } });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   const cdp = await page.context().newCDPSession(page);
