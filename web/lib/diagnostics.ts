@@ -3,6 +3,7 @@
 // "?pdfcheck=1" (the native program adds VELK_START_QUERY to its start page)
 // and report through the native log.
 import { invoke, listen } from "./bridge";
+import { loopbackUrl } from "./loopback";
 import { onDragDropEvent, readFileBytes } from "./native";
 
 function log(message: string): Promise<unknown> {
@@ -19,16 +20,8 @@ function describe(error: unknown): string {
  * checks never lead the window anywhere but there.
  */
 export function loopbackSite(text: string | null): string | null {
-  if (!text) return null;
-  let url: URL;
-  try {
-    url = new URL(text);
-  } catch {
-    return null;
-  }
-  if (url.protocol !== "http:" || url.hostname !== "127.0.0.1" || !url.port) return null;
-  if (url.username || url.password) return null;
-  return `${url.origin}/`;
+  const url = loopbackUrl(text);
+  return url ? `${url.origin}/` : null;
 }
 
 /** A configuration a page outside the interface would like the program to keep. */

@@ -5,6 +5,7 @@
 // and where the worker script was loaded from. Runs only when the page is
 // opened with "?pdfcheck=1".
 
+import { loopbackUrl } from "../loopback";
 import { pdfWorkerAddress, renderPdfThumbnail } from "./pdfThumbnails";
 import { makeSquarePdf } from "./squarePdf";
 
@@ -38,16 +39,8 @@ async function darkPixels(picture: string): Promise<{ width: number; height: num
  * check fetches nothing from elsewhere.
  */
 export function loopbackAttachment(text: string | null): string | null {
-  if (!text) return null;
-  let url: URL;
-  try {
-    url = new URL(text);
-  } catch {
-    return null;
-  }
-  if (url.protocol !== "http:" || url.hostname !== "127.0.0.1" || !url.port) return null;
-  if (url.username || url.password || !url.pathname.startsWith("/attachments/")) return null;
-  return url.href;
+  const url = loopbackUrl(text);
+  return url?.pathname.startsWith("/attachments/") ? url.href : null;
 }
 
 /** Draws one PDF at target width 64 and logs what came out, tagged with `source`. */

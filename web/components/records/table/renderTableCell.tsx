@@ -7,7 +7,8 @@ import { formatColumnDate, formatColumnNumber, isEmptyValue, readNumber, readRec
 import { recordIdText, type CellUpdate } from "../cells/cellUpdate";
 import { FlagCheckboxCell } from "../cells/FlagCheckboxCell";
 import { InlineSelectCell } from "../cells/InlineSelectCell";
-import { DocumentsCellSlot, FlagCellSlot } from "./slots";
+import { TallyFlagCell } from "../tally/TallyFlagCell";
+import { DocumentsCellSlot } from "./slots";
 import type { RecordColumn, TableRecord } from "./types";
 
 export { RECONCILE_WITHOUT_REALIZED_DATE } from "../cells/FlagCheckboxCell";
@@ -68,7 +69,7 @@ export function renderTableCell<T extends TableRecord>(
     const flagKind = cell.column?.meta?.tallyFlag;
     if (!flagKind) return fallback;
     return (
-      <FlagCellSlot
+      <TallyFlagCell
         entityType={cell.column?.meta?.tallyEntity ?? cell.entityType ?? "BANK_PAYMENT"}
         entityId={recordIdText(record)}
         flagKind={flagKind}

@@ -1,15 +1,14 @@
 "use client";
 
 // The places of the records table that other parts of the interface fill:
-// the documents cell, the accounting-package flag cells, the page settings
-// button, the per-cell change history and the record history dialog. A slot
-// whose part is not built yet holds what the table shows until then; the part
-// replaces the slot's body and keeps its props.
+// the documents cell, the page settings button, the per-cell change history
+// and the record history dialog. A slot whose part is not built yet holds
+// what the table shows until then; the part replaces the slot's body and
+// keeps its props.
 
 import type { ReactNode } from "react";
 import { DocumentsCell } from "@/components/documents/DocumentsCell";
-import type { DocumentConfig, TallyFlagKind } from "@/lib/types";
-import { TallyFlagCell } from "../tally/TallyFlagCell";
+import type { DocumentConfig } from "@/lib/types";
 import { recordIdText } from "../cells/cellUpdate";
 import type { TableRecord } from "./types";
 
@@ -32,23 +31,6 @@ export function DocumentsCellSlot({ record, entityType, documents }: DocumentsCe
       recordId={recordId === "" ? undefined : recordId}
     />
   );
-}
-
-export interface FlagCellProps {
-  entityType: string;
-  /** The record's id as text; empty when it has none. */
-  entityId: string;
-  flagKind: TallyFlagKind;
-  value: unknown;
-  row: TableRecord;
-  isPending: boolean;
-  /** The plain checkbox, shown while posting is off. */
-  fallback: ReactNode;
-}
-
-/** A posting flag's cell: the flag cell of the page's posting context (the plain checkbox while posting is off). */
-export function FlagCellSlot(props: FlagCellProps) {
-  return <TallyFlagCell {...props} />;
 }
 
 export interface PageSettingsProps {
