@@ -21,3 +21,24 @@ describe("loopbackSite", () => {
     expect(loopbackSite(text)).toBe(site);
   });
 });
+
+describe("loopbackAttachment", () => {
+  it.each([
+    [
+      "http://127.0.0.1:43667/attachments/pdfcheck/square%20page.pdf",
+      "http://127.0.0.1:43667/attachments/pdfcheck/square%20page.pdf",
+    ],
+    ["http://127.0.0.1:43667/attachments/a.pdf?v=1", "http://127.0.0.1:43667/attachments/a.pdf?v=1"],
+    ["http://127.0.0.1:43667/other/a.pdf", null],
+    ["http://127.0.0.1:43667/", null],
+    ["http://127.0.0.1/attachments/a.pdf", null],
+    ["https://127.0.0.1:43667/attachments/a.pdf", null],
+    ["http://example.com:43667/attachments/a.pdf", null],
+    ["http://user:pw@127.0.0.1:43667/attachments/a.pdf", null],
+    ["", null],
+    [null, null],
+  ])("%s gives %s", async (text, address) => {
+    const { loopbackAttachment } = await import("./documents/pdfThumbnailCheck");
+    expect(loopbackAttachment(text)).toBe(address);
+  });
+});
