@@ -65,9 +65,6 @@ function NumberInput({ state, field, label }: { state: TallySettingsState; field
           inputMode={field === "requestTimeoutMs" ? "numeric" : "decimal"}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? `${id}-error` : undefined}
-          className={mergeClassNames(
-            error && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
-          )}
           value={state.form?.numbers[field] ?? ""}
           onChange={(event) => state.setNumber(field, event.target.value)}
         />

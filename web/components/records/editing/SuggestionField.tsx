@@ -2,6 +2,7 @@
 
 import { ChevronDownIcon, Loader2Icon } from "lucide-react";
 import { useEffect, useId, useRef, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
+import { INVALID_FIELD } from "@/components/ui/input";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { mergeClassNames } from "@/lib/uiUtils";
 
@@ -66,7 +67,7 @@ export function SuggestionField({
             className={mergeClassNames(
               "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
               inputClassName,
-              invalid && "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30",
+              INVALID_FIELD,
             )}
           />
           <span className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-muted-foreground">

@@ -6,6 +6,7 @@
 import type { FocusEvent, KeyboardEvent, ReactNode } from "react";
 import { toast } from "sonner";
 import { Checkbox } from "@/components/ui/checkbox";
+import { INVALID_FIELD } from "@/components/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
@@ -75,7 +76,8 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
   const emptyMark = !isNew && !error && config.isFieldEmpty(field, values, requiredFields);
   const inputClass = mergeClassNames(
     "h-8 w-full min-w-0 rounded-md border border-input bg-transparent px-2 text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
-    error && "border-destructive pr-6 focus-visible:border-destructive focus-visible:ring-destructive/30",
+    INVALID_FIELD,
+    error && "pr-6",
     emptyMark && "border-destructive/60",
   );
   const common = {

@@ -20,7 +20,6 @@ import {
 
 const DASH = "—";
 /** An input holding a value that cannot be taken: red, also while focused. */
-const INVALID_INPUT = "border-destructive focus-visible:border-destructive focus-visible:ring-destructive/30";
 
 function BankAllocationBox({ bank }: { bank: BankAllocation }) {
   return (
@@ -71,7 +70,7 @@ function LineRow({ line, index, edits }: LineRowProps) {
           <div {...{ [EDITOR_MARK]: "" }} className="flex flex-col gap-1">
             <Input
               autoFocus
-              className={mergeClassNames("h-8", ledgerInvalid && INVALID_INPUT)}
+              className="h-8"
               aria-label={`Ledger for line ${n}`}
               aria-invalid={ledgerInvalid || undefined}
               value={draft.ledger}
@@ -121,7 +120,7 @@ function LineRow({ line, index, edits }: LineRowProps) {
         ) : draft !== undefined && amountEditable(line) ? (
           <div {...{ [EDITOR_MARK]: "" }}>
             <Input
-              className={mergeClassNames("h-8 text-right", amountInvalid && INVALID_INPUT)}
+              className="h-8 text-right"
               inputMode="decimal"
               aria-label={`Credit amount for line ${n}`}
               aria-invalid={amountInvalid || undefined}
