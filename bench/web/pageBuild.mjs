@@ -1,11 +1,13 @@
 // Builds one web benchmark page: bundles an entry of the interface's code
 // with esbuild, putting stubs in place of the server layers, and writes an
-// index.html that loads it. Shared by the table and documents benchmarks.
+// index.html that loads it; opens it in headless Chromium. Shared by the
+// table and documents benchmarks, with the command-line options of all.
 
-import { writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const webRoot = resolve(here, "../../web");
@@ -77,4 +79,35 @@ export async function buildBenchPage({ entry, dir, stubs, relative = {} }) {
     join(dir, "index.html"),
     `<!doctype html><html><head><meta charset="utf-8"><style>${PAGE_CSS}</style></head><body><div id="root"></div><script src="bench.js"></script></body></html>`,
   );
+}
+
+/** A number given on the command line as "--name N", else the fallback. */
+export function option(name, fallback) {
+  const index = process.argv.indexOf(`--${name}`);
+  return index >= 0 ? Number(process.argv[index + 1]) : fallback;
+}
+
+/**
+ * Builds a benchmark page (the options of `buildBenchPage`, without `dir`)
+ * into a temporary folder, starts headless Chromium and runs `measure` with
+ * the browser and the page's address; removes both afterwards.
+ */
+export async function withBenchPage(name, build, measure) {
+  const dir = mkdtempSync(join(tmpdir(), `velk-${name}-bench-`));
+  try {
+    await buildBenchPage({ ...build, dir });
+    const { chromium } = fromWeb("playwright-core");
+    const browser = await chromium.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      args: ["--no-sandbox", "--disable-background-networking", "--disable-gpu"],
+    });
+    try {
+      return await measure(browser, pathToFileURL(join(dir, "index.html")).href);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -9,19 +9,12 @@
 //
 //   bench/run documents [--rows 10000 --runs 9]
 
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { CHROMIUM, buildBenchPage, fromWeb } from "../pageBuild.mjs";
+import { fileURLToPath } from "node:url";
+import { option, withBenchPage } from "../pageBuild.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = fromWeb("playwright-core");
 
-function option(name, fallback) {
-  const index = process.argv.indexOf(`--${name}`);
-  return index >= 0 ? Number(process.argv[index + 1]) : fallback;
-}
 const ROWS = option("rows", 10_000);
 const RUNS = option("runs", 9);
 /** Pages turned after the first one, each counted on its own. */
@@ -83,61 +76,47 @@ async function scenario(browser, url, withDocuments) {
 }
 
 async function main() {
-  const dir = mkdtempSync(join(tmpdir(), "velk-documents-bench-"));
-  try {
-    const tableStubs = join(here, "../table/stubs");
-    await buildBenchPage({
-      entry: join(here, "documentsBench.tsx"),
-      dir,
-      stubs: {
-        "@/lib/api": join(tableStubs, "api.ts"),
-        "@/components/connection": join(tableStubs, "connection.ts"),
-        "@/lib/api/connection": join(here, "stubs/connection.ts"),
-        "@/lib/documents/pdfThumbnails": join(here, "stubs/pdfThumbnails.ts"),
+  const tableStubs = join(here, "../table/stubs");
+  const build = {
+    entry: join(here, "documentsBench.tsx"),
+    stubs: {
+      "@/lib/api": join(tableStubs, "api.ts"),
+      "@/components/connection": join(tableStubs, "connection.ts"),
+      "@/lib/api/connection": join(here, "stubs/connection.ts"),
+      "@/lib/documents/pdfThumbnails": join(here, "stubs/pdfThumbnails.ts"),
+    },
+    relative: {
+      lib: { "./api": join(tableStubs, "api.ts") },
+      "lib/documents": {
+        "../api/documents": join(here, "stubs/documents.ts"),
+        "../api/core": join(here, "stubs/core.ts"),
       },
-      relative: {
-        lib: { "./api": join(tableStubs, "api.ts") },
-        "lib/documents": {
-          "../api/documents": join(here, "stubs/documents.ts"),
-          "../api/core": join(here, "stubs/core.ts"),
-        },
-      },
+    },
+  };
+  await withBenchPage("documents", build, async (browser, url) => {
+    const without = await scenario(browser, url, false);
+    const withDocs = await scenario(browser, url, true);
+    console.log(
+      `Payments table, ${ROWS.toLocaleString("en-US")} rows, ${RUNS} runs; ${withDocs.carrying.toLocaleString("en-US")} rows carry documents`,
+    );
+    console.log(`${"".padEnd(34)}${"first rows".padStart(12)}${"heap".padStart(11)}`);
+    console.log(`${"without documents".padEnd(34)}${ms(without.firstRows).padStart(12)}${mb(without.heap).padStart(11)}`);
+    console.log(`${"with documents".padEnd(34)}${ms(withDocs.firstRows).padStart(12)}${mb(withDocs.heap).padStart(11)}`);
+    console.log("Pages of thumbnails, caches empty (first page, then each page turned):");
+    console.log(
+      `${"".padEnd(10)}${"rows".padStart(6)}${"thumbs".padStart(8)}${"meta requests".padStart(15)}${"paths".padStart(7)}${"PDFs".padStart(6)}${"near visible".padStart(14)}${"drawn".padStart(7)}`,
+    );
+    withDocs.pages.forEach((p, i) => {
+      console.log(
+        `${(i === 0 ? "first" : `turn ${i}`).padEnd(10)}${String(p.rows).padStart(6)}${String(p.thumbnails).padStart(8)}${String(p.metaRequests).padStart(15)}${String(p.metaPaths).padStart(7)}${String(p.pdfThumbnails).padStart(6)}${String(p.pdfNearVisible).padStart(14)}${String(p.pdfRenders).padStart(7)}`,
+      );
     });
-    const browser = await chromium.launch({
-      executablePath: CHROMIUM,
-      headless: true,
-      args: ["--no-sandbox", "--disable-background-networking", "--disable-gpu"],
-    });
-    try {
-      const url = pathToFileURL(join(dir, "index.html")).href;
-      const without = await scenario(browser, url, false);
-      const withDocs = await scenario(browser, url, true);
-      console.log(
-        `Payments table, ${ROWS.toLocaleString("en-US")} rows, ${RUNS} runs; ${withDocs.carrying.toLocaleString("en-US")} rows carry documents`,
-      );
-      console.log(`${"".padEnd(34)}${"first rows".padStart(12)}${"heap".padStart(11)}`);
-      console.log(`${"without documents".padEnd(34)}${ms(without.firstRows).padStart(12)}${mb(without.heap).padStart(11)}`);
-      console.log(`${"with documents".padEnd(34)}${ms(withDocs.firstRows).padStart(12)}${mb(withDocs.heap).padStart(11)}`);
-      console.log("Pages of thumbnails, caches empty (first page, then each page turned):");
-      console.log(
-        `${"".padEnd(10)}${"rows".padStart(6)}${"thumbs".padStart(8)}${"meta requests".padStart(15)}${"paths".padStart(7)}${"PDFs".padStart(6)}${"near visible".padStart(14)}${"drawn".padStart(7)}`,
-      );
-      withDocs.pages.forEach((p, i) => {
-        console.log(
-          `${(i === 0 ? "first" : `turn ${i}`).padEnd(10)}${String(p.rows).padStart(6)}${String(p.thumbnails).padStart(8)}${String(p.metaRequests).padStart(15)}${String(p.metaPaths).padStart(7)}${String(p.pdfThumbnails).padStart(6)}${String(p.pdfNearVisible).padStart(14)}${String(p.pdfRenders).padStart(7)}`,
-        );
-      });
-      const worst = Math.max(...withDocs.pages.map((p) => p.metaRequests));
-      const overdrawn = withDocs.pages.some((p) => p.pdfRenders > p.pdfNearVisible);
-      console.log(
-        `Targets: at most 1 metadata request a page (worst ${worst}); PDFs drawn only near the visible area (${overdrawn ? "MORE drawn" : "held"}).`,
-      );
-    } finally {
-      await browser.close();
-    }
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+    const worst = Math.max(...withDocs.pages.map((p) => p.metaRequests));
+    const overdrawn = withDocs.pages.some((p) => p.pdfRenders > p.pdfNearVisible);
+    console.log(
+      `Targets: at most 1 metadata request a page (worst ${worst}); PDFs drawn only near the visible area (${overdrawn ? "MORE drawn" : "held"}).`,
+    );
+  });
 }
 
 main().catch((error) => {

@@ -11,15 +11,12 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { option } from "../pageBuild.mjs";
 
 const webRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../../../web");
 // esbuild and zod come from the interface's node_modules.
 const { build } = createRequire(join(webRoot, "package.json"))("esbuild");
 
-function option(name, fallback) {
-  const index = process.argv.indexOf(`--${name}`);
-  return index >= 0 ? Number(process.argv[index + 1]) : fallback;
-}
 const ROWS = option("rows", 10_000);
 const RUNS = option("runs", 20);
 
