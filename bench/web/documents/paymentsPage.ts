@@ -12,12 +12,9 @@
 
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { DEMO_ADMIN, startServer, type RunningServer } from "../../../test-server/src/index.ts";
+import type { RunningServer } from "../../../test-server/src/index.ts";
 import { makeSquarePdf } from "../../../web/lib/documents/squarePdf.ts";
-import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
-import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
-import { startStaticServer } from "../../../web/e2e/staticServer.ts";
+import { firstRow, runBenchmark, signedInPage, withPageRig, type PageRig } from "../payments/pageRig.ts";
 import { payments, summary } from "../payments/seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
@@ -67,8 +64,6 @@ const SHOWN_THUMBNAILS = `(() => {
   };
 })()`;
 
-const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();
-
 interface Load {
   ms: number;
   heap: number;
@@ -79,13 +74,8 @@ interface Load {
   pdfFetches: number;
 }
 
-async function measure(browser: Browser, webUrl: string, server: RunningServer): Promise<Load[]> {
-  const context = await browser.newContext({ baseURL: webUrl, viewport: { width: 1600, height: 900 } });
-  context.setDefaultTimeout(60_000);
-  const native = new NativeDouble();
-  native.connectTo(server.wsUrl);
-  await native.install(context);
-  const page = await context.newPage();
+async function measure(rig: PageRig): Promise<Load[]> {
+  const { context, page } = await signedInPage(rig);
   const cdp = await context.newCDPSession(page);
   await cdp.send("Performance.enable");
   let metaRequests = 0;
@@ -98,11 +88,6 @@ async function measure(browser: Browser, webUrl: string, server: RunningServer):
   page.on("request", (request) => {
     if (/\/attachments\/.*\.pdf(\?|$)/.test(request.url())) pdfFetches++;
   });
-  await page.goto("/login?returnUrl=%2Fdashboard");
-  await page.getByLabel("4-Digit PIN").fill(DEMO_ADMIN.pin);
-  await page.getByRole("button", { name: "Sign In" }).click();
-  await page.waitForURL((url) => url.pathname === "/dashboard");
-
   const loads: Load[] = [];
   // One unmeasured round warms the caches of the browser and the server.
   for (let run = 0; run <= RUNS; run++) {
@@ -127,15 +112,11 @@ async function measure(browser: Browser, webUrl: string, server: RunningServer):
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main(): Promise<void> {
-  buildExportIfStale();
-  const web = await startStaticServer(EXPORT_DIR);
-  const server = await startServer({ port: 0, demo: true, webExportDir: null });
-  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
-  try {
-    seed(server, false);
-    const without = await measure(browser, web.url, server);
-    const carrying = seed(server, true);
-    const withDocs = await measure(browser, web.url, server);
+  await withPageRig(async (rig) => {
+    seed(rig.server, false);
+    const without = await measure(rig);
+    const carrying = seed(rig.server, true);
+    const withDocs = await measure(rig);
 
     console.log(
       `bank payments page, ${ROWS} payments of ${YEAR}, ${carrying} carrying documents, Chromium, stand-in server on loopback:`,
@@ -161,7 +142,7 @@ async function main(): Promise<void> {
         `${counts("pdfThumbnails")} PDF thumbnails (${counts("pdfNearVisible")} near the visible area), ${counts("pdfFetches")} PDFs fetched`,
     );
     if (Math.max(...withDocs.map((l) => l.thumbnails)) === 0) {
-      console.log("The page drew no document thumbnails: it has no documents column yet, so the counts say nothing.");
+      console.log("The page drew no document thumbnails, so the counts say nothing.");
     } else {
       const worst = Math.max(...withDocs.map((l) => l.metaRequests));
       const overdrawn = withDocs.some((l) => l.pdfFetches > l.pdfNearVisible);
@@ -169,14 +150,7 @@ async function main(): Promise<void> {
         `Targets: at most 1 metadata request for the page (worst ${worst}); PDFs drawn only near the visible area (${overdrawn ? "MORE drawn" : "held"}).`,
       );
     }
-  } finally {
-    await browser.close();
-    await server.close();
-    await web.close();
-  }
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runBenchmark(main);

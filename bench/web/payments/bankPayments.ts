@@ -6,36 +6,18 @@
 //
 //   bench/run payments [runs] [rows]      (default 5 runs, 10000 rows)
 
-import { chromium, type Page } from "playwright-core";
-import { DEMO_ADMIN, startServer } from "../../../test-server/src/index.ts";
-import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
-import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
-import { startStaticServer } from "../../../web/e2e/staticServer.ts";
+import { firstRow, runBenchmark, signedInPage, withPageRig } from "./pageRig.ts";
 import { payments, summary } from "./seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
 const ROWS = Number(process.argv[3] ?? 10_000);
 const YEAR = new Date().getFullYear();
 
-const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();
-
 async function main(): Promise<void> {
-  buildExportIfStale();
-  const web = await startStaticServer(EXPORT_DIR);
-  const server = await startServer({ port: 0, demo: true, webExportDir: null });
-  server.store.data.records.BANK_PAYMENT = payments(ROWS, YEAR);
-  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
-  try {
-    const context = await browser.newContext({ baseURL: web.url, viewport: { width: 1600, height: 900 } });
-    context.setDefaultTimeout(60_000);
-    const native = new NativeDouble();
-    native.connectTo(server.wsUrl);
-    await native.install(context);
-    const page = await context.newPage();
-    await page.goto("/login?returnUrl=%2Fdashboard");
-    await page.getByLabel("4-Digit PIN").fill(DEMO_ADMIN.pin);
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await page.waitForURL((url) => url.pathname === "/dashboard");
+  await withPageRig(async (rig) => {
+    const { server } = rig;
+    server.store.data.records.BANK_PAYMENT = payments(ROWS, YEAR);
+    const { page } = await signedInPage(rig);
 
     const pageLoads: number[] = [];
     const navigations: number[] = [];
@@ -79,14 +61,7 @@ async function main(): Promise<void> {
     console.log(summary("open /bank-payments (page load to first rows)", pageLoads));
     console.log(summary("move from the dashboard to first rows", navigations));
     console.log(summary("save one edited row (Enter to the table showing it)", saves));
-  } finally {
-    await browser.close();
-    await server.close();
-    await web.close();
-  }
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runBenchmark(main);

@@ -1,0 +1,57 @@
+// What the benchmarks of the real payments page share: the static export and
+// the stand-in server on loopback, headless Chromium, and a window signed in
+// as the demonstration administrator with the native side stood in for.
+
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { DEMO_ADMIN, startServer, type RunningServer } from "../../../test-server/src/index.ts";
+import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
+import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
+import { startStaticServer } from "../../../web/e2e/staticServer.ts";
+
+export interface PageRig {
+  browser: Browser;
+  /** Address of the static export. */
+  webUrl: string;
+  server: RunningServer;
+}
+
+/** The first row of the table (not a row form). */
+export const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();
+
+/** Builds the export when stale, starts both servers and Chromium, runs `measure`, and stops them all. */
+export async function withPageRig(measure: (rig: PageRig) => Promise<void>): Promise<void> {
+  buildExportIfStale();
+  const web = await startStaticServer(EXPORT_DIR);
+  const server = await startServer({ port: 0, demo: true, webExportDir: null });
+  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+  try {
+    await measure({ browser, webUrl: web.url, server });
+  } finally {
+    await browser.close();
+    await server.close();
+    await web.close();
+  }
+}
+
+/** A new window of the interface, signed in and on the dashboard. */
+export async function signedInPage({ browser, webUrl, server }: PageRig): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ baseURL: webUrl, viewport: { width: 1600, height: 900 } });
+  context.setDefaultTimeout(60_000);
+  const native = new NativeDouble();
+  native.connectTo(server.wsUrl);
+  await native.install(context);
+  const page = await context.newPage();
+  await page.goto("/login?returnUrl=%2Fdashboard");
+  await page.getByLabel("4-Digit PIN").fill(DEMO_ADMIN.pin);
+  await page.getByRole("button", { name: "Sign In" }).click();
+  await page.waitForURL((url) => url.pathname === "/dashboard");
+  return { context, page };
+}
+
+/** Runs a benchmark's main, printing its failure and exiting with an error. */
+export function runBenchmark(main: () => Promise<void>): void {
+  main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}
