@@ -265,6 +265,12 @@ export function buildDocumentFileName(input: DocumentNamingInput, now: Date = ne
   return withPage(makeSafeStoredName(named, MAX_STORED_NAME_BYTES - pageRoom), input.pageIndex, input.pageTotal);
 }
 
+/** The payment types a configuration's `requiredFor` names, trimmed and upper-cased; none when it is empty. */
+export function requiredForTypes(requiredFor: string | null | undefined): string[] {
+  if (requiredFor == null || requiredFor.trim() === "") return [];
+  return requiredFor.split(",").map((part) => part.trim().toUpperCase());
+}
+
 /**
  * The configurations required for this payment type that no document of the
  * list fulfils, in list order. A configuration limited to some payment types
@@ -279,12 +285,9 @@ export function getMissingRequiredDocuments(
   const wanted = paymentType ? paymentType.trim().toUpperCase() : "";
   const isRequired = (config: DocumentConfig) => {
     if (config.isRequired !== true) return false;
-    if (config.requiredFor == null || config.requiredFor.trim() === "") return true;
-    if (wanted === "") return false;
-    return config.requiredFor
-      .split(",")
-      .map((part) => part.trim().toUpperCase())
-      .includes(wanted);
+    const types = requiredForTypes(config.requiredFor);
+    if (types.length === 0) return true;
+    return wanted !== "" && types.includes(wanted);
   };
   return configs.filter((config) => isRequired(config) && !present.has(config.documentType));
 }

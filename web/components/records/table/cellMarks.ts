@@ -1,6 +1,7 @@
 // Which cells of a records table are marked as empty or incomplete, and
 // which open the row form when clicked.
 
+import { requiredForTypes } from "@/lib/documents/documentFileUtils";
 import type { ColumnMeta, DocumentConfig } from "@/lib/types";
 import { isEmptyValue } from "./cellValues";
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";
@@ -44,12 +45,8 @@ export function isDocumentsCellIncomplete(
   if (!configs || configs.length === 0) return list.length === 0;
   const type = typeof paymentType === "string" && paymentType.trim() !== "" ? paymentType.trim().toUpperCase() : null;
   const applying = configs.filter((config) => {
-    const requiredFor = (config.requiredFor ?? "").trim();
-    if (requiredFor === "" || type === null) return true;
-    return requiredFor
-      .split(",")
-      .map((item) => item.trim().toUpperCase())
-      .includes(type);
+    const types = requiredForTypes(config.requiredFor);
+    return types.length === 0 || type === null || types.includes(type);
   });
   const held = new Set(list.map(documentType).filter((value): value is string => value !== null));
   return held.size < applying.length;
