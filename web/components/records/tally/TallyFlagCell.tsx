@@ -12,7 +12,7 @@ import { stopClick } from "../cells/cellUpdate";
 import { TableCheckbox } from "../table/TableCheckbox";
 import type { TableRecord } from "../table/types";
 import { useTallyPost, type TallyPostApi } from "./tallyPostContext";
-import { flagCellView } from "./tallyPostRules";
+import { flagCellView, flagName } from "./tallyPostRules";
 
 export interface TallyFlagCellProps {
   entityType: string;
@@ -27,11 +27,11 @@ export interface TallyFlagCellProps {
   fallback: ReactNode;
 }
 
-const FLAG_NAMES: Readonly<Record<string, string>> = {
-  PDC_ENTRY: "PDC entry",
-  BANK_ENTRY: "Bank entry",
-  BANK_RECO: "Bank reconciliation",
-};
+/** The flag's name as a label: "PDC entry", "Bank entry", "Bank reconciliation". */
+function flagLabel(flagKind: string): string {
+  const name = flagName(flagKind);
+  return name.charAt(0).toUpperCase() + name.slice(1);
+}
 
 export function TallyFlagCell(props: TallyFlagCellProps) {
   const tally = useTallyPost();
@@ -53,7 +53,7 @@ function PostingFlagCell({
   const view = flagCellView({ entityType, flagKind, value, row, busy, isPending, error });
   // The table gives the entity type of a posting page: payments or receipts.
   const request = { entityType: entityType as TallyEntityType, entityId, flagKind };
-  const name = FLAG_NAMES[flagKind] ?? flagKind;
+  const name = flagLabel(flagKind);
 
   return (
     <div

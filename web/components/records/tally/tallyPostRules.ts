@@ -7,6 +7,18 @@ import { isFlagSet } from "@/lib/flags";
 import type { TallyFlagKind, TallyPostPreview, TallyPostRecord, TallyPostResult } from "@/lib/types";
 import { readRecordDate } from "../rules/recordDates";
 
+const FLAG_NAMES: Record<string, string> = {
+  PDC_ENTRY: "PDC entry",
+  BANK_ENTRY: "bank entry",
+  BANK_RECO: "bank reconciliation",
+};
+
+/** A flag kind in words ("bank entry"); another kind by its own name. */
+export function flagName(flagKind: unknown): string {
+  const kind = typeof flagKind === "string" ? flagKind : "";
+  return FLAG_NAMES[kind] ?? kind;
+}
+
 export type TallyRow = Readonly<Record<string, unknown>>;
 export type FlagRequestMode = "toggle" | "retry";
 

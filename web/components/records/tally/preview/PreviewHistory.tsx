@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { copyToClipboard } from "@/lib/clipboard";
 import type { TallyPostRecord } from "@/lib/types/tally";
-import { flagName } from "./voucherPreview";
+import { flagName } from "../tallyPostRules";
 
 /** How long a copy button reads "Copied". */
 export const COPIED_MS = 2000;

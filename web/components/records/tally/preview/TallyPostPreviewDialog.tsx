@@ -8,18 +8,11 @@ import { formatAmount } from "@/lib/formatUtils";
 import type { TallyPostPreview, TallyPostRecord } from "@/lib/types/tally";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { EDITOR_MARK, PreviewField } from "./PreviewField";
+import { flagName } from "../tallyPostRules";
 import { PreviewHistory } from "./PreviewHistory";
 import { PreviewLines } from "./PreviewLines";
 import { usePreviewEdits, type HeadField, type PreviewEdits } from "./usePreviewEdits";
-import {
-  fieldRules,
-  flagName,
-  partyLine,
-  previewLines,
-  voucherBadge,
-  voucherTotals,
-  type PreviewOverrides,
-} from "./voucherPreview";
+import { fieldRules, partyLine, previewLines, voucherBadge, voucherTotals, type PreviewOverrides } from "./voucherPreview";
 
 export interface TallyPostPreviewDialogProps {
   open: boolean;

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { TallyPostPreview } from "@/lib/types/tally";
 import { describeInTimeZones } from "@/tests/timeZones";
+import { flagName } from "../tallyPostRules";
 import {
   CHARGE_AMOUNT_ERROR,
   VOUCHER_DATE_ERROR,
   bankAllocationRows,
   buildOverrides,
   fieldRules,
-  flagName,
   initialFields,
   lineEditError,
   normalizePreviewDate,

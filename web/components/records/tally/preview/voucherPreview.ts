@@ -209,18 +209,6 @@ export function buildOverrides(preview: TallyPostPreview, fields: PreviewFields)
   return { ok: true, overrides: Object.keys(overrides).length > 0 ? overrides : undefined };
 }
 
-const FLAG_NAMES: Record<string, string> = {
-  PDC_ENTRY: "PDC entry",
-  BANK_ENTRY: "bank entry",
-  BANK_RECO: "bank reconciliation",
-};
-
-/** A flag kind in words; another kind by its own name. */
-export function flagName(flagKind: unknown): string {
-  const kind = text(flagKind);
-  return FLAG_NAMES[kind] ?? kind;
-}
-
 /** The badge of a voucher type. */
 export function voucherBadge(voucherType: unknown): string {
   const type = text(voucherType).toLowerCase();
