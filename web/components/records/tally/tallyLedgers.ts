@@ -4,13 +4,9 @@
 
 import { listTallyLedgers, logger } from "@/lib/api";
 import { DATA_CHANGED, TALLY_LEDGERS_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, isChangeOf, onWindowEvent } from "@/lib/events";
+import type { TallyLedger } from "@/lib/types";
 
-export interface TallyLedger {
-  id: string;
-  name: string;
-  parentGroup: string;
-  closingBalance: number | null;
-}
+export type { TallyLedger };
 
 /** The lists in the pickers: "payment" or "receipt". */
 export type LedgerFilter = string;
@@ -44,14 +40,12 @@ export function loadTallyLedgers(filter: LedgerFilter): Promise<TallyLedger[]> {
   listenForLedgerChanges();
   const cached = cache.get(filter);
   if (cached) return cached;
-  const request = (listTallyLedgers(filter) as Promise<unknown> as Promise<TallyLedger[] | null>).then(
-    (ledgers) => (Array.isArray(ledgers) ? ledgers : []),
-    (failure: unknown) => {
-      if (cache.get(filter) === request) cache.delete(filter);
-      logger.error("Failed to load Tally ledgers:", failure);
-      throw failure;
-    },
-  );
+  // The reply is checked: a list of ledgers.
+  const request = listTallyLedgers(filter).catch((failure: unknown) => {
+    if (cache.get(filter) === request) cache.delete(filter);
+    logger.error("Failed to load Tally ledgers:", failure);
+    throw failure;
+  });
   cache.set(filter, request);
   return request;
 }
