@@ -192,11 +192,9 @@ describe("deleting an imported statement", () => {
       meta: META,
     });
     const batch = added[0].importBatchId as string;
-    ctx
-      .server()
-      .hooks.seedStatements({
-        links: [{ statementId: added[0].id, entityType: "BANK_PAYMENT", entityId: payment.id, matchType: "AUTO_CHEQUE" }],
-      });
+    ctx.server().hooks.seedStatements({
+      links: [{ statementId: added[0].id, entityType: "BANK_PAYMENT", entityId: payment.id, matchType: "AUTO_CHEQUE" }],
+    });
     return { client, payment, added, batch };
   }
 
@@ -309,5 +307,29 @@ describe("the reconciliation preview", () => {
       entityId: payment.id,
       matchType: "MANUAL",
     });
+  });
+});
+
+describe("demonstration statements", () => {
+  const ctx = useServer({ demo: true, demoYear: 2025, clock: () => Date.UTC(2025, 6, 15) });
+
+  it("hold a file per finished month, link the reconciled payments and leave the others for the preview", async () => {
+    const client = await ctx.signIn({ name: "Admin", pin: "1234" });
+    const imports = await client.call("get_statement_imports");
+    expect(imports.map((i: { sourceFile: string }) => i.sourceFile)).toEqual(
+      ["Jan", "Feb", "Mar", "Apr", "May", "Jun"].map((m) => `CBD-${m}-2025.xlsx`),
+    );
+    const rows: { statement: { id: string }; link: { entityId: string } | null }[] = await client.call("get_bank_statements", {
+      year: 2025,
+    });
+    const payments: { id: string; bankReconciled: string }[] = await client.call("get_bank_payments", { year: 2025 });
+    const linked = rows.flatMap((r) => (r.link ? [r.link.entityId] : []));
+    expect(linked.length).toBeGreaterThan(0);
+    for (const id of linked) expect(payments.find((p) => p.id === id)?.bankReconciled).toBe("Yes");
+    const preview = await client.call("preview_reconciliation", { year: null });
+    expect(preview.auto.length + preview.pending.length + preview.ignorable.length + preview.conflicts.length).toBe(
+      rows.length - linked.length,
+    );
+    expect(preview.ignorable).toHaveLength(6);
   });
 });
