@@ -64,10 +64,25 @@ interface Candidate {
   bankRef: string | null;
 }
 
-function candidatesOf(line: StatementLine, entries: readonly Entry[]): Candidate[] {
+/** The open entries by kind and amount in cents, so each line looks only at entries of its own amount. */
+type EntryIndex = Map<string, Entry[]>;
+const indexKey = (entityType: string, cents: number) => `${entityType}:${cents}`;
+
+function indexEntries(entries: readonly Entry[]): EntryIndex {
+  const index: EntryIndex = new Map();
+  for (const entry of entries) {
+    if (entry.amount === null) continue;
+    const key = indexKey(entry.entityType, toCents(entry.amount));
+    const list = index.get(key);
+    if (list) list.push(entry);
+    else index.set(key, [entry]);
+  }
+  return index;
+}
+
+function candidatesOf(line: StatementLine, index: EntryIndex): Candidate[] {
   const cents = toCents(lineAmount(line) ?? Number.NaN);
-  const types = candidateTypes(line);
-  const open = entries.filter((e) => types.includes(e.entityType) && e.amount !== null && toCents(e.amount) === cents);
+  const open = candidateTypes(line).flatMap((type) => index.get(indexKey(type, cents)) ?? []);
   const cheque = normalCheque(line.chequeNo);
   if (cheque !== "") {
     const byCheque = open.filter((e) => normalCheque(e.chequeNo) === cheque);
@@ -109,8 +124,8 @@ const code = (entityType: string) => ({ BANK_PAYMENT: "BP", BANK_RECEIPT: "BR", 
  */
 export function previewReconciliation(lines: readonly StatementLine[], entries: readonly Entry[]): ReconciliationPreview {
   const ordered = [...lines].sort((a, b) => a.date.localeCompare(b.date) || a.id.localeCompare(b.id));
-  const open = entries.filter((e) => !e.reconciled);
-  const found = ordered.map((line) => ({ line, candidates: candidatesOf(line, open) }));
+  const index = indexEntries(entries.filter((e) => !e.reconciled));
+  const found = ordered.map((line) => ({ line, candidates: candidatesOf(line, index) }));
   const claims = new Map<string, number>();
   for (const { candidates } of found) {
     if (candidates.length === 1)
