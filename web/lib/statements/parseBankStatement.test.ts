@@ -22,7 +22,7 @@ type Sheet = SheetCell[][];
 type BookType = "xlsx" | "biff8";
 
 function statementFile(rows: Sheet, bookType: BookType, origin = "A1"): Uint8Array {
-  const sheet = utils.aoa_to_sheet(rows, { cellDates: true, UTC: true, origin });
+  const sheet = utils.sheet_add_aoa({}, rows, { cellDates: true, UTC: true, origin });
   const book = utils.book_new();
   utils.book_append_sheet(book, sheet, "Statement");
   return new Uint8Array(write(book, { type: "array", bookType }) as ArrayBuffer);
