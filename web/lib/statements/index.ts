@@ -4,5 +4,6 @@
 
 export * from "./cellReaders";
 export * from "./statementLayout";
+export * from "./fileRules";
 export * from "./parseBankStatement";
 export * from "./skippedRows";

@@ -3,12 +3,9 @@
 // alike in the browser and in Node.
 
 import { read, utils, type WorkSheet } from "@e965/xlsx";
-import { formatFileSize } from "../formatUtils";
 import type { SheetCell } from "./cellReaders";
+import { MAX_STATEMENT_FILE_BYTES, tooLargeMessage } from "./fileRules";
 import { readStatementSheet, StatementParseError, type ParsedStatement } from "./statementLayout";
-
-/** The largest statement file read: 20 MiB. */
-export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 
 /**
  * The most cells a worksheet may span. A statement of 10,000 lines spans
@@ -18,28 +15,6 @@ export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 export const MAX_SHEET_CELLS = 4_000_000;
 
 export const NO_WORKSHEETS = "Excel file has no worksheets";
-
-/** The refusal of a file above `MAX_STATEMENT_FILE_BYTES`. */
-export function tooLargeMessage(size: number): string {
-  return `Statement file is too large (${formatFileSize(size)}); the limit is ${formatFileSize(MAX_STATEMENT_FILE_BYTES)}`;
-}
-
-/** Whether a file name is taken as a statement: it ends in ".xlsx" or ".xls", in any case. */
-export function isStatementFileName(name: string): boolean {
-  const lower = name.toLowerCase();
-  return lower.endsWith(".xlsx") || lower.endsWith(".xls");
-}
-
-/** The refusal of a file whose name is not a spreadsheet's. */
-export function unsupportedFileMessage(name: string): string {
-  return `Unsupported file: ${name} (expected .xlsx or .xls)`;
-}
-
-/** The name of a file dropped on the window: its path after the last "/" or "\", else "statement.xlsx". */
-export function droppedStatementName(path: string): string {
-  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
-  return path.slice(cut + 1) || "statement.xlsx";
-}
 
 /**
  * The sheet's range, its end moved in to the last row and column that hold a
