@@ -84,6 +84,14 @@ export interface LineRecord {
   /** The value date's yyyy-MM-dd ("" when unreadable) and yyyy-MM. */
   valueDay: string;
   month: string;
+  /** The dates as sorted: milliseconds, 0 when missing or unreadable. */
+  times: Record<"date" | "valueDate" | "recoDate", number>;
+}
+
+function timeOf(value: unknown): number {
+  if (typeof value !== "string" || value === "") return 0;
+  const time = Date.parse(value);
+  return Number.isNaN(time) ? 0 : time;
 }
 
 const amountOf = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : null);
@@ -115,6 +123,7 @@ export function lineRecord(row: StatementRow, preview: ReconciliationPreview | n
     statusLabel: LINE_STATUS_STYLES[status].label,
     valueDay,
     month: valueDay.slice(0, 7),
+    times: { date: timeOf(line.date), valueDate: timeOf(line.valueDate), recoDate: timeOf(row.link?.createdAt) },
   };
   recordCache.set(row, record);
   return record;
