@@ -3,6 +3,7 @@ import { randomUUID } from "node:crypto";
 import { recordMatchedVoucher } from "./commands/tally.ts";
 import { addUser } from "./commands/users.ts";
 import { BANK_PAYMENT } from "./records/kinds.ts";
+import { seedDemoStatements } from "./statements/demo.ts";
 import type { BankRecord, Store, TallyLedger } from "./store.ts";
 
 /** Sign-in of the demonstration administrator (also in README.md). */
@@ -57,8 +58,7 @@ export interface DemoNarrationInput {
   amount: number;
 }
 
-const amountText = (amount: number) =>
-  amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+const amountText = (amount: number) => amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 
 /** "dd/MM/yy" of a stored day. */
 const dayText = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(2, 4)}`;
@@ -171,13 +171,26 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
   store.recordsOf(BANK_PAYMENT.entityType).push(...demoPayments(year, now));
   store.data.pageConfigs[BANK_PAYMENT.tableId] = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
   store.data.documentConfigs.push(
-    { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "CHQ-{chequeNo}", isRequired: false, requiredFor: null },
-    { mainType: "BANK_PAYMENT", documentType: "PAYMENT_VOUCHER", namingFormat: "PV-{pvNo}", isRequired: false, requiredFor: null },
+    {
+      mainType: "BANK_PAYMENT",
+      documentType: "CHEQUE_COPY",
+      namingFormat: "CHQ-{chequeNo}",
+      isRequired: false,
+      requiredFor: null,
+    },
+    {
+      mainType: "BANK_PAYMENT",
+      documentType: "PAYMENT_VOUCHER",
+      namingFormat: "PV-{pvNo}",
+      isRequired: false,
+      requiredFor: null,
+    },
     { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: false, requiredFor: null },
     { mainType: "BANK_PAYMENT", documentType: "OTHERS", namingFormat: "", isRequired: false, requiredFor: null },
   );
   store.data.appSettings.dateFormat = "dd/MM/yy";
   store.data.tallyLedgers.push(...demoLedgers());
+  seedDemoStatements(store, store.recordsOf(BANK_PAYMENT.entityType), year, now);
   // The first payment entered in the bank but not reconciled had its voucher in
   // the accounting package before posting was used: taking it back only clears the flag.
   const matched = store
@@ -185,7 +198,12 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
     .find((payment) => payment.bankEntry === "Yes" && payment.bankReconciled !== "Yes");
   if (matched) {
     const voucherDate = String(matched.pvDate).slice(0, 10).replaceAll("-", "");
-    recordMatchedVoucher(store, now, { entityType: BANK_PAYMENT.entityType, entityId: matched.id, voucherNumber: "M-1", voucherDate });
+    recordMatchedVoucher(store, now, {
+      entityType: BANK_PAYMENT.entityType,
+      entityId: matched.id,
+      voucherNumber: "M-1",
+      voucherDate,
+    });
   }
   store.changed();
 }

@@ -1,5 +1,6 @@
 // HTTP endpoints on the socket's port: probe, uploads, attachments, installers,
 // the phone upload session and page, and (when enabled) the test controls.
+import { seedStatements, type StatementSeed } from "./statements/seed.ts";
 import { randomUUID } from "node:crypto";
 import { createReadStream, statSync } from "node:fs";
 import type { IncomingMessage, ServerResponse } from "node:http";
@@ -285,6 +286,17 @@ export function createHttpHandler(options: HttpOptions) {
           throw new HttpError(400, (error as Error).message);
         }
         break;
+      case "statements": {
+        let seeded;
+        try {
+          seeded = seedStatements(backend, body as StatementSeed);
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
+        res.writeHead(200, { "Content-Type": "application/json" });
+        res.end(JSON.stringify({ importBatchId: seeded.importBatchId, ids: seeded.lines.map((line) => line.id) }));
+        return;
+      }
       default:
         throw new HttpError(404, "Unknown test control");
     }

@@ -18,12 +18,14 @@ import { FileStore } from "./files.ts";
 import { createHttpHandler, defaultWebExportDir } from "./http.ts";
 import { DEFAULT_THROTTLE, type ThrottleOptions } from "./pins.ts";
 import { recordCommands } from "./records/commands.ts";
+import { statementCommands } from "./statements/commands.ts";
+import { seedStatements, type StatementSeed } from "./statements/seed.ts";
 import { Store, emptyData, readDataFile, type Role, type UserPermission } from "./store.ts";
 
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands];
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, statementCommands];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -88,6 +90,8 @@ export interface TestHooks {
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
   /** Answers the next `times` HTTP uploads (`/api/upload`) with a server error and keeps nothing. */
   failUploads(times?: number): void;
+  /** Puts statement lines, their imported file and links into the store and tells the clients. */
+  seedStatements(seed: StatementSeed): ReturnType<typeof seedStatements>;
 }
 
 export interface TallyTestHooks extends TallyPackageHooks {
@@ -205,6 +209,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     failUploads: (times = 1) => {
       backend.failingUploads = times;
     },
+    seedStatements: (seed) => seedStatements(backend, seed),
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
   };

@@ -185,6 +185,55 @@ export interface TallyState {
   voucherSeq: number;
 }
 
+/** One line of an imported bank statement. Dates are ISO texts at midnight UTC. */
+export interface StatementLine {
+  id: string;
+  date: string;
+  valueDate: string;
+  txnType: "Debit" | "Credit";
+  description: string;
+  chequeNo: string | null;
+  debit: number | null;
+  credit: number | null;
+  balance: number | null;
+  txnCode: string | null;
+  importBatchId: string;
+  sourceFile: string;
+}
+
+/** One imported statement file; its id is the `importBatchId` of its lines. */
+export interface StatementImportRecord {
+  id: string;
+  sourceFile: string;
+  accountNumber: string | null;
+  periodFrom: string | null;
+  periodTo: string | null;
+  rowCount: number;
+  createdBy: string | null;
+  createdAt: string;
+  /** Where the file itself is kept, under the storage folder. */
+  filePath: string | null;
+}
+
+/** What a link changed on its entry: each field's value before the match and the value the match set. */
+export type LinkChanges = Record<string, { before: unknown; after: unknown }>;
+
+/** Ties one statement line to one payment, receipt or deposit. */
+export interface ReconciliationLinkRecord {
+  id: string;
+  statementId: string;
+  entityType: string;
+  entityId: string;
+  matchType: string;
+  amountDiff: number;
+  dateDiffDays: number;
+  bankRef: string | null;
+  batchId: string;
+  createdBy: string | null;
+  createdAt: string;
+  changes: LinkChanges;
+}
+
 export interface Shortcut {
   actionId: string;
   binding: string;
@@ -213,6 +262,9 @@ export interface StoreData {
   /** The accounting package's ledgers. */
   tallyLedgers: TallyLedger[];
   tally: TallyState;
+  statements: StatementLine[];
+  statementImports: StatementImportRecord[];
+  reconciliationLinks: ReconciliationLinkRecord[];
 }
 
 export function emptyTallyState(): TallyState {
@@ -237,6 +289,9 @@ export function emptyData(): StoreData {
     redoStacks: {},
     tallyLedgers: [],
     tally: emptyTallyState(),
+    statements: [],
+    statementImports: [],
+    reconciliationLinks: [],
   };
 }
 

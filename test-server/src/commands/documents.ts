@@ -56,7 +56,7 @@ function replaceIn(documents: DocumentRef[], oldPath: string, newPath: string, t
   return documents.flatMap((d, i) => (i === index ? [{ path: newPath, type }] : d.path === newPath ? [] : [d]));
 }
 
-function readFileData(value: unknown): Uint8Array {
+export function readFileData(value: unknown): Uint8Array {
   if (!Array.isArray(value)) throw invalidParams("fileData must be a list of byte values");
   const bytes = new Uint8Array(value.length);
   for (let i = 0; i < value.length; i++) {
