@@ -1,7 +1,7 @@
 // Imported bank statements.
 
 import { z } from "zod";
-import type { ReconciliationLink } from "./reconciliation";
+import { bankStatementSchema, type ReconciliationLink } from "./reconciliation";
 import { maybeDate, maybeNumber, maybeText, maybeTextOrNumber, type IsoDateTime, type Maybe } from "./wire";
 
 /** One line of an imported bank statement (entity type "BANK_STATEMENT"). */
@@ -69,22 +69,6 @@ export interface StatementImportMeta {
 }
 
 // Replies of the statement import commands, checked as they arrive.
-
-/** A statement line as the server sends it. */
-export const bankStatementSchema = z.looseObject({
-  id: z.string(),
-  date: z.string(),
-  valueDate: maybeDate,
-  txnType: z.string(),
-  description: maybeText,
-  chequeNo: maybeText,
-  debit: maybeNumber,
-  credit: maybeNumber,
-  balance: maybeNumber,
-  txnCode: maybeText,
-  importBatchId: z.string(),
-  sourceFile: z.string(),
-});
 
 /** `preview_bank_statement_import`: which of the rows sent (by 0-based index) are already stored. */
 export const statementImportPreviewSchema = z.looseObject({

@@ -31,8 +31,8 @@ import { Pill, StatementLinesList, type ListedLine } from "./StatementLinesList"
 import { useStatementFiles } from "./useStatementFiles";
 
 export interface StatementImportsDialogProps {
-  rows: StatementRow[];
-  imports: StatementImport[];
+  rows: readonly StatementRow[];
+  imports: readonly StatementImport[];
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onDeleted?: (importBatchId: string) => void;
