@@ -29,7 +29,7 @@ export function previewViews(rowCount: number, duplicates: readonly number[]): R
 }
 
 /** "Imported 12 new lines", with ", skipped 3 duplicates" when the server left some out. */
-export function importedToast(result: Pick<StatementImportResult, "added" | "skipped">): string {
+export function importedToast(result: { added: readonly unknown[]; skipped: number }): string {
   const text = `Imported ${result.added.length} new lines`;
   return result.skipped > 0 ? `${text}, skipped ${result.skipped} duplicates` : text;
 }
