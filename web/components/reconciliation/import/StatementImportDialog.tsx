@@ -28,7 +28,15 @@ export interface StatementImportDialogProps {
   onImported?: (result: StatementImportResult) => void;
 }
 
-function DropZone({ dragging, disabled, onPick }: { dragging: boolean; disabled: boolean; onPick: () => void }) {
+interface DropZoneProps {
+  dragging: boolean;
+  disabled: boolean;
+  /** A file is taken: the zone gets smaller to leave room for its lines. */
+  compact: boolean;
+  onPick: () => void;
+}
+
+function DropZone({ dragging, disabled, compact, onPick }: DropZoneProps) {
   return (
     <button
       type="button"
@@ -36,11 +44,12 @@ function DropZone({ dragging, disabled, onPick }: { dragging: boolean; disabled:
       onClick={onPick}
       data-dragging={dragging || undefined}
       className={mergeClassNames(
-        "flex w-full flex-col items-center gap-1 rounded-lg border-2 border-dashed px-4 py-6 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:opacity-50",
+        "flex w-full shrink-0 flex-col items-center gap-1 rounded-lg border-2 border-dashed px-4 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:opacity-50",
+        compact ? "py-2" : "py-6",
         dragging ? "border-primary bg-primary/10" : "border-muted-foreground/30 hover:bg-accent",
       )}
     >
-      <UploadIcon className="size-5 text-muted-foreground" aria-hidden />
+      {!compact && <UploadIcon className="size-5 text-muted-foreground" aria-hidden />}
       <span className="font-medium">{dragging ? "Drop the file to import it" : "Drag & drop your statement here"}</span>
       <span className="text-xs text-muted-foreground">.xlsx / .xls — or click to browse</span>
     </button>
@@ -74,7 +83,7 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
     badge: duplicates.has(index) ? "duplicate" : "new",
   }));
   return (
-    <div className="flex min-w-0 flex-col gap-2">
+    <div className="flex min-h-0 min-w-0 flex-1 flex-col gap-2">
       <div className="flex gap-2">
         <Pill className="bg-emerald-100 text-emerald-800 dark:bg-emerald-950 dark:text-emerald-300">
           {preview.newCount} new
@@ -98,7 +107,12 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
           </button>
         ))}
       </div>
-      <StatementLinesList lines={lines} empty="Nothing in this view." label="Statement lines to import" />
+      <StatementLinesList
+        lines={lines}
+        empty="Nothing in this view."
+        label="Statement lines to import"
+        className="max-h-none min-h-24 flex-1"
+      />
     </div>
   );
 }
@@ -107,7 +121,7 @@ function FilePart({ state }: { state: StatementImportState }) {
   const { fileName, parsed, error, previewing, previewError } = state;
   const skipped = parsed ? describeSkippedRows(parsed.skippedRows) : null;
   return (
-    <div className="flex flex-col gap-1 text-sm" aria-live="polite">
+    <div className="flex shrink-0 flex-col gap-1 text-sm" aria-live="polite">
       {fileName && !parsed && !error && <p className="text-muted-foreground">Reading {fileName}…</p>}
       {error && (
         <p role="alert" className="text-destructive">
@@ -165,7 +179,7 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="flex max-h-[90vh] flex-col sm:max-w-3xl">
+      <DialogContent className="flex max-h-[90vh] flex-col overflow-hidden sm:max-w-3xl">
         <DialogHeader>
           <DialogTitle>Import bank statement</DialogTitle>
           <DialogDescription>
@@ -181,7 +195,12 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
           data-testid="statement-file-input"
           onChange={(event) => void onPicked(event)}
         />
-        <DropZone dragging={dragging} disabled={importing} onPick={() => input.current?.click()} />
+        <DropZone
+          dragging={dragging}
+          disabled={importing}
+          compact={state.fileName !== null}
+          onPick={() => input.current?.click()}
+        />
         <FilePart state={state} />
         <PreviewPart state={state} onView={setView} />
         <DialogFooter>

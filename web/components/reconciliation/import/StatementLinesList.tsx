@@ -43,10 +43,18 @@ export interface ListedLine {
 
 const amount = (value: number | null | undefined) => (typeof value === "number" ? String(value) : "");
 
-export function StatementLinesList({ lines, empty, label }: { lines: readonly ListedLine[]; empty: string; label: string }) {
+export interface StatementLinesListProps {
+  lines: readonly ListedLine[];
+  empty: string;
+  label: string;
+  /** Classes of the scrolling box (it is at most 18rem high unless told otherwise). */
+  className?: string;
+}
+
+export function StatementLinesList({ lines, empty, label, className }: StatementLinesListProps) {
   if (lines.length === 0) return <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>;
   return (
-    <div className="max-h-72 overflow-auto rounded-md border">
+    <div className={mergeClassNames("max-h-72 overflow-auto rounded-md border", className)}>
       <table className="w-full table-fixed text-xs" aria-label={label}>
         <thead className="sticky top-0 bg-muted text-left">
           <tr>
