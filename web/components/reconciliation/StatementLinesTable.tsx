@@ -4,7 +4,7 @@
 // filters, search, date gaps, and the statement and matching dialogs opened
 // from the tool bar and the lines.
 
-import { useCallback, useMemo, useState, type ComponentType } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { toast } from "sonner";
 import { DataTableHeader } from "@/components/records/header/DataTableHeader";
 import { TablePagination } from "@/components/records/table/TablePagination";
@@ -15,6 +15,7 @@ import { fetchReconciliationPreview } from "@/lib/reconciliation/recoApi";
 import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
 import { emptyText, footerText, type LineRecord } from "@/lib/reconciliation/statementLines";
 import type { ColumnMeta, StatementImport, StatementRow } from "@/lib/types";
+import { StatementImportDialog, StatementImportsDialog } from "./import";
 import { LinesToolbar } from "./LinesToolbar";
 import { ManualMatchDialog, MatchDetailDialog, ReconciliationPreviewDialog } from "./matching/matchingPlaces";
 import { StatementGapReportDialog } from "./StatementGapReportDialog";
@@ -31,22 +32,6 @@ export interface StatementLinesTableProps {
   onPreviewChange: (preview: ReconciliationPreview) => void;
   onImportDeleted: (importBatchId: string) => void;
 }
-
-/** The statement import dialog (the result of a finished import). */
-const StatementImportDialog: ComponentType<{
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  onImported: (result: unknown) => void;
-}> | null = null;
-
-/** The statement files dialog. */
-const StatementImportsDialog: ComponentType<{
-  rows: readonly StatementRow[];
-  imports: readonly StatementImport[];
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  onDeleted: (importBatchId: string) => void;
-}> | null = null;
 
 const NO_TYPE_CHANGERS: ReadonlyMap<string, (meta: ColumnMeta) => void> = new Map();
 const noSelectAll = () => undefined;
@@ -180,22 +165,18 @@ export function StatementLinesTable({
           setPageIndex={(index) => view.setPagination((previous) => ({ ...previous, pageIndex: index }))}
         />
       </div>
-      {StatementImportDialog && (
-        <StatementImportDialog
-          open={dialogs.dialog === "import"}
-          onOpenChange={dialogs.opener("import")}
-          onImported={dialogs.afterChange}
-        />
-      )}
-      {StatementImportsDialog && (
-        <StatementImportsDialog
-          rows={rows}
-          imports={imports}
-          open={dialogs.dialog === "files"}
-          onOpenChange={dialogs.opener("files")}
-          onDeleted={onImportDeleted}
-        />
-      )}
+      <StatementImportDialog
+        open={dialogs.dialog === "import"}
+        onOpenChange={dialogs.opener("import")}
+        onImported={dialogs.afterChange}
+      />
+      <StatementImportsDialog
+        rows={rows}
+        imports={imports}
+        open={dialogs.dialog === "files"}
+        onOpenChange={dialogs.opener("files")}
+        onDeleted={onImportDeleted}
+      />
       <ReconciliationPreviewDialog
         open={dialogs.dialog === "preview"}
         onOpenChange={dialogs.opener("preview")}
