@@ -2,15 +2,11 @@
 // the list of imported files with their line counts, and the texts of the
 // questions and toasts around importing and deleting a file.
 
-import { DEFAULT_DATE_FORMAT, formatIsoDate, parseDateFormat, toIsoDateOnly } from "@/lib/dateFormatUtils";
+import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { StatementDeleteResult, StatementImport, StatementImportResult, StatementRow, StatementUnlink } from "@/lib/types";
 
-const DISPLAY_FORMAT = parseDateFormat(DEFAULT_DATE_FORMAT);
-
 /** A calendar date sent as midnight UTC, shown as dd/MM/yy (its UTC day, whatever the computer's zone). */
-export function statementDay(iso: string | null | undefined): string {
-  return iso ? formatIsoDate(toIsoDateOnly(iso), DISPLAY_FORMAT) : "";
-}
+export const statementDay = (iso: string | null | undefined): string => formatRecoDate(iso);
 
 /** The yyyy-MM-dd UTC day of a date text, or null when it does not read as a date. */
 function utcDay(text: string | null | undefined): string | null {
@@ -111,11 +107,9 @@ export function deleteQuestion(entry: StatementFileEntry): string {
   return `Delete '${fileLabel(entry)}' (${entry.lineCount} lines, ${filePeriod(entry)})? You can re-upload the file afterwards.`;
 }
 
-const ENTITY_CODES: Readonly<Record<string, string>> = { BANK_PAYMENT: "BP", BANK_RECEIPT: "BR", BANK_DEPOSIT: "BD" };
-
 /** "BP 12 · Acme · 1500.00 · 07/03/25": the entry a deletion unlinks, with what is known of it. */
 export function unlinkLabel(unlink: StatementUnlink): string {
-  const code = ENTITY_CODES[unlink.entityType] ?? unlink.entityType;
+  const code = entityCode(unlink.entityType);
   const slNo = unlink.slNo === null || unlink.slNo === undefined || unlink.slNo === "" ? "" : ` ${unlink.slNo}`;
   const parts = [`${code}${slNo}`];
   if (unlink.party) parts.push(unlink.party);
