@@ -74,6 +74,7 @@ beforeEach(() => {
   mocks.saveTablePreferences.mockResolvedValue(undefined);
 });
 afterEach(() => {
+  mocks.year = 2025;
   restoreLayout();
   vi.useRealTimers();
   vi.clearAllMocks();
@@ -125,6 +126,21 @@ describe("loading", () => {
     await renderPage();
     expect(mocks.toast.error).toHaveBeenCalledWith("Not signed in");
     expect(screen.getByText("No statement lines yet — import your first bank statement to begin.")).toBeInTheDocument();
+  });
+
+  it("loads the lines of a newly chosen year into a table that starts afresh", async () => {
+    const { rerender } = render(<BankReconciliationPage />);
+    await settle();
+    fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line a" } });
+    await settle();
+    expect(shownIds()).toEqual(["a"]);
+    mocks.year = 2024;
+    mocks.getBankStatements.mockResolvedValue([line("z", "01-03")]);
+    rerender(<BankReconciliationPage />);
+    await settle();
+    expect(mocks.getBankStatements).toHaveBeenLastCalledWith(2024);
+    expect(shownIds()).toEqual(["z"]);
+    expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("");
   });
 
   it("refuses lines of the wrong shape rather than showing them", async () => {
