@@ -247,7 +247,14 @@ describe("pushed changes", () => {
       emitWindowEvent(DATA_CHANGED, {
         type: "ReconciliationLink",
         action: "create",
-        data: { id: "l1", statementId: "a", entityType: "BANK_RECEIPT", entityId: "r1", createdAt: day("03-01") },
+        data: {
+          id: "l1",
+          statementId: "a",
+          entityType: "BANK_RECEIPT",
+          entityId: "r1",
+          matchType: "MANUAL",
+          createdAt: day("03-01"),
+        },
       }),
     );
     await settle();

@@ -5,6 +5,7 @@
 
 import { isChangeOf, type DataChange } from "@/lib/events";
 import type { BankStatement, ReconciliationLink, StatementImport, StatementRow } from "@/lib/types";
+import { bankStatementSchema, reconciliationLinkSchema, statementImportsSchema } from "@/lib/types/reconciliation";
 
 export interface StatementState {
   rows: readonly StatementRow[];
@@ -18,23 +19,22 @@ export interface StatementMerge extends StatementState {
   refetchPreview: boolean;
 }
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
-const hasId = (value: unknown): value is { id: string } =>
-  isObject(value) && (typeof value.id === "string" || typeof value.id === "number");
-
+/** Pushed lines are checked as the page's own fetch is: a line of the wrong shape is left out. */
 function appendLines(rows: readonly StatementRow[], lines: readonly unknown[]): readonly StatementRow[] {
   const known = new Set(rows.map((row) => row.statement.id));
   const added: StatementRow[] = [];
   for (const line of lines) {
-    if (!hasId(line)) continue;
-    const id = String(line.id);
-    if (known.has(id)) continue;
-    known.add(id);
-    added.push({ statement: { ...(line as unknown as BankStatement), id }, link: null });
+    const checked = bankStatementSchema.safeParse(line);
+    if (!checked.success || known.has(checked.data.id)) continue;
+    known.add(checked.data.id);
+    added.push({ statement: checked.data as BankStatement, link: null });
   }
   return added.length === 0 ? rows : [...rows, ...added];
+}
+
+function checkedImport(entry: unknown): StatementImport | null {
+  const checked = statementImportsSchema.safeParse([entry]);
+  return checked.success ? checked.data[0] : null;
 }
 
 function putImport(imports: readonly StatementImport[], entry: StatementImport): readonly StatementImport[] {
@@ -62,8 +62,10 @@ function unchanged(state: StatementState): StatementMerge {
 export function mergeStatementChange(state: StatementState, change: DataChange | null | undefined): StatementMerge {
   if (!change) return unchanged(state);
   if (isChangeOf(change, "reconciliationLink")) {
-    if (change.action === "create" && isObject(change.data)) {
-      const link = change.data as unknown as ReconciliationLink;
+    if (change.action === "create") {
+      const checked = reconciliationLinkSchema.safeParse(change.data);
+      if (!checked.success) return unchanged(state);
+      const link = checked.data as ReconciliationLink;
       return { ...unchanged(state), rows: setLink(state.rows, link.statementId, link) };
     }
     if (change.action === "delete") return { ...unchanged(state), rows: setLink(state.rows, change.statementId, null) };
@@ -74,12 +76,12 @@ export function mergeStatementChange(state: StatementState, change: DataChange |
     case "import": {
       if (!Array.isArray(change.data)) return unchanged(state);
       const rows = appendLines(state.rows, change.data);
-      const entry = change.statementImport;
-      if (hasId(entry)) return { rows, imports: putImport(state.imports, entry), refetchImports: false, refetchPreview: true };
+      const entry = checkedImport(change.statementImport);
+      if (entry) return { rows, imports: putImport(state.imports, entry), refetchImports: false, refetchPreview: true };
       return { rows, imports: state.imports, refetchImports: true, refetchPreview: true };
     }
     case "create": {
-      if (!hasId(change.data)) return unchanged(state);
+      if (!bankStatementSchema.safeParse(change.data).success) return unchanged(state);
       return {
         rows: appendLines(state.rows, [change.data]),
         imports: state.imports,
