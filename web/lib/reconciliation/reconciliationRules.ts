@@ -10,6 +10,7 @@
 import { format as formatDate } from "date-fns";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import type { BankStatement, ReconciliationMatch, StatementImport, StatementRow } from "@/lib/types";
+import { statementAmount as lineAmount } from "@/lib/types/statement";
 
 // ---- line status
 
@@ -110,8 +111,7 @@ const isDebit = (side: string | null | undefined) => typeof side === "string" &&
 
 /** The amount of a line: its debit for a debit line, else its credit. */
 export function statementAmount(row: StatementRow): number | null {
-  const line = row.statement;
-  const amount = isDebit(line.txnType) ? line.debit : line.credit;
+  const amount = lineAmount(row.statement);
   return typeof amount === "number" && Number.isFinite(amount) ? amount : null;
 }
 
