@@ -7,7 +7,7 @@
 import type { DragEndEvent } from "@dnd-kit/core";
 import { arrayMove } from "@dnd-kit/sortable";
 import type { ColumnSizingState } from "@tanstack/react-table";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { columnValuesFilterFn } from "@/components/records/header/columnValuesFilter";
 import type { RecordColumnDef } from "@/components/records/table/engine";
 import type { RecordColumn } from "@/components/records/table/types";
@@ -132,10 +132,9 @@ export function useLineColumns() {
     });
   }, []);
 
-  const engineOrder = useMemo(() => [...columnOrder], [columnOrder]);
   return {
     engineColumns: ENGINE_COLUMNS,
-    columnOrder: engineOrder,
+    columnOrder,
     setColumnOrder,
     columnSizing,
     setColumnSizing,

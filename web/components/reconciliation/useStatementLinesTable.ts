@@ -20,6 +20,7 @@ import {
 import {
   ALL_MONTHS,
   INITIAL_LINE_SORTING,
+  LINE_COLUMN_IDS,
   drawnItems,
   gapRowsShown,
   lineRecords,
@@ -38,6 +39,8 @@ import { COLUMN_TYPES, SEARCH_COLUMNS, SEARCH_READERS, useLineColumns } from "./
 const INITIAL_PAGE_SIZE = 25;
 
 const runAtOnce = (change: () => void) => change();
+
+const LINE_IDS: ReadonlySet<string> = new Set(LINE_COLUMN_IDS);
 
 export function useStatementLinesTable(
   rows: readonly StatementRow[],
@@ -155,5 +158,3 @@ export function useStatementLinesTable(
     bodyRef,
   };
 }
-
-const LINE_IDS: ReadonlySet<string> = new Set(SEARCH_COLUMNS.map((column) => column.id ?? ""));
