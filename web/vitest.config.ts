@@ -1,16 +1,43 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
+const EXCLUDE = ["node_modules/**", "out/**", ".next/**", "e2e/**"];
+
+// Statement files carry calendar dates that must not move with the
+// computer's time zone, so their tests run in Node once per zone, on either
+// side of UTC.
+const STATEMENT_TESTS = "lib/statements/**/*.test.ts";
+const statementProject = (timeZone: string) => ({
+  extends: true as const,
+  test: {
+    name: `statements ${timeZone}`,
+    environment: "node",
+    include: [STATEMENT_TESTS],
+    exclude: EXCLUDE,
+    env: { TZ: timeZone },
+  },
+});
+
 export default defineConfig({
   esbuild: { jsx: "automatic" },
   resolve: {
     alias: { "@": fileURLToPath(new URL("./", import.meta.url)) },
   },
   test: {
-    environment: "jsdom",
     globals: true,
     setupFiles: ["./tests/setup.ts"],
-    include: ["**/*.test.{ts,tsx}"],
-    exclude: ["node_modules/**", "out/**", ".next/**", "e2e/**"],
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "web",
+          environment: "jsdom",
+          include: ["**/*.test.{ts,tsx}"],
+          exclude: [...EXCLUDE, STATEMENT_TESTS],
+        },
+      },
+      statementProject("Asia/Dubai"),
+      statementProject("America/New_York"),
+    ],
   },
 });

@@ -339,6 +339,10 @@ const FIT_REPLIES: Record<string, unknown> = {
   tallyPost: { status: "SUCCESS" },
   tallyRevertReconciliation: { status: "REVERTED" },
   getTallyPost: [],
+  previewBankStatementImport: { duplicates: [], newCount: 1, duplicateCount: 0 },
+  importBankStatement: { added: [], skipped: 0 },
+  previewDeleteStatementImport: { lines: 1, unlinks: [] },
+  deleteStatementImport: { deleted: 1, unlinked: [] },
 };
 const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
 

@@ -1,21 +1,35 @@
 // Statements, reconciliation and matching receipts against the accounting package.
 
 import type { ReconciliationMatch } from "../types/reconciliation";
-import type { StatementImport, StatementImportRow, StatementRow } from "../types/statement";
+import {
+  statementDeletePreviewSchema,
+  statementDeleteResultSchema,
+  statementImportPreviewSchema,
+  statementImportResultSchema,
+  type StatementImport,
+  type StatementImportMeta,
+  type StatementImportRow,
+  type StatementRow,
+} from "../types/statement";
 import type { WireRecord } from "../types/wire";
-import { sendWsCommand, type Params } from "./core";
+import { sendChecked, sendWsCommand, type Params } from "./core";
 
 export const getBankStatements = (year?: number | null) =>
   sendWsCommand<StatementRow[]>("get_bank_statements", { year: year ?? null });
 export const getStatementImports = () => sendWsCommand<StatementImport[]>("get_statement_imports");
 export const previewBankStatementImport = (rows: StatementImportRow[]) =>
-  sendWsCommand<WireRecord>("preview_bank_statement_import", { rows });
-export const importBankStatement = (rows: StatementImportRow[], sourceFile: string, fileData: unknown, meta: unknown) =>
-  sendWsCommand<WireRecord>("import_bank_statement", { rows, sourceFile, fileData, meta });
+  sendChecked("preview_bank_statement_import", statementImportPreviewSchema, { rows });
+/** Imports the rows; `fileData` is the file's bytes as numbers 0 to 255. */
+export const importBankStatement = (
+  rows: StatementImportRow[],
+  sourceFile: string,
+  fileData: number[],
+  meta: StatementImportMeta,
+) => sendChecked("import_bank_statement", statementImportResultSchema, { rows, sourceFile, fileData, meta });
 export const previewDeleteStatementImport = (importBatchId: string) =>
-  sendWsCommand<WireRecord>("preview_delete_statement_import", { importBatchId });
+  sendChecked("preview_delete_statement_import", statementDeletePreviewSchema, { importBatchId });
 export const deleteStatementImport = (importBatchId: string, force = false) =>
-  sendWsCommand<WireRecord>("delete_statement_import", { importBatchId, force });
+  sendChecked("delete_statement_import", statementDeleteResultSchema, { importBatchId, force });
 
 export const previewReconciliation = (year?: number | null) =>
   sendWsCommand<WireRecord>("preview_reconciliation", { year: year ?? null });

@@ -42,6 +42,8 @@ export interface DataTableHeaderProps {
   resizingColumn: string | false | undefined;
   selectAll: boolean | "indeterminate";
   onSelectAll: (checked: boolean) => void;
+  /** False for a table whose columns have fixed types: no type buttons. */
+  typeMenus?: boolean;
 }
 
 /**
@@ -59,6 +61,7 @@ export const DataTableHeader = memo(function DataTableHeader({
   resizingColumn,
   selectAll,
   onSelectAll,
+  typeMenus = true,
 }: DataTableHeaderProps) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
@@ -94,6 +97,7 @@ export const DataTableHeader = memo(function DataTableHeader({
                 sorted={header.column.getIsSorted()}
                 filterValue={filterValues.get(id)}
                 resizing={resizingColumn === id}
+                typeMenu={typeMenus}
               >
                 {labels.get(id) ?? id}
               </DraggableColumnHeader>

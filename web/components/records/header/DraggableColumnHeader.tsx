@@ -66,6 +66,8 @@ export interface DraggableColumnHeaderProps {
   sorted?: false | "asc" | "desc";
   filterValue?: unknown;
   resizing?: boolean;
+  /** False for a table whose columns have fixed types: no type button. */
+  typeMenu?: boolean;
 }
 
 /** The type button and its "Property Settings" menu: sorting, and the column's type and format. */
@@ -167,6 +169,7 @@ function HeaderCell({
   sorted: sortedState,
   filterValue,
   resizing,
+  typeMenu = true,
 }: DraggableColumnHeaderProps) {
   const { column } = header;
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
@@ -205,7 +208,7 @@ function HeaderCell({
         >
           <GripVerticalIcon className="size-3.5" />
         </button>
-        <ColumnTypeMenu column={column} meta={meta} onChange={onMetaChange} />
+        {typeMenu && <ColumnTypeMenu column={column} meta={meta} onChange={onMetaChange} />}
         <button
           type="button"
           onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
@@ -257,7 +260,8 @@ function sameHeader(previous: DraggableColumnHeaderProps, next: DraggableColumnH
     previous.width === next.width &&
     previous.sorted === next.sorted &&
     previous.filterValue === next.filterValue &&
-    previous.resizing === next.resizing
+    previous.resizing === next.resizing &&
+    previous.typeMenu === next.typeMenu
   );
 }
 

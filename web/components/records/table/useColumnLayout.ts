@@ -34,7 +34,7 @@ export interface SearchToken {
 }
 
 /** The hidden column that carries the search as its filter. */
-function searchColumnDef<T extends TableRecord>(): RecordColumnDef<T> {
+export function searchColumnDef<T extends TableRecord>(): RecordColumnDef<T> {
   return {
     id: SEARCH_COLUMN,
     size: 0,

@@ -1,0 +1,5 @@
+import { BankReconciliationPage } from "@/components/reconciliation/BankReconciliationPage";
+
+export default function BankReconciliation() {
+  return <BankReconciliationPage />;
+}

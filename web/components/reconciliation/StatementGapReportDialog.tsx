@@ -1,0 +1,90 @@
+"use client";
+
+// The report of statement dates missing between the imported statements,
+// month by month.
+
+import { useMemo } from "react";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import {
+  groupMissingByMonth,
+  missingDays,
+  monthKey,
+  statementPeriods,
+  type MonthGroup,
+} from "@/lib/reconciliation/reconciliationRules";
+import type { StatementImport, StatementRow } from "@/lib/types";
+
+export interface StatementGapReportDialogProps {
+  rows: readonly StatementRow[];
+  imports: readonly StatementImport[];
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
+
+/** The month groups of the missing days over all lines and imports. */
+export function gapReport(rows: readonly StatementRow[], imports: readonly StatementImport[]): MonthGroup[] {
+  const lines = rows.map((row) => row.statement);
+  const months = lines.map((line) => monthKey(line.valueDate));
+  return groupMissingByMonth(missingDays(statementPeriods(imports, lines)), months);
+}
+
+function ReportBody({ rows, groups }: { rows: readonly StatementRow[]; groups: readonly MonthGroup[] }) {
+  if (rows.length === 0) return <p className="text-sm text-muted-foreground">No statement lines imported yet.</p>;
+  const total = groups.reduce((sum, group) => sum + group.missing.length, 0);
+  if (total === 0)
+    return (
+      <div className="flex items-start gap-3 rounded-md border border-green-600/40 bg-green-600/10 p-3 text-green-800 dark:text-green-300">
+        <span aria-hidden className="text-lg">
+          ✓
+        </span>
+        <div>
+          <p className="font-medium">Nothing missing — every date is covered.</p>
+          <p className="text-sm">
+            {plural(groups.length, "month", "months")} of statements imported with no gaps between them.
+          </p>
+        </div>
+      </div>
+    );
+  return (
+    <div className="flex max-h-[60vh] flex-col gap-2 overflow-y-auto">
+      {groups
+        .filter((group) => group.missing.length > 0)
+        .map((group) => (
+          <section key={group.key} data-month={group.key} className="rounded-md border p-3">
+            <div className="mb-1 flex items-center justify-between">
+              <h3 className="font-medium">{group.label}</h3>
+              <span className="rounded-full border border-amber-500/40 bg-amber-500/15 px-2 text-xs text-amber-700 dark:text-amber-400">
+                {group.missing.length} missing
+              </span>
+            </div>
+            <ul className="text-sm">
+              {group.ranges.map((range) => (
+                <li key={range.label}>· {range.label}</li>
+              ))}
+            </ul>
+          </section>
+        ))}
+      <p className="text-sm text-muted-foreground">{plural(total, "missing date", "missing dates")} in total.</p>
+    </div>
+  );
+}
+
+export function StatementGapReportDialog({ rows, imports, open, onOpenChange }: StatementGapReportDialogProps) {
+  const groups = useMemo(() => (open ? gapReport(rows, imports) : []), [open, rows, imports]);
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className="sm:max-w-lg">
+        <DialogHeader>
+          <DialogTitle>Missing statement dates</DialogTitle>
+          <DialogDescription>
+            Days falling in gaps between declared statement periods. Dateless days inside one statement&apos;s own period mean
+            no transactions — not missing.
+          </DialogDescription>
+        </DialogHeader>
+        <ReportBody rows={rows} groups={groups} />
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,300 @@
+// Importing bank statement files on the reconciliation page, in Chromium
+// against the stand-in server: picking a file and dropping one on the
+// window, duplicates on a second import, deleting an imported file after its
+// unlink preview, and another client seeing an import live.
+
+import { utils, write } from "@e965/xlsx";
+import type { Locator, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
+import { startE2E, type App, type E2E } from "./harness.ts";
+
+const ADMIN = { name: "Sami Statements", pin: "1618", role: "ADMIN" as const };
+const YEAR = new Date().getFullYear();
+const YY = String(YEAR).slice(2);
+const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
+
+let e2e: E2E;
+let seeder: TestClient;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  e2e = await startE2E({ testHooks: true });
+  await e2e.server.hooks.createUser(ADMIN);
+  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+  await seeder.call("login", { pin: ADMIN.pin });
+});
+afterAll(async () => {
+  seeder?.close();
+  await e2e?.close();
+});
+beforeEach(() => {
+  const { data } = e2e.server.store;
+  data.statements = [];
+  data.statementImports = [];
+  data.reconciliationLinks = [];
+  data.records.BANK_PAYMENT = [];
+});
+afterEach(async () => {
+  for (const app of apps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+});
+
+interface Window {
+  app: App;
+  page: Page;
+  /** The parameters of every command of that name the page sent. */
+  commands(name: string): Record<string, unknown>[];
+}
+
+async function openReconciliation(): Promise<Window> {
+  const app = await e2e.newApp();
+  apps.push(app);
+  const sent: { command: string; params: Record<string, unknown> }[] = [];
+  app.page.on("websocket", (socket) => {
+    socket.on("framesent", ({ payload }) => {
+      const frame = JSON.parse(String(payload)) as { command?: unknown; params?: Record<string, unknown> };
+      if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
+    });
+  });
+  app.native.connectTo(e2e.server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-reconciliation")}`);
+  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+  await app.page.getByRole("button", { name: "Sign In" }).click();
+  await app.page.waitForURL((url) => url.pathname === "/bank-reconciliation");
+  await app.page.getByText("CBD statement lines matched against payments, receipts and deposits.").waitFor();
+  return {
+    app,
+    page: app.page,
+    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
+  };
+}
+
+/** January's statement in the bank's layout: three lines, a total row the reader skips. */
+function januaryStatement(): Buffer {
+  const rows = [
+    ["Commercial Bank Dubai"],
+    ["Account Number : 1001234567"],
+    [`Period From 01-Jan-${YEAR} to 31-Jan-${YEAR}`],
+    [],
+    ["Date", "Value Date", "Description", "Cheque No", "Debit", "Credit", "Balance"],
+    [`02-Jan-${YEAR}`, `02-Jan-${YEAR}`, "TRANSFER FROM ACME", null, null, "1,500.00", 11500],
+    [new Date(day("01-05")), new Date(day("01-05")), "BANK CHARGES", null, 25, null, 11475],
+    [`08-Jan-${YEAR}`, `09-Jan-${YEAR}`, "CHQ 4411 GULF SUPPLIES", "004411", 980.5, null, 10494.5],
+    [null, null, "Total", null, 1005.5, 1500, null],
+  ];
+  const book = utils.book_new();
+  utils.book_append_sheet(book, utils.sheet_add_aoa({}, rows, { cellDates: true, UTC: true }), "Statement");
+  return Buffer.from(write(book, { type: "array", bookType: "xlsx" }) as ArrayBuffer);
+}
+
+const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
+const importDialog = (page: Page) => page.getByRole("dialog", { name: "Import bank statement" });
+const listedStatuses = (dialog: Locator) =>
+  dialog.locator("tbody tr").evaluateAll((rows) => rows.map((row) => row.getAttribute("data-line-status")));
+
+async function openImport(page: Page): Promise<Locator> {
+  await page.getByRole("button", { name: "Import statement" }).click();
+  const dialog = importDialog(page);
+  await dialog.waitFor();
+  return dialog;
+}
+
+async function pick(dialog: Locator, name: string, buffer: Buffer) {
+  await dialog.getByTestId("statement-file-input").setInputFiles({ name, mimeType: "application/octet-stream", buffer });
+}
+
+async function drop(window: Window, path: string, bytes: Buffer) {
+  const box = await importDialog(window.page).boundingBox();
+  if (!box) throw new Error("the import dialog is not shown");
+  const position = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await window.app.native.dropFiles(window.page, [{ path, bytes: new Uint8Array(bytes) }], position);
+}
+
+describe("importing a statement file", () => {
+  it("reads a picked file, shows its lines and what it skipped, and imports it with the file", async () => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    const file = januaryStatement();
+    await pick(dialog, "jan.xlsx", file);
+
+    await dialog.getByText("3 statement lines found in jan.xlsx").waitFor();
+    await dialog.getByText(`Period 01/01/${YY} → 31/01/${YY} · Account 1001234567`).waitFor();
+    await dialog.getByText("1 row skipped: 1 without a readable date or value date (row 9).").waitFor();
+    await dialog.getByText("3 new", { exact: true }).waitFor();
+    expect(await dialog.getByRole("tab", { selected: true }).textContent()).toBe("To add (3)");
+    expect(await listedStatuses(dialog)).toEqual(["new", "new", "new"]);
+    expect(await dialog.locator("tbody tr").first().textContent()).toBe(`02/01/${YY}CreditTRANSFER FROM ACME1500new`);
+
+    await dialog.getByRole("button", { name: "Import 3 lines" }).click();
+    await toast(window.page, "Imported 3 new lines").waitFor();
+    await importDialog(window.page).waitFor({ state: "detached" });
+
+    const [sent] = window.commands("import_bank_statement");
+    expect(sent.sourceFile).toBe("jan.xlsx");
+    expect(sent.fileData).toEqual(Array.from(file));
+    expect(sent.meta).toEqual({ periodFrom: day("01-01"), periodTo: day("01-31"), accountNumber: "1001234567" });
+    const stored = e2e.server.store.data.statements;
+    expect(stored.map((line) => [line.valueDate, line.txnType, line.chequeNo, line.debit, line.credit])).toEqual([
+      [day("01-02"), "Credit", null, null, 1500],
+      [day("01-05"), "Debit", null, 25, null],
+      [day("01-09"), "Debit", "4411", 980.5, null],
+    ]);
+    expect(e2e.server.store.data.statementImports).toMatchObject([{ sourceFile: "jan.xlsx", rowCount: 3 }]);
+    await expect.poll(() => window.page.locator("tbody tr[data-row-id]").count()).toBe(3);
+    await window.page.getByRole("button", { name: "Files (1)" }).waitFor();
+  });
+
+  it.each<[string, Buffer, string]>([
+    ["notes.pdf", Buffer.from("%PDF-1.4"), "Unsupported file: notes.pdf (expected .xlsx or .xls)"],
+    [
+      "headless.xlsx",
+      (() => {
+        const book = utils.book_new();
+        utils.book_append_sheet(
+          book,
+          utils.aoa_to_sheet([
+            ["Date", "Amount"],
+            ["01-Jan-2025", 5],
+          ]),
+          "S",
+        );
+        return Buffer.from(write(book, { type: "array", bookType: "xlsx" }) as ArrayBuffer);
+      })(),
+      "Could not find the statement header row (expected Value Date, Description, Debit and Credit columns)",
+    ],
+  ])("refuses a picked %s with the reason on its error line, and imports nothing", async (name, buffer, message) => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    await pick(dialog, name, buffer);
+    await dialog.getByRole("alert").filter({ hasText: message }).waitFor();
+    expect(await dialog.getByRole("button", { name: "Import" }).isDisabled()).toBe(true);
+    expect(window.commands("preview_bank_statement_import")).toEqual([]);
+  });
+
+  it("takes a file dropped on the window, and marks every line a duplicate when the same file comes again", async () => {
+    const window = await openReconciliation();
+    const file = januaryStatement();
+    let dialog = await openImport(window.page);
+    await drop(window, "/home/clerk/Statements/notes.txt", Buffer.from("x"));
+    await toast(window.page, "Unsupported file: notes.txt (expected .xlsx or .xls)").waitFor();
+
+    await drop(window, "/home/clerk/Statements/jan.xlsx", file);
+    await dialog.getByText("3 statement lines found in jan.xlsx").waitFor();
+    await dialog.getByRole("button", { name: "Import 3 lines" }).click();
+    await toast(window.page, "Imported 3 new lines").waitFor();
+    await importDialog(window.page).waitFor({ state: "detached" });
+
+    dialog = await openImport(window.page);
+    await drop(window, "C:\\Statements\\jan.xlsx", file);
+    await dialog.getByText("3 duplicates", { exact: true }).waitFor();
+    await dialog.getByText("0 new", { exact: true }).waitFor();
+    await dialog.getByText("Nothing in this view.").waitFor();
+    await dialog.getByRole("tab", { name: "Skipped (3)" }).click();
+    expect(await listedStatuses(dialog)).toEqual(["duplicate", "duplicate", "duplicate"]);
+    await dialog.getByRole("tab", { name: "All (3)" }).click();
+    expect(await listedStatuses(dialog)).toEqual(["duplicate", "duplicate", "duplicate"]);
+
+    await dialog.getByRole("button", { name: "Import 0 lines" }).click();
+    await toast(window.page, "Imported 0 new lines, skipped 3 duplicates").waitFor();
+    expect(e2e.server.store.data.statements).toHaveLength(3);
+    expect(window.app.native.callsOf("read_file_bytes").map((call) => call.args.path)).toEqual([
+      "/home/clerk/Statements/jan.xlsx",
+      "C:\\Statements\\jan.xlsx",
+    ]);
+  });
+
+  it("shows an import made in another window live", async () => {
+    const watcher = await openReconciliation();
+    const importer = await openReconciliation();
+    const dialog = await openImport(importer.page);
+    await pick(dialog, "jan.xlsx", januaryStatement());
+    await dialog.getByRole("button", { name: "Import 3 lines" }).click();
+    await toast(importer.page, "Imported 3 new lines").waitFor();
+
+    await expect.poll(() => watcher.page.locator("tbody tr[data-row-id]").count()).toBe(3);
+    await watcher.page.getByRole("button", { name: "Files (1)" }).click();
+    const files = watcher.page.getByRole("dialog", { name: "Statement files" });
+    await files.getByText("jan.xlsx").waitFor();
+    await files.getByText("3 lines", { exact: true }).waitFor();
+  });
+});
+
+/** One imported file with two lines through the test hook; the first linked to a payment when asked. */
+async function seedFile(linked: boolean): Promise<string> {
+  const lines = [
+    { id: "s1", date: day("03-02"), valueDate: day("03-02"), txnType: "Debit", description: "TRANSFER TO DELTA", debit: 640 },
+    { id: "s2", date: day("03-04"), valueDate: day("03-04"), txnType: "Credit", description: "REFUND", credit: 12 },
+  ];
+  const response = await fetch(`${e2e.server.url}/__test/statements`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ sourceFile: "mar.xlsx", periodFrom: day("03-01"), periodTo: day("03-31"), lines }),
+  });
+  expect(response.status).toBe(200);
+  const { importBatchId } = (await response.json()) as { importBatchId: string };
+  if (!linked) return importBatchId;
+  const payment = (await seeder.call("create_bank_payment", {
+    request: { year: YEAR, favoredTo: "Delta LLC", amount: 640, pvDate: day("03-01"), paymentType: "TT" },
+  })) as { id: string };
+  const link = await fetch(`${e2e.server.url}/__test/statements`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ links: [{ statementId: "s1", entityType: "BANK_PAYMENT", entityId: payment.id }] }),
+  });
+  expect(link.status).toBe(200);
+  return importBatchId;
+}
+
+async function openFiles(page: Page): Promise<Locator> {
+  await page.getByRole("button", { name: "Files (1)" }).click();
+  const dialog = page.getByRole("dialog", { name: "Statement files" });
+  await dialog.getByText("mar.xlsx").waitFor();
+  return dialog;
+}
+
+describe("deleting an imported file", () => {
+  it("shows the entries a file with reconciled lines unlinks, then deletes it with force", async () => {
+    const importBatchId = await seedFile(true);
+    const window = await openReconciliation();
+    const dialog = await openFiles(window.page);
+    await dialog.getByText("1 reconciled").waitFor();
+    await dialog.getByRole("button", { name: "Preview transactions" }).click();
+    expect(await listedStatuses(dialog)).toEqual(["pending", "done"]);
+
+    await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
+    const confirm = window.page.getByRole("dialog", { name: "Delete statement file?" });
+    await confirm.getByText("1 linked entry will be unlinked:").waitFor();
+    await confirm.getByText(`· Delta LLC · 640.00 · 01/03/${YY}`).waitFor();
+    await confirm.getByRole("button", { name: "Delete + unlink (2 lines, 1 unlinks)" }).click();
+
+    await toast(window.page, "Deleted 2 lines from 'mar.xlsx', unlinked 1 entries").waitFor();
+    expect(window.commands("delete_statement_import").map(({ client_id: _id, ...params }) => params)).toEqual([
+      { importBatchId, force: true },
+    ]);
+    expect(e2e.server.store.data.statements).toEqual([]);
+    expect(e2e.server.store.data.reconciliationLinks).toEqual([]);
+    await expect.poll(() => window.page.locator("tbody tr[data-row-id]").count()).toBe(0);
+  });
+
+  it("asks once before deleting a file without reconciled lines, and keeps it on Cancel", async () => {
+    await seedFile(false);
+    const window = await openReconciliation();
+    const dialog = await openFiles(window.page);
+    const question = `Delete 'mar.xlsx' (2 lines, 01/03/${YY} → 31/03/${YY})? You can re-upload the file afterwards.`;
+
+    await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
+    await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "Cancel" }).click();
+    expect(window.commands("delete_statement_import")).toEqual([]);
+    expect(e2e.server.store.data.statements).toHaveLength(2);
+
+    await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
+    await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "OK" }).click();
+    await toast(window.page, "Deleted 2 lines from 'mar.xlsx'").waitFor();
+    expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([false]);
+    expect(window.commands("preview_delete_statement_import")).toEqual([]);
+    expect(e2e.server.store.data.statements).toEqual([]);
+  });
+});

@@ -1,0 +1,30 @@
+// Which files are taken as bank statements, and how big they may be. Kept
+// apart from the reader so that the dialogs can check a file without loading
+// the spreadsheet reader.
+
+import { formatFileSize } from "../formatUtils";
+
+/** The largest statement file read: 20 MiB. */
+export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
+
+/** The refusal of a file above `MAX_STATEMENT_FILE_BYTES`. */
+export function tooLargeMessage(size: number): string {
+  return `Statement file is too large (${formatFileSize(size)}); the limit is ${formatFileSize(MAX_STATEMENT_FILE_BYTES)}`;
+}
+
+/** Whether a file name is taken as a statement: it ends in ".xlsx" or ".xls", in any case. */
+export function isStatementFileName(name: string): boolean {
+  const lower = name.toLowerCase();
+  return lower.endsWith(".xlsx") || lower.endsWith(".xls");
+}
+
+/** The refusal of a file whose name is not a spreadsheet's. */
+export function unsupportedFileMessage(name: string): string {
+  return `Unsupported file: ${name} (expected .xlsx or .xls)`;
+}
+
+/** The name of a file dropped on the window: its path after the last "/" or "\", else "statement.xlsx". */
+export function droppedStatementName(path: string): string {
+  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return path.slice(cut + 1) || "statement.xlsx";
+}
