@@ -152,7 +152,7 @@ describe("validation", () => {
     ["a valid receipt", {}, {}],
     ["a deposit date of another year", { depDate: "2024-12-31" }, { depDate: "Date must be within the selected year 2025" }],
     ["a cheque date of another year passes", { chequeDate: "2024-12-31" }, {}],
-    ["a required cheque number missing", { chequeNo: "" }, { chequeNo: "Cheque No is required" }],
+    ["a required cheque number missing", { chequeNo: "" }, { chequeNo: "Cheque Number is required" }],
     ["a cash receipt needs no cheque number", { chequeNo: "", paymentType: "CASH" }, {}],
     ["an impossible date", { realizationDate: "2025-02-30" }, { realizationDate: "Invalid date" }],
     ["an unreadable amount", { amount: "12e" }, { amount: "Amount must be a number" }],
