@@ -44,7 +44,11 @@ describe("normalizeReceipt", () => {
     ["an amount of 0 stays 0", { amount: 0 }, { amount: 0 }],
     ["an amount text reads as its number", { amount: "12.5" }, { amount: 12.5 }],
     ["an unreadable date reads null", { depDate: "soon" }, { depDate: null }],
-    ["a date-time reads as its ISO instant", { chequeDate: "2025-04-01T04:00:00+04:00" }, { chequeDate: "2025-04-01T00:00:00.000Z" }],
+    [
+      "a date-time reads as its ISO instant",
+      { chequeDate: "2025-04-01T04:00:00+04:00" },
+      { chequeDate: "2025-04-01T00:00:00.000Z" },
+    ],
   ])("%s", (_name, changes, expected) => {
     expect(normalizeReceipt({ ...STORED, ...changes })).toMatchObject(expected);
   });

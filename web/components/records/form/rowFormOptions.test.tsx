@@ -271,6 +271,20 @@ describe("an existing row's save with nothing to send", () => {
   });
 });
 
+describe("the narration of an edit", () => {
+  it.each([
+    ["held by the form is sent only when changed", (values: Values) => values.narration, { note: "changed" }],
+    ["worked out by the save is sent when it differs from the row", () => "built", { note: "changed", narration: "built" }],
+  ])("%s", async (_name, narration, patch) => {
+    const { narration: _stored, ...withoutNarration } = STORED;
+    const { input } = renderForm({ narration }, withoutNarration);
+    type(input("note"), "changed");
+    fireEvent.keyDown(input("note"), { key: "Enter" });
+    await settle();
+    expect(update.mock.calls).toEqual([["r1", patch]]);
+  });
+});
+
 describe("the log lines", () => {
   it.each([
     ["are written when the page gives them", BASE.log, ["Updated thing"]],
