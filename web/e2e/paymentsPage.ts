@@ -125,6 +125,29 @@ export const editRow = (page: Page) => page.locator('tr[data-row-form="edit"]');
 export const field = (form: Locator, name: string) => cell(form, name).locator("input, button[role=combobox]").first();
 export const withoutClientId = ({ client_id: _ignored, ...rest }: Record<string, unknown>) => rest;
 
+/** Deletes a row through its action menu's Delete item, clicked twice as it asks. */
+export async function deleteByMenu(page: Page, id: unknown): Promise<void> {
+  await cell(row(page, id), "actions").getByRole("button", { name: "Row actions" }).click();
+  await page.getByRole("menuitem", { name: "Delete" }).click();
+  await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
+}
+
+/** Selects the rows and deletes them with the selection bar, confirming the question. */
+export async function deleteSelected(page: Page, ids: readonly unknown[]): Promise<void> {
+  for (const id of ids) await cell(row(page, id), "select").getByRole("checkbox").click();
+  await page.getByRole("button", { name: "Delete Selected" }).click();
+  await page
+    .getByRole("alertdialog")
+    .getByRole("button", { name: /^Delete/ })
+    .click();
+}
+
+/** Opens the add row with the tool bar's button. */
+export async function openAddRow(page: Page): Promise<Locator> {
+  await page.getByRole("button", { name: "Add Record" }).click();
+  return addRow(page);
+}
+
 /** Types a date digit by digit into a form's date field, as a user would. */
 export async function typeDate(form: Locator, name: string, day: string): Promise<void> {
   const input = field(form, name);

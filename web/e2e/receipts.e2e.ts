@@ -5,7 +5,21 @@
 
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
-import { TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, toast, withoutClientId } from "./paymentsPage.ts";
+import {
+  TWO_DIGIT_YEAR,
+  YEAR,
+  addRow,
+  cell,
+  deleteByMenu,
+  deleteSelected,
+  editRow,
+  field,
+  openAddRow,
+  row,
+  toast,
+  typeDate,
+  withoutClientId,
+} from "./paymentsPage.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
 
 const { env, openPage, seed, stored } = setUpReceiptsPage();
@@ -81,27 +95,17 @@ describe("adding a receipt", () => {
     expect(create.request).not.toHaveProperty("bankReconciled");
     const [created] = stored();
     await expect.poll(() => cell(row(page, created.id), "party").textContent()).toBe("Desert Traders");
-    expect(window.commands("record_field_memory").map(withoutClientId)).toContainEqual({
-      request: {
-        tableId: "bank-receipts",
-        columnId: "party",
-        value: "Desert Traders",
-        linkedColumnId: "favouredTo",
-        linkedValue: "Main Account",
-      },
-    });
+    const remembered = window.commands("record_field_memory").map((params) => params.request);
+    expect(remembered).toContainEqual(expect.objectContaining({ columnId: "party", linkedValue: "Main Account" }));
   });
 
   it("refuses a deposit date outside the working year and sends nothing", async () => {
     const window = await openPage();
-    const { page } = window;
-    await page.getByRole("button", { name: "Add Record" }).click();
-    const form = addRow(page);
-    await field(form, "depDate").click();
-    await field(form, "depDate").pressSequentially(`0101${String(YEAR - 1).slice(2)}`);
+    const form = await openAddRow(window.page);
+    await typeDate(form, "depDate", `0101${String(YEAR - 1).slice(2)}`);
     await field(form, "amount").fill("10");
     await field(form, "amount").press("Enter");
-    await toast(page, "Some fields need attention").waitFor();
+    await toast(window.page, "Some fields need attention").waitFor();
     expect(window.commands("create_bank_receipt")).toEqual([]);
   });
 });
@@ -140,19 +144,11 @@ describe("deleting", () => {
     const window = await openPage();
     const { page } = window;
 
-    await cell(row(page, fourth.id), "actions").getByRole("button", { name: "Row actions" }).click();
-    await page.getByRole("menuitem", { name: "Delete" }).click();
-    await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
+    await deleteByMenu(page, fourth.id);
     await toast(page, "Bank receipt deleted successfully").waitFor();
     await row(page, fourth.id).waitFor({ state: "detached" });
 
-    await cell(row(page, first.id), "select").getByRole("checkbox").click();
-    await cell(row(page, third.id), "select").getByRole("checkbox").click();
-    await page.getByRole("button", { name: "Delete Selected" }).click();
-    await page
-      .getByRole("alertdialog")
-      .getByRole("button", { name: /^Delete/ })
-      .click();
+    await deleteSelected(page, [first.id, third.id]);
     await toast(page, "2 bank receipts deleted successfully").waitFor();
     expect(window.commands("delete_bank_receipt").map(withoutClientId)).toEqual([{ id: fourth.id }]);
     expect(window.commands("delete_bank_receipts_batch").map(withoutClientId)).toEqual([

@@ -1,4 +1,5 @@
 import "@/tests/domStubs";
+import { settle, type } from "@/tests/formTyping";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -121,13 +122,6 @@ function renderForm(options: Partial<RowFormConfig<Values, Row>>, row?: Row) {
   const input = (id: string) => view.container.querySelector(`td[data-column-id="${id}"] input`) as HTMLInputElement;
   const narration = () => view.container.querySelector(`td[data-column-id="narration"]`)?.textContent;
   return { input, narration, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
-}
-
-const settle = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
-
-function type(element: HTMLInputElement, value: string) {
-  act(() => element.focus());
-  fireEvent.change(element, { target: { value } });
 }
 
 describe("the field-change hook", () => {
