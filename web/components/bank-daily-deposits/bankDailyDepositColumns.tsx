@@ -28,46 +28,35 @@ function SalesCashDatesCell({ value }: Cell) {
   );
 }
 
+/** A right-aligned amount in the "en-AE" format with two decimals (0.00 for none). */
+function AmountCell({ value }: Cell) {
+  const amount = typeof value === "number" && Number.isFinite(value) ? value : 0;
+  return <div className="text-right tabular-nums">{formatAmount(amount)}</div>;
+}
+
+/** The stored narration, as saved; the deposits table does not build one. */
+const StoredNarrationCell = ({ value }: Cell) => <NarrationCell text={typeof value === "string" ? value : ""} />;
+
+type ColumnType = NonNullable<RecordColumn["meta"]>;
+
+/** One column: its key, header, type, sort function (none: the engine's own) and minimum width. */
+function depositColumn(
+  accessorKey: string,
+  header: string,
+  meta: ColumnType,
+  sortFn: RecordColumn["sortFn"],
+  minSize: number,
+  cell: RecordColumn<DepositRow>["cell"],
+): RecordColumn<DepositRow> {
+  return { accessorKey, header, meta, ...(sortFn ? { sortFn } : {}), minSize, cell };
+}
+
 /** The data columns of the daily deposits table, in display order. */
 export const bankDailyDepositColumns: RecordColumn<DepositRow>[] = [
-  {
-    accessorKey: "slNo",
-    header: "Sl No",
-    meta: { type: "number" },
-    sortFn: "alphanumeric",
-    size: 70,
-    minSize: 70,
-    cell: plainTextCell,
-  },
-  { accessorKey: "date", header: "Date", meta: { type: "date" }, sortFn: "datetime", minSize: 130, cell: shortDateCell },
-  {
-    accessorKey: "salesCashDate",
-    header: "Sales Cash Of",
-    meta: { type: "text" },
-    sortFn: "alphanumeric",
-    minSize: 130,
-    cell: SalesCashDatesCell,
-  },
-  // The table engine chooses the description's sorting itself.
-  { accessorKey: "description", header: "Description", meta: { type: "text" }, minSize: 250, cell: plainTextCell },
-  {
-    accessorKey: "amount",
-    header: "AMOUNT",
-    meta: { type: "number", format: "decimal-separator" },
-    sortFn: "basic",
-    minSize: 120,
-    cell: ({ value }: Cell) => (
-      <div className="text-right tabular-nums">
-        {formatAmount(typeof value === "number" && Number.isFinite(value) ? value : 0)}
-      </div>
-    ),
-  },
-  {
-    accessorKey: "narration",
-    header: "Narration",
-    meta: { type: "text" },
-    sortFn: "alphanumeric",
-    minSize: 300,
-    cell: ({ value }: Cell) => <NarrationCell text={typeof value === "string" ? value : ""} />,
-  },
+  { ...depositColumn("slNo", "Sl No", { type: "number" }, "alphanumeric", 70, plainTextCell), size: 70 },
+  depositColumn("date", "Date", { type: "date" }, "datetime", 130, shortDateCell),
+  depositColumn("salesCashDate", "Sales Cash Of", { type: "text" }, "alphanumeric", 130, SalesCashDatesCell),
+  depositColumn("description", "Description", { type: "text" }, undefined, 250, plainTextCell),
+  depositColumn("amount", "AMOUNT", { type: "number", format: "decimal-separator" }, "basic", 120, AmountCell),
+  depositColumn("narration", "Narration", { type: "text" }, "alphanumeric", 300, StoredNarrationCell),
 ];

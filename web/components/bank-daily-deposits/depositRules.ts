@@ -36,13 +36,11 @@ const MS_PER_DAY = 24 * 60 * 60 * 1000;
 /** A deposit as the page holds it (a table record keyed by its id). */
 export type DepositRow = BankDailyDeposit & { [key: string]: unknown };
 
-const CANONICAL_INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
-
+/** The ISO date-time text of a stored date or time stamp; null when missing or unreadable. */
 function isoInstant(value: unknown): string | null {
-  if (value === null || value === undefined || value === "") return null;
-  if (typeof value === "string" && CANONICAL_INSTANT.test(value)) return value;
-  const date = new Date(value as string | number);
-  return Number.isNaN(date.getTime()) ? null : date.toISOString();
+  if ((typeof value !== "string" && typeof value !== "number") || value === "") return null;
+  const time = new Date(value).getTime();
+  return Number.isNaN(time) ? null : new Date(time).toISOString();
 }
 
 function textOf(value: unknown): string {
