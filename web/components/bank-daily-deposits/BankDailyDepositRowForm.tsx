@@ -27,7 +27,8 @@ import {
   cleanDepositAmountInput,
   depositFormValues,
   isDepositFieldEmpty,
-  liveDepositNarration,
+  isZeroAmount,
+  withLiveNarration,
   readMaxSalesCashDays,
   validateDepositForm,
   type DepositFormValues,
@@ -82,6 +83,8 @@ function descriptionCell(cell: CustomCellApi) {
 
 /** How the records row form adds and edits a daily deposit, with the sales-cash limit and the dates' format in force. */
 export function bankDailyDepositFormConfig(options: {
+  /** The form is the add row. */
+  isNew: boolean;
   maxSalesCashDays: number;
   salesCashFormat: string;
   clock?: DepositFormClock;
@@ -105,7 +108,9 @@ export function bankDailyDepositFormConfig(options: {
             value={textValue(cell.value)}
             onChange={cell.setValue}
             onFocus={selectOnFocus}
-            onBlur={cell.leave}
+            // A new row is saved with the values as left. An edited row is left once the focus has
+            // moved on, so that the form sees whether it went outside the row.
+            onBlur={() => (options.isNew ? cell.leave() : setTimeout(cell.leave, 0))}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
                 event.preventDefault();
@@ -132,7 +137,7 @@ export function bankDailyDepositFormConfig(options: {
         maxSalesCashDays: options.maxSalesCashDays,
       }),
     isFieldEmpty: (field, values) => isDepositFieldEmpty(field, values),
-    narration: (values) => liveDepositNarration(values, null),
+    narration: (values) => withLiveNarration(values).narration,
     buildRequest: (values, year, narration) => {
       const request = buildDepositRequest(values, year, narration);
       logger.debug("Data to save:", request);
@@ -141,7 +146,13 @@ export function bankDailyDepositFormConfig(options: {
     create: (request) => createBankDailyDeposit(request) as Promise<unknown> as Promise<DepositRow>,
     update: (id, patch) => updateBankDailyDeposit(id, patch) as Promise<unknown> as Promise<DepositRow>,
     requiredDocuments: { paymentTypeField: "paymentType" },
-    log: { created: "Created bank daily deposit", updated: "Updated bank daily deposit" },
+    onFieldChange: (values) => withLiveNarration(values),
+    // The amount's Escape first puts it back to 0; at 0 it cancels.
+    escapeField: (values, field) => (field === "amount" && !isZeroAmount(values.amount) ? { ...values, amount: 0 } : null),
+    snapshotOnSerialNumber: false,
+    saveNewRowOnLeave: true,
+    updateAfterCreate: true,
+    emptyPatchEvent: false,
   };
 }
 
@@ -185,9 +196,10 @@ export function BankDailyDepositRowForm(props: RowFormProps<DepositRow>) {
   const { rows, year } = useRecordsPageContext();
   const settings = useDepositFormSettings();
   const format = salesCashFormat(props.columnTypes.salesCashDate);
+  const isNew = !props.initialData;
   const config = useMemo(
-    () => bankDailyDepositFormConfig({ maxSalesCashDays: settings.maxSalesCashDays, salesCashFormat: format }),
-    [settings.maxSalesCashDays, format],
+    () => bankDailyDepositFormConfig({ isNew, maxSalesCashDays: settings.maxSalesCashDays, salesCashFormat: format }),
+    [isNew, settings.maxSalesCashDays, format],
   );
   return (
     <RecordRowForm

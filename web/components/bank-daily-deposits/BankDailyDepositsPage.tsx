@@ -27,7 +27,14 @@ const DEPOSITS_PAGE: RecordsPageKind<DepositRow> = {
     deleted: "Bank daily deposit deleted successfully",
     batchDeleted: (count) => `${count} deposits deleted successfully`,
     deleteFailed: "Error deleting bank daily deposit:",
+    updateFailed: "Failed to update deposit:",
+    batchDeleteFailed: "Error batch deleting deposits:",
+    loadFailed: "Failed to load bank daily deposits:",
   },
+  loadRequiredFields: false,
+  logChanges: false,
+  serverFirstDelete: true,
+  passOnCellEditFailure: true,
 };
 
 /** The fields whose change reaches the table; a change of any other field alone waits for one of these. */

@@ -10,7 +10,7 @@ import {
   depositFormValues,
   isDepositFieldEmpty,
   isZeroAmount,
-  liveDepositNarration,
+  withLiveNarration,
   normalizeDeposit,
   readMaxSalesCashDays,
   salesCashSpanIssue,
@@ -64,6 +64,7 @@ describe("form values", () => {
       amount: 0,
       description: "",
       narration: "",
+      narrationBuilt: false,
       documents: [],
       paymentType: "CASH",
       bank: "",
@@ -110,30 +111,35 @@ describe("form values", () => {
 
 describe("narration", () => {
   it.each([
-    ["without an amount", form({ date: "2025-03-10" }), null, NARRATION_PLACEHOLDER],
-    ["with date and amount", form({ date: "2025-03-10", amount: "1234.5" }), null, "DEPOSITED ON 10/03/25 AED 1,234.50"],
+    ["without an amount", form({ date: "2025-03-10" }), NARRATION_PLACEHOLDER],
+    ["with date and amount", form({ date: "2025-03-10", amount: "1234.5" }), "DEPOSITED ON 10/03/25 AED 1,234.50"],
     [
       "with every part",
       form({ date: "2025-03-10", amount: 10, salesCashDate: "2025-03-08,2025-03-09", description: "Shop", type: "CASH" }),
-      null,
       "CASH SALES CASH DT: 2025-03-08,2025-03-09 (Shop) DEPOSITED ON 10/03/25 AED 10.00",
     ],
-    ["while the date is half typed", form({ date: "10/03", amount: 10 }), null, NARRATION_PLACEHOLDER],
+    ["while the date is half typed", form({ date: "10/03", amount: 10 }), NARRATION_PLACEHOLDER],
     [
-      "its own last text follows the amount",
-      form({ date: "2025-03-10", amount: "50", narration: "DEPOSITED ON 10/03/25 AED 5.00" }),
-      "DEPOSITED ON 10/03/25 AED 5.00",
+      "its own text follows the amount typed on",
+      form({ date: "2025-03-10", amount: "50", narration: "DEPOSITED ON 10/03/25 AED 5.00", narrationBuilt: true }),
       "DEPOSITED ON 10/03/25 AED 50.00",
     ],
-    ["a stored narration stays", form({ date: "2025-03-10", amount: 50, narration: "Kept as stored" }), null, "Kept as stored"],
     [
-      "a stored narration stays after the form built another",
-      form({ date: "2025-03-10", amount: 50, narration: "Kept as stored" }),
-      "DEPOSITED ON 10/03/25 AED 5.00",
-      "Kept as stored",
+      "a stored placeholder is replaced",
+      form({ date: "2025-03-10", amount: 50, narration: NARRATION_PLACEHOLDER }),
+      "DEPOSITED ON 10/03/25 AED 50.00",
     ],
-  ])("%s", (_name, values, lastBuilt, narration) => {
-    expect(liveDepositNarration(values, lastBuilt)).toBe(narration);
+    ["a stored narration stays", form({ date: "2025-03-10", amount: 50, narration: "Kept as stored" }), "Kept as stored"],
+  ])("%s", (_name, values, narration) => {
+    expect(withLiveNarration(values).narration).toBe(narration);
+  });
+
+  it("marks a narration it built, and gives back the same values when nothing changes", () => {
+    const built = withLiveNarration(form({ date: "2025-03-10", amount: 5 }));
+    expect(built.narrationBuilt).toBe(true);
+    expect(withLiveNarration(built)).toBe(built);
+    const stored = form({ narration: "Kept as stored" });
+    expect(withLiveNarration(stored)).toBe(stored);
   });
 });
 
@@ -300,6 +306,7 @@ describe("settings and marks", () => {
     ["narration", { narration: "" }, false],
     ["slNo", { slNo: "" }, false],
     ["type", { type: "" }, false],
+    ["narrationBuilt", { narrationBuilt: false }, false],
     ["documents", { documents: [] }, false],
   ])("%s of %j is marked empty: %s", (field, changes, empty) => {
     expect(isDepositFieldEmpty(field, form(changes))).toBe(empty);

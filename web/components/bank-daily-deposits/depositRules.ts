@@ -82,6 +82,8 @@ export interface DepositFormValues {
   amount: number | string;
   description: string;
   narration: string;
+  /** The narration shown is the one the form built from the values (it follows them). */
+  narrationBuilt: boolean;
   documents: DocumentList;
   /** Carried for the document rules and the narration; never sent. */
   paymentType: string;
@@ -118,6 +120,7 @@ export function depositFormValues(
       amount: 0,
       description: "",
       narration: "",
+      narrationBuilt: false,
       documents: [],
       paymentType: DEFAULT_DEPOSIT_PAYMENT_TYPE,
       bank: "",
@@ -133,6 +136,7 @@ export function depositFormValues(
     amount,
     description: textOf(row.description),
     narration: textOf(row.narration),
+    narrationBuilt: false,
     documents: Array.isArray(row.documents) ? row.documents : [],
     paymentType: textOf(row.paymentType) || DEFAULT_DEPOSIT_PAYMENT_TYPE,
     bank: textOf(row.bank),
@@ -176,16 +180,17 @@ export function builtDepositNarration(values: DepositFormValues): string {
 }
 
 /**
- * The narration the form shows after a change: a narration the row came with
- * (or one that is neither empty nor the placeholder nor the form's own last
- * built text) is kept; otherwise the narration built from the values now. So
- * the narration follows the amount and dates while they are typed, and a
- * stored narration is never rebuilt.
+ * The values after a change with the narration kept live: a narration the row
+ * came with (neither empty nor the placeholder) is never rebuilt; otherwise,
+ * and for as long as the narration is the one the form built, it is built
+ * again from the values now. So it follows the amount and the dates while
+ * they are typed, and never keeps a half-typed amount.
  */
-export function liveDepositNarration(values: DepositFormValues, lastBuilt: string | null): string {
+export function withLiveNarration(values: DepositFormValues): DepositFormValues {
   const own = values.narration.trim();
-  const ours = own === "" || own === NARRATION_PLACEHOLDER || (lastBuilt !== null && values.narration === lastBuilt);
-  return ours ? builtDepositNarration(values) : values.narration;
+  if (!values.narrationBuilt && own !== "" && own !== NARRATION_PLACEHOLDER) return values;
+  const narration = builtDepositNarration(values);
+  return narration === values.narration && values.narrationBuilt ? values : { ...values, narration, narrationBuilt: true };
 }
 
 // ---- request ----------------------------------------------------------------------
@@ -286,7 +291,7 @@ export function validateDepositForm(values: DepositFormValues, context: DepositV
 }
 
 /** Fields without the "Field is empty" mark: read-only cells and the form-only values. */
-const NO_EMPTY_MARK: ReadonlySet<string> = new Set(["slNo", "narration", "documents", ...FORM_ONLY_FIELDS]);
+const NO_EMPTY_MARK: ReadonlySet<string> = new Set(["slNo", "narration", "narrationBuilt", "documents", ...FORM_ONLY_FIELDS]);
 
 /** Whether a field of an edited deposit shows "Field is empty": every empty field, and an amount of 0. */
 export function isDepositFieldEmpty(field: string, values: DepositFormValues): boolean {
