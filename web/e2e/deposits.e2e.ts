@@ -255,18 +255,18 @@ describe("editing, deleting and searching", () => {
     expect(stored().map((record) => record.id)).toEqual([kept.id]);
   });
 
-  it("deletes the selected rows in one batch", async () => {
+  it("deletes the selected rows in one batch, chosen and confirmed from the keyboard", async () => {
     const first = await deposit({ amount: 1 });
     const second = await deposit({ amount: 2 });
     const third = await deposit({ amount: 3 });
     const { page, sent } = await depositsWindow();
-    await cell(row(page, first.id), "select").getByRole("checkbox").click();
-    await cell(row(page, third.id), "select").getByRole("checkbox").click();
-    await page.getByRole("button", { name: "Delete Selected" }).click();
+    // From the keyboard: the boxes ticked with Space, the bar's button and the question's answer with Enter.
+    for (const id of [first.id, third.id]) await cell(row(page, id), "select").getByRole("checkbox").press("Space");
+    await page.getByRole("button", { name: "Delete Selected" }).press("Enter");
     await page
       .getByRole("alertdialog")
       .getByRole("button", { name: /^Delete/ })
-      .click();
+      .press("Enter");
     await toast(page, "2 deposits deleted successfully").waitFor();
     expect(sent("delete_bank_daily_deposits_batch").map((params) => params.ids)).toEqual([
       expect.arrayContaining([first.id, third.id]),

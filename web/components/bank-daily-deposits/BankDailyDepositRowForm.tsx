@@ -11,9 +11,9 @@ import {
 } from "@/lib/api";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import type { ColumnMeta, DocumentConfig, PageConfig } from "@/lib/types";
-import { FieldMemoryInput } from "@/components/records/editing/FieldMemoryInput";
 import { selectOnFocus } from "@/components/records/editing/inputFocusUtils";
-import { RecordRowForm, listFieldProps, type CustomCellApi, type RowFormConfig } from "@/components/records/form/RecordRowForm";
+import { rememberedField } from "@/components/records/form/fieldKinds";
+import { RecordRowForm, type CustomCellApi, type RowFormConfig } from "@/components/records/form/RecordRowForm";
 import { textValue } from "@/components/records/form/rowFormConfig";
 import { useRecordsPageContext } from "@/components/records/page/RecordsPageContext";
 import type { RowFormProps } from "@/components/records/table/types";
@@ -67,20 +67,6 @@ function slNoCell(cell: CustomCellApi) {
   );
 }
 
-/** The description, offering the descriptions used before on this table. */
-function descriptionCell(cell: CustomCellApi) {
-  const props = listFieldProps(cell);
-  return (
-    <FieldMemoryInput
-      {...props}
-      tableId={DEPOSITS_TABLE_ID}
-      columnId="description"
-      variant="popover"
-      placeholder="Description..."
-    />
-  );
-}
-
 /** How the records row form adds and edits a daily deposit, with the sales-cash limit and the dates' format in force. */
 export function bankDailyDepositFormConfig(options: {
   /** The form is the add row. */
@@ -125,7 +111,7 @@ export function bankDailyDepositFormConfig(options: {
           />
         ),
       },
-      description: { kind: "custom", render: descriptionCell },
+      description: rememberedField({ tableId: DEPOSITS_TABLE_ID, columnId: "description", placeholder: "Description..." }),
     },
     delayedSaveFields: ["description"],
     uniqueFields: [],

@@ -1,9 +1,7 @@
 "use client";
 
 import { DEFAULT_DATE_FORMAT, parseDateFormat } from "@/lib/dateFormatUtils";
-import { formatAmount } from "@/lib/formatUtils";
-import { NarrationCell } from "@/components/records/cells/NarrationCell";
-import { plainTextCell, shortDateCell } from "@/components/records/cells/textCells";
+import { amountColumn, dateColumn, narrationColumn, serialColumn, textColumn } from "@/components/records/cells/columnKinds";
 import type { CellRenderContext, RecordColumn } from "@/components/records/table/types";
 import type { DepositRow } from "./depositRules";
 import { salesCashDateList, salesCashDisplayText } from "./salesCashDates";
@@ -28,35 +26,21 @@ function SalesCashDatesCell({ value }: Cell) {
   );
 }
 
-/** A right-aligned amount in the "en-AE" format with two decimals (0.00 for none). */
-function AmountCell({ value }: Cell) {
-  const amount = typeof value === "number" && Number.isFinite(value) ? value : 0;
-  return <div className="text-right tabular-nums">{formatAmount(amount)}</div>;
-}
-
 /** The stored narration, as saved; the deposits table does not build one. */
-const StoredNarrationCell = ({ value }: Cell) => <NarrationCell text={typeof value === "string" ? value : ""} />;
+const storedNarration = (record: DepositRow) => (typeof record.narration === "string" ? record.narration : "");
 
-type ColumnType = NonNullable<RecordColumn["meta"]>;
-
-/** One column: its key, header, type, sort function (none: the engine's own) and minimum width. */
-function depositColumn(
-  accessorKey: string,
-  header: string,
-  meta: ColumnType,
-  sortFn: RecordColumn["sortFn"],
-  minSize: number,
-  cell: RecordColumn<DepositRow>["cell"],
-): RecordColumn<DepositRow> {
-  return { accessorKey, header, meta, ...(sortFn ? { sortFn } : {}), minSize, cell };
+/** The description: the table engine chooses its sorting itself. */
+function descriptionColumn(): RecordColumn<DepositRow> {
+  const { sortFn: _engineChooses, ...column } = textColumn<DepositRow>("description", "Description", 250);
+  return column;
 }
 
 /** The data columns of the daily deposits table, in display order. */
 export const bankDailyDepositColumns: RecordColumn<DepositRow>[] = [
-  { ...depositColumn("slNo", "Sl No", { type: "number" }, "alphanumeric", 70, plainTextCell), size: 70 },
-  depositColumn("date", "Date", { type: "date" }, "datetime", 130, shortDateCell),
-  depositColumn("salesCashDate", "Sales Cash Of", { type: "text" }, "alphanumeric", 130, SalesCashDatesCell),
-  depositColumn("description", "Description", { type: "text" }, undefined, 250, plainTextCell),
-  depositColumn("amount", "AMOUNT", { type: "number", format: "decimal-separator" }, "basic", 120, AmountCell),
-  depositColumn("narration", "Narration", { type: "text" }, "alphanumeric", 300, StoredNarrationCell),
+  { ...serialColumn<DepositRow>(), header: "Sl No" },
+  dateColumn<DepositRow>("date", "Date", 130),
+  { ...textColumn<DepositRow>("salesCashDate", "Sales Cash Of", 130), cell: SalesCashDatesCell },
+  descriptionColumn(),
+  amountColumn<DepositRow>(),
+  { ...narrationColumn<DepositRow>(storedNarration), header: "Narration" },
 ];

@@ -6,9 +6,9 @@
 import { calendarDateToWire, DEFAULT_DATE_FORMAT, isValidIsoDate } from "@/lib/dateFormatUtils";
 import type { BankDailyDeposit, DocumentList } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
-import { parseAmountText } from "@/components/records/rules/amountText";
 import { NARRATION_PLACEHOLDER, buildDepositNarration } from "@/components/records/rules/narrationBuilders";
 import { dateIssue, workingYearIssue } from "@/components/records/rules/recordValidation";
+import { firstIssues, formAmount, formDateOf, textOf, withIsoDates } from "@/components/records/rules/recordFields";
 import { salesCashDateList } from "./salesCashDates";
 
 export const DEPOSIT_ENTITY_TYPE = "BANK_DEPOSIT";
@@ -36,17 +36,6 @@ const MS_PER_DAY = 24 * 60 * 60 * 1000;
 /** A deposit as the page holds it (a table record keyed by its id). */
 export type DepositRow = BankDailyDeposit & { [key: string]: unknown };
 
-/** The ISO date-time text of a stored date or time stamp; null when missing or unreadable. */
-function isoInstant(value: unknown): string | null {
-  if ((typeof value !== "string" && typeof value !== "number") || value === "") return null;
-  const time = new Date(value).getTime();
-  return Number.isNaN(time) ? null : new Date(time).toISOString();
-}
-
-function textOf(value: unknown): string {
-  return value === null || value === undefined ? "" : String(value);
-}
-
 /**
  * A received deposit as the table shows it: the amount a number (0 when
  * missing or unreadable); the date and the time stamps ISO texts; the
@@ -55,15 +44,11 @@ function textOf(value: unknown): string {
  * date the record does not hold.
  */
 export function normalizeDeposit(raw: Record<string, unknown>): DepositRow {
-  const row: Record<string, unknown> = { ...raw };
+  const row = withIsoDates(raw, ["date"]);
   const amount = typeof raw.amount === "number" ? raw.amount : Number(raw.amount ?? Number.NaN);
   row.amount = Number.isFinite(amount) ? amount : 0;
-  row.date = isoInstant(raw.date);
   const sales = textOf(raw.salesCashDate);
   row.salesCashDate = sales.trim() === "" ? null : sales;
-  for (const field of ["createdAt", "updatedAt"]) {
-    if (field in raw) row[field] = isoInstant(raw[field]);
-  }
   return row as DepositRow;
 }
 
@@ -98,12 +83,6 @@ export const FORM_ONLY_FIELDS = ["paymentType", "bank", "type"] as const;
 /** The "yyyy-MM-dd" calendar day in UTC of an instant. */
 export function utcDay(now: Date): string {
   return now.toISOString().slice(0, 10);
-}
-
-/** The "yyyy-MM-dd" calendar day in UTC of a stored date; empty when missing or unreadable. */
-export function formDateOf(value: unknown): string {
-  const instant = isoInstant(value);
-  return instant === null ? "" : instant.slice(0, 10);
 }
 
 /** The form of a new deposit (no row: a fresh id, today's date) or of an existing one. */
@@ -142,12 +121,6 @@ export function depositFormValues(
     bank: textOf(row.bank),
     type: textOf(row.type),
   };
-}
-
-/** The amount a form value reads as: a number, or null for a text that is not one. */
-export function formAmount(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  return parseAmountText(textOf(value));
 }
 
 /**
@@ -268,10 +241,7 @@ export function salesCashSpanIssue(
 
 /** The first issue of each field: the date, the sales-cash dates and their span, the amount. */
 export function validateDepositForm(values: DepositFormValues, context: DepositValidationContext): FieldErrors {
-  const errors: FieldErrors = {};
-  const add = (field: string, message: string | null) => {
-    if (message !== null && !(field in errors)) errors[field] = message;
-  };
+  const { errors, add } = firstIssues();
   const dateFormat = context.dateFormats?.date ?? DEFAULT_DATE_FORMAT;
   const salesFormat = context.dateFormats?.salesCashDate ?? DEFAULT_DATE_FORMAT;
 

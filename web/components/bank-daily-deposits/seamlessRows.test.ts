@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { seamlessRows, withoutRow, type SeamlessRow } from "./seamlessRows";
+import { seamlessRows, type SeamlessRow } from "./seamlessRows";
 
 const COMPARE = ["amount", "description", "date", "salesCashDate", "type", "documents"];
 
@@ -67,17 +67,10 @@ describe("seamless rows", () => {
     expect(seamlessRows(shown, [{ ...row("7"), id: 7 }], COMPARE)).toBe(shown);
   });
 
-  it("shows a row removed from the shown list again when the page still holds it", () => {
+  it("shows a row again that the shown list lost while the page still holds it", () => {
     const page = [row("a"), row("b")];
-    const shown = withoutRow(page, "b");
-    expect(shown.map((item) => item.id)).toEqual(["a"]);
-    // Another change reaches the page before the server's delete of b.
+    const shown = [page[0]];
     const next = [row("a", { amount: 5 }), page[1]];
     expect(seamlessRows(shown, next, COMPARE).map((item) => item.id)).toEqual(["a", "b"]);
-  });
-
-  it("removing an id that is not shown keeps the list", () => {
-    const shown = [row("a")];
-    expect(withoutRow(shown, "zz")).toBe(shown);
   });
 });

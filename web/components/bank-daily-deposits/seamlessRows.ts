@@ -33,9 +33,3 @@ export function seamlessRows<T extends SeamlessRow>(
   const nextIds = new Set(next.map(keyOf));
   return shown.some((row) => !nextIds.has(keyOf(row))) ? built : shown;
 }
-
-/** The shown list without the row of `id`; the same list when it has none. */
-export function withoutRow<T extends SeamlessRow>(shown: readonly T[], id: string): readonly T[] {
-  const index = shown.findIndex((row) => keyOf(row) === id);
-  return index < 0 ? shown : [...shown.slice(0, index), ...shown.slice(index + 1)];
-}
