@@ -239,6 +239,26 @@ describe("editing, deleting and searching", () => {
     expect(stored()[0]).toMatchObject({ description: "Till two", narration: "As stored", amount: 100 });
   });
 
+  it("keeps an edited row open while sales dates are chosen in its calendar, then saves them", async () => {
+    const kept = await deposit({ salesCashDate: `${YEAR}-03-09`, amount: 100, description: "Till", narration: "As stored" });
+    const { page, sent } = await depositsWindow();
+    await cell(row(page, kept.id), "salesCashDate").click();
+    const form = editRow(page);
+    await cell(form, "salesCashDate").hover();
+    await cell(form, "salesCashDate").getByRole("button", { name: "Open calendar" }).click();
+    await page.getByRole("grid").waitFor();
+    await page.getByRole("button", { name: new RegExp(`March 7th, ${YEAR}`) }).click();
+    expect(await field(form, "salesCashDate").inputValue()).toBe(`07/03/${TWO_DIGIT_YEAR}, 09/03/${TWO_DIGIT_YEAR}`);
+    await page.keyboard.press("Escape");
+    await page.getByRole("grid").waitFor({ state: "detached" });
+    expect(await form.count()).toBe(1);
+    await field(form, "salesCashDate").press("Enter");
+    await toast(page, "Saved").waitFor();
+    expect(sent("update_bank_daily_deposit").map(({ request }) => request)).toEqual([
+      { salesCashDate: `${YEAR}-03-07,${YEAR}-03-09` },
+    ]);
+  });
+
   it("deletes one row after the confirming click, once the server has deleted it", async () => {
     const kept = await deposit({ amount: 1 });
     const gone = await deposit({ amount: 2 });

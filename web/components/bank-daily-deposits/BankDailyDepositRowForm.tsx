@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type FocusEvent } from "react";
 import {
   createBankDailyDeposit,
   getAppSetting,
@@ -67,6 +67,21 @@ function slNoCell(cell: CustomCellApi) {
   );
 }
 
+/**
+ * Leaving the sales-cash dates: at once with the values as left, except in an
+ * edited row whose focus moves on to another of its fields; that is left once
+ * the focus has settled there, so the form sees it stayed in the row and saves
+ * without closing.
+ */
+function leaveSalesCashDates(cell: CustomCellApi, isNew: boolean) {
+  return (event: FocusEvent<HTMLInputElement>) => {
+    const next = event.relatedTarget;
+    const staysInRow = next instanceof Node && Boolean(event.currentTarget.closest("tr")?.contains(next));
+    if (staysInRow && !isNew) setTimeout(cell.leave, 0);
+    else cell.leave();
+  };
+}
+
 /** How the records row form adds and edits a daily deposit, with the sales-cash limit and the dates' format in force. */
 export function bankDailyDepositFormConfig(options: {
   /** The form is the add row. */
@@ -94,9 +109,7 @@ export function bankDailyDepositFormConfig(options: {
             value={textValue(cell.value)}
             onChange={cell.setValue}
             onFocus={selectOnFocus}
-            // A new row is saved with the values as left. An edited row is left once the focus has
-            // moved on, so that the form sees whether it went outside the row.
-            onBlur={() => (options.isNew ? cell.leave() : setTimeout(cell.leave, 0))}
+            onBlur={leaveSalesCashDates(cell, options.isNew)}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
                 event.preventDefault();

@@ -12,6 +12,7 @@ afterEach(() => vi.useRealTimers());
 
 function setup(initial = "", format?: string) {
   const changes: string[] = [];
+  const left: (string | null)[] = [];
   let setOutside: (value: string) => void = () => undefined;
   function Host() {
     const [value, setValue] = useState(initial);
@@ -25,14 +26,20 @@ function setup(initial = "", format?: string) {
           changes.push(next);
           setValue(next);
         }}
+        onBlur={(event) => left.push(event.relatedTarget instanceof HTMLElement ? event.relatedTarget.id : null)}
       />
     );
   }
-  render(<Host />);
-  const input = screen.getByRole("textbox") as HTMLInputElement;
+  render(
+    <>
+      <Host />
+      <input id="next-field" />
+    </>,
+  );
+  const input = screen.getByRole("textbox", { name: "salesCashDate" }) as HTMLInputElement;
   const type = (text: string, caret = text.length) =>
     fireEvent.change(input, { target: { value: text, selectionStart: caret, selectionEnd: caret } });
-  return { input, type, changes, setOutside: (value: string) => act(() => setOutside(value)) };
+  return { input, type, changes, left, setOutside: (value: string) => act(() => setOutside(value)) };
 }
 
 describe("SalesCashDatesInput", () => {
@@ -94,5 +101,16 @@ describe("SalesCashDatesInput", () => {
     expect(changes.at(-1)).toBe("2025-03-02,2025-03-05");
     expect(input.value).toBe("02/03/25, 05/03/25");
     expect(input).not.toHaveAttribute("aria-invalid");
+  });
+
+  it("is left when the focus goes elsewhere, not when it goes to its own clear or calendar button", () => {
+    const { input, left } = setup("2025-03-01");
+    for (const name of ["Clear sales cash dates", "Open calendar"]) {
+      fireEvent.blur(input, { relatedTarget: screen.getByRole("button", { name }) });
+    }
+    expect(left).toEqual([]);
+    fireEvent.blur(input, { relatedTarget: document.getElementById("next-field") });
+    fireEvent.blur(input, { relatedTarget: null });
+    expect(left).toEqual(["next-field", null]);
   });
 });

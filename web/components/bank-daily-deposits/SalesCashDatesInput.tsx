@@ -21,6 +21,7 @@ export interface SalesCashDatesInputProps {
   onChange(value: string): void;
   /** The display format of each date (default "dd/MM/yy"). */
   format?: string;
+  /** The focus left the field (its own clear and calendar buttons are part of it). */
   onBlur?(event: FocusEvent<HTMLInputElement>): void;
   onKeyDown?(event: KeyboardEvent<HTMLInputElement>): void;
   onFocus?(event: FocusEvent<HTMLInputElement>): void;
@@ -53,6 +54,7 @@ export function SalesCashDatesInput({
     if (value !== seen.sent || seen.parsed !== parsed) setShown({ text: salesCashDisplayText(value, parsed), invalid: false });
   }
   const inputRef = useRef<HTMLInputElement>(null);
+  const rootRef = useRef<HTMLDivElement>(null);
   const pendingCaret = useRef<number | null>(null);
   useLayoutEffect(() => {
     const caret = pendingCaret.current;
@@ -87,7 +89,7 @@ export function SalesCashDatesInput({
   const marked = shown.invalid || Boolean(error);
 
   return (
-    <div className={mergeClassNames("group relative w-full", className)}>
+    <div ref={rootRef} className={mergeClassNames("group relative w-full", className)}>
       <input
         ref={inputRef}
         name={name}
@@ -100,7 +102,11 @@ export function SalesCashDatesInput({
         placeholder={salesCashPlaceholder(format)}
         aria-invalid={marked || undefined}
         onChange={handleChange}
-        onBlur={onBlur}
+        onBlur={(event) => {
+          const next = event.relatedTarget;
+          if (next instanceof Node && rootRef.current?.contains(next)) return;
+          onBlur?.(event);
+        }}
         onFocus={onFocus}
         onKeyDown={onKeyDown}
         className={mergeClassNames(
