@@ -4,68 +4,42 @@
 // limit, and a quick double save that makes one record.
 
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
-import { ADMIN, TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, toast } from "./paymentsPage.ts";
+import { beforeEach, describe, expect, it } from "vitest";
+import {
+  TWO_DIGIT_YEAR,
+  YEAR,
+  addRow,
+  cell,
+  deleteByMenu,
+  deleteSelected,
+  editRow,
+  field,
+  row,
+  setUpRecordsPage,
+  toast,
+  type RecordsPageUnderTest,
+} from "./paymentsPage.ts";
 
-const ROUTE = "/bank-daily-deposits";
+const DEPOSITS_PAGE: RecordsPageUnderTest = {
+  route: "/bank-daily-deposits",
+  entityType: "BANK_DEPOSIT",
+  createCommand: "create_bank_daily_deposit",
+};
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
-let e2e: E2E;
-let other: TestClient;
-const opened: App[] = [];
+const { env, openPage, seed, stored } = setUpRecordsPage(DEPOSITS_PAGE);
 
-beforeAll(async () => {
-  e2e = await startE2E();
-  await e2e.server.hooks.createUser(ADMIN);
-  other = await TestClient.connectAuthed(e2e.server.wsUrl);
-  await other.call("login", { pin: ADMIN.pin });
-});
-afterAll(async () => {
-  other?.close();
-  await e2e?.close();
-});
 beforeEach(() => {
-  e2e.server.hooks.clearReplyRules();
-  e2e.server.store.data.records.BANK_DEPOSIT = [];
-  delete e2e.server.store.data.appSettings.maxSalesCashDateDays;
-});
-afterEach(async () => {
-  while (opened.length > 0) {
-    const app = opened.pop() as App;
-    expect(app.pageErrors).toEqual([]);
-    await app.close();
-  }
+  delete env.e2e.server.store.data.appSettings.maxSalesCashDateDays;
 });
 
-const stored = () => e2e.server.store.data.records.BANK_DEPOSIT ?? [];
-
-/** Deposits made by the other client (as another user of the system would). */
-const deposit = async (request: Record<string, unknown>) =>
-  (await other.call("create_bank_daily_deposit", {
-    request: { id: crypto.randomUUID(), year: YEAR, date: `${YEAR}-03-10`, ...request },
-  })) as Record<string, unknown>;
+/** A deposit made by another client, as another user of the system would. */
+const deposit = (request: Record<string, unknown>) => seed({ id: crypto.randomUUID(), date: `${YEAR}-03-10`, ...request });
 
 /** A signed-in window on the deposits page, with the requests of each command it sent. */
 async function depositsWindow() {
-  const app = await e2e.newApp();
-  opened.push(app);
-  const requests = new Map<string, Record<string, unknown>[]>();
-  app.page.on("websocket", (socket) =>
-    socket.on("framesent", ({ payload }) => {
-      const frame = /^\{/.test(String(payload)) ? JSON.parse(String(payload)) : null;
-      if (typeof frame?.command !== "string") return;
-      requests.set(frame.command, [...(requests.get(frame.command) ?? []), frame.params ?? {}]);
-    }),
-  );
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent(ROUTE)}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
-  await app.page.getByLabel("4-Digit PIN").press("Enter");
-  await app.page.getByRole("heading", { name: "Bank Daily Deposits" }).waitFor();
-  await app.page.getByRole("button", { name: "Add Record" }).waitFor();
-  return { page: app.page, sent: (command: string) => requests.get(command) ?? [] };
+  const window = await openPage();
+  return { page: window.page, sent: window.commands };
 }
 
 /** The add row opened from the keyboard: Add Record focused and pressed with Enter. */
@@ -159,7 +133,7 @@ describe("adding a deposit", () => {
 
 describe("the sales-cash limit", () => {
   it("refuses sales dates beyond the allowed days with the date and limit named, and accepts the last allowed day", async () => {
-    e2e.server.store.data.appSettings.maxSalesCashDateDays = "3";
+    env.e2e.server.store.data.appSettings.maxSalesCashDateDays = "3";
     const { page, sent } = await depositsWindow();
     const form = await openAddRow(page);
     await expect.poll(() => sent("get_app_setting").some((params) => params.key === "maxSalesCashDateDays")).toBe(true);
@@ -207,7 +181,7 @@ describe("a quick double save", () => {
     await field(form, "date").fill(`1003${TWO_DIGIT_YEAR}`);
     await field(form, "salesCashDate").fill(`0903${TWO_DIGIT_YEAR}`);
     await field(form, "amount").fill("100");
-    e2e.server.hooks.delayReplies(600, { commands: ["create_bank_daily_deposit"], times: 1 });
+    env.e2e.server.hooks.delayReplies(600, { commands: ["create_bank_daily_deposit"], times: 1 });
     await field(form, "amount").press("Enter");
     await field(form, "amount").fill("120");
     await field(form, "amount").press("Enter");
@@ -263,10 +237,8 @@ describe("editing, deleting and searching", () => {
     const kept = await deposit({ amount: 1 });
     const gone = await deposit({ amount: 2 });
     const { page } = await depositsWindow();
-    await cell(row(page, gone.id), "actions").getByRole("button", { name: "Row actions" }).click();
-    await page.getByRole("menuitem", { name: "Delete" }).click();
-    e2e.server.hooks.delayReplies(400, { commands: ["delete_bank_daily_deposit"], times: 1 });
-    await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
+    env.e2e.server.hooks.delayReplies(400, { commands: ["delete_bank_daily_deposit"], times: 1 });
+    await deleteByMenu(page, gone.id);
     // Until the server answers, the row stays.
     await page.getByRole("menuitem", { name: "Deleting..." }).waitFor();
     expect(await shownIds(page)).toContain(gone.id);
@@ -275,18 +247,12 @@ describe("editing, deleting and searching", () => {
     expect(stored().map((record) => record.id)).toEqual([kept.id]);
   });
 
-  it("deletes the selected rows in one batch, chosen and confirmed from the keyboard", async () => {
+  it("deletes the selected rows in one batch", async () => {
     const first = await deposit({ amount: 1 });
     const second = await deposit({ amount: 2 });
     const third = await deposit({ amount: 3 });
     const { page, sent } = await depositsWindow();
-    // From the keyboard: the boxes ticked with Space, the bar's button and the question's answer with Enter.
-    for (const id of [first.id, third.id]) await cell(row(page, id), "select").getByRole("checkbox").press("Space");
-    await page.getByRole("button", { name: "Delete Selected" }).press("Enter");
-    await page
-      .getByRole("alertdialog")
-      .getByRole("button", { name: /^Delete/ })
-      .press("Enter");
+    await deleteSelected(page, [first.id, third.id]);
     await toast(page, "2 deposits deleted successfully").waitFor();
     expect(sent("delete_bank_daily_deposits_batch").map((params) => params.ids)).toEqual([
       expect.arrayContaining([first.id, third.id]),
@@ -320,11 +286,11 @@ describe("another client's changes", () => {
     const made = await deposit({ salesCashDate: `${YEAR}-03-09`, amount: 10, description: "From elsewhere" });
     await expect.poll(() => cell(row(page, made.id), "description").textContent()).toBe("From elsewhere");
 
-    await other.call("update_bank_daily_deposit", { id: made.id, request: { amount: 15 } });
+    await env.seeder.call("update_bank_daily_deposit", { id: made.id, request: { amount: 15 } });
     await expect.poll(() => cell(row(page, made.id), "amount").textContent()).toBe("15.00");
     expect(await shownIds(page)).toEqual([made.id]);
 
-    await other.call("delete_bank_daily_deposit", { id: made.id });
+    await env.seeder.call("delete_bank_daily_deposit", { id: made.id });
     await row(page, made.id).waitFor({ state: "detached" });
     expect(await shownIds(page)).toEqual([]);
   });
