@@ -1,5 +1,7 @@
+import { renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { seamlessRows, type SeamlessRow } from "./seamlessRows";
+import { useSeamlessTableData } from "./useSeamlessTableData";
 
 const COMPARE = ["amount", "description", "date", "salesCashDate", "type", "documents"];
 
@@ -72,5 +74,21 @@ describe("seamless rows", () => {
     const shown = [page[0]];
     const next = [row("a", { amount: 5 }), page[1]];
     expect(seamlessRows(shown, next, COMPARE).map((item) => item.id)).toEqual(["a", "b"]);
+  });
+});
+
+describe("useSeamlessTableData", () => {
+  it("keeps the shown list across renders of equal rows and follows a changed one", () => {
+    const first = [row("a"), row("b")];
+    const { result, rerender } = renderHook(({ rows }) => useSeamlessTableData(rows, { compareFields: COMPARE }), {
+      initialProps: { rows: first },
+    });
+    expect(result.current).toBe(first);
+    rerender({ rows: [row("a"), row("b", { narration: "elsewhere" })] });
+    expect(result.current).toBe(first);
+    const changed = row("b", { amount: 7 });
+    rerender({ rows: [row("a"), changed] });
+    expect(result.current).toEqual([first[0], changed]);
+    expect(result.current[0]).toBe(first[0]);
   });
 });
