@@ -1,7 +1,16 @@
 "use client";
 
 import { CalendarIcon, XIcon } from "lucide-react";
-import { useLayoutEffect, useMemo, useRef, useState, type ChangeEvent, type FocusEvent, type KeyboardEvent } from "react";
+import {
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type ComponentProps,
+  type FocusEvent,
+  type KeyboardEvent,
+} from "react";
 import { Calendar } from "@/components/ui/calendar";
 import { INVALID_FIELD } from "@/components/ui/input";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
@@ -115,20 +124,26 @@ export function SalesCashDatesInput({
         )}
       />
       <div className="absolute top-1/2 right-1 z-[1] flex -translate-y-1/2 items-center gap-0.5 bg-background opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-state=open]]:opacity-100">
-        <button
-          type="button"
-          tabIndex={-1}
-          aria-label="Clear sales cash dates"
-          // The focus stays in the field.
-          onMouseDown={(event) => event.preventDefault()}
-          onClick={clear}
-          className="flex size-5 items-center justify-center rounded text-muted-foreground hover:bg-accent"
-        >
+        {/* The focus stays in the field. */}
+        <FieldButton label="Clear sales cash dates" onMouseDown={(event) => event.preventDefault()} onClick={clear}>
           <XIcon className="size-3" />
-        </button>
+        </FieldButton>
         <SalesCashCalendar value={value} onPick={pick} returnFocus={() => inputRef.current?.focus()} />
       </div>
     </div>
+  );
+}
+
+/** A small button inside the field, passed over by Tab. */
+function FieldButton({ label, ...props }: { label: string } & ComponentProps<"button">) {
+  return (
+    <button
+      {...props}
+      type="button"
+      tabIndex={-1}
+      aria-label={label}
+      className="flex size-5 items-center justify-center rounded text-muted-foreground hover:bg-accent"
+    />
   );
 }
 
@@ -149,14 +164,9 @@ function SalesCashCalendar({
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
-        <button
-          type="button"
-          tabIndex={-1}
-          aria-label="Open calendar"
-          className="flex size-5 items-center justify-center rounded text-muted-foreground hover:bg-accent"
-        >
+        <FieldButton label="Open calendar">
           <CalendarIcon className="size-3.5" />
-        </button>
+        </FieldButton>
       </PopoverTrigger>
       <PopoverContent
         className="w-auto p-0"
