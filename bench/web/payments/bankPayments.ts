@@ -1,5 +1,5 @@
 // Benchmark of the records pages with a year of 10,000 records each (bank
-// payments, then bank receipts in the same run): the time to open a page
+// payments, then bank receipts and bank daily deposits in the same run): the time to open a page
 // until the first rows are drawn (a fresh page load, and a move from the
 // dashboard inside the running interface), and the time to save one edited
 // row until the table shows the change; each page's time to first rows is
@@ -10,6 +10,7 @@
 
 import type { Page } from "playwright-core";
 import {
+  DEPOSITS_PAGE,
   PAYMENTS_PAGE,
   RECEIPTS_PAGE,
   firstRow,
@@ -25,7 +26,7 @@ const ROWS = Number(process.argv[3] ?? 10_000);
 const YEAR = new Date().getFullYear();
 
 /** The pages measured, the first being the one the others are compared with. */
-const PAGES: readonly BenchedPage[] = [PAYMENTS_PAGE, RECEIPTS_PAGE];
+const PAGES: readonly BenchedPage[] = [PAYMENTS_PAGE, RECEIPTS_PAGE, DEPOSITS_PAGE];
 
 interface PageFigures {
   pageLoads: number[];

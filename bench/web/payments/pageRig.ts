@@ -9,7 +9,7 @@ import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "..
 import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
 import { startStaticServer } from "../../../web/e2e/staticServer.ts";
 import type { BankRecord } from "../../../test-server/src/store.ts";
-import { payments, receipts } from "./seed.ts";
+import { deposits, payments, receipts } from "./seed.ts";
 
 export interface PageRig {
   browser: Browser;
@@ -49,6 +49,15 @@ export const RECEIPTS_PAGE: BenchedPage = {
   entityType: "BANK_RECEIPT",
   seed: receipts,
   editColumn: "remarks",
+};
+
+export const DEPOSITS_PAGE: BenchedPage = {
+  name: "bank daily deposits",
+  route: "/bank-daily-deposits",
+  link: "Bank Daily Deposits",
+  entityType: "BANK_DEPOSIT",
+  seed: deposits,
+  editColumn: "description",
 };
 
 /** The first row of the table (not a row form). */

@@ -1,5 +1,6 @@
 // The records the page benchmarks seed the stand-in server with (payments,
-// and receipts patterned on them), and how they print their timings.
+// receipts patterned on them, and daily deposits), and how they print their
+// timings.
 
 import { randomUUID } from "node:crypto";
 import { demoPayments } from "../../../test-server/src/demo.ts";
@@ -48,6 +49,35 @@ export function receipts(count: number, year: number) {
     updatedBy: payment.updatedBy,
     updatedAt: payment.updatedAt,
   }));
+}
+
+/** `count` daily deposits of the year, one to three a day, each carrying the one or two days of sales cash before it. */
+export function deposits(count: number, year: number) {
+  const start = Date.UTC(year, 0, 2);
+  const days = 360;
+  return Array.from({ length: count }, (_, index) => {
+    const dayMs = start + Math.floor((index / count) * days) * 86_400_000;
+    const day = (offset: number) => new Date(dayMs - offset * 86_400_000).toISOString().slice(0, 10);
+    const salesCashDate = index % 3 === 0 ? `${day(2)},${day(1)}` : day(1);
+    const amount = 500 + ((index * 137) % 9_500) + (index % 4) * 0.25;
+    const description = index % 5 === 0 ? "Branch takings" : "Shop sales cash";
+    const date = new Date(dayMs).toISOString();
+    return {
+      id: randomUUID(),
+      year,
+      slNo: String(index + 1),
+      date,
+      salesCashDate,
+      amount,
+      description,
+      narration: `SALES CASH DT: ${salesCashDate} (${description}) DEPOSITED AED ${amount.toFixed(2)}`,
+      documents: [],
+      createdBy: "Bench",
+      createdAt: date,
+      updatedBy: "Bench",
+      updatedAt: date,
+    };
+  });
 }
 
 export function median(values: number[]): number {

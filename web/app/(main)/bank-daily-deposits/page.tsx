@@ -1,0 +1,5 @@
+import { BankDailyDepositsPage } from "@/components/bank-daily-deposits/BankDailyDepositsPage";
+
+export default function BankDailyDeposits() {
+  return <BankDailyDepositsPage />;
+}
