@@ -11,6 +11,7 @@ import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
+import { tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
@@ -23,7 +24,7 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands];
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, tallyMatchCommands];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -115,6 +116,7 @@ function tallyHooks(backend: Backend): TallyTestHooks {
     setDelay: (ms) => pkg.setDelay(ms),
     failNextPost: (failure) => pkg.failNextPost(failure),
     addLedger: (ledger) => pkg.addLedger(ledger),
+    addReceiptVoucher: (voucher) => pkg.addReceiptVoucher(voucher),
     reset: () => pkg.reset(),
     matchVoucher: (match) => recordMatchedVoucher(backend.store, new Date(backend.clock()), match),
   };

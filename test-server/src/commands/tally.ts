@@ -50,7 +50,7 @@ const BANK_RECEIPT: RecordKind = {
 };
 
 /** The kinds whose flags post, with the flag kinds each has. */
-function postingKind(entityType: string): { kind: RecordKind; flags: readonly FlagKind[] } {
+export function postingKind(entityType: string): { kind: RecordKind; flags: readonly FlagKind[] } {
   if (entityType === BANK_PAYMENT.entityType) return { kind: BANK_PAYMENT, flags: FLAG_KINDS };
   if (entityType === BANK_RECEIPT.entityType) {
     const kind = RECORD_KINDS.find((k) => k.entityType === BANK_RECEIPT.entityType) ?? BANK_RECEIPT;
