@@ -12,6 +12,7 @@ import {
   isValueFree,
   kindNamed,
   nextSerial,
+  readClientId,
   readFields,
   readYear,
   recordsOf,
@@ -77,7 +78,11 @@ function create(kind: RecordKind, params: Params, ctx: UserContext): BankRecord 
   const request = params.obj("request");
   const year = readYear(request.year);
   const fields = readFields(kind, request);
-  const record: BankRecord = { id: randomUUID(), year, documents: [], ...fields };
+  const id = kind.clientMadeId ? readClientId(request.id) : randomUUID();
+  // A repeated create of a client-made id is refused whole; it never makes a second record.
+  const taken = recordsOf(ctx.store, kind).some((r) => r.id.toLowerCase() === id.toLowerCase());
+  if (kind.clientMadeId && taken) throw conflict(`UNIQUE constraint failed: ${kind.plural}.id`);
+  const record: BankRecord = { id, year, documents: [], ...fields };
   if (record.slNo === null || record.slNo === undefined) record.slNo = String(nextSerial(ctx.store, kind, year));
   refuseTaken(ctx, kind, record, year, null);
   stamp(ctx, record, true);

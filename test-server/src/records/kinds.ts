@@ -24,6 +24,8 @@ export interface RecordKind {
   fields: Record<string, FieldType>;
   /** Fields whose non-empty values are unique within a working year. */
   uniqueFields: string[];
+  /** The interface makes the id of a new record (a UUID in the create request); otherwise the server does. */
+  clientMadeId?: boolean;
 }
 
 export const BANK_PAYMENT: RecordKind = {
@@ -55,8 +57,66 @@ export const BANK_PAYMENT: RecordKind = {
   uniqueFields: ["pvNo", "chequeNo"],
 };
 
+export const BANK_RECEIPT: RecordKind = {
+  entityType: "BANK_RECEIPT",
+  tableId: "bank-receipts",
+  recordType: "BankReceipt",
+  label: "Bank receipt",
+  single: "bank_receipt",
+  plural: "bank_receipts",
+  fields: {
+    slNo: "serial",
+    paymentType: "text",
+    chequeNo: "text",
+    bank: "text",
+    chequeDate: "date",
+    favouredTo: "text",
+    ref: "text",
+    party: "text",
+    amount: "amount",
+    depDate: "date",
+    realizationDate: "date",
+    billNo: "text",
+    status: "text",
+    bankEntry: "flag",
+    bankReconciled: "flag",
+    remarks: "text",
+    narration: "text",
+    documents: "documents",
+  },
+  uniqueFields: ["chequeNo"],
+};
+
+export const BANK_DEPOSIT: RecordKind = {
+  entityType: "BANK_DEPOSIT",
+  tableId: "bank-daily-deposits",
+  recordType: "BankDailyDeposit",
+  label: "Bank daily deposit",
+  single: "bank_daily_deposit",
+  plural: "bank_daily_deposits",
+  fields: {
+    slNo: "serial",
+    date: "date",
+    salesCashDate: "text",
+    amount: "amount",
+    description: "text",
+    narration: "text",
+    documents: "documents",
+  },
+  uniqueFields: [],
+  clientMadeId: true,
+};
+
 /** Every kind the stand-in serves; a new records page adds its kind here. */
-export const RECORD_KINDS: RecordKind[] = [BANK_PAYMENT];
+export const RECORD_KINDS: RecordKind[] = [BANK_PAYMENT, BANK_RECEIPT, BANK_DEPOSIT];
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i;
+
+/** A client-made record id: a UUID, kept as written; anything else is refused. */
+export function readClientId(value: unknown): string {
+  if (typeof value !== "string" || !UUID.test(value)) throw invalidParams("id must be a UUID");
+  return value;
+}
 
 /** The kind named by its entity type, record type or table id. */
 export function kindNamed(name: unknown): RecordKind {
