@@ -2,8 +2,9 @@
 
 import type { ReconciliationMatch } from "../types/reconciliation";
 import type { StatementImport, StatementImportRow, StatementRow } from "../types/statement";
+import { tallyMatchPreviewSchema, tallyMatchResultSchema, type TallyMatchConfirmRequest } from "../types/tallyMatch";
 import type { WireRecord } from "../types/wire";
-import { sendWsCommand, type Params } from "./core";
+import { sendChecked, sendWsCommand } from "./core";
 
 export const getBankStatements = (year?: number | null) =>
   sendWsCommand<StatementRow[]>("get_bank_statements", { year: year ?? null });
@@ -40,5 +41,7 @@ export const confirmAutoAdd = (selection: AutoAddSelection) =>
     unignoredStatementIds: selection.unignoredStatementIds,
   });
 
-export const previewTallyMatch = (year: number) => sendWsCommand<WireRecord>("preview_tally_match", { request: { year } });
-export const confirmTallyMatch = (request: Params) => sendWsCommand<WireRecord>("confirm_tally_match", { request });
+export const previewTallyMatch = (year: number) =>
+  sendChecked("preview_tally_match", tallyMatchPreviewSchema, { request: { year } });
+export const confirmTallyMatch = (request: TallyMatchConfirmRequest) =>
+  sendChecked("confirm_tally_match", tallyMatchResultSchema, { request });
