@@ -11,7 +11,7 @@ import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
-import { tallyMatchCommands } from "./commands/tallyMatch.ts";
+import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
@@ -147,6 +147,12 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     log,
   });
 
+  // The demonstration package holds receipt vouchers for some of the receipts, for the receipt check.
+  if (options.demo) {
+    for (const voucher of demoReceiptVouchers(store.recordsOf("BANK_RECEIPT")))
+      tallyPackageOf(backend).addReceiptVoucher(voucher);
+  }
+
   const webExportDir =
     options.webExportDir === undefined
       ? existsSync(defaultWebExportDir(PACKAGE_DIR))
@@ -207,8 +213,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     failUploads: (times = 1) => {
       backend.failingUploads = times;
     },
-    createUser: async (user) =>
-      wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    createUser: async (user) => wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
   };
 
   let closed = false;

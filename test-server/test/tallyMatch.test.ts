@@ -333,3 +333,35 @@ describe("the package's receipt vouchers as tests enter them", () => {
     expect([reply.status, reply.text]).toEqual([status, message]);
   });
 });
+
+describe("the demonstration package's receipt vouchers", () => {
+  const ctx = useServer();
+
+  it("holds vouchers that the check finds by each tier in turn, and none for every fourth receipt", async () => {
+    const receipts = [
+      { slNo: "1", chequeNo: "000301", amount: 100, realizationDate: day("2025-02-03"), party: "Sunrise Hypermarket" },
+      { slNo: "2", paymentType: "TT", ref: "TT/77", amount: 200, realizationDate: day("2025-02-04") },
+      { slNo: "3", amount: 300, realizationDate: day("2025-02-05") },
+      { slNo: "4", chequeNo: "000304", amount: 400, realizationDate: day("2025-02-06") },
+      { slNo: "5", chequeNo: "000305", amount: 500, realizationDate: day("2025-02-07") },
+      { slNo: "6", amount: 600, bankEntry: "Yes" },
+    ].map((fields, index) => ({ ...base, paymentType: "CHEQUE", id: `d${index + 1}`, ...fields }) as BankRecord);
+    const { demoReceiptVouchers } = await import("../src/commands/tallyMatch.ts");
+    ctx
+      .server()
+      .store.recordsOf("BANK_RECEIPT")
+      .push(...receipts);
+    for (const voucher of demoReceiptVouchers(receipts)) ctx.server().hooks.tally.addReceiptVoucher(voucher);
+    const admin = await ctx.signIn(ADMIN);
+    await admin.call("save_tally_settings", { request: { enabled: true } });
+    const preview = await admin.call("preview_tally_match", { request: { year: 2025 } });
+    expect(preview.matched.map((m: any) => [m.receipt.id, m.tier])).toEqual([
+      ["d1", "CHEQUE"],
+      ["d2", "REFERENCE"],
+      ["d3", "AMOUNT_DATE"],
+      ["d5", "CHEQUE"],
+    ]);
+    expect(preview.notFound.map((n: any) => n.receipt.id)).toEqual(["d4"]);
+    expect(preview.skipped.map((s: any) => s.receipt.id)).toEqual(["d6"]);
+  });
+});

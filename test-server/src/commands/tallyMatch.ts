@@ -19,6 +19,7 @@ import {
   tallyState,
   unreachableText,
   type PackageReceiptVoucher,
+  type ReceiptVoucherInput,
   type TallyPackage,
 } from "./tallyPackage.ts";
 import { isFlagSet, packageDate } from "./tallyVouchers.ts";
@@ -457,3 +458,58 @@ export const tallyMatchCommands: CommandTable = {
   preview_tally_match: adminOnly((p, ctx) => preview(p, ctx)),
   confirm_tally_match: adminOnly((p, ctx) => confirm(p, ctx)),
 };
+
+// ---- demonstration ---------------------------------------------------------
+
+const compactDay = (value: unknown, shiftDays = 0) => {
+  const day = dayNumber(value);
+  if (day === null) return "";
+  return new Date((day + shiftDays) * 86_400_000).toISOString().slice(0, 10).replaceAll("-", "");
+};
+
+/**
+ * The receipt vouchers a demonstration package holds for the given receipts:
+ * in check order, of every four unchecked receipts one is entered with its
+ * cheque number in the narration, one under its reference, one with its
+ * amount a day after its realization, and one not at all.
+ */
+export function demoReceiptVouchers(receipts: readonly BankRecord[]): ReceiptVoucherInput[] {
+  const vouchers: ReceiptVoucherInput[] = [];
+  const open = inCheckOrder(receipts).filter((receipt) => skipReason(receipt) === null && amountOf(receipt) !== null);
+  open.forEach((receipt, index) => {
+    const amount = amountOf(receipt)!;
+    const party = text(receipt.party) || text(receipt.favouredTo) || "Walk-in Customer";
+    const date = compactDay(receipt.realizationDate) || compactDay(receipt.depDate) || `${receipt.year}0101`;
+    const base = {
+      voucherNumber: `DR-${receipt.year}-${index + 1}`,
+      voucherDate: date,
+      amount,
+      party,
+      bank: "Emirates NBD Current A/c",
+    };
+    const cheque = chequeKey(receipt.chequeNo);
+    switch (index % 4) {
+      case 0:
+        if (cheque)
+          vouchers.push({
+            ...base,
+            narration: `Being CHQ NO. ${cheque} received from ${party}`,
+            billNos: [`INV-${1000 + index}`],
+          });
+        break;
+      case 1:
+        if (text(receipt.ref)) vouchers.push({ ...base, reference: text(receipt.ref), narration: `Transfer from ${party}` });
+        break;
+      case 2:
+        if (realizationDay(receipt) !== null) {
+          vouchers.push({
+            ...base,
+            voucherDate: compactDay(receipt.realizationDate ?? receipt.depDate, 1),
+            narration: `Received from ${party}`,
+          });
+        }
+        break;
+    }
+  });
+  return vouchers;
+}
