@@ -10,6 +10,45 @@
 //   rules/    pure record rules: dates, amounts, narrations, validation, alerts
 //   page/     what a records page does around its table (loading, deleting)
 //   tally/    the ledger picker of the posting fields
+//
+// A page is built of three pieces, the bank payments page being the model:
+// its columns (`RecordColumn` list), its row form (a `RowFormConfig` given to
+// `RecordRowForm`) and its page kind (a `RecordsPageKind` given to
+// `useRecordsPage`). Where a page differs from payments, it sets one of these
+// small options; left out, each keeps what payments do.
+//
+// Row form options (`RowFormConfig`, form/rowFormConfig.ts):
+//   onFieldChange(values, field)  the values to hold after a field changed, such
+//                                 as a narration filled in live; answers its input
+//                                 when it changes nothing
+//   snapshotOnSerialNumber        false: a new row's arriving serial number counts
+//                                 as a change (Escape then asks before it goes)
+//   saveNewRowOnLeave             leaving a field of a new row creates it once its
+//                                 values are valid (fields not reached yet are not
+//                                 marked); the row closes after its create
+//   updateAfterCreate             saves asked for during the add row's create wait
+//                                 for it and update the created record, instead of
+//                                 being dropped; the row closes after them
+//   escapeField(values, field)    Escape in an input: values to hold instead of
+//                                 cancelling (null: cancel as usual)
+//   emptyPatchEvent               false: an existing row's save with nothing to
+//                                 send raises no local update
+//   log                           the log lines after a create and an update; left
+//                                 out, nothing is logged
+//
+// Page options (`RecordsPageKind`, page/useRecordsPage.ts):
+//   loadRequiredFields            false: no required-fields map is loaded
+//   logChanges                    false: received changes are not logged
+//   texts.updateFailed, texts.batchDeleteFailed, texts.loadFailed
+//                                 the page's own log texts for those failures
+//   serverFirstDelete             the Delete item removes the row only once the
+//                                 server deleted it; a failure only shows the error
+//   passOnCellEditFailure         a refused cell edit is taken back, shown, and
+//                                 thrown on to the caller
+//   normalizeMerged               records merged from outside are normalised
+// and the page state's `mergeRecord(record)` / `mergeRecords(records)` merge
+// records changed elsewhere (a posting's ledger row, the rows a check updated)
+// over the shown rows of their ids; rows not shown are left alone.
 
 export { DataTable, PREFERENCE_SAVE_DELAY_MS } from "./table/DataTable";
 export { DataTableRow } from "./table/DataTableRow";

@@ -40,6 +40,8 @@ export function FlagCheckboxCell({
       <TableCheckbox
         checked={checked}
         aria-label={columnId}
+        // Without an update, the box shows the flag and takes no change.
+        disabled={!onUpdate}
         className={mergeClassNames(blocked && "opacity-50")}
         onCheckedChange={(ticked) => {
           if (blocked && ticked) {

@@ -102,11 +102,13 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const columnIds = useMemo(() => columns.map((column) => column.id), [columns]);
   const focusField = useMemo(() => firstFocusField(initialFocusField, columnIds), [initialFocusField, columnIds]);
 
-  const setField = (field: string, value: unknown) => {
+  /** Holds values changed in `field`, with what the page's change hook makes of them. */
+  const changeValues = (next: V, field: string) => {
     if (saver.isClosed()) return;
-    form.setValues({ ...form.valuesRef.current, [field]: value });
+    form.setValues(config.onFieldChange ? config.onFieldChange(next, field) : next);
     if (saver.wasSubmitted()) form.validateField(field);
   };
+  const setField = (field: string, value: unknown) => changeValues({ ...form.valuesRef.current, [field]: value }, field);
 
   /** Tab in a required empty field keeps the focus there; Shift+Tab moves to the previous field. */
   const onCellKeyDown = (field: string) => (event: KeyboardEvent<HTMLElement>) => {
@@ -124,10 +126,12 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     }
   };
 
-  const onInputKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+  const onInputKeyDown = (event: KeyboardEvent<HTMLElement>, field: string) => {
     if (event.key === "Escape") {
       event.preventDefault();
-      cancel();
+      const instead = config.escapeField?.(form.valuesRef.current, field) ?? null;
+      if (instead) changeValues(instead, field);
+      else cancel();
     } else if (event.key === "Enter") {
       event.preventDefault();
       void saver.submit(true);
@@ -156,7 +160,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     position: formRowPosition(isNew ? { adding: true, rowsOnPage: rowIndex } : { adding: false, id: initialData?.id, rows }),
     currentValues: () => form.valuesRef.current,
     setField,
-    setValues: form.setValues,
+    changeValues,
     wasSubmitted: saver.wasSubmitted,
     validateField: form.validateField,
     submit: (close) => void saver.submit(close),

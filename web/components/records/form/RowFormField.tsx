@@ -42,14 +42,16 @@ export interface RowFormFieldContext<V extends FormValues, R extends TableRecord
   /** The values as held now, also between renders. */
   currentValues(): V;
   setField(field: string, value: unknown): void;
-  setValues(next: V): void;
+  /** Holds values changed in `field` (several keys at once, as a flag box's). */
+  changeValues(next: V, field: string): void;
   wasSubmitted(): boolean;
   validateField(field: string): void;
   submit(close: boolean): void;
   cancel(): void;
   leaveField(field: string, next: EventTarget | null | undefined): void;
   leaveCustomField(field: string): void;
-  onInputKeyDown(event: KeyboardEvent<HTMLElement>): void;
+  /** Escape and Enter in an input of `field`. */
+  onInputKeyDown(event: KeyboardEvent<HTMLElement>, field: string): void;
   /** A complete date moves on to the next field. */
   focusNext(): void;
   /** Notes the select whose list is open (null: none): its trigger's blur is not a leave. */
@@ -86,7 +88,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
     autoFocus,
     title: emptyMark ? FIELD_IS_EMPTY : undefined,
     "aria-invalid": error ? true : undefined,
-    onKeyDown: form.onInputKeyDown,
+    onKeyDown: (event: KeyboardEvent<HTMLElement>) => form.onInputKeyDown(event, field),
     onBlur: (event: FocusEvent<HTMLElement>) => void form.leaveField(field, event.relatedTarget),
   };
   switch (kind.kind) {
@@ -147,8 +149,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
                 toast.error(outcome.refused);
                 return;
               }
-              form.setValues({ ...form.currentValues(), ...outcome.changes });
-              if (form.wasSubmitted()) form.validateField(field);
+              form.changeValues({ ...form.currentValues(), ...outcome.changes }, field);
               if (!isNew) void form.submit(false);
             }}
           />

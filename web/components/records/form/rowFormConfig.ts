@@ -105,7 +105,28 @@ export interface RowFormConfig<V extends FormValues, R extends TableRecord> {
   requiredDocuments?: { paymentTypeField: string };
   /** After a save, the value recorded as a remembered input linked to another field. */
   fieldMemory?: { tableId: string; columnId: string; linkedColumnId: string };
-  log: { created: string; updated: string };
+  /** Logged after a create and an update; without it, nothing is logged. */
+  log?: { created: string; updated: string };
+  /**
+   * A field changed (typed, chosen or set by a flag): the values to hold
+   * instead, such as a narration filled in as its fields come. Answers the
+   * values it was given when it changes nothing.
+   */
+  onFieldChange?(values: V, field: string): V;
+  /** Whether the arrival of a new row's serial number is taken into the snapshot (default true); false: it counts as a change. */
+  snapshotOnSerialNumber?: boolean;
+  /** Leaving a field of a new row saves it too, as an existing row's; the form closes after the create. */
+  saveNewRowOnLeave?: boolean;
+  /**
+   * Saves asked for while the add row's create is under way wait for it and
+   * then update the created record with what is left to send (default: they
+   * are dropped, the row closes with its create).
+   */
+  updateAfterCreate?: boolean;
+  /** Escape in an input: the values to hold instead of cancelling, or null to cancel as usual. */
+  escapeField?(values: V, field: string): V | null;
+  /** Whether a save of an existing row with nothing to send raises a local update carrying the form's documents (default true). */
+  emptyPatchEvent?: boolean;
 }
 
 export interface RecordRowFormProps<V extends FormValues, R extends TableRecord> extends RowFormProps<R> {

@@ -20,6 +20,14 @@ describe("save gate", () => {
   ])("%s", (_name, state, gate) => {
     expect(saveGate(state)).toBe(gate);
   });
+
+  it.each<[string, SaveState, ReturnType<typeof saveGate>]>([
+    ["a created row runs its next save as an update", created, "run"],
+    ["a create under way queues the save", creating, "queue"],
+    ["a closed form still drops", { ...created, closed: true }, "dropped"],
+  ])("in a form that updates what it created, %s", (_name, state, gate) => {
+    expect(saveGate(state, true)).toBe(gate);
+  });
 });
 
 describe("save reducer", () => {
@@ -43,6 +51,12 @@ describe("save reducer", () => {
       { ...updating, queued: { close: true } },
     ],
     ["an ask while the add row's create runs is dropped", creating, { type: "request", close: true }, creating],
+    [
+      "an ask while the add row's create runs waits for it when the form updates what it created",
+      creating,
+      { type: "request", close: false, afterCreate: true },
+      { ...creating, queued: { close: false } },
+    ],
     ["an ask while nothing runs queues nothing", idle, { type: "request", close: true }, idle],
     ["a tried save marks the form submitted", idle, { type: "attempt" }, { ...idle, submitted: true }],
     ["an update starts", { ...idle, submitted: true }, { type: "start", create: false }, updating],

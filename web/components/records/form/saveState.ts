@@ -1,8 +1,9 @@
 // The save state of a row form as a pure reducer. One save runs at a time: a
-// save asked for while a create is under way is dropped (it is the same row);
-// one asked for while an update runs is queued, to run once that one ends
-// with whatever is then left to send, unless it failed. A row once created,
-// or a form once closed, saves nothing more.
+// save asked for while a create is under way is dropped (it is the same row),
+// or, for a form that updates what it created, queued like one asked for
+// while an update runs, to run once that one ends with whatever is then left
+// to send, unless it failed. A row once created (unless the form updates it)
+// or a form once closed saves nothing more.
 
 export type SaveStatus = "idle" | "saving" | "saved" | "failed";
 
@@ -24,8 +25,8 @@ export interface SaveState {
 }
 
 export type SaveEvent =
-  /** A save asked for while one runs. */
-  | { type: "request"; close: boolean }
+  /** A save asked for while one runs; `afterCreate`: it waits also for a create and updates the created record. */
+  | { type: "request"; close: boolean; afterCreate?: boolean }
   /** A save got past the closed and running checks and is tried. */
   | { type: "attempt" }
   /** A save starts; `create` for the add row. */
@@ -45,16 +46,19 @@ export const INITIAL_SAVE_STATE: SaveState = {
   closed: false,
 };
 
-/** What a save asked for now does: nothing, waits for the running one, or runs. */
-export function saveGate(state: SaveState): "dropped" | "queue" | "run" {
-  if (state.created || state.closed) return "dropped";
+/**
+ * What a save asked for now does: nothing, waits for the running one, or runs.
+ * `updatesCreated`: the form goes on saving the record it created, as updates.
+ */
+export function saveGate(state: SaveState, updatesCreated = false): "dropped" | "queue" | "run" {
+  if ((state.created && !updatesCreated) || state.closed) return "dropped";
   return state.status === "saving" ? "queue" : "run";
 }
 
 export function saveReducer(state: SaveState, event: SaveEvent): SaveState {
   switch (event.type) {
     case "request":
-      if (state.status !== "saving" || state.pendingCreate) return state;
+      if (state.status !== "saving" || (state.pendingCreate && !event.afterCreate)) return state;
       return { ...state, queued: { close: event.close || (state.queued?.close ?? false) } };
     case "attempt":
       return state.submitted ? state : { ...state, submitted: true };

@@ -3,7 +3,9 @@
 // Leaving a field of a row form: the field's clean-up and check (a unique
 // field asks the server), then the leave rule of an existing row: save the
 // values as they were when the field was left, and close when the focus went
-// outside the row. A delayed-save field saves after a pause instead.
+// outside the row (a page may ask the same of a new row, which is created once
+// its values are valid and closes then). A delayed-save field saves after a
+// pause instead.
 
 import type { MutableRefObject, RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
@@ -39,7 +41,16 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   const { valuesRef, errorsRef, snapshotRef, setValues, setFieldError, validateField, isUnchanged } = form;
 
   const leaveRule = (next: EventTarget | null | undefined, left: V = valuesRef.current) => {
-    if (isNew || saver.isClosed() || question.isOpen() || isWindowInactive()) return;
+    const { config } = latest.current;
+    if (isNew && !saver.isCreated() && !config.saveNewRowOnLeave) return;
+    if (saver.isClosed() || question.isOpen() || isWindowInactive()) return;
+    if (isNew && !saver.isCreated()) {
+      // A new row is created once its values are valid; fields not reached yet are not marked meanwhile.
+      const held = Object.keys(errorsRef.current).length > 0;
+      if (!held && Object.keys(config.validate(left, form.validationContext())).length > 0) return;
+      void saver.submit(true, left);
+      return;
+    }
     const close = isRealBlur(rowRef.current, next);
     if (formSnapshot(left) === formSnapshot(snapshotRef.current)) {
       if (close && isUnchanged() && !saver.blockedByFieldErrors(left, true)) saver.finish(latest.current.onSuccess);

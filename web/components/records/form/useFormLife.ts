@@ -1,7 +1,7 @@
 "use client";
 
 // The life of a row form: a new row takes the next serial number (which does
-// not count as a change), and changes not yet saved when the form goes away
+// not count as a change unless the page says so), and changes not yet saved when the form goes away
 // (another row opened, the page or the window left) are sent at once, never
 // dropped; a new row is not created so.
 
@@ -38,7 +38,7 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
       (next) => {
         if (!current || saver.isClosed()) return;
         const slNo = textValue(next);
-        snapshotRef.current = { ...snapshotRef.current, slNo };
+        if (latest.current.config.snapshotOnSerialNumber !== false) snapshotRef.current = { ...snapshotRef.current, slNo };
         setValues({ ...valuesRef.current, slNo });
       },
       (failure: unknown) => logger.error("Failed to fetch next slNo:", failure),
@@ -56,7 +56,7 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
     flush.current = () => {
       const pending = delayedSave.isPending();
       delayedSave.stop();
-      if (saver.isClosed() || isNew) return;
+      if (saver.isClosed() || (isNew && !saver.isCreated())) return;
       if (pending || !isUnchanged()) void saver.submit(false);
     };
   });

@@ -69,6 +69,15 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     setSaving(state.current.status === "saving");
   }, []);
   const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext } = form;
+  /** The record the add row created, which a form that updates what it created goes on saving. */
+  const createdRecord = useRef<R | null>(null);
+
+  /** The record a save updates (the edited row, or the one the add row created); none: the save creates. */
+  const target = (): { row: R | undefined; id: string | null } => {
+    const made = createdRecord.current;
+    if (made) return { row: made, id: made.id === null || made.id === undefined ? null : String(made.id) };
+    return { row: latest.current.initialData, id: recordId };
+  };
 
   const finish = (close: () => void) => {
     if (state.current.closed) return;
@@ -117,12 +126,13 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
 
   /** The save steps for `saved`; answers whether the save went through and whether the form should close. */
   const save = async (saved: V, close: boolean): Promise<SaveOutcome> => {
-    const { config: cfg, year: workingYear, initialData: row } = latest.current;
+    const { config: cfg, year: workingYear } = latest.current;
+    const { row, id } = target();
     const narration = cfg.narration(saved);
     const request = cfg.buildRequest(saved, workingYear, narration);
     let created = false;
 
-    if (row && recordId !== null) {
+    if (row && id !== null) {
       if (formSnapshot(saved) === formSnapshot(snapshotRef.current)) return { ok: true, close, created };
       const patch = buildRecordPatch({
         request,
@@ -131,19 +141,26 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
         row,
       });
       if (Object.keys(patch).length === 0) {
-        emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "update", data: { ...row, documents: saved.documents } });
+        if (cfg.emptyPatchEvent !== false) {
+          emitWindowEvent(DATA_CHANGED, {
+            type: cfg.recordType,
+            action: "update",
+            data: { ...row, documents: saved.documents },
+          });
+        }
         snapshotRef.current = saved;
         return { ok: true, close, created };
       }
       let reply: R;
       try {
-        reply = await cfg.update(recordId, patch);
+        reply = await cfg.update(id, patch);
       } catch (failure) {
         showSaveError(failure);
         return { ok: false, close: false, created };
       }
+      if (createdRecord.current) createdRecord.current = reply;
       toast.success("Saved");
-      logger.info(cfg.log.updated);
+      if (cfg.log) logger.info(cfg.log.updated);
       emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "update", data: reply });
     } else {
       let reply: R;
@@ -154,8 +171,9 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
         return { ok: false, close: false, created };
       }
       created = true;
+      createdRecord.current = reply;
       toast.success("Created");
-      logger.info(cfg.log.created);
+      if (cfg.log) logger.info(cfg.log.created);
       emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "create", data: reply });
     }
 
@@ -186,13 +204,19 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
    */
   const submit = async (close: boolean, values: V = valuesRef.current): Promise<void> => {
     stopDelayedSave();
-    const gate = saveGate(state.current);
+    const afterCreate = latest.current.config.updateAfterCreate === true;
+    const gate = saveGate(state.current, afterCreate);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close });
+      dispatch({ type: "request", close, afterCreate });
       return;
     }
-    const unchanged = !isNew && formSnapshot(values) === formSnapshot(snapshotRef.current);
+    await run(close, values);
+  };
+
+  const run = async (close: boolean, values: V): Promise<void> => {
+    const creating = isNew && createdRecord.current === null;
+    const unchanged = !creating && formSnapshot(values) === formSnapshot(snapshotRef.current);
     if (unchanged && !close) return;
     dispatch({ type: "attempt" });
     if (blockedByFieldErrors(values, unchanged)) return;
@@ -201,17 +225,19 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       finish(latest.current.onSuccess);
       return;
     }
-    dispatch({ type: "start", create: isNew });
+    dispatch({ type: "start", create: creating });
     let outcome: SaveOutcome = { ok: false, close: false, created: false };
     try {
       outcome = await save(values, close);
     } finally {
       dispatch(outcome.ok ? { type: "succeed", created: outcome.created } : { type: "fail" });
     }
-    if (outcome.close) finish(latest.current.onSuccess);
     const again = state.current.queued;
     dispatch({ type: "dequeue" });
-    if (again && outcome.ok && !state.current.closed) await submit(again.close);
+    // Saves asked for during a create update the created record first; the add row closes after them.
+    const updateCreated = outcome.created && again !== null;
+    if (outcome.close && !updateCreated) finish(latest.current.onSuccess);
+    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, valuesRef.current);
   };
 
   return {

@@ -57,6 +57,26 @@ export function patchRow<T extends PageRow>(rows: readonly T[], id: string, patc
   return next;
 }
 
+/**
+ * Records changed elsewhere merged over the shown rows of their ids, each
+ * normalised first when `normalize` is given and deep-copied either way;
+ * items without an id, not objects, or of rows not shown change nothing. The
+ * same array comes back when nothing changed.
+ */
+export function mergeOutsideRecords<T extends PageRow>(
+  rows: readonly T[],
+  records: readonly unknown[],
+  normalize: ((record: Record<string, unknown>) => T) | null,
+): readonly T[] {
+  let next = rows;
+  for (const record of records) {
+    if (!isRecord(record) || record.id === null || record.id === undefined) continue;
+    const copy = structuredClone(record);
+    next = patchRow(next, String(record.id), normalize ? (normalize(copy) as Record<string, unknown>) : copy);
+  }
+  return next;
+}
+
 /** The rows with the row of `id` replaced by `row` (a cell edit taken back); unchanged when it is gone. */
 export function restoreRow<T extends PageRow>(rows: readonly T[], row: T): readonly T[] {
   const index = rows.findIndex((current) => current.id === row.id);

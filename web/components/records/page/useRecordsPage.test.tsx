@@ -7,6 +7,7 @@ const mocks = vi.hoisted(() => ({
   getDocumentConfigs: vi.fn(),
   getCurrentUser: vi.fn(),
   toast: { error: vi.fn(), success: vi.fn() },
+  logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
 }));
 vi.mock("@/lib/api", () => ({
   getRequiredFields: (...args: unknown[]) => mocks.getRequiredFields(...args),
@@ -14,7 +15,7 @@ vi.mock("@/lib/api", () => ({
   getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
   getCurrentUser: () => mocks.getCurrentUser(),
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
-  logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
+  logger: mocks.logger,
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
@@ -53,6 +54,7 @@ beforeEach(() => {
   }
   mocks.toast.error.mockReset();
   mocks.toast.success.mockReset();
+  for (const log of Object.values(mocks.logger)) log.mockReset();
   list.mockImplementation(async (year: number) => [payment(`a${year}`, year), payment(`b${year}`, year)]);
   mocks.getRequiredFields.mockResolvedValue({ pvNo: ["CHEQUE"] });
   mocks.getPageConfig.mockResolvedValue({ allowSavingWithoutDocs: true });
@@ -60,8 +62,8 @@ beforeEach(() => {
   mocks.getCurrentUser.mockResolvedValue({ id: "u1", name: "Clerk", role: "USER", isActive: true, permissions: [] });
 });
 
-async function loaded(year = 2025) {
-  const hook = renderHook(({ y }) => useRecordsPage(KIND, y), { initialProps: { y: year } });
+async function loaded(year = 2025, kind: RecordsPageKind<PaymentRow> = KIND) {
+  const hook = renderHook(({ y }) => useRecordsPage(kind, y), { initialProps: { y: year } });
   await waitFor(() => expect(hook.result.current.loading).toBe(false));
   return hook;
 }
@@ -203,6 +205,90 @@ describe("mergeRecord", () => {
       // Not normalised: an amount of 0 stays 0, the other fields stay.
       expect(result.current.rows[1]).toMatchObject({ amount: 0, status: "COMPLETED" });
     } else expect(result.current.rows).toBe(before);
+  });
+});
+
+describe("page options", () => {
+  it("skips the required-fields load and logs the load failure in the page's words", async () => {
+    const { result } = await loaded(2025, { ...KIND, loadRequiredFields: false });
+    expect(mocks.getRequiredFields).not.toHaveBeenCalled();
+    expect(result.current.requiredFields).toEqual({});
+
+    list.mockRejectedValue(new Error("Request timeout"));
+    await loaded(2025, { ...KIND, texts: { ...KIND.texts, loadFailed: "Failed to load bank daily deposits:" } });
+    expect(mocks.logger.error).toHaveBeenCalledWith("Failed to load bank daily deposits:", new Error("Request timeout"));
+  });
+
+  it("deletes on the server first: the row stays while the delete runs and after it fails", async () => {
+    const { result } = await loaded(2025, { ...KIND, serverFirstDelete: true });
+    let finish: (value: unknown) => void = () => undefined;
+    remove.mockImplementation(() => new Promise((resolve) => (finish = resolve)));
+    let deleting: Promise<boolean> = Promise.resolve(false);
+    act(() => {
+      deleting = result.current.deleteRecord("a2025");
+    });
+    expect(ids(result.current.rows)).toEqual(["a2025", "b2025"]);
+    await act(async () => {
+      finish(null);
+      await deleting;
+    });
+    expect(ids(result.current.rows)).toEqual(["b2025"]);
+
+    remove.mockRejectedValue(new Error("Not allowed"));
+    await act(async () => {
+      expect(await result.current.deleteRecord("b2025")).toBe(false);
+    });
+    expect(ids(result.current.rows)).toEqual(["b2025"]);
+    expect(mocks.toast.error).toHaveBeenCalledWith("Not allowed");
+  });
+
+  it("passes a refused cell edit on, after taking it back, with its own log text", async () => {
+    const kind = { ...KIND, passOnCellEditFailure: true, texts: { ...KIND.texts, updateFailed: "Failed to update deposit:" } };
+    const { result } = await loaded(2025, kind);
+    update.mockRejectedValue(new Error("Database is locked"));
+    await act(async () => {
+      await expect(result.current.updateCell("b2025", { status: "CANCELLED" })).rejects.toThrow("Database is locked");
+    });
+    expect(result.current.rows[1].status).toBe("PENDING");
+    expect(mocks.logger.error).toHaveBeenCalledWith("Failed to update deposit:", new Error("Database is locked"));
+  });
+
+  it("logs a failed batch delete in the page's words", async () => {
+    const kind = { ...KIND, texts: { ...KIND.texts, batchDeleteFailed: "Error batch deleting bank receipts:" } };
+    const { result } = await loaded(2025, kind);
+    removeBatch.mockRejectedValue(new Error("No"));
+    await act(async () => {
+      await expect(result.current.batchDelete(["a2025"])).rejects.toThrow("No");
+    });
+    expect(mocks.logger.error).toHaveBeenCalledWith("Error batch deleting bank receipts:", new Error("No"));
+  });
+
+  it.each([
+    [true, 1],
+    [false, 0],
+  ])("logs the changes it receives: %s", async (logChanges, lines) => {
+    await loaded(2025, { ...KIND, logChanges });
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "delete", id: "a2025" }));
+    expect(mocks.logger.debug.mock.calls.filter(([text]) => String(text).startsWith("[BankPayments] Ignoring"))).toHaveLength(
+      lines,
+    );
+  });
+
+  it("merges several records from outside in one change, normalised when the page asks", async () => {
+    const { result } = await loaded(2025, { ...KIND, normalizeMerged: true });
+    act(() =>
+      result.current.mergeRecords([
+        { id: "a2025", year: 2025, amount: 0, bankEntry: "Yes" },
+        { id: "b2025", year: 2025, amount: 12, bankEntry: "Yes" },
+        { id: "gone", amount: 1 },
+        "not a record",
+      ]),
+    );
+    // Normalised: an amount of 0 reads as none.
+    expect(result.current.rows.map((row) => [row.id, row.amount, row.bankEntry])).toEqual([
+      ["a2025", null, "Yes"],
+      ["b2025", 12, "Yes"],
+    ]);
   });
 });
 

@@ -12,7 +12,15 @@ import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
 import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
-import { appendRows, mergePageChange, patchRow, removeRows, restoreRow, type PageRow } from "./recordsPageLogic";
+import {
+  appendRows,
+  mergeOutsideRecords,
+  mergePageChange,
+  patchRow,
+  removeRows,
+  restoreRow,
+  type PageRow,
+} from "./recordsPageLogic";
 
 export interface RecordsPageKind<T extends PageRow> {
   kind: RecordKind;
@@ -30,7 +38,27 @@ export interface RecordsPageKind<T extends PageRow> {
     batchDeleted: (count: number) => string;
     /** Logged with the error when a delete fails. */
     deleteFailed: string;
+    /** Logged with the error when a cell edit fails (default "Failed to update:"). */
+    updateFailed?: string;
+    /** Logged with the error when a batch delete fails (default: the tag and "Batch delete failed:"). */
+    batchDeleteFailed?: string;
+    /** Logged with the error when the load fails (default: not logged). */
+    loadFailed?: string;
   };
+  /** Whether the required-fields map is loaded (default true); a page without one keeps it empty. */
+  loadRequiredFields?: boolean;
+  /** Whether the changes received are logged with the page's tag (default true). */
+  logChanges?: boolean;
+  /**
+   * Delete on the server first and drop the row once it is gone (a failure
+   * only shows the error); by default the row goes at once and comes back
+   * when the server refuses.
+   */
+  serverFirstDelete?: boolean;
+  /** A refused cell edit, once taken back and shown, is thrown on to the caller too. */
+  passOnCellEditFailure?: boolean;
+  /** Records merged from outside (`mergeRecord`) are normalised first; by default their fields are merged as received. */
+  normalizeMerged?: boolean;
 }
 
 export interface RecordsPageState<T extends PageRow> {
@@ -50,9 +78,12 @@ export interface RecordsPageState<T extends PageRow> {
   batchDelete(ids: string[]): Promise<void>;
   /**
    * A record changed elsewhere (the server's copy after a posting): its fields
-   * replace those of the shown row with its id, as received; no row, no change.
+   * replace those of the shown row with its id, as received (or normalised,
+   * as the page asks); no row, no change.
    */
   mergeRecord(record: Record<string, unknown>): void;
+  /** Several records changed elsewhere (a check that updates rows), merged as `mergeRecord` does, in one change of the rows. */
+  mergeRecords(records: readonly unknown[]): void;
 }
 
 /** The columns a user may see of a table: every one for an administrator or without a permission for it. */
@@ -96,8 +127,9 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   // The year's rows and configuration, again whenever the year changes.
   useEffect(() => {
     let current = true;
-    const { entityType, tableId, list, normalize } = latest.current.kind;
-    Promise.all([list(year), getRequiredFields(entityType), getPageConfig(tableId), getDocumentConfigs(entityType)])
+    const { entityType, tableId, list, normalize, loadRequiredFields, texts } = latest.current.kind;
+    const requiredFieldsMap = loadRequiredFields === false ? Promise.resolve({}) : getRequiredFields(entityType);
+    Promise.all([list(year), requiredFieldsMap, getPageConfig(tableId), getDocumentConfigs(entityType)])
       .then(([records, map, config, documents]) => {
         if (!current) return;
         if (map && Object.keys(map).length > 0) setRequiredFields(map);
@@ -106,7 +138,9 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
         changeRows(() => asRecords(records).map(normalize));
       })
       .catch((failure: unknown) => {
-        if (current) toast.error(formatError(failure));
+        if (!current) return;
+        if (texts.loadFailed) logger.error(texts.loadFailed, failure);
+        toast.error(formatError(failure));
       })
       .finally(() => {
         if (current) setLoading(false);
@@ -135,9 +169,10 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     () =>
       onWindowEvent(DATA_CHANGED, (change) => {
         const { kind: page, year: workingYear } = latest.current;
-        logger.debug(`${page.logTag} DATA_CHANGED event received:`, change);
+        const logChanges = page.logChanges !== false;
+        if (logChanges) logger.debug(`${page.logTag} DATA_CHANGED event received:`, change);
         if (!isChangeOf(change, page.kind)) {
-          logger.debug(`${page.logTag} Ignoring event - type mismatch:`, change?.type);
+          if (logChanges) logger.debug(`${page.logTag} Ignoring event - type mismatch:`, change?.type);
           return;
         }
         changeRows((current) =>
@@ -152,12 +187,14 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
       const before = rowsRef.current.find((row) => String(row.id) === id);
       if (!before) return;
       changeRows((current) => patchRow(current, id, patch));
+      const { kind: page } = latest.current;
       try {
-        await latest.current.kind.update(id, patch);
+        await page.update(id, patch);
       } catch (failure) {
         changeRows((current) => restoreRow(current, before));
-        logger.error("Failed to update:", failure);
+        logger.error(page.texts.updateFailed ?? "Failed to update:", failure);
         toast.error(formatError(failure));
+        if (page.passOnCellEditFailure) throw failure;
       }
     },
     [changeRows],
@@ -167,14 +204,15 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     async (id: string) => {
       const { kind: page } = latest.current;
       const row = rowsRef.current.find((candidate) => String(candidate.id) === id);
-      changeRows((current) => removeRows(current, [id]));
+      if (!page.serverFirstDelete) changeRows((current) => removeRows(current, [id]));
       try {
         await page.remove(id);
+        if (page.serverFirstDelete) changeRows((current) => removeRows(current, [id]));
         toast.success(page.texts.deleted);
         return true;
       } catch (failure) {
         logger.error(page.texts.deleteFailed, failure);
-        if (row) changeRows((current) => appendRows(current, [row]));
+        if (row && !page.serverFirstDelete) changeRows((current) => appendRows(current, [row]));
         toast.error(formatError(failure));
         return false;
       }
@@ -194,7 +232,7 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
         logger.info(`${page.logTag} Batch delete done`);
         toast.success(page.texts.batchDeleted(ids.length));
       } catch (failure) {
-        logger.error(`${page.logTag} Batch delete failed:`, failure);
+        logger.error(page.texts.batchDeleteFailed ?? `${page.logTag} Batch delete failed:`, failure);
         changeRows((current) => appendRows(current, removed));
         toast.error(formatError(failure));
         throw failure;
@@ -203,13 +241,14 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     [changeRows],
   );
 
-  const mergeRecord = useCallback(
-    (record: Record<string, unknown>) => {
-      if (record.id === null || record.id === undefined) return;
-      changeRows((current) => patchRow(current, String(record.id), record));
+  const mergeRecords = useCallback(
+    (records: readonly unknown[]) => {
+      const { kind: page } = latest.current;
+      changeRows((current) => mergeOutsideRecords(current, records, page.normalizeMerged ? page.normalize : null));
     },
     [changeRows],
   );
+  const mergeRecord = useCallback((record: Record<string, unknown>) => mergeRecords([record]), [mergeRecords]);
 
   const allowedColumns = useMemo(() => allowedColumnsOf(user, kind.tableId), [user, kind.tableId]);
 
@@ -225,5 +264,6 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     deleteRecord,
     batchDelete,
     mergeRecord,
+    mergeRecords,
   };
 }

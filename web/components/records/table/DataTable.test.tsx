@@ -332,6 +332,21 @@ describe("DataTable cells and rows", () => {
     expect(onUpdate).not.toHaveBeenCalled();
   });
 
+  it("never saves a column whose cells take no edit: its box shows the flag and cannot change", async () => {
+    const onUpdate = vi.fn();
+    const readOnlyFlag = [...columns, { ...withFlag[withFlag.length - 1], noCellEdit: true }];
+    const data = [{ ...receipts("2025-03-05T00:00:00.000Z")[0], bankReconciled: "Yes" }];
+    render(<DataTable<Payment> columns={readOnlyFlag} data={data} entityType="BANK_RECEIPT" onUpdate={onUpdate} />);
+    await settle();
+    const box = screen.getByRole("checkbox", { name: "bankReconciled" }) as HTMLInputElement;
+    expect(box.checked).toBe(true);
+    expect(box.disabled).toBe(true);
+    fireEvent.click(box);
+    expect(onUpdate).not.toHaveBeenCalled();
+    // The other inline controls of the row still edit.
+    expect(within(screen.getByRole("table")).queryAllByRole("combobox").length).toBeGreaterThan(0);
+  });
+
   it("opens the row form in place of a clicked row, focusing the clicked field", async () => {
     const seen: RowFormProps<Payment>[] = [];
     const RowForm = (props: RowFormProps<Payment>) => {

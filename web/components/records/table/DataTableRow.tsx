@@ -135,7 +135,7 @@ function DataTableRowInner<T extends TableRecord>({
         const content = renderTableCell(
           { value, record, columnId: column.id, column: column.definition, entityType, documentConfigs },
           column.meta,
-          onUpdate,
+          column.definition?.noCellEdit ? undefined : onUpdate,
         );
         const docs = column.id === DOCS_COLUMN;
         const incomplete = docs

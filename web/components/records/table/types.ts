@@ -45,6 +45,12 @@ export interface RecordColumn<T extends TableRecord = TableRecord> {
   meta?: ColumnMeta;
   /** The page's own renderer of the value, used where the typed cell falls back to it. */
   cell?: (context: CellRenderContext<T>) => ReactNode;
+  /**
+   * The column's cells never save through a cell edit (a field the kind's
+   * update request does not carry, which a patch would clear): its inline
+   * controls show the value and take no change.
+   */
+  noCellEdit?: boolean;
 }
 
 /** The id of a column definition: its `accessorKey`, else its `id`. */

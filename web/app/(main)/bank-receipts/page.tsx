@@ -1,0 +1,5 @@
+import { BankReceiptsPage } from "@/components/bank-receipts/BankReceiptsPage";
+
+export default function BankReceipts() {
+  return <BankReceiptsPage />;
+}

@@ -1,0 +1,286 @@
+import "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({
+  getNextSlNo: vi.fn(),
+  checkFieldUniqueness: vi.fn(),
+  recordFieldMemory: vi.fn(),
+  logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
+  toast: { error: vi.fn(), success: vi.fn() },
+}));
+vi.mock("@/lib/api", () => ({
+  getNextSlNo: (...args: unknown[]) => mocks.getNextSlNo(...args),
+  checkFieldUniqueness: (...args: unknown[]) => mocks.checkFieldUniqueness(...args),
+  recordFieldMemory: (...args: unknown[]) => mocks.recordFieldMemory(...args),
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+  logger: mocks.logger,
+}));
+vi.mock("sonner", () => ({ toast: mocks.toast }));
+
+import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
+import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
+import type { RowFormColumn } from "../table/types";
+import { RecordRowForm, type RowFormConfig } from "./RecordRowForm";
+
+// A small record kind of its own, so each option is seen apart from any page.
+interface Values extends Record<string, unknown> {
+  slNo: string;
+  amount: string;
+  note: string;
+  narration: string;
+}
+interface Row extends Record<string, unknown> {
+  id: string;
+  year: number;
+  slNo?: string;
+  amount?: number;
+  note?: string;
+  narration?: string;
+}
+
+const create = vi.fn();
+const update = vi.fn();
+
+const BASE: RowFormConfig<Values, Row> = {
+  entityType: "BANK_DEPOSIT",
+  recordType: "BankDailyDeposit",
+  fields: { slNo: { kind: "position" }, amount: { kind: "input", number: true }, narration: { kind: "narration" } },
+  delayedSaveFields: [],
+  uniqueFields: [],
+  initialValues: (row) => ({
+    slNo: row?.slNo ?? "",
+    amount: row?.amount === undefined ? "0" : String(row.amount),
+    note: row?.note ?? "",
+    narration: row?.narration ?? "",
+  }),
+  validate: (values): Record<string, string> => (Number(values.amount) > 0 ? {} : { amount: "Amount must be greater than 0" }),
+  isFieldEmpty: () => false,
+  narration: (values) => values.narration,
+  buildRequest: (values, year, narration) => ({ year, amount: Number(values.amount), note: values.note, narration }),
+  create: (request) => create(request),
+  update: (id, patch) => update(id, patch),
+  log: { created: "Created thing", updated: "Updated thing" },
+};
+
+const STORED: Row = { id: "r1", year: 2025, slNo: "3", amount: 40, note: "kept", narration: "" };
+const COLUMNS: RowFormColumn[] = ["slNo", "note", "amount", "narration", "actions"].map((id) => ({
+  id,
+  header: id,
+  width: 100,
+}));
+
+let changes: DataChange[];
+let stopListening: () => void;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "Date"] });
+  vi.spyOn(document, "hasFocus").mockImplementation(() => true);
+  resetFocusTrackingForTests();
+  for (const mock of [create, update, mocks.getNextSlNo, mocks.toast.error, mocks.toast.success, mocks.logger.info])
+    mock.mockReset();
+  mocks.getNextSlNo.mockResolvedValue(9);
+  create.mockImplementation(async (request: object) => ({ id: "made1", ...request }));
+  update.mockImplementation(async (id: string, patch: object) => ({ ...STORED, id, ...patch }));
+  changes = [];
+  stopListening = onWindowEvent(DATA_CHANGED, (change) => changes.push(change));
+});
+
+afterEach(() => {
+  stopListening();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function renderForm(options: Partial<RowFormConfig<Values, Row>>, row?: Row) {
+  const onSuccess = vi.fn();
+  const onCancel = vi.fn();
+  const view = render(
+    <>
+      <button type="button">outside</button>
+      <table>
+        <tbody>
+          <RecordRowForm<Values, Row>
+            config={{ ...BASE, ...options }}
+            year={2025}
+            rows={row ? [row] : []}
+            initialData={row}
+            rowIndex={0}
+            columns={COLUMNS}
+            columnTypes={{}}
+            documentConfigs={[]}
+            pageConfig={null}
+            requiredFields={{}}
+            onSuccess={onSuccess}
+            onCancel={onCancel}
+          />
+        </tbody>
+      </table>
+    </>,
+  );
+  const input = (id: string) => view.container.querySelector(`td[data-column-id="${id}"] input`) as HTMLInputElement;
+  const narration = () => view.container.querySelector(`td[data-column-id="narration"]`)?.textContent;
+  return { input, narration, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
+}
+
+const settle = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+function type(element: HTMLInputElement, value: string) {
+  act(() => element.focus());
+  fireEvent.change(element, { target: { value } });
+}
+
+describe("the field-change hook", () => {
+  it("lets the page fill the narration as the fields change", async () => {
+    const onFieldChange = (values: Values, field: string) =>
+      field === "note" && values.narration === "" && values.note.length > 2
+        ? { ...values, narration: `N ${values.note}` }
+        : values;
+    const { input, narration } = renderForm({ onFieldChange });
+    type(input("note"), "ab");
+    expect(narration()).toBe("Auto-generated on save");
+    type(input("note"), "abc");
+    expect(narration()).toBe("N abc");
+    type(input("note"), "abcd");
+    expect(narration()).toBe("N abc");
+  });
+});
+
+describe("the serial number of a new row", () => {
+  it.each([
+    ["taken into the snapshot by default: Escape closes at once", undefined, false],
+    ["a change when the page opts out: Escape asks first", false, true],
+  ])("is %s", async (_name, snapshotOnSerialNumber, asks) => {
+    const { input, onCancel } = renderForm({ snapshotOnSerialNumber });
+    await settle();
+    fireEvent.keyDown(input("note"), { key: "Escape" });
+    expect(onCancel).toHaveBeenCalledTimes(asks ? 0 : 1);
+    expect(screen.queryByText("Unsaved Changes") !== null).toBe(asks);
+  });
+});
+
+describe("saving a new row when a field is left", () => {
+  it("creates the row once its values are valid, and closes", async () => {
+    const { input, onSuccess } = renderForm({ saveNewRowOnLeave: true });
+    await settle();
+    type(input("note"), "first");
+    act(() => input("amount").focus());
+    await settle();
+    // Not valid yet: nothing is sent, and the amount not reached yet is not marked.
+    expect(create).not.toHaveBeenCalled();
+    expect(mocks.toast.error).not.toHaveBeenCalled();
+    expect(input("amount").getAttribute("aria-invalid")).toBeNull();
+    type(input("amount"), "12");
+    act(() => input("note").focus());
+    await settle();
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(create).toHaveBeenCalledWith({ year: 2025, amount: 12, note: "first", narration: "" });
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+
+  it("refuses with the one toast while a field left holds an error", async () => {
+    const { input } = renderForm({ saveNewRowOnLeave: true });
+    await settle();
+    act(() => input("amount").focus());
+    act(() => input("note").focus());
+    type(input("note"), "x");
+    act(() => input("amount").focus());
+    await settle();
+    expect(create).not.toHaveBeenCalled();
+    expect(mocks.toast.error).toHaveBeenCalledWith("Some fields need attention");
+  });
+
+  it("leaves a new row alone when the page does not ask for it", async () => {
+    const { input } = renderForm({});
+    type(input("amount"), "12");
+    act(() => input("note").focus());
+    await settle();
+    expect(create).not.toHaveBeenCalled();
+  });
+});
+
+describe("saves asked for while the add row's create is under way", () => {
+  async function createThenChange(options: Partial<RowFormConfig<Values, Row>>) {
+    let answer: (value: Row) => void = () => undefined;
+    create.mockImplementationOnce(
+      (request: object) => new Promise((resolve) => (answer = () => resolve({ id: "made1", ...request } as Row))),
+    );
+    const view = renderForm(options);
+    await settle();
+    type(view.input("amount"), "12");
+    fireEvent.keyDown(view.input("amount"), { key: "Enter" });
+    await settle();
+    type(view.input("note"), "typed meanwhile");
+    fireEvent.keyDown(view.input("note"), { key: "Enter" });
+    fireEvent.keyDown(view.input("note"), { key: "Enter" });
+    await act(async () => answer({} as Row));
+    await settle();
+    return view;
+  }
+
+  it("update the created record once it is made, then the row closes", async () => {
+    const { onSuccess } = await createThenChange({ updateAfterCreate: true });
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(update.mock.calls).toEqual([["made1", { note: "typed meanwhile" }]]);
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
+  });
+
+  it("are dropped by default: one create, and the row closes", async () => {
+    const { onSuccess } = await createThenChange({});
+    expect(create).toHaveBeenCalledTimes(1);
+    expect(update).not.toHaveBeenCalled();
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the per-field Escape hook", () => {
+  const escapeField = (values: Values, field: string) =>
+    field === "amount" && values.amount !== "0" ? { ...values, amount: "0" } : null;
+
+  it("takes the page's values first, and cancels once they change nothing", async () => {
+    const { input, onCancel } = renderForm({ escapeField }, STORED);
+    fireEvent.keyDown(input("amount"), { key: "Escape" });
+    expect(input("amount").value).toBe("0");
+    expect(onCancel).not.toHaveBeenCalled();
+    fireEvent.keyDown(input("amount"), { key: "Escape" });
+    // The amount differs from the stored one now: the form asks before it goes.
+    expect(screen.getByText("Unsaved Changes")).toBeTruthy();
+  });
+
+  it("leaves Escape in other fields to cancel", async () => {
+    const { input, onCancel } = renderForm({ escapeField }, STORED);
+    fireEvent.keyDown(input("note"), { key: "Escape" });
+    expect(onCancel).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("an existing row's save with nothing to send", () => {
+  it.each([
+    ["raises a local update by default", undefined, 1],
+    ["raises nothing when the page opts out", false, 0],
+  ])("%s", async (_name, emptyPatchEvent, events) => {
+    const { input, onSuccess } = renderForm({ emptyPatchEvent }, STORED);
+    // Changed and changed back in a way the request does not see: 40 and 40.0 send the same amount.
+    type(input("amount"), "40.0");
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    await settle();
+    expect(update).not.toHaveBeenCalled();
+    expect(changes).toHaveLength(events);
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the log lines", () => {
+  it.each([
+    ["are written when the page gives them", BASE.log, ["Updated thing"]],
+    ["are left out without texts", undefined, []],
+  ])("%s", async (_name, log, lines) => {
+    const { input } = renderForm({ log }, STORED);
+    type(input("note"), "changed");
+    fireEvent.keyDown(input("note"), { key: "Enter" });
+    await settle();
+    expect(update).toHaveBeenCalledTimes(1);
+    expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines);
+  });
+});
