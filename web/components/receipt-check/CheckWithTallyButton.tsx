@@ -8,6 +8,7 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { useTallyPost } from "@/components/records/tally/tallyPostContext";
+import type { ReceiptCheckPlace } from "@/components/bank-receipts/BankReceiptsPage";
 import type { BankReceipt } from "@/lib/types";
 import { TallyMatchDialog } from "./TallyMatchDialog";
 
@@ -43,4 +44,9 @@ export function CheckWithTallyButton({ year, role, onApplied }: CheckWithTallyBu
       {isAdmin ? <TallyMatchDialog open={open} onOpenChange={setOpen} year={year} onApplied={onApplied} /> : null}
     </>
   );
+}
+
+/** What the receipts page shows in its tool bar's place for the check. */
+export function receiptCheckPlace({ year, role, applyRows }: ReceiptCheckPlace) {
+  return <CheckWithTallyButton year={year} role={role} onApplied={applyRows} />;
 }
