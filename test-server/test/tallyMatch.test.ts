@@ -185,6 +185,26 @@ describe("checking receipts against the package's vouchers", () => {
     expect(preview.notFound.map((n: any) => n.receipt.id)).toContain("early");
   });
 
+  it("keeps a stored payment type while filling the cheque number the voucher names", async () => {
+    ctx
+      .server()
+      .store.recordsOf("BANK_RECEIPT")
+      .push({ ...base, id: "tt", slNo: "9", paymentType: "TT", ref: "TT/901", amount: 70 } as BankRecord);
+    const admin = await checkingServer(ctx, [
+      {
+        tallyMasterId: "M9",
+        voucherNumber: "R-9",
+        voucherDate: "20250402",
+        amount: 70,
+        reference: "TT/901",
+        narration: "Cheque # 000777 deposited",
+      },
+    ]);
+    const preview = await admin.call("preview_tally_match", { request: { year: 2025 } });
+    const tt = preview.matched.find((m: any) => m.receipt.id === "tt");
+    expect([tt.tier, tt.proposedFields]).toEqual(["REFERENCE", { chequeNo: "000777", bankEntry: "Yes" }]);
+  });
+
   it("says so when the package holds no voucher of the year", async () => {
     const admin = await checkingServer(ctx, []);
     const preview = await admin.call("preview_tally_match", { request: { year: 2025 } });

@@ -91,19 +91,17 @@ function skipReason(receipt: BankRecord): string | null {
 const dateValue = (day: string) => `${day.slice(0, 4)}-${day.slice(4, 6)}-${day.slice(6, 8)}T00:00:00.000Z`;
 
 /**
- * The values applying the voucher gives the receipt: only values the voucher
- * has and the receipt does not hold already; a value is never emptied.
+ * The values applying the voucher gives the receipt: the voucher's values
+ * that differ from the receipt's. A value is never emptied, and a stored
+ * payment type is kept (an empty one is filled).
  */
 export function proposeFields(receipt: BankRecord, voucher: PackageReceiptVoucher): Partial<Record<MatchField, string>> {
   const wanted: Partial<Record<MatchField, string>> = {};
   if (voucher.party) wanted.party = voucher.party;
   const cheque = chequeKey(voucherCheque(voucher));
-  if (cheque) {
-    wanted.chequeNo = cheque.length <= 6 ? cheque.padStart(6, "0") : cheque;
-    wanted.paymentType = "CHEQUE";
-  } else if (!chequeKey(receipt.chequeNo)) {
-    wanted.paymentType = "TT";
-  }
+  if (cheque) wanted.chequeNo = cheque.length <= 6 ? cheque.padStart(6, "0") : cheque;
+  // A stored payment type stays as it is; an empty one is filled from the voucher.
+  if (text(receipt.paymentType) === "") wanted.paymentType = cheque || chequeKey(receipt.chequeNo) ? "CHEQUE" : "TT";
   if (voucher.instrumentDate) wanted.chequeDate = dateValue(voucher.instrumentDate);
   if (voucher.reference) wanted.ref = voucher.reference;
   if (voucher.billNos.length > 0) wanted.billNo = voucher.billNos.join(", ");
@@ -118,7 +116,6 @@ export function proposeFields(receipt: BankRecord, voucher: PackageReceiptVouche
 
 function sameField(field: MatchField, before: unknown, after: unknown): boolean {
   if (field === "chequeDate") return packageDate(before) === packageDate(after);
-  if (field === "paymentType") return (text(before).toUpperCase() || "CHEQUE") === text(after).toUpperCase();
   if (field === "bankEntry") return isFlagSet(before) === isFlagSet(after);
   return text(before) === text(after);
 }

@@ -4,7 +4,7 @@
 // Tally is on, usable by administrators, opening the receipt check for the
 // page's working year.
 
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { useTallyPost } from "@/components/records/tally/tallyPostContext";
@@ -24,6 +24,22 @@ export interface CheckWithTallyButtonProps {
 export function CheckWithTallyButton({ year, role, onApplied }: CheckWithTallyButtonProps) {
   const posting = useTallyPost();
   const [open, setOpen] = useState(false);
+  const button = useRef<HTMLButtonElement>(null);
+  const wasOpen = useRef(false);
+  // The dialog opens without a trigger of its own: once it has closed, the focus comes back here.
+  useEffect(() => {
+    if (open) {
+      wasOpen.current = true;
+      return;
+    }
+    if (!wasOpen.current) return;
+    wasOpen.current = false;
+    const timer = setTimeout(() => {
+      const lost = document.activeElement === null || document.activeElement === document.body;
+      if (lost) button.current?.focus();
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [open]);
   if (!posting?.enabled) return null;
   const isAdmin = role === "ADMIN";
   return (
@@ -33,7 +49,7 @@ export function CheckWithTallyButton({ year, role, onApplied }: CheckWithTallyBu
           <TooltipTrigger asChild>
             {/* A disabled button takes no pointer: the wrapper carries the tooltip. */}
             <span tabIndex={isAdmin ? -1 : 0} className="inline-flex">
-              <Button type="button" variant="outline" disabled={!isAdmin} onClick={() => setOpen(true)}>
+              <Button ref={button} type="button" variant="outline" disabled={!isAdmin} onClick={() => setOpen(true)}>
                 Check with Tally
               </Button>
             </span>

@@ -205,10 +205,14 @@ describe("the Check with Tally button", () => {
     expect(button === null ? null : (button as HTMLButtonElement).disabled).toBe(disabled);
   });
 
-  it("opens the check for the page's year", async () => {
+  it("opens the check for the page's year and takes the focus back when it closes", async () => {
     render(<CheckWithTallyButton year={2024} role="ADMIN" onApplied={onApplied} />);
     fireEvent.click(screen.getByRole("button", { name: "Check with Tally" }));
     await screen.findByText("Check with Tally · Bank Receipts 2024");
     expect(mocks.previewTallyMatch).toHaveBeenCalledWith(2024);
+    await screen.findByTestId("matched-table");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Check with Tally" })));
   });
 });
