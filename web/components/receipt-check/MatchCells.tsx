@@ -14,11 +14,12 @@ import {
   formatChangeValue,
   formatMatchDate,
   paymentTypeLabel,
+  shownText,
   unchangedText,
   warningCountLabel,
 } from "./tallyMatchRules";
 
-const text = (value: unknown) => (typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "");
+const text = shownText;
 const orDash = (value: unknown) => text(value) || "—";
 const dateOrDash = (value: unknown) => formatMatchDate(value) || "—";
 const amountOrDash = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? formatAed(value) : "—");

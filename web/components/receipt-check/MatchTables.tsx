@@ -7,6 +7,7 @@ import { Checkbox } from "@/components/ui/checkbox";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
+import { receiptName } from "./tallyMatchRules";
 
 const HEAD =
   "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
@@ -15,11 +16,6 @@ const CELL = "px-2 py-2 align-top";
 export const EmptyText = ({ children }: { children: React.ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
 );
-
-const receiptName = (receipt: TallyMatchReceipt) => {
-  const slNo = typeof receipt.slNo === "number" ? String(receipt.slNo) : (receipt.slNo ?? "").trim();
-  return slNo || receipt.id;
-};
 
 export interface MatchedTableProps {
   visible: readonly TallyMatchItem[];

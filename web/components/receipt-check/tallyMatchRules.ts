@@ -47,6 +47,12 @@ export const FIELD_LABELS: Record<TallyMatchField, string> = {
 
 const text = (value: unknown) => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
 
+/** A text or number of the check as shown: trimmed; anything else is the empty text. */
+export const shownText = (value: unknown) => text(value).trim();
+
+/** How a receipt is named: its serial number, else its id. */
+export const receiptName = (receipt: TallyMatchReceipt) => shownText(receipt.slNo) || receipt.id;
+
 /** The stored payment type of a matched receipt, as its record holds it. */
 const storedPaymentType = (item: TallyMatchItem) => text(item.receipt.receipt?.paymentType);
 
