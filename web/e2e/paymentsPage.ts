@@ -1,7 +1,7 @@
-// What the e2e files of the bank payments page share: a stand-in server with
-// one administrator and a signed-in seeding client, windows signed in on the
-// page that record every command they send, and the locators of the table
-// and its row form.
+// What the e2e files of the records pages (bank payments, receipts) share: a
+// stand-in server with one administrator and a signed-in seeding client,
+// windows signed in on the page that record every command they send, and the
+// locators of the table and its row form.
 
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from "vitest";
@@ -31,11 +31,24 @@ export interface PaymentsPageEnv {
   seeder: TestClient;
 }
 
+/** A records page under test: its route, the entity type its records are stored under, and its create command. */
+export interface RecordsPageUnderTest {
+  route: string;
+  entityType: string;
+  createCommand: string;
+}
+
+export const PAYMENTS_PAGE: RecordsPageUnderTest = {
+  route: "/bank-payments",
+  entityType: "BANK_PAYMENT",
+  createCommand: "create_bank_payment",
+};
+
 /**
- * Starts the server for the file's tests, empties the payments before each
- * test and closes the windows after it (checking they threw nothing).
+ * Starts the server for the file's tests, empties the page's records before
+ * each test and closes the windows after it (checking they threw nothing).
  */
-export function setUpPaymentsPage() {
+export function setUpRecordsPage(under: RecordsPageUnderTest) {
   const env = {} as PaymentsPageEnv;
   const apps: App[] = [];
 
@@ -51,7 +64,7 @@ export function setUpPaymentsPage() {
   });
   beforeEach(() => {
     env.e2e.server.hooks.clearReplyRules();
-    env.e2e.server.store.data.records.BANK_PAYMENT = [];
+    env.e2e.server.store.data.records[under.entityType] = [];
   });
   afterEach(async () => {
     for (const app of apps.splice(0)) {
@@ -60,8 +73,8 @@ export function setUpPaymentsPage() {
     }
   });
 
-  /** A window signed in and showing the bank payments page. */
-  async function openPayments(): Promise<PaymentsWindow> {
+  /** A window signed in and showing the page. */
+  async function openPage(): Promise<PaymentsWindow> {
     const app = await env.e2e.newApp();
     apps.push(app);
     const sent: SentCommand[] = [];
@@ -76,10 +89,10 @@ export function setUpPaymentsPage() {
       });
     });
     app.native.connectTo(env.e2e.server.wsUrl);
-    await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+    await app.open(`/login?returnUrl=${encodeURIComponent(under.route)}`);
     await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
     await app.page.getByRole("button", { name: "Sign In" }).click();
-    await app.page.waitForURL((url) => url.pathname === "/bank-payments");
+    await app.page.waitForURL((url) => url.pathname === under.route);
     await app.page.getByRole("button", { name: "Add Record" }).waitFor();
     return {
       app,
@@ -90,12 +103,18 @@ export function setUpPaymentsPage() {
   }
 
   async function seed(request: Record<string, unknown>): Promise<Record<string, unknown>> {
-    return (await env.seeder.call("create_bank_payment", { request: { year: YEAR, ...request } })) as Record<string, unknown>;
+    return (await env.seeder.call(under.createCommand, { request: { year: YEAR, ...request } })) as Record<string, unknown>;
   }
 
-  const storedPayments = () => env.e2e.server.store.data.records.BANK_PAYMENT ?? [];
+  const stored = () => env.e2e.server.store.data.records[under.entityType] ?? [];
 
-  return { env, openPayments, seed, storedPayments };
+  return { env, openPage, seed, stored };
+}
+
+/** The records page set-up for the bank payments page. */
+export function setUpPaymentsPage() {
+  const { env, openPage, seed, stored } = setUpRecordsPage(PAYMENTS_PAGE);
+  return { env, openPayments: openPage, seed, storedPayments: stored };
 }
 
 export const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
@@ -105,6 +124,29 @@ export const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');
 export const editRow = (page: Page) => page.locator('tr[data-row-form="edit"]');
 export const field = (form: Locator, name: string) => cell(form, name).locator("input, button[role=combobox]").first();
 export const withoutClientId = ({ client_id: _ignored, ...rest }: Record<string, unknown>) => rest;
+
+/** Deletes a row through its action menu's Delete item, clicked twice as it asks. */
+export async function deleteByMenu(page: Page, id: unknown): Promise<void> {
+  await cell(row(page, id), "actions").getByRole("button", { name: "Row actions" }).click();
+  await page.getByRole("menuitem", { name: "Delete" }).click();
+  await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
+}
+
+/** Selects the rows and deletes them with the selection bar, confirming the question. */
+export async function deleteSelected(page: Page, ids: readonly unknown[]): Promise<void> {
+  for (const id of ids) await cell(row(page, id), "select").getByRole("checkbox").click();
+  await page.getByRole("button", { name: "Delete Selected" }).click();
+  await page
+    .getByRole("alertdialog")
+    .getByRole("button", { name: /^Delete/ })
+    .click();
+}
+
+/** Opens the add row with the tool bar's button. */
+export async function openAddRow(page: Page): Promise<Locator> {
+  await page.getByRole("button", { name: "Add Record" }).click();
+  return addRow(page);
+}
 
 /** Types a date digit by digit into a form's date field, as a user would. */
 export async function typeDate(form: Locator, name: string, day: string): Promise<void> {

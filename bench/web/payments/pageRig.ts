@@ -1,12 +1,15 @@
-// What the benchmarks of the real payments page share: the static export and
-// the stand-in server on loopback, headless Chromium, and a window signed in
-// as the demonstration administrator with the native side stood in for.
+// What the benchmarks of the real records pages share: the static export and
+// the stand-in server on loopback, headless Chromium, a window signed in as
+// the demonstration administrator with the native side stood in for, and the
+// records pages they open.
 
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { DEMO_ADMIN, startServer, type RunningServer } from "../../../test-server/src/index.ts";
 import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
 import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
 import { startStaticServer } from "../../../web/e2e/staticServer.ts";
+import type { BankRecord } from "../../../test-server/src/store.ts";
+import { payments, receipts } from "./seed.ts";
 
 export interface PageRig {
   browser: Browser;
@@ -14,6 +17,39 @@ export interface PageRig {
   webUrl: string;
   server: RunningServer;
 }
+
+/** A records page the benchmarks open: where it is, what it holds, and a text column to edit. */
+export interface BenchedPage {
+  /** Named in the printed figures. */
+  name: string;
+  route: string;
+  /** The side bar's link to the page. */
+  link: string;
+  /** The store's key of its records. */
+  entityType: string;
+  /** `count` records of the year. */
+  seed(count: number, year: number): BankRecord[];
+  /** A text column whose cell opens the row form and saves with Enter. */
+  editColumn: string;
+}
+
+export const PAYMENTS_PAGE: BenchedPage = {
+  name: "bank payments",
+  route: "/bank-payments",
+  link: "Bank Payments",
+  entityType: "BANK_PAYMENT",
+  seed: payments,
+  editColumn: "ref",
+};
+
+export const RECEIPTS_PAGE: BenchedPage = {
+  name: "bank receipts",
+  route: "/bank-receipts",
+  link: "Bank Receipt",
+  entityType: "BANK_RECEIPT",
+  seed: receipts,
+  editColumn: "remarks",
+};
 
 /** The first row of the table (not a row form). */
 export const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();

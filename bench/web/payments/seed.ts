@@ -1,8 +1,9 @@
-// The payments the page benchmarks seed the stand-in server with, and how
-// they print their timings.
+// The records the page benchmarks seed the stand-in server with (payments,
+// and receipts patterned on them), and how they print their timings.
 
 import { randomUUID } from "node:crypto";
 import { demoPayments } from "../../../test-server/src/demo.ts";
+import type { BankRecord } from "../../../test-server/src/store.ts";
 
 /** `count` payments of the year, patterned on the demonstration data, with unique numbers. */
 export function payments(count: number, year: number) {
@@ -19,10 +20,44 @@ export function payments(count: number, year: number) {
   });
 }
 
-export function summary(name: string, values: number[]): string {
+/** `count` receipts of the year, patterned on the demonstration payments, with unique cheque numbers. */
+export function receipts(count: number, year: number) {
+  return (payments(count, year) as BankRecord[]).map((payment, index) => ({
+    id: payment.id,
+    year,
+    slNo: payment.slNo,
+    paymentType: payment.paymentType,
+    chequeNo: payment.chequeNo,
+    bank: "Emirates NBD",
+    chequeDate: payment.chequeDate,
+    favouredTo: "Main Account",
+    ref: `INV-${index + 1}`,
+    party: payment.favoredTo,
+    amount: payment.amount,
+    depDate: payment.pvDate,
+    realizationDate: payment.realizedDate,
+    billNo: String(5000 + index),
+    status: payment.status,
+    bankEntry: payment.bankEntry,
+    bankReconciled: payment.bankReconciled,
+    remarks: "",
+    narration: payment.narration,
+    documents: payment.documents,
+    createdBy: payment.createdBy,
+    createdAt: payment.createdAt,
+    updatedBy: payment.updatedBy,
+    updatedAt: payment.updatedAt,
+  }));
+}
+
+export function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length / 2;
-  const median = sorted.length % 2 ? sorted[Math.floor(middle)] : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2 ? sorted[Math.floor(middle)] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+export function summary(name: string, values: number[]): string {
+  const sorted = [...values].sort((a, b) => a - b);
   const ms = (value: number) => `${value.toFixed(0).padStart(5)} ms`;
-  return `${name.padEnd(52)} median ${ms(median)}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
+  return `${name.padEnd(52)} median ${ms(median(values))}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
 }

@@ -8,7 +8,7 @@ import { adminOnly, signedIn, type CommandTable, type UserContext } from "../con
 import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord } from "../records/commands.ts";
-import { BANK_PAYMENT, RECORD_KINDS, copy, type RecordKind } from "../records/kinds.ts";
+import { BANK_PAYMENT, BANK_RECEIPT, copy, type RecordKind } from "../records/kinds.ts";
 import type { BankRecord, Store, TallyPostEntry, TallyVoucher } from "../store.ts";
 import {
   NEVER_SYNCED,
@@ -37,25 +37,10 @@ import {
   type Voucher,
 } from "./tallyVouchers.ts";
 
-/** Receipts post too; the stand-in keeps them under this kind when no records page serves them. */
-const BANK_RECEIPT: RecordKind = {
-  entityType: "BANK_RECEIPT",
-  tableId: "bank-receipts",
-  recordType: "BankReceipt",
-  label: "Bank receipt",
-  single: "bank_receipt",
-  plural: "bank_receipts",
-  fields: {},
-  uniqueFields: [],
-};
-
 /** The kinds whose flags post, with the flag kinds each has. */
 export function postingKind(entityType: string): { kind: RecordKind; flags: readonly FlagKind[] } {
   if (entityType === BANK_PAYMENT.entityType) return { kind: BANK_PAYMENT, flags: FLAG_KINDS };
-  if (entityType === BANK_RECEIPT.entityType) {
-    const kind = RECORD_KINDS.find((k) => k.entityType === BANK_RECEIPT.entityType) ?? BANK_RECEIPT;
-    return { kind, flags: ["BANK_ENTRY", "BANK_RECO"] };
-  }
+  if (entityType === BANK_RECEIPT.entityType) return { kind: BANK_RECEIPT, flags: ["BANK_ENTRY", "BANK_RECO"] };
   throw invalidParams("entityType must be BANK_PAYMENT or BANK_RECEIPT");
 }
 

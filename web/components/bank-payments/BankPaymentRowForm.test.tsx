@@ -1,4 +1,5 @@
 import "@/tests/domStubs";
+import { settle, type } from "@/tests/formTyping";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -148,14 +149,6 @@ function renderForm(
   const cellOf = (id: string) => form.querySelector(`td[data-column-id="${id}"]`) as HTMLElement;
   const input = (id: string) => cellOf(id).querySelector("input") as HTMLInputElement;
   return { ...view, form, cellOf, input, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
-}
-
-/** Lets the timers and the answers of the mocked commands run. */
-const settle = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
-
-function type(element: HTMLInputElement, value: string) {
-  act(() => element.focus());
-  fireEvent.change(element, { target: { value } });
 }
 
 describe("leaving fields of an existing row", () => {

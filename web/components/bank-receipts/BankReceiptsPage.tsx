@@ -1,12 +1,9 @@
 "use client";
 
 import type { ComponentType, ReactNode } from "react";
-import { useYear } from "@/components/shell/YearProvider";
 import { deleteBankReceipt, deleteBankReceiptsBatch, getBankReceipts, updateBankReceipt } from "@/lib/api";
-import { RecordsPageTable } from "@/components/records/page/RecordsPageTable";
-import { useRecordsPage, type RecordsPageKind } from "@/components/records/page/useRecordsPage";
-import { useRowAlerts } from "@/components/records/rules/rowAlerts";
-import { TallyPostProvider } from "@/components/records/tally/TallyPostProvider";
+import { RecordsPageView, type RecordsPageViewProps } from "@/components/records/page/RecordsPageView";
+import type { RecordsPageKind, RecordsPageState } from "@/components/records/page/useRecordsPage";
 import { bankReceiptColumns } from "./bankReceiptColumns";
 import { BankReceiptRowForm } from "./BankReceiptRowForm";
 import { RECEIPTS_TABLE_ID, RECEIPT_ENTITY_TYPE, normalizeReceipt, type ReceiptRow } from "./receiptRules";
@@ -50,37 +47,21 @@ export interface BankReceiptsPageProps {
   receiptCheck?: (place: ReceiptCheckPlace) => ReactNode;
 }
 
+const RECEIPTS_VIEW: Omit<RecordsPageViewProps<ReceiptRow>, "toolbar"> = {
+  kind: RECEIPTS_PAGE,
+  title: "Bank Receipts",
+  columns: bankReceiptColumns,
+  rowForm: BankReceiptRowForm,
+  alertKind: "receipts",
+};
+
 /** The bank receipts of the working year in the records table, with their row form and their posting flags. */
 export function BankReceiptsPage({ receiptCheck }: BankReceiptsPageProps) {
-  const { year } = useYear();
-  const page = useRecordsPage(RECEIPTS_PAGE, year);
-  const rowAlerts = useRowAlerts(page.rows, "receipts", page.role);
-
-  return (
-    <div className="flex h-full min-h-0 flex-col gap-3 p-4">
-      {/* Inside the posting context: the receipt check is shown only while posting is enabled. */}
-      <TallyPostProvider onRowUpdate={page.mergeRecord}>
-        <header className="flex items-center justify-between gap-2">
-          <h1 className="text-2xl font-semibold">Bank Receipts</h1>
-          {!page.loading && (
-            <div className="flex items-center gap-2" data-toolbar="bank-receipts">
-              {receiptCheck?.({ year, role: page.role, applyRows: page.mergeRecords })}
-              {DocumentsBrowserButton && <DocumentsBrowserButton entityType={RECEIPT_ENTITY_TYPE} />}
-            </div>
-          )}
-        </header>
-        {!page.loading && (
-          <RecordsPageTable<ReceiptRow>
-            page={page}
-            year={year}
-            tableId={RECEIPTS_TABLE_ID}
-            entityType={RECEIPT_ENTITY_TYPE}
-            columns={bankReceiptColumns}
-            rowForm={BankReceiptRowForm}
-            rowAlerts={rowAlerts}
-          />
-        )}
-      </TallyPostProvider>
-    </div>
+  const toolbar = (page: RecordsPageState<ReceiptRow>, year: number) => (
+    <>
+      {receiptCheck?.({ year, role: page.role, applyRows: page.mergeRecords })}
+      {DocumentsBrowserButton && <DocumentsBrowserButton entityType={RECEIPT_ENTITY_TYPE} />}
+    </>
   );
+  return <RecordsPageView<ReceiptRow> {...RECEIPTS_VIEW} toolbar={toolbar} />;
 }

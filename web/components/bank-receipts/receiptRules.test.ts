@@ -44,7 +44,11 @@ describe("normalizeReceipt", () => {
     ["an amount of 0 stays 0", { amount: 0 }, { amount: 0 }],
     ["an amount text reads as its number", { amount: "12.5" }, { amount: 12.5 }],
     ["an unreadable date reads null", { depDate: "soon" }, { depDate: null }],
-    ["a date-time reads as its ISO instant", { chequeDate: "2025-04-01T04:00:00+04:00" }, { chequeDate: "2025-04-01T00:00:00.000Z" }],
+    [
+      "a date-time reads as its ISO instant",
+      { chequeDate: "2025-04-01T04:00:00+04:00" },
+      { chequeDate: "2025-04-01T00:00:00.000Z" },
+    ],
   ])("%s", (_name, changes, expected) => {
     expect(normalizeReceipt({ ...STORED, ...changes })).toMatchObject(expected);
   });
@@ -70,26 +74,22 @@ describe("the form values", () => {
 });
 
 describe("typing", () => {
-  it.each([
-    ["05", "5"],
-    ["007", "7"],
-    ["00", "0"],
-    ["0.5", "0.5"],
-    ["0", "0"],
-    ["10", "10"],
-    ["", ""],
-  ])("an amount typed %j reads %j", (typed, kept) => {
-    expect(cleanLeadingZeros(typed)).toBe(kept);
-  });
-
-  it.each([
-    ["007", "7"],
-    ["0", "0"],
-    ["070", "70"],
-    ["0A7", "0A7"],
-    ["12", "12"],
-  ])("a bill number typed %j reads %j", (typed, kept) => {
-    expect(cleanBillNoInput(typed)).toBe(kept);
+  const cleaners = { amount: cleanLeadingZeros, "bill number": cleanBillNoInput };
+  it.each<[keyof typeof cleaners, string, string]>([
+    ["amount", "05", "5"],
+    ["amount", "007", "7"],
+    ["amount", "00", "0"],
+    ["amount", "0.5", "0.5"],
+    ["amount", "0", "0"],
+    ["amount", "10", "10"],
+    ["amount", "", ""],
+    ["bill number", "007", "7"],
+    ["bill number", "0", "0"],
+    ["bill number", "070", "70"],
+    ["bill number", "0A7", "0A7"],
+    ["bill number", "12", "12"],
+  ])("%s typed %j reads %j", (field, typed, kept) => {
+    expect(cleaners[field](typed)).toBe(kept);
   });
 });
 

@@ -12,18 +12,10 @@ import {
   isReceiptNarrationReady,
   type ReceiptNarrationInput,
 } from "@/components/records/rules/narrationBuilders";
-import {
-  addWireDates,
-  formAmount,
-  formChequeNo,
-  formDateOf,
-  emptyMarkRule,
-  padChequeNo,
-  textOf,
-  validateRecordForm,
-  withIsoDates,
-  type RecordFormValidationContext,
-} from "@/components/records/rules/recordFields";
+import * as fields from "@/components/records/rules/recordFields";
+import type { RecordFormValidationContext } from "@/components/records/rules/recordFields";
+
+const { textOf, formAmount } = fields;
 
 export const RECEIPT_ENTITY_TYPE = "BANK_RECEIPT";
 export const RECEIPTS_TABLE_ID = "bank-receipts";
@@ -57,7 +49,7 @@ export type ReceiptRow = BankReceipt & { [key: string]: unknown };
  * null when missing or unreadable; every other field as received.
  */
 export function normalizeReceipt(raw: Record<string, unknown>): ReceiptRow {
-  const row = withIsoDates(structuredClone(raw), RECEIPT_DATE_FIELDS);
+  const row = fields.withIsoDates(structuredClone(raw), RECEIPT_DATE_FIELDS);
   const amount = typeof raw.amount === "number" ? raw.amount : Number(raw.amount ?? Number.NaN);
   row.amount = Number.isFinite(amount) ? amount : 0;
   return row as ReceiptRow;
@@ -113,12 +105,12 @@ export function receiptFormValues(row?: Partial<BankReceipt> | null): ReceiptFor
   return {
     slNo: textOf(row?.slNo),
     paymentType: textOf(row?.paymentType) || DEFAULT_RECEIPT_TYPE,
-    chequeNo: formChequeNo(row?.chequeNo),
+    chequeNo: fields.formChequeNo(row?.chequeNo),
     bank: textOf(row?.bank),
     ref: textOf(row?.ref),
-    chequeDate: formDateOf(row?.chequeDate),
-    depDate: formDateOf(row?.depDate),
-    realizationDate: formDateOf(row?.realizationDate),
+    chequeDate: fields.formDateOf(row?.chequeDate),
+    depDate: fields.formDateOf(row?.depDate),
+    realizationDate: fields.formDateOf(row?.realizationDate),
     favouredTo: textOf(row?.favouredTo),
     party: textOf(row?.party),
     amount,
@@ -167,7 +159,7 @@ export function buildReceiptRequest(values: ReceiptFormValues, year: number, nar
   const request: Record<string, unknown> = {
     slNo: values.slNo,
     paymentType: values.paymentType,
-    chequeNo: padChequeNo(values.chequeNo),
+    chequeNo: fields.padChequeNo(values.chequeNo),
     bank: values.bank,
     ref: values.ref,
     favouredTo: values.favouredTo,
@@ -180,13 +172,13 @@ export function buildReceiptRequest(values: ReceiptFormValues, year: number, nar
     documents: values.documents,
     year,
   };
-  addWireDates(request, values, RECEIPT_DATE_FIELDS);
+  fields.addWireDates(request, values, RECEIPT_DATE_FIELDS);
   return request;
 }
 
 /** The first issue of each field: required fields, typed dates, the deposit date's year, the amount. */
 export function validateReceiptForm(values: ReceiptFormValues, context: RecordFormValidationContext): FieldErrors {
-  return validateRecordForm(values, context, { dateFields: RECEIPT_DATE_FIELDS, workingYearField: "depDate" });
+  return fields.validateRecordForm(values, context, { dateFields: RECEIPT_DATE_FIELDS, workingYearField: "depDate" });
 }
 
 /** Whether a field of an edited receipt shows "Field is empty"; the selected type and read-only cells never do. */
@@ -194,4 +186,4 @@ export const isReceiptFieldEmpty: (
   field: string,
   values: ReceiptFormValues,
   requiredFields?: RequiredFieldsMap | null,
-) => boolean = emptyMarkRule(["paymentType", "slNo", "narration", "documents"]);
+) => boolean = fields.emptyMarkRule(["paymentType", "slNo", "narration", "documents"]);

@@ -8,6 +8,12 @@ import { FieldMemoryInput } from "../editing/FieldMemoryInput";
 import { TallyLedgerPicker } from "../tally/TallyLedgerPicker";
 import { listFieldProps, textValue, type FieldKind } from "./rowFormConfig";
 
+/** The plain kinds, for a page's field list. */
+export const TEXT_FIELD: FieldKind = { kind: "input" };
+export const DATE_FIELD: FieldKind = { kind: "date" };
+/** Shown empty: a column the form takes no input for. */
+export const NO_INPUT: FieldKind = { kind: "blank" };
+
 /** A ledger of the accounting package, chosen from its list or typed. */
 export function ledgerField(filter: "payment" | "receipt"): FieldKind {
   return {

@@ -1,4 +1,5 @@
 import "@/tests/domStubs";
+import { settle, type } from "@/tests/formTyping";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -121,13 +122,6 @@ function renderForm(options: Partial<RowFormConfig<Values, Row>>, row?: Row) {
   const input = (id: string) => view.container.querySelector(`td[data-column-id="${id}"] input`) as HTMLInputElement;
   const narration = () => view.container.querySelector(`td[data-column-id="narration"]`)?.textContent;
   return { input, narration, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
-}
-
-const settle = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
-
-function type(element: HTMLInputElement, value: string) {
-  act(() => element.focus());
-  fireEvent.change(element, { target: { value } });
 }
 
 describe("the field-change hook", () => {
@@ -268,6 +262,20 @@ describe("an existing row's save with nothing to send", () => {
     expect(update).not.toHaveBeenCalled();
     expect(changes).toHaveLength(events);
     expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the narration of an edit", () => {
+  it.each([
+    ["held by the form is sent only when changed", (values: Values) => values.narration, { note: "changed" }],
+    ["worked out by the save is sent when it differs from the row", () => "built", { note: "changed", narration: "built" }],
+  ])("%s", async (_name, narration, patch) => {
+    const { narration: _stored, ...withoutNarration } = STORED;
+    const { input } = renderForm({ narration }, withoutNarration);
+    type(input("note"), "changed");
+    fireEvent.keyDown(input("note"), { key: "Enter" });
+    await settle();
+    expect(update.mock.calls).toEqual([["r1", patch]]);
   });
 });
 

@@ -137,7 +137,8 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       const patch = buildRecordPatch({
         request,
         changedKeys: changedFormKeys(saved, snapshotRef.current),
-        derivedKeys: ["narration"],
+        // A narration the save works out is sent whenever it differs from the row; one the form holds, when changed.
+        derivedKeys: narration !== saved.narration ? ["narration"] : [],
         row,
       });
       if (Object.keys(patch).length === 0) {

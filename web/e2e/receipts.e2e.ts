@@ -1,0 +1,205 @@
+// The bank receipts page against the stand-in server: adding a receipt by
+// keyboard with its narration filled as the fields come, cell edits that
+// never touch the flags, deletes, search, live changes from another client,
+// and posting a bank entry from the flag cell.
+
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, it } from "vitest";
+import {
+  TWO_DIGIT_YEAR,
+  YEAR,
+  addRow,
+  cell,
+  deleteByMenu,
+  deleteSelected,
+  editRow,
+  field,
+  openAddRow,
+  row,
+  toast,
+  typeDate,
+  withoutClientId,
+} from "./paymentsPage.ts";
+import { setUpReceiptsPage } from "./receiptsPage.ts";
+
+const { env, openPage, seed, stored } = setUpReceiptsPage();
+
+const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
+
+const RECEIPT = {
+  paymentType: "CHEQUE",
+  chequeNo: "000555",
+  chequeDate: day("03-01"),
+  favouredTo: "Main Account",
+  party: "Oasis Stationery",
+  amount: 900,
+  depDate: day("03-02"),
+  status: "PENDING",
+};
+
+const shownIds = (page: Page) =>
+  page
+    .locator("tbody tr[data-row-id]:not([data-row-form])")
+    .evaluateAll((rows) => rows.map((r) => r.getAttribute("data-row-id")));
+
+beforeEach(() => {
+  env.e2e.server.hooks.tally.reset();
+});
+
+describe("adding a receipt", () => {
+  it("by keyboard alone: the narration fills in as its fields come, and the create carries no flag", async () => {
+    const window = await openPage();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).focus();
+    await page.keyboard.press("Enter");
+    const form = addRow(page);
+    await expect.poll(() => field(form, "chequeNo").evaluate((input) => input === document.activeElement)).toBe(true);
+
+    await page.keyboard.type("321");
+    await page.keyboard.press("Tab"); // the payment type
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("ENBD");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type(`0104${TWO_DIGIT_YEAR}`); // a complete date moves on to the ledger
+    await expect.poll(() => field(form, "chequeNo").inputValue()).toBe("000321");
+    await page.keyboard.type("Main Account");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("INV-7");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("Desert Traders");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("04200");
+    expect(await field(form, "amount").inputValue()).toBe("4200");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type(`0204${TWO_DIGIT_YEAR}`);
+    const narration = `CHQ# 000321 DT: 01/04/${TWO_DIGIT_YEAR} RECEIVED FROM Desert Traders FOR INV-7 DEPOSITED ON 02/04/${TWO_DIGIT_YEAR} AED 4,200.00`;
+    await expect.poll(() => cell(form, "narration").textContent()).toBe(narration);
+    await page.keyboard.press("Enter");
+    await toast(page, "Created").waitFor();
+
+    const [create] = window.commands("create_bank_receipt").map(withoutClientId);
+    expect(create.request).toMatchObject({
+      year: YEAR,
+      paymentType: "CHEQUE",
+      chequeNo: "000321",
+      bank: "ENBD",
+      chequeDate: day("04-01"),
+      favouredTo: "Main Account",
+      ref: "INV-7",
+      party: "Desert Traders",
+      amount: 4200,
+      depDate: day("04-02"),
+      narration,
+    });
+    expect(create.request).not.toHaveProperty("bankEntry");
+    expect(create.request).not.toHaveProperty("bankReconciled");
+    const [created] = stored();
+    await expect.poll(() => cell(row(page, created.id), "party").textContent()).toBe("Desert Traders");
+    const remembered = window.commands("record_field_memory").map((params) => params.request);
+    expect(remembered).toContainEqual(expect.objectContaining({ columnId: "party", linkedValue: "Main Account" }));
+  });
+
+  it("refuses a deposit date outside the working year and sends nothing", async () => {
+    const window = await openPage();
+    const form = await openAddRow(window.page);
+    await typeDate(form, "depDate", `0101${String(YEAR - 1).slice(2)}`);
+    await field(form, "amount").fill("10");
+    await field(form, "amount").press("Enter");
+    await toast(window.page, "Some fields need attention").waitFor();
+    expect(window.commands("create_bank_receipt")).toEqual([]);
+  });
+});
+
+describe("editing", () => {
+  it("saves only the changed fields from the row form and from an inline select, never the flags", async () => {
+    const receipt = await seed({ ...RECEIPT, bankEntry: "Yes" });
+    const window = await openPage();
+    const { page } = window;
+
+    await cell(row(page, receipt.id), "remarks").click();
+    await field(editRow(page), "remarks").fill("Paid in person");
+    await field(editRow(page), "remarks").press("Enter");
+    await toast(page, "Saved").waitFor();
+    await cell(row(page, receipt.id), "status").locator("select").selectOption("COMPLETED");
+    await expect.poll(() => stored()[0].status).toBe("COMPLETED");
+
+    expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
+      { id: receipt.id, request: { remarks: "Paid in person" } },
+      { id: receipt.id, request: { status: "COMPLETED" } },
+    ]);
+    expect(stored()[0]).toMatchObject({ remarks: "Paid in person", status: "COMPLETED", bankEntry: "Yes" });
+    // Posting is off: the flag shows and takes no change.
+    const box = cell(row(page, receipt.id), "bankEntry").getByRole("checkbox");
+    expect(await box.isChecked()).toBe(true);
+    expect(await box.isDisabled()).toBe(true);
+  });
+});
+
+describe("deleting", () => {
+  it("deletes one row after the second click of its Delete item, and a selection in one batch", async () => {
+    const first = await seed({ ...RECEIPT, chequeNo: "000001" });
+    const second = await seed({ ...RECEIPT, chequeNo: "000002" });
+    const third = await seed({ ...RECEIPT, chequeNo: "000003" });
+    const fourth = await seed({ ...RECEIPT, chequeNo: "000004" });
+    const window = await openPage();
+    const { page } = window;
+
+    await deleteByMenu(page, fourth.id);
+    await toast(page, "Bank receipt deleted successfully").waitFor();
+    await row(page, fourth.id).waitFor({ state: "detached" });
+
+    await deleteSelected(page, [first.id, third.id]);
+    await toast(page, "2 bank receipts deleted successfully").waitFor();
+    expect(window.commands("delete_bank_receipt").map(withoutClientId)).toEqual([{ id: fourth.id }]);
+    expect(window.commands("delete_bank_receipts_batch").map(withoutClientId)).toEqual([
+      { ids: expect.arrayContaining([first.id, third.id]) },
+    ]);
+    expect(stored().map((receipt) => receipt.id)).toEqual([second.id]);
+    await expect.poll(() => shownIds(page)).toEqual([second.id]);
+  });
+});
+
+describe("search and live changes", () => {
+  it("narrows the rows by a search, and follows another client's create, edit and delete", async () => {
+    const oasis = await seed(RECEIPT);
+    const gulf = await seed({ ...RECEIPT, chequeNo: "000556", party: "Gulf Logistics" });
+    const { page } = await openPage();
+
+    await page.getByRole("textbox", { name: "Search table" }).fill("gulf");
+    await expect.poll(() => shownIds(page)).toEqual([gulf.id]);
+    await page.getByRole("button", { name: "Clear search" }).click();
+    await expect.poll(async () => (await shownIds(page)).length).toBe(2);
+
+    const other = await seed({ ...RECEIPT, chequeNo: "000557", party: "Desert Traders" });
+    await expect.poll(() => cell(row(page, other.id), "party").textContent()).toBe("Desert Traders");
+    await env.seeder.call("update_bank_receipt", { id: oasis.id, request: { party: "Oasis Stationery LLC" } });
+    await expect.poll(() => cell(row(page, oasis.id), "party").textContent()).toBe("Oasis Stationery LLC");
+    await env.seeder.call("delete_bank_receipt", { id: gulf.id });
+    await row(page, gulf.id).waitFor({ state: "detached" });
+    expect((await shownIds(page)).sort()).toEqual([oasis.id, other.id].sort());
+  });
+});
+
+describe("posting", () => {
+  it("posts a realised receipt's bank entry from its flag cell and shows the flag set", async () => {
+    await env.seeder.call("save_tally_settings", { request: { enabled: true } });
+    const receipt = await seed({ ...RECEIPT, realizationDate: day("03-05") });
+    const unrealised = await seed({ ...RECEIPT, chequeNo: "000600" });
+    const window = await openPage();
+    const { page } = window;
+
+    const box = (id: unknown) => cell(row(page, id), "bankEntry").getByRole("checkbox", { name: "Bank entry" });
+    expect(await box(unrealised.id).isDisabled()).toBe(true);
+    await box(receipt.id).click();
+    const preview = page.getByRole("dialog").filter({ hasText: "to Tally" });
+    await preview.getByText("Post bank entry to Tally").waitFor();
+    await preview.getByRole("button", { name: "Confirm & post" }).click();
+    await preview.waitFor({ state: "detached" });
+    await expect.poll(() => box(receipt.id).isChecked()).toBe(true);
+    expect(stored().find((r) => r.id === receipt.id)?.bankEntry).toBe("Yes");
+    expect(window.commands("tally_post").map((params) => params.request)).toEqual([
+      { entityType: "BANK_RECEIPT", entityId: receipt.id, flagKind: "BANK_ENTRY" },
+    ]);
+    expect(window.commands("update_bank_receipt")).toEqual([]);
+  });
+});
