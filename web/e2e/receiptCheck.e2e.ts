@@ -1,18 +1,15 @@
 // Checking the receipts page's unchecked receipts against the receipt
 // vouchers already in the simulated accounting package: the button follows
-// the posting switch and the user's role, the dialog shows the server's
-// matches, a keyboard-made choice is confirmed once, and the page's rows
-// change in place without a reload.
+// the posting switch, the dialog shows the server's matches, a keyboard-made
+// choice is confirmed once, and the page's rows change in place without a
+// reload.
 
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { beforeEach, describe, expect, it } from "vitest";
+import { YEAR, cell, row, toast } from "./paymentsPage.ts";
+import { setUpReceiptsPage } from "./receiptsPage.ts";
 
-const ADMIN = { name: "Rita Receivables", pin: "2718", role: "ADMIN" as const };
-const CLERK = { name: "Carl Clerk", pin: "1618", role: "USER" as const };
-const YEAR = new Date().getFullYear();
+const { env, openPage, seed, stored } = setUpReceiptsPage();
 const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
 const packageDay = (monthDay: string) => `${YEAR}${monthDay.replace("-", "")}`;
 
@@ -36,59 +33,13 @@ const VOUCHERS = [
   { voucherNumber: "R-13", voucherDate: packageDay("04-08"), amount: 999.5, party: "Al Noor Stores" },
 ];
 
-let e2e: E2E;
-let seeder: TestClient;
-const apps: App[] = [];
-
-beforeAll(async () => {
-  e2e = await startE2E();
-  await e2e.server.hooks.createUser(ADMIN);
-  await e2e.server.hooks.createUser(CLERK);
-  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
-  await seeder.call("login", { pin: ADMIN.pin });
-});
-afterAll(async () => {
-  seeder?.close();
-  await e2e?.close();
-});
 beforeEach(async () => {
-  e2e.server.store.data.records.BANK_RECEIPT = [];
-  await seeder.call("save_tally_settings", { request: { enabled: true } });
+  await env.seeder.call("save_tally_settings", { request: { enabled: true } });
 });
-afterEach(async () => {
-  for (const app of apps.splice(0)) {
-    expect(app.pageErrors).toEqual([]);
-    await app.close();
-  }
-});
-
-/** A window signed in as the user on the receipts page, counting the commands it sends. */
-async function openReceipts(user: { pin: string } = ADMIN) {
-  const app = await e2e.newApp();
-  apps.push(app);
-  const sent: string[] = [];
-  app.page.on("websocket", (socket) =>
-    socket.on("framesent", ({ payload }) => {
-      const command = /"command":"([a-z_]+)"/.exec(String(payload))?.[1];
-      if (command) sent.push(command);
-    }),
-  );
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-receipts")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(user.pin);
-  await app.page.getByRole("button", { name: "Sign In" }).click();
-  await app.page.waitForURL((url) => url.pathname === "/bank-receipts");
-  await app.page.getByRole("button", { name: "Add Record" }).waitFor();
-  await app.page.setViewportSize({ width: 1600, height: 1000 });
-  return { page: app.page, count: (command: string) => sent.filter((name) => name === command).length };
-}
 
 async function seedReceipts(): Promise<string[]> {
   const ids: string[] = [];
-  for (const receipt of RECEIPTS) {
-    const created = (await seeder.call("create_bank_receipt", { request: { year: YEAR, ...receipt } })) as { id: string };
-    ids.push(created.id);
-  }
+  for (const receipt of RECEIPTS) ids.push(String((await seed(receipt)).id));
   return ids;
 }
 
@@ -97,28 +48,26 @@ const checkDialog = (page: Page) => page.getByRole("dialog").filter({ hasText: "
 const bankEntryBox = (page: Page, id: string) => cell(row(page, id), "bankEntry").getByRole("checkbox", { name: "Bank entry" });
 
 describe("the Check with Tally button", () => {
-  it("is shown only while posting is on, and only an administrator can use it", async () => {
-    await seeder.call("save_tally_settings", { request: { enabled: false } });
-    const admin = await openReceipts();
-    const clerk = await openReceipts(CLERK);
-    await admin.page.getByRole("heading", { name: "Bank Receipts" }).waitFor();
-    expect(await checkButton(admin.page).count()).toBe(0);
+  it("is shown only while posting is on", async () => {
+    await env.seeder.call("save_tally_settings", { request: { enabled: false } });
+    const { page } = await openPage();
+    await page.getByRole("heading", { name: "Bank Receipts" }).waitFor();
+    expect(await checkButton(page).count()).toBe(0);
 
-    await seeder.call("save_tally_settings", { request: { enabled: true } });
-    await checkButton(admin.page).waitFor();
-    expect(await checkButton(admin.page).isEnabled()).toBe(true);
-    await checkButton(clerk.page).waitFor();
-    expect(await checkButton(clerk.page).isDisabled()).toBe(true);
-    await checkButton(clerk.page).locator("..").hover();
-    await clerk.page.getByRole("tooltip").filter({ hasText: "Admins only" }).waitFor();
+    await env.seeder.call("save_tally_settings", { request: { enabled: true } });
+    await checkButton(page).waitFor();
+    expect(await checkButton(page).isEnabled()).toBe(true);
+    await checkButton(page).hover();
+    await page.getByRole("tooltip").filter({ hasText: "Match existing Tally vouchers to receipts" }).waitFor();
   });
 });
 
 describe("checking the receipts", () => {
   it("applies a keyboard-made choice once; one match applied, one skipped, and the rows change in place", async () => {
     const [first, second, third] = await seedReceipts();
-    for (const voucher of VOUCHERS) e2e.server.hooks.tally.addReceiptVoucher(voucher);
-    const { page, count } = await openReceipts();
+    for (const voucher of VOUCHERS) env.e2e.server.hooks.tally.addReceiptVoucher(voucher);
+    const { page, commands } = await openPage();
+    const count = (command: string) => commands(command).length;
 
     await checkButton(page).click();
     const dialog = checkDialog(page);
@@ -137,8 +86,8 @@ describe("checking the receipts", () => {
     expect(await dialog.getByTestId("match-footer").textContent()).toBe("2 of 3 matched receipts selected · AED 5800.00");
 
     // Meanwhile someone else changes the second receipt: the server skips it.
-    await seeder.call("update_bank_receipt", { id: second, request: { remarks: "Called the customer" } });
-    e2e.server.hooks.delayReplies(400, { commands: ["confirm_tally_match"], times: 1 });
+    await env.seeder.call("update_bank_receipt", { id: second, request: { remarks: "Called the customer" } });
+    env.e2e.server.hooks.delayReplies(400, { commands: ["confirm_tally_match"], times: 1 });
     const confirm = dialog.getByRole("button", { name: "Confirm (2)" });
     await confirm.focus();
     await page.keyboard.press("Enter");
@@ -159,7 +108,7 @@ describe("checking the receipts", () => {
     expect(await bankEntryBox(page, second).isChecked()).toBe(false);
     expect(await bankEntryBox(page, third).isChecked()).toBe(false);
     expect(count("get_bank_receipts")).toBe(1);
-    const storedFlag = (id: string) => e2e.server.store.data.records.BANK_RECEIPT.find((record) => record.id === id)?.bankEntry;
+    const storedFlag = (id: string) => stored().find((record) => record.id === id)?.bankEntry;
     expect([first, second, third].map((id) => storedFlag(id) ?? "")).toEqual(["Yes", "", ""]);
 
     // The applied receipt counts as checked at the next check.
@@ -173,14 +122,14 @@ describe("checking the receipts", () => {
 
   it("closes with the server's error when the package cannot be reached", async () => {
     await seedReceipts();
-    e2e.server.hooks.tally.setUnreachable(true);
+    env.e2e.server.hooks.tally.setUnreachable(true);
     try {
-      const { page } = await openReceipts();
+      const { page } = await openPage();
       await checkButton(page).click();
       await toast(page, "Could not check receipts with Tally").waitFor();
       await checkDialog(page).waitFor({ state: "detached" });
     } finally {
-      e2e.server.hooks.tally.setUnreachable(false);
+      env.e2e.server.hooks.tally.setUnreachable(false);
     }
   });
 });

@@ -205,6 +205,12 @@ describe("the Check with Tally button", () => {
     expect(button === null ? null : (button as HTMLButtonElement).disabled).toBe(disabled);
   });
 
+  it("tells a user who is not an administrator why it is disabled", async () => {
+    render(<CheckWithTallyButton year={2025} role="USER" onApplied={onApplied} />);
+    fireEvent.focus(screen.getByRole("button", { name: "Check with Tally" }).parentElement as HTMLElement);
+    expect((await screen.findByRole("tooltip")).textContent).toBe("Admins only");
+  });
+
   it("opens the check for the page's year and takes the focus back when it closes", async () => {
     render(<CheckWithTallyButton year={2024} role="ADMIN" onApplied={onApplied} />);
     fireEvent.click(screen.getByRole("button", { name: "Check with Tally" }));
