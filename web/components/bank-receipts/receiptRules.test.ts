@@ -53,11 +53,10 @@ describe("normalizeReceipt", () => {
     expect(normalizeReceipt({ ...STORED, ...changes })).toMatchObject(expected);
   });
 
-  it("is a deep copy", () => {
-    const raw = { ...STORED, documents: [{ path: "a.pdf", type: "GENERIC" }] };
-    const row = normalizeReceipt(raw);
-    (row.documents as { path: string }[])[0].path = "changed";
-    expect(raw.documents[0].path).toBe("a.pdf");
+  it("leaves the received record as it was", () => {
+    const raw = { ...STORED, amount: "12.5", depDate: "soon" };
+    normalizeReceipt(raw);
+    expect(raw).toMatchObject({ amount: "12.5", depDate: "soon" });
   });
 });
 

@@ -44,12 +44,13 @@ export const RECEIPT_NARRATION_FIELDS: readonly string[] = [
 export type ReceiptRow = BankReceipt & { [key: string]: unknown };
 
 /**
- * A received receipt as the page holds it: a deep copy with the amount a
- * number (0 when missing or unreadable), dates and time stamps ISO texts, or
- * null when missing or unreadable; every other field as received.
+ * A received receipt as the page holds it: the amount a number (0 when
+ * missing or unreadable), dates and time stamps ISO texts, or null when
+ * missing or unreadable; every other field as received. The received object
+ * is not changed (the page deep-copies what it merges; a load's rows are its own).
  */
 export function normalizeReceipt(raw: Record<string, unknown>): ReceiptRow {
-  const row = fields.withIsoDates(structuredClone(raw), RECEIPT_DATE_FIELDS);
+  const row = fields.withIsoDates(raw, RECEIPT_DATE_FIELDS);
   const amount = typeof raw.amount === "number" ? raw.amount : Number(raw.amount ?? Number.NaN);
   row.amount = Number.isFinite(amount) ? amount : 0;
   return row as ReceiptRow;

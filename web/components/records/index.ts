@@ -49,6 +49,18 @@
 // and the page state's `mergeRecord(record)` / `mergeRecords(records)` merge
 // records changed elsewhere (a posting's ledger row, the rows a check updated)
 // over the shown rows of their ids; rows not shown are left alone.
+//
+// Column option (`RecordColumn`): `noCellEdit` keeps a column's inline
+// controls from saving (a flag the kind's update request does not carry,
+// which a patch would clear); its box shows the value and takes no change.
+//
+// Building blocks of a page: `RecordsPageView` (title, tool bar, the table
+// inside the posting context), `RecordsPageTable` (the table as a page gives
+// it, for a page that lays itself out), `pageRowForm(config)` (the row form
+// component of a configuration), the column builders of cells/columnKinds.tsx
+// and the field kinds of form/fieldKinds.tsx, and the field rules of
+// rules/recordFields.ts (dates, cheque numbers, amounts, validation, the
+// "Field is empty" mark).
 
 export { DataTable, PREFERENCE_SAVE_DELAY_MS } from "./table/DataTable";
 export { DataTableRow } from "./table/DataTableRow";
@@ -79,6 +91,15 @@ export { TableSearchInput } from "./toolbar/TableSearchInput";
 export { useSearchHighlight } from "./toolbar/useSearchHighlight";
 
 export { plainTextCell, shortDateCell } from "./cells/textCells";
+export {
+  amountColumn,
+  dateColumn,
+  flagColumn,
+  narrationColumn,
+  paymentTypeColumn,
+  serialColumn,
+  textColumn,
+} from "./cells/columnKinds";
 export { NarrationCell } from "./cells/NarrationCell";
 export { FlagCheckboxCell } from "./cells/FlagCheckboxCell";
 export { InlineSelectCell } from "./cells/InlineSelectCell";
@@ -101,6 +122,12 @@ export {
 export { DateInput, type DateInputChange } from "./editing/DateInput";
 export { useRowAlerts, computeRowAlerts, type RowAlert } from "./rules/rowAlerts";
 export { readRecordDate, formatRecordDate } from "./rules/recordDates";
+
+export { pageRowForm } from "./form/pageRowForm";
+export { DATE_FIELD, NO_INPUT, TEXT_FIELD, ledgerField, rememberedField } from "./form/fieldKinds";
+export { RecordsPageView, type RecordsPageViewProps } from "./page/RecordsPageView";
+export { RecordsPageTable, type RecordsPageTableProps } from "./page/RecordsPageTable";
+export { useRecordsPage, type RecordsPageKind, type RecordsPageState } from "./page/useRecordsPage";
 
 export { FieldMemoryInput } from "./editing/FieldMemoryInput";
 export { FieldErrorTooltip } from "./editing/FieldErrorTooltip";
