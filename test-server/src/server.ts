@@ -11,6 +11,7 @@ import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
+import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
@@ -25,7 +26,7 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, statementCommands];
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, tallyMatchCommands, statementCommands];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -119,6 +120,7 @@ function tallyHooks(backend: Backend): TallyTestHooks {
     setDelay: (ms) => pkg.setDelay(ms),
     failNextPost: (failure) => pkg.failNextPost(failure),
     addLedger: (ledger) => pkg.addLedger(ledger),
+    addReceiptVoucher: (voucher) => pkg.addReceiptVoucher(voucher),
     reset: () => pkg.reset(),
     matchVoucher: (match) => recordMatchedVoucher(backend.store, new Date(backend.clock()), match),
   };
@@ -148,6 +150,12 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
     log,
   });
+
+  // The demonstration package holds receipt vouchers for some of the receipts, for the receipt check.
+  if (options.demo) {
+    for (const voucher of demoReceiptVouchers(store.recordsOf("BANK_RECEIPT")))
+      tallyPackageOf(backend).addReceiptVoucher(voucher);
+  }
 
   const webExportDir =
     options.webExportDir === undefined
@@ -210,8 +218,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
       backend.failingUploads = times;
     },
     seedStatements: (seed) => seedStatements(backend, seed),
-    createUser: async (user) =>
-      wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    createUser: async (user) => wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
   };
 
   let closed = false;

@@ -38,7 +38,7 @@ import {
 } from "./tallyVouchers.ts";
 
 /** The kinds whose flags post, with the flag kinds each has. */
-function postingKind(entityType: string): { kind: RecordKind; flags: readonly FlagKind[] } {
+export function postingKind(entityType: string): { kind: RecordKind; flags: readonly FlagKind[] } {
   if (entityType === BANK_PAYMENT.entityType) return { kind: BANK_PAYMENT, flags: FLAG_KINDS };
   if (entityType === BANK_RECEIPT.entityType) return { kind: BANK_RECEIPT, flags: ["BANK_ENTRY", "BANK_RECO"] };
   throw invalidParams("entityType must be BANK_PAYMENT or BANK_RECEIPT");

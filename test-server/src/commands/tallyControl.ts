@@ -1,10 +1,11 @@
 // The accounting-package test control over HTTP (POST /__test/tally), for
 // test suites in other processes. Each key of the body is one step, taken in
-// this order: reset, unreachable, delayMs, failNextPost, addLedger, matchVoucher.
+// this order: reset, unreachable, delayMs, failNextPost, addLedger, matchVoucher,
+// receiptVouchers (a list of vouchers entered in the package).
 import type { Backend } from "../backend.ts";
 import { isPlainObject } from "../protocol.ts";
 import { recordMatchedVoucher } from "./tally.ts";
-import { tallyPackageOf } from "./tallyPackage.ts";
+import { tallyPackageOf, type ReceiptVoucherInput } from "./tallyPackage.ts";
 
 const optionalText = (value: unknown, key: string): string | undefined => {
   if (value === undefined || value === null) return undefined;
@@ -59,6 +60,13 @@ export function tallyControl(backend: Backend, body: Record<string, unknown>): v
       voucherNumber: requiredText(match.voucherNumber, "matchVoucher.voucherNumber"),
       voucherDate: requiredText(match.voucherDate, "matchVoucher.voucherDate"),
       voucherType: optionalText(match.voucherType, "matchVoucher.voucherType"),
+    });
+  }
+  if (body.receiptVouchers !== undefined) {
+    if (!Array.isArray(body.receiptVouchers)) throw new Error("receiptVouchers must be a list");
+    body.receiptVouchers.forEach((voucher, index) => {
+      if (!isPlainObject(voucher)) throw new Error(`receiptVouchers[${index}] must be an object`);
+      pkg.addReceiptVoucher(voucher as ReceiptVoucherInput);
     });
   }
 }

@@ -14,6 +14,7 @@ import {
   type TallyState,
   type TallySyncStatus,
 } from "../store.ts";
+import { isRealPackageDate } from "./tallyVouchers.ts";
 
 /** The company the simulated package has open. */
 export const PACKAGE_COMPANY = "Velk Demo Trading LLC";
@@ -168,6 +169,8 @@ export interface TallyPackageHooks {
   failNextPost(failure?: PostFailure): void;
   /** A ledger the package holds from now on; the next sync brings it in. */
   addLedger(ledger: Omit<TallyLedger, "id">): void;
+  /** A receipt voucher the package holds from now on (entered there, not posted by VELK). */
+  addReceiptVoucher(voucher: ReceiptVoucherInput): PackageReceiptVoucher;
   /** Back to a reachable, quick package that posts. */
   reset(): void;
 }
@@ -177,6 +180,7 @@ export class TallyPackage implements TallyPackageHooks {
   delayMs = 0;
   private failure: PostFailure | null = null;
   private readonly added: Omit<TallyLedger, "id">[] = [];
+  private readonly receiptBook: PackageReceiptVoucher[] = [];
 
   setUnreachable(unreachable: boolean): void {
     this.unreachable = unreachable;
@@ -192,6 +196,28 @@ export class TallyPackage implements TallyPackageHooks {
 
   addLedger(ledger: Omit<TallyLedger, "id">): void {
     this.added.push({ ...ledger });
+  }
+
+  addReceiptVoucher(input: ReceiptVoucherInput): PackageReceiptVoucher {
+    const voucher = readReceiptVoucher(input, this.receiptBook.length);
+    if (this.receiptBook.some((held) => held.tallyMasterId === voucher.tallyMasterId)) {
+      throw new Error(`The package already holds a voucher with master id ${voucher.tallyMasterId}`);
+    }
+    this.receiptBook.push(voucher);
+    return { ...voucher, billNos: [...voucher.billNos] };
+  }
+
+  /** The receipt vouchers dated in a year, by date, then voucher number, then master id. */
+  receiptVouchers(year: number): PackageReceiptVoucher[] {
+    return this.receiptBook
+      .filter((voucher) => voucher.voucherDate.startsWith(String(year)))
+      .sort(
+        (a, b) =>
+          a.voucherDate.localeCompare(b.voucherDate) ||
+          a.voucherNumber.localeCompare(b.voucherNumber, "en", { numeric: true }) ||
+          a.tallyMasterId.localeCompare(b.tallyMasterId),
+      )
+      .map((voucher) => ({ ...voucher, billNos: [...voucher.billNos] }));
   }
 
   reset(): void {
@@ -222,6 +248,75 @@ export class TallyPackage implements TallyPackageHooks {
     }
     return [...byName.values()];
   }
+}
+
+// ---- receipt vouchers entered in the package ------------------------------
+
+/** A receipt voucher as the package's day book holds it. */
+export interface PackageReceiptVoucher {
+  /** The package's own id of the voucher. */
+  tallyMasterId: string;
+  voucherType: string;
+  voucherNumber: string;
+  /** YYYYMMDD. */
+  voucherDate: string;
+  /** The ledger credited. */
+  party: string;
+  reference: string;
+  /** The bank ledger debited. */
+  bank: string;
+  /** YYYYMMDD, or empty before the bank date is set. */
+  bankersDate: string;
+  amount: number;
+  narration: string;
+  /** Bill references the voucher settles. */
+  billNos: string[];
+  /** Cheque number of the bank allocation, or empty. */
+  instrumentNumber: string;
+  /** YYYYMMDD of the bank allocation's cheque date, or empty. */
+  instrumentDate: string;
+}
+
+/** What a test gives for a voucher; left-out texts are empty and the master id is made from its position. */
+export type ReceiptVoucherInput = Pick<PackageReceiptVoucher, "voucherNumber" | "voucherDate" | "amount"> &
+  Partial<PackageReceiptVoucher>;
+
+function readReceiptVoucher(input: ReceiptVoucherInput, position: number): PackageReceiptVoucher {
+  const text = (key: keyof PackageReceiptVoucher, fallback = ""): string => {
+    const value = input[key];
+    if (value === undefined || value === null) return fallback;
+    if (typeof value !== "string") throw new Error(`${key} must be a text`);
+    return value.trim();
+  };
+  const voucherNumber = text("voucherNumber");
+  if (voucherNumber === "") throw new Error("voucherNumber must be a non-empty text");
+  const voucherDate = text("voucherDate");
+  if (!isRealPackageDate(voucherDate)) throw new Error("voucherDate must be a real date written YYYYMMDD");
+  for (const key of ["bankersDate", "instrumentDate"] as const) {
+    const value = text(key);
+    if (value !== "" && !isRealPackageDate(value)) throw new Error(`${key} must be a real date written YYYYMMDD`);
+  }
+  if (typeof input.amount !== "number" || !Number.isFinite(input.amount) || input.amount <= 0) {
+    throw new Error("amount must be a number above 0");
+  }
+  const billNos = input.billNos ?? [];
+  if (!Array.isArray(billNos) || billNos.some((bill) => typeof bill !== "string"))
+    throw new Error("billNos must be a list of texts");
+  return {
+    tallyMasterId: text("tallyMasterId", String(50_001 + position)),
+    voucherType: text("voucherType", "Receipt"),
+    voucherNumber,
+    voucherDate,
+    party: text("party"),
+    reference: text("reference"),
+    bank: text("bank"),
+    bankersDate: text("bankersDate"),
+    amount: input.amount,
+    narration: text("narration"),
+    billNos: billNos.map((bill) => bill.trim()).filter((bill) => bill !== ""),
+    instrumentNumber: text("instrumentNumber"),
+    instrumentDate: text("instrumentDate"),
+  };
 }
 
 const packages = new WeakMap<Backend, TallyPackage>();

@@ -264,7 +264,8 @@ export function buildVoucher(
 
 // ---- the user's changes --------------------------------------------------
 
-function isRealPackageDate(value: string): boolean {
+/** A real calendar day written YYYYMMDD, in 1900 or later. */
+export function isRealPackageDate(value: string): boolean {
   const match = /^(\d{4})(\d{2})(\d{2})$/.exec(value);
   if (!match) return false;
   const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];

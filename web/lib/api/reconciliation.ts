@@ -11,6 +11,7 @@ import {
   type StatementImportRow,
   type StatementRow,
 } from "../types/statement";
+import { tallyMatchPreviewSchema, tallyMatchResultSchema, type TallyMatchConfirmRequest } from "../types/tallyMatch";
 import type { WireRecord } from "../types/wire";
 import { sendChecked, sendWsCommand, type Params } from "./core";
 
@@ -54,5 +55,7 @@ export const confirmAutoAdd = (selection: AutoAddSelection) =>
     unignoredStatementIds: selection.unignoredStatementIds,
   });
 
-export const previewTallyMatch = (year: number) => sendWsCommand<WireRecord>("preview_tally_match", { request: { year } });
-export const confirmTallyMatch = (request: Params) => sendWsCommand<WireRecord>("confirm_tally_match", { request });
+export const previewTallyMatch = (year: number) =>
+  sendChecked("preview_tally_match", tallyMatchPreviewSchema, { request: { year } });
+export const confirmTallyMatch = (request: TallyMatchConfirmRequest) =>
+  sendChecked("confirm_tally_match", tallyMatchResultSchema, { request });

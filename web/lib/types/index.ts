@@ -22,5 +22,6 @@ export type * from "./tablePreferences";
 export type * from "./fieldMemory";
 export type * from "./mobileUpload";
 export type * from "./tally";
+export type * from "./tallyMatch";
 export type * from "./reminder";
 export type * from "./backup";

@@ -1,5 +1,8 @@
+"use client";
+
 import { BankReceiptsPage } from "@/components/bank-receipts/BankReceiptsPage";
+import { receiptCheckPlace } from "@/components/receipt-check/CheckWithTallyButton";
 
 export default function BankReceipts() {
-  return <BankReceiptsPage />;
+  return <BankReceiptsPage receiptCheck={receiptCheckPlace} />;
 }

@@ -1,0 +1,512 @@
+// Checking the year's receipts against the receipt vouchers already entered in
+// the accounting package. The preview proposes one voucher per receipt whose
+// bank entry is not set, in three passes of falling certainty (cheque number,
+// reference, amount near the realization date), with the evidence and the
+// field values applying it would set. Confirming sets those values and the
+// bank entry on the receipts here; nothing is written to the package.
+// Everything is deterministic: the same receipts and vouchers give the same answer.
+import { adminOnly, type CommandTable, type UserContext } from "../context.ts";
+import type { Params } from "../params.ts";
+import { CommandError, conflict, invalidParams, isPlainObject } from "../protocol.ts";
+import { changeRecord } from "../records/commands.ts";
+import { copy, readYear } from "../records/kinds.ts";
+import { newBatchId, sameValue } from "../records/history.ts";
+import type { BankRecord, Store } from "../store.ts";
+import { postingKind, recordMatchedVoucher } from "./tally.ts";
+import {
+  tallyPackageOf,
+  tallySettings,
+  tallyState,
+  unreachableText,
+  type PackageReceiptVoucher,
+  type ReceiptVoucherInput,
+  type TallyPackage,
+} from "./tallyPackage.ts";
+import { isFlagSet, packageDate } from "./tallyVouchers.ts";
+
+export type MatchTier = "CHEQUE" | "REFERENCE" | "AMOUNT_DATE";
+
+/** The receipt fields a match may set, in the order the changes list them. */
+export const MATCH_FIELDS = ["party", "chequeNo", "chequeDate", "ref", "billNo", "paymentType", "bankEntry"] as const;
+type MatchField = (typeof MATCH_FIELDS)[number];
+
+/** How far (in days) a voucher may lie from the receipt's realization date for a match on amount and date. */
+export const AMOUNT_DATE_WINDOW_DAYS = 3;
+const SNIPPET_CHARS = 160;
+
+const text = (value: unknown) => (typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "");
+
+/** The digits of a cheque number without leading zeros ("000123" → "123"); empty when it has none. */
+export function chequeKey(value: unknown): string {
+  const digits = text(value).replace(/\D/g, "");
+  return digits === "" ? "" : digits.replace(/^0+(?=\d)/, "");
+}
+
+/** The cheque number a narration names ("CHQ NO. 000123", "Cheque #123"), as written; empty when none. */
+export function narrationCheque(narration: string): string {
+  const match = /\b(?:CHQ|CHEQUE)\s*(?:NO\.?|NUMBER|#)?\s*[:#.-]?\s*(\d{1,12})\b/i.exec(narration);
+  return match ? match[1] : "";
+}
+
+/** The cheque number a voucher carries: its bank allocation's, else its narration's. */
+const voucherCheque = (voucher: PackageReceiptVoucher) => voucher.instrumentNumber || narrationCheque(voucher.narration);
+
+const amountOf = (receipt: BankRecord) =>
+  typeof receipt.amount === "number" && Number.isFinite(receipt.amount) ? receipt.amount : null;
+
+const sameAmount = (a: number, b: number) => Math.abs(a - b) < 0.005;
+
+/** Days from the start of 1970 of a YYYYMMDD text or a stored date; null when neither. */
+function dayNumber(value: unknown): number | null {
+  const day = /^\d{8}$/.test(text(value)) ? text(value) : packageDate(value);
+  if (day === "") return null;
+  return Date.UTC(Number(day.slice(0, 4)), Number(day.slice(4, 6)) - 1, Number(day.slice(6, 8))) / 86_400_000;
+}
+
+const realizationDay = (receipt: BankRecord) => dayNumber(receipt.realizationDate) ?? dayNumber(receipt.depDate);
+
+const aed = (amount: number) => `AED ${amount.toFixed(2)}`;
+const shownDate = (day: string) => `${day.slice(6, 8)}/${day.slice(4, 6)}/${day.slice(0, 4)}`;
+
+/** The receipts in their check order: by serial number (numbers first), then by id. */
+function inCheckOrder(receipts: readonly BankRecord[]): BankRecord[] {
+  const serial = (receipt: BankRecord) => {
+    const slNo = text(receipt.slNo);
+    return /^\d+$/.test(slNo) ? Number(slNo) : Number.POSITIVE_INFINITY;
+  };
+  return [...receipts].sort(
+    (a, b) => serial(a) - serial(b) || text(a.slNo).localeCompare(text(b.slNo)) || a.id.localeCompare(b.id),
+  );
+}
+
+/** Why a receipt is left out of the check, or null. */
+function skipReason(receipt: BankRecord): string | null {
+  if (isFlagSet(receipt.bankEntry)) return "Bank entry already checked";
+  if (text(receipt.paymentType).toUpperCase() === "CASH") return "Cash receipt";
+  return null;
+}
+
+// ---- what applying a match sets -------------------------------------------
+
+const dateValue = (day: string) => `${day.slice(0, 4)}-${day.slice(4, 6)}-${day.slice(6, 8)}T00:00:00.000Z`;
+
+/**
+ * The values applying the voucher gives the receipt: the voucher's values
+ * that differ from the receipt's. A value is never emptied, and a stored
+ * payment type is kept (an empty one is filled).
+ */
+export function proposeFields(receipt: BankRecord, voucher: PackageReceiptVoucher): Partial<Record<MatchField, string>> {
+  const wanted: Partial<Record<MatchField, string>> = {};
+  if (voucher.party) wanted.party = voucher.party;
+  const cheque = chequeKey(voucherCheque(voucher));
+  if (cheque) wanted.chequeNo = cheque.length <= 6 ? cheque.padStart(6, "0") : cheque;
+  // A stored payment type stays as it is; an empty one is filled from the voucher.
+  if (text(receipt.paymentType) === "") wanted.paymentType = cheque || chequeKey(receipt.chequeNo) ? "CHEQUE" : "TT";
+  if (voucher.instrumentDate) wanted.chequeDate = dateValue(voucher.instrumentDate);
+  if (voucher.reference) wanted.ref = voucher.reference;
+  if (voucher.billNos.length > 0) wanted.billNo = voucher.billNos.join(", ");
+  wanted.bankEntry = "Yes";
+  const proposed: Partial<Record<MatchField, string>> = {};
+  for (const field of MATCH_FIELDS) {
+    const value = wanted[field];
+    if (value !== undefined && !sameField(field, receipt[field], value)) proposed[field] = value;
+  }
+  return proposed;
+}
+
+function sameField(field: MatchField, before: unknown, after: unknown): boolean {
+  if (field === "chequeDate") return packageDate(before) === packageDate(after);
+  if (field === "bankEntry") return isFlagSet(before) === isFlagSet(after);
+  return text(before) === text(after);
+}
+
+function changesOf(receipt: BankRecord, proposed: Partial<Record<MatchField, string>>) {
+  return MATCH_FIELDS.map((field) => {
+    const before = receipt[field] ?? null;
+    const after = proposed[field] ?? before;
+    return { field, before, after, changed: field in proposed };
+  });
+}
+
+// ---- the preview ------------------------------------------------------------
+
+interface Found {
+  voucher: PackageReceiptVoucher;
+  tier: MatchTier;
+}
+
+interface Pass {
+  tier: MatchTier;
+  /** Whether the voucher fits the receipt in this pass. */
+  fits(receipt: BankRecord, voucher: PackageReceiptVoucher, amount: number): boolean;
+}
+
+/** A voucher whose cheque number differs from the receipt's is never its voucher. */
+const chequeAgrees = (receipt: BankRecord, voucher: PackageReceiptVoucher) => {
+  const own = chequeKey(receipt.chequeNo);
+  const theirs = chequeKey(voucherCheque(voucher));
+  return own === "" || theirs === "" || own === theirs;
+};
+
+const PASSES: Pass[] = [
+  {
+    tier: "CHEQUE",
+    fits: (receipt, voucher, amount) =>
+      chequeKey(receipt.chequeNo) !== "" &&
+      chequeKey(receipt.chequeNo) === chequeKey(voucherCheque(voucher)) &&
+      sameAmount(voucher.amount, amount),
+  },
+  {
+    tier: "REFERENCE",
+    fits: (receipt, voucher, amount) => {
+      const reference = voucher.reference.toLowerCase();
+      const own = [text(receipt.ref), text(receipt.bankRef)].filter((value) => value !== "").map((v) => v.toLowerCase());
+      return (
+        reference !== "" && own.includes(reference) && sameAmount(voucher.amount, amount) && chequeAgrees(receipt, voucher)
+      );
+    },
+  },
+  {
+    tier: "AMOUNT_DATE",
+    fits: (receipt, voucher, amount) => {
+      const day = realizationDay(receipt);
+      const voucherDay = dayNumber(voucher.voucherDate);
+      return (
+        day !== null &&
+        voucherDay !== null &&
+        Math.abs(voucherDay - day) <= AMOUNT_DATE_WINDOW_DAYS &&
+        sameAmount(voucher.amount, amount) &&
+        chequeAgrees(receipt, voucher)
+      );
+    },
+  },
+];
+
+/** Vouchers already standing for the bank entry of a receipt (matched before, or posted by VELK). */
+function heldVoucherKeys(store: Store): Set<string> {
+  return new Set(
+    tallyState(store)
+      .vouchers.filter((v) => v.entityType === "BANK_RECEIPT" && v.flagKind === "BANK_ENTRY" && !v.cleared)
+      .map((v) => `${v.voucherType.toLowerCase()}|${v.voucherNumber}`),
+  );
+}
+
+const voucherKey = (voucher: PackageReceiptVoucher) => `${voucher.voucherType.toLowerCase()}|${voucher.voucherNumber}`;
+
+function matchReceipt(receipt: BankRecord) {
+  return {
+    id: receipt.id,
+    slNo: text(receipt.slNo),
+    realizationDate: text(receipt.realizationDate) || null,
+    chequeNo: text(receipt.chequeNo),
+    amount: amountOf(receipt),
+    updatedAt: text(receipt.updatedAt),
+    receipt: copy(receipt),
+  };
+}
+
+function wireVoucher(voucher: PackageReceiptVoucher) {
+  return {
+    voucherType: voucher.voucherType,
+    voucherNumber: voucher.voucherNumber,
+    voucherDate: voucher.voucherDate,
+    party: voucher.party,
+    reference: voucher.reference || null,
+    bank: voucher.bank,
+    tallyMasterId: voucher.tallyMasterId,
+    bankersDate: voucher.bankersDate || null,
+    amount: voucher.amount,
+  };
+}
+
+function evidenceOf(voucher: PackageReceiptVoucher) {
+  const written = narrationCheque(voucher.narration);
+  const used = voucherCheque(voucher);
+  const snippet =
+    voucher.narration.length > SNIPPET_CHARS ? `${voucher.narration.slice(0, SNIPPET_CHARS)}…` : voucher.narration;
+  return {
+    narrationChequeNo: written || null,
+    billNos: voucher.billNos.length > 0 ? voucher.billNos.join(", ") : null,
+    effectiveChequeNo: used && chequeKey(used) !== chequeKey(written) ? used : null,
+    narrationSnippet: snippet || null,
+  };
+}
+
+function matchWarnings(receipt: BankRecord, found: Found): string[] {
+  const warnings: string[] = [];
+  if (found.tier === "AMOUNT_DATE") warnings.push("Matched on amount and date only — check the party");
+  const day = realizationDay(receipt);
+  const voucherDay = dayNumber(found.voucher.voucherDate);
+  if (day !== null && voucherDay !== null && voucherDay !== day) {
+    const days = Math.abs(voucherDay - day);
+    warnings.push(`Voucher date is ${days} day${days === 1 ? "" : "s"} from the realization date`);
+  }
+  if (!found.voucher.bankersDate) warnings.push("The voucher has no bankers date in Tally yet");
+  return warnings;
+}
+
+/** Why no voucher was chosen for a receipt, with what was seen. */
+function notFoundOf(receipt: BankRecord, free: readonly PackageReceiptVoucher[]): { reason: string; warnings: string[] } {
+  const amount = amountOf(receipt);
+  if (amount === null) return { reason: "The receipt has no amount", warnings: [] };
+  const cheque = chequeKey(receipt.chequeNo);
+  const sameCheque = cheque ? free.find((v) => chequeKey(voucherCheque(v)) === cheque) : undefined;
+  if (sameCheque) {
+    return {
+      reason: `Voucher ${sameCheque.voucherNumber} has cheque ${cheque} for ${aed(sameCheque.amount)}; the receipt is ${aed(amount)}`,
+      warnings: [],
+    };
+  }
+  const near = free.filter((v) => PASSES[2].fits(receipt, v, amount));
+  if (near.length > 1) {
+    return {
+      reason: "Several Tally vouchers have this amount near this date",
+      warnings: near.map((v) => `Voucher ${v.voucherNumber} of ${shownDate(v.voucherDate)}: ${v.party || "no party"}`),
+    };
+  }
+  return { reason: "No Tally voucher with this cheque number, reference, or amount near this date", warnings: [] };
+}
+
+/** Matches the year's receipts against the package's receipt vouchers of that year. */
+export function previewMatches(
+  receipts: readonly BankRecord[],
+  vouchers: readonly PackageReceiptVoucher[],
+  held: Set<string>,
+  year: number,
+) {
+  const ordered = inCheckOrder(receipts);
+  const skipped = ordered.flatMap((receipt) => {
+    const reason = skipReason(receipt);
+    return reason ? [{ receipt: matchReceipt(receipt), reason }] : [];
+  });
+  const open = ordered.filter((receipt) => skipReason(receipt) === null);
+  const free = vouchers.filter((voucher) => !held.has(voucherKey(voucher)));
+  const taken = new Set<string>();
+  const found = new Map<string, Found>();
+  for (const pass of PASSES) {
+    for (const receipt of open) {
+      const amount = amountOf(receipt);
+      if (found.has(receipt.id) || amount === null) continue;
+      const candidates = free.filter((v) => !taken.has(v.tallyMasterId) && pass.fits(receipt, v, amount));
+      // Amount and date alone decide only when they point at one voucher.
+      if (candidates.length === 0 || (pass.tier === "AMOUNT_DATE" && candidates.length > 1)) continue;
+      taken.add(candidates[0].tallyMasterId);
+      found.set(receipt.id, { voucher: candidates[0], tier: pass.tier });
+    }
+  }
+  const matched = open.flatMap((receipt) => {
+    const hit = found.get(receipt.id);
+    if (!hit) return [];
+    const proposedFields = proposeFields(receipt, hit.voucher);
+    return [
+      {
+        receipt: matchReceipt(receipt),
+        tier: hit.tier,
+        evidence: evidenceOf(hit.voucher),
+        voucher: wireVoucher(hit.voucher),
+        changes: changesOf(receipt, proposedFields),
+        proposedFields,
+        warnings: matchWarnings(receipt, hit),
+      },
+    ];
+  });
+  const left = free.filter((v) => !taken.has(v.tallyMasterId));
+  const notFound = open
+    .filter((receipt) => !found.has(receipt.id))
+    .map((receipt) => ({ receipt: matchReceipt(receipt), ...notFoundOf(receipt, left) }));
+  const warnings: string[] = [];
+  if (vouchers.length === 0) warnings.push(`Tally has no receipt vouchers dated in ${year}`);
+  else if (left.length > 0)
+    warnings.push(`${left.length} Tally receipt voucher${left.length === 1 ? "" : "s"} matched no receipt`);
+  return { matched, notFound, skipped, warnings };
+}
+
+// ---- the commands ---------------------------------------------------------
+
+function receiptKind() {
+  return postingKind("BANK_RECEIPT").kind;
+}
+
+/** The package, once it has answered; posting must be on. */
+async function reachPackage(ctx: UserContext): Promise<TallyPackage> {
+  const settings = tallySettings(ctx.store);
+  if (!settings.enabled) throw conflict("Posting to Tally is off in the settings");
+  const pkg = tallyPackageOf(ctx.backend);
+  await pkg.answerDelay();
+  if (pkg.unreachable) throw conflict(unreachableText(settings));
+  return pkg;
+}
+
+const receiptsOf = (ctx: UserContext, year: number) =>
+  ctx.store.recordsOf(receiptKind().entityType).filter((receipt) => receipt.year === year);
+
+async function preview(params: Params, ctx: UserContext) {
+  const year = readYear(params.nested("request").raw.year);
+  const pkg = await reachPackage(ctx);
+  return previewMatches(receiptsOf(ctx, year), pkg.receiptVouchers(year), heldVoucherKeys(ctx.store), year);
+}
+
+interface ApplyRow {
+  entityId: string;
+  voucherType: string;
+  voucherNumber: string;
+  voucherDate: string;
+  tallyMasterId: string;
+  voucherAmount: number;
+  previewChequeNo: string;
+  previewUpdatedAt: string;
+  proposedFields: Record<string, unknown>;
+}
+
+function readApplyRow(raw: unknown, index: number): ApplyRow {
+  const where = `rows[${index}]`;
+  if (!isPlainObject(raw)) throw invalidParams(`${where} must be an object`);
+  const textOf = (key: string, required: boolean) => {
+    const value = raw[key];
+    if (value === undefined || value === null) {
+      if (required) throw invalidParams(`${where}.${key} must be a non-empty text`);
+      return "";
+    }
+    if (typeof value !== "string" || (required && value === "")) throw invalidParams(`${where}.${key} must be a text`);
+    return value;
+  };
+  const amount = raw.voucherAmount;
+  if (typeof amount !== "number" || !Number.isFinite(amount)) throw invalidParams(`${where}.voucherAmount must be a number`);
+  if (!isPlainObject(raw.proposedFields)) throw invalidParams(`${where}.proposedFields must be an object`);
+  return {
+    entityId: textOf("entityId", true),
+    voucherType: textOf("voucherType", false),
+    voucherNumber: textOf("voucherNumber", true),
+    voucherDate: textOf("voucherDate", false),
+    tallyMasterId: textOf("tallyMasterId", true),
+    voucherAmount: amount,
+    previewChequeNo: textOf("previewChequeNo", false),
+    previewUpdatedAt: textOf("previewUpdatedAt", false),
+    proposedFields: raw.proposedFields,
+  };
+}
+
+type Outcome = { status: "APPLIED" | "SKIPPED" | "FAILED"; reason: string };
+
+async function confirm(params: Params, ctx: UserContext) {
+  const request = params.nested("request");
+  const year = readYear(request.raw.year);
+  if (!Array.isArray(request.raw.rows)) throw invalidParams("rows must be a list");
+  const rows = request.raw.rows.map(readApplyRow);
+  const pkg = await reachPackage(ctx);
+  const kind = receiptKind();
+  const vouchers = new Map(pkg.receiptVouchers(year).map((v) => [v.tallyMasterId, v]));
+  const batchId = newBatchId();
+  const results: Outcome[] = [];
+  const updatedRows: BankRecord[] = [];
+  for (const row of rows) {
+    // Read again per row: an earlier row of this batch may have taken the voucher.
+    const held = heldVoucherKeys(ctx.store);
+    const receipt = receiptsOf(ctx, year).find((r) => r.id === row.entityId);
+    const voucher = vouchers.get(row.tallyMasterId);
+    const refusal = ((): Outcome | null => {
+      if (!receipt) return { status: "SKIPPED", reason: "The receipt no longer exists" };
+      if (isFlagSet(receipt.bankEntry)) return { status: "SKIPPED", reason: "Bank entry is already checked" };
+      if (text(receipt.updatedAt) !== row.previewUpdatedAt || text(receipt.chequeNo) !== row.previewChequeNo) {
+        return { status: "SKIPPED", reason: `Receipt #${text(receipt.slNo)} changed since the check; run the check again` };
+      }
+      if (!voucher) return { status: "FAILED", reason: `Voucher ${row.voucherNumber} is no longer in Tally` };
+      if (
+        voucher.voucherNumber !== row.voucherNumber ||
+        voucher.voucherType !== row.voucherType ||
+        voucher.voucherDate !== row.voucherDate ||
+        !sameAmount(voucher.amount, row.voucherAmount)
+      ) {
+        return { status: "FAILED", reason: `Voucher ${row.voucherNumber} changed in Tally since the check` };
+      }
+      if (held.has(voucherKey(voucher))) {
+        return { status: "SKIPPED", reason: `Voucher ${voucher.voucherNumber} is already matched to another receipt` };
+      }
+      // Only the values the voucher gives now are set, whatever the request carries.
+      if (!sameValue(proposeFields(receipt, voucher), row.proposedFields)) {
+        return { status: "SKIPPED", reason: "The proposed values no longer fit the voucher; run the check again" };
+      }
+      return null;
+    })();
+    if (refusal || !receipt || !voucher) {
+      results.push(refusal ?? { status: "FAILED", reason: "Nothing to apply" });
+      continue;
+    }
+    try {
+      const updated = changeRecord(ctx, kind, receipt, proposeFields(receipt, voucher), "TALLY_ENTRY", batchId);
+      recordMatchedVoucher(ctx.store, ctx.now(), {
+        entityType: kind.entityType,
+        entityId: receipt.id,
+        voucherNumber: voucher.voucherNumber,
+        voucherDate: voucher.voucherDate,
+        voucherType: voucher.voucherType,
+      });
+      updatedRows.push(updated);
+      results.push({ status: "APPLIED", reason: `Bank entry set from voucher ${voucher.voucherNumber}` });
+    } catch (error) {
+      if (!(error instanceof CommandError)) throw error;
+      results.push({ status: "FAILED", reason: error.message });
+    }
+  }
+  return { results, updatedRows };
+}
+
+export const tallyMatchCommands: CommandTable = {
+  preview_tally_match: adminOnly((p, ctx) => preview(p, ctx)),
+  confirm_tally_match: adminOnly((p, ctx) => confirm(p, ctx)),
+};
+
+// ---- demonstration ---------------------------------------------------------
+
+const compactDay = (value: unknown, shiftDays = 0) => {
+  const day = dayNumber(value);
+  if (day === null) return "";
+  return new Date((day + shiftDays) * 86_400_000).toISOString().slice(0, 10).replaceAll("-", "");
+};
+
+/**
+ * The receipt vouchers a demonstration package holds for the given receipts:
+ * in check order, of every four unchecked receipts one is entered with its
+ * cheque number in the narration, one under its reference, one with its
+ * amount a day after its realization, and one not at all.
+ */
+export function demoReceiptVouchers(receipts: readonly BankRecord[]): ReceiptVoucherInput[] {
+  const vouchers: ReceiptVoucherInput[] = [];
+  const open = inCheckOrder(receipts).filter((receipt) => skipReason(receipt) === null && amountOf(receipt) !== null);
+  open.forEach((receipt, index) => {
+    const amount = amountOf(receipt)!;
+    const party = text(receipt.party) || text(receipt.favouredTo) || "Walk-in Customer";
+    const date = compactDay(receipt.realizationDate) || compactDay(receipt.depDate) || `${receipt.year}0101`;
+    const base = {
+      voucherNumber: `DR-${receipt.year}-${index + 1}`,
+      voucherDate: date,
+      amount,
+      party,
+      bank: "Emirates NBD Current A/c",
+    };
+    const cheque = chequeKey(receipt.chequeNo);
+    switch (index % 4) {
+      case 0:
+        if (cheque)
+          vouchers.push({
+            ...base,
+            narration: `Being CHQ NO. ${cheque} received from ${party}`,
+            billNos: [`INV-${1000 + index}`],
+          });
+        break;
+      case 1:
+        if (text(receipt.ref)) vouchers.push({ ...base, reference: text(receipt.ref), narration: `Transfer from ${party}` });
+        break;
+      case 2:
+        if (realizationDay(receipt) !== null) {
+          vouchers.push({
+            ...base,
+            voucherDate: compactDay(receipt.realizationDate ?? receipt.depDate, 1),
+            narration: `Received from ${party}`,
+          });
+        }
+        break;
+    }
+  });
+  return vouchers;
+}

@@ -1,0 +1,125 @@
+"use client";
+
+// The three tables of the receipt check: the matched receipts to choose
+// from, and the receipts without a voucher or left out, with their reasons.
+
+import { Checkbox } from "@/components/ui/checkbox";
+import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
+import { mergeClassNames } from "@/lib/uiUtils";
+import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
+import { receiptName } from "./tallyMatchRules";
+
+const HEAD =
+  "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
+const CELL = "px-2 py-2 align-top";
+
+export const EmptyText = ({ children }: { children: React.ReactNode }) => (
+  <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
+);
+
+export interface MatchedTableProps {
+  visible: readonly TallyMatchItem[];
+  chosen: ReadonlySet<string>;
+  everyVisibleChosen: boolean;
+  disabled: boolean;
+  onToggle: (id: string) => void;
+  onToggleAll: () => void;
+}
+
+export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, onToggle, onToggleAll }: MatchedTableProps) {
+  const someChosen = visible.some((item) => chosen.has(item.receipt.id));
+  return (
+    <table className="w-full border-collapse text-sm" data-testid="matched-table">
+      <thead>
+        <tr>
+          <th className={mergeClassNames(HEAD, "w-8")}>
+            <Checkbox
+              aria-label="Select all matched receipts"
+              checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
+              disabled={disabled}
+              onCheckedChange={onToggleAll}
+            />
+          </th>
+          <th className={HEAD}>Receipt</th>
+          <th className={HEAD}>Match evidence</th>
+          <th className={HEAD}>Tally voucher</th>
+          <th className={HEAD}>Old → new</th>
+          <th className={HEAD}>Warnings</th>
+        </tr>
+      </thead>
+      <tbody>
+        {visible.map((item) => {
+          const id = item.receipt.id;
+          const isChosen = chosen.has(id);
+          return (
+            <tr
+              key={id}
+              data-receipt-id={id}
+              data-chosen={isChosen}
+              className={mergeClassNames("border-b", isChosen && "bg-primary/5")}
+            >
+              <td className={CELL}>
+                <Checkbox
+                  aria-label={`Select receipt ${receiptName(item.receipt)}`}
+                  checked={isChosen}
+                  disabled={disabled}
+                  onCheckedChange={() => onToggle(id)}
+                />
+              </td>
+              <td className={CELL}>
+                <ReceiptCell receipt={item.receipt} />
+              </td>
+              <td className={mergeClassNames(CELL, "max-w-72")}>
+                <EvidenceCell tier={item.tier} evidence={item.evidence} />
+              </td>
+              <td className={CELL}>
+                <VoucherCell voucher={item.voucher} />
+              </td>
+              <td className={CELL}>
+                <ChangesCell changes={item.changes ?? []} />
+              </td>
+              <td className={CELL}>
+                <WarningsCell warnings={item.warnings} />
+              </td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
+}
+
+export interface ReasonRow {
+  receipt: TallyMatchReceipt;
+  reason?: string | null;
+  warnings?: readonly string[] | null;
+}
+
+/** The receipts without a voucher, or left out: receipt, reason and (for those without a voucher) warnings. */
+export function ReasonTable({ rows, emptyText, testId }: { rows: readonly ReasonRow[]; emptyText: string; testId: string }) {
+  if (rows.length === 0) return <EmptyText>{emptyText}</EmptyText>;
+  return (
+    <table className="w-full border-collapse text-sm" data-testid={testId}>
+      <thead>
+        <tr>
+          <th className={HEAD}>Receipt</th>
+          <th className={HEAD}>Reason</th>
+          <th className={HEAD}>Warnings</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.receipt.id} data-receipt-id={row.receipt.id} className="border-b">
+            <td className={CELL}>
+              <ReceiptCell receipt={row.receipt} />
+            </td>
+            <td className={CELL}>{row.reason || "—"}</td>
+            <td className={CELL}>
+              <WarningsCell warnings={row.warnings} />
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
