@@ -11,6 +11,14 @@ import { findSession, noteFile, sessionState, wireSession } from "./commands/doc
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
+import {
+  alertPaymentActions,
+  raiseActionItem,
+  readActionItemInput,
+  readNotificationInput,
+  readPaymentAlerts,
+  sendNotification,
+} from "./commands/notifications.ts";
 import { isPlainObject } from "./protocol.ts";
 
 export interface HttpOptions {
@@ -281,6 +289,17 @@ export function createHttpHandler(options: HttpOptions) {
       case "tally":
         try {
           tallyControl(backend, body);
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
+        break;
+      case "notification":
+      case "action-item":
+      case "payment-alert":
+        try {
+          if (action === "notification") sendNotification(backend, readNotificationInput(body));
+          else if (action === "action-item") raiseActionItem(backend, readActionItemInput(body));
+          else alertPaymentActions(backend, readPaymentAlerts(body));
         } catch (error) {
           throw new HttpError(400, (error as Error).message);
         }
