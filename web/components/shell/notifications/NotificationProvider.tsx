@@ -9,19 +9,17 @@ import { toast } from "sonner";
 import { useWs } from "@/components/connection";
 import { ACTION_ITEMS_CHANGED, NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, onWindowEvent } from "@/lib/events";
 import { refreshActionInbox } from "@/lib/notifications/actionInbox";
+import { fetchCurrentUser, fetchPendingNotifications, markNotificationsRead } from "@/lib/notifications/commands";
 import { Notifier } from "@/lib/notifications/notifier";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
-
-// The command layer is loaded on demand, so that the root layout's first paint does not carry it.
-const api = () => import("@/lib/api");
 
 function createNotifier(): Notifier {
   return new Notifier({
     sendOs: sendOsNotification,
     toast: (text, description) => void toast.warning(text, { description }),
     refreshInbox: () => void refreshActionInbox(),
-    getPending: async (limit) => (await api()).getPendingNotifications(limit),
-    markRead: async (ids) => (await api()).markNotificationsRead(ids),
+    getPending: fetchPendingNotifications,
+    markRead: markNotificationsRead,
   });
 }
 
@@ -51,14 +49,12 @@ function useConnectionFollowUp(notifier: Notifier): void {
   useEffect(() => {
     const current = ++generation.current;
     const isCurrent = () => generation.current === current;
-    api()
-      .then(({ getCurrentUser }) => getCurrentUser())
-      .then(
-        (user) => {
-          if (isCurrent()) notifier.user = user;
-        },
-        () => undefined,
-      );
+    fetchCurrentUser().then(
+      (user) => {
+        if (isCurrent()) notifier.user = user;
+      },
+      () => undefined,
+    );
     if (connected) void notifier.catchUp(isCurrent);
   }, [connected, notifier]);
 }
