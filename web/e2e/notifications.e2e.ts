@@ -6,7 +6,7 @@
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { ADMIN, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, field, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
 
 const inboxButton = (page: Page) => page.getByTestId("notifications-button");
 const badge = (page: Page) => page.getByTestId("notifications-badge");
@@ -82,6 +82,33 @@ describe("notifications and the action inbox", () => {
     await page.waitForURL((url) => url.pathname === "/bank-payments");
     expect(await panel(page).count()).toBe(0);
     await expect.poll(() => row(page, payment.id).getAttribute("class")).toContain("row-focus-flash");
+  });
+
+  it("keeps typed text when an item opens a record, asking first before it leaves the page", async () => {
+    const payment = await seed({ pvNo: "PV-600", favoredTo: "Gulf Traders", amount: 900 });
+    const { app, page } = await openPayments();
+    const hooks = env.e2e.server.hooks;
+    hooks.raiseActionItem({
+      kind: "OTHER",
+      title: "On this page",
+      payload: { table: "BankPayment", recordId: String(payment.id) },
+    });
+    hooks.raiseActionItem({ kind: "OTHER", title: "On the receipts page", payload: { table: "BankReceipt", recordId: "r1" } });
+    await page.getByRole("button", { name: "Add Record" }).click();
+    await field(addRow(page), "ref").fill("Half typed");
+
+    await inboxButton(page).click();
+    await card(page, "On this page").getByRole("button", { name: "Open" }).click();
+    await expect.poll(() => row(page, payment.id).getAttribute("class")).toContain("row-focus-flash");
+    expect(await field(addRow(page), "ref").inputValue()).toBe("Half typed");
+
+    await inboxButton(page).click();
+    await card(page, "On the receipts page").getByRole("button", { name: "Open" }).click();
+    const question = page.getByRole("alertdialog").filter({ hasText: "Unsaved Changes" });
+    await question.waitFor();
+    await question.getByRole("button", { name: "Stay" }).click();
+    expect(app.location()).toBe("/bank-payments");
+    expect(await field(addRow(page), "ref").inputValue()).toBe("Half typed");
   });
 
   it("marks items done one by one and all at once, for good on the server", async () => {
