@@ -194,6 +194,22 @@ export class Backend {
     for (const conn of this.connections) if (conn.authenticated) this.send(conn, frame);
   }
 
+  /** Pushes an event to every connection signed in as a user that `accept` lets through. */
+  pushWhere(event: string, data: unknown, accept: (user: UserRecord) => boolean): void {
+    this.pushEach(event, (user) => (accept(user) ? data : undefined));
+  }
+
+  /** Pushes to every signed-in connection the payload `dataFor` gives its user; undefined: nothing. */
+  pushEach(event: string, dataFor: (user: UserRecord) => unknown): void {
+    checkEventName(event);
+    for (const conn of this.connections) {
+      const user = conn.authenticated ? this.currentUser(conn) : null;
+      if (!user) continue;
+      const data = dataFor(user);
+      if (data !== undefined) this.send(conn, { event, data });
+    }
+  }
+
   // ---- test hooks on replies ----------------------------------------------
 
   addReplyRule(rule: ReplyRule): () => void {

@@ -9,6 +9,16 @@ import { fileURLToPath } from "node:url";
 import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
+import {
+  alertPaymentActions,
+  notificationCommands,
+  raiseActionItem,
+  sendNotification,
+  type ActionItemInput,
+  type NotificationInput,
+  type PaymentAlert,
+  type WireActionItem,
+} from "./commands/notifications.ts";
 import { settingsCommands } from "./commands/settings.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
@@ -26,7 +36,16 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, tallyMatchCommands, statementCommands];
+const COMMAND_AREAS = [
+  userCommands,
+  recordCommands,
+  settingsCommands,
+  documentCommands,
+  tallyCommands,
+  tallyMatchCommands,
+  statementCommands,
+  notificationCommands,
+];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -93,6 +112,12 @@ export interface TestHooks {
   failUploads(times?: number): void;
   /** Puts statement lines, their imported file and links into the store and tells the clients. */
   seedStatements(seed: StatementSeed): ReturnType<typeof seedStatements>;
+  /** Adds an action item (pushing `ACTION_ITEMS_CHANGED` to the users who may see it). */
+  raiseActionItem(item: ActionItemInput): WireActionItem;
+  /** Keeps a notification for catch-up and pushes `NOTIFICATION` to the users who may see it. */
+  sendNotification(notification: NotificationInput): void;
+  /** Pushes `PAYMENT_ACTION_NEEDED` with the alerts each signed-in user may see. */
+  alertPaymentActions(alerts: PaymentAlert[]): void;
 }
 
 export interface TallyTestHooks extends TallyPackageHooks {
@@ -218,7 +243,11 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
       backend.failingUploads = times;
     },
     seedStatements: (seed) => seedStatements(backend, seed),
-    createUser: async (user) => wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    raiseActionItem: (item) => raiseActionItem(backend, item),
+    sendNotification: (notification) => sendNotification(backend, notification),
+    alertPaymentActions: (alerts) => alertPaymentActions(backend, alerts),
+    createUser: async (user) =>
+      wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
   };
 
   let closed = false;

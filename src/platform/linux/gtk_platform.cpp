@@ -224,11 +224,44 @@ void GtkPlatform::restart() {
   exit(0);
 }
 
+namespace {
+
+// Whether the notification service reads a body as markup.
+bool service_reads_body_markup() {
+  GList* caps = notify_get_server_caps();
+  bool found = false;
+  for (GList* cap = caps; cap != nullptr; cap = cap->next)
+    if (g_strcmp0(static_cast<const char*>(cap->data), "body-markup") == 0) found = true;
+  g_list_free_full(caps, g_free);
+  return found;
+}
+
+// Text as the service is to show it: valid UTF-8, and with markup characters
+// escaped when the service would read them as markup, so that text from the
+// server or the page never turns into formatting or links.
+std::string notification_text(std::string_view text, bool escape_markup) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out;
+  if (escape_markup) {
+    gchar* escaped = g_markup_escape_text(valid, -1);
+    out = escaped;
+    g_free(escaped);
+  } else {
+    out = valid;
+  }
+  g_free(valid);
+  return out;
+}
+
+}  // namespace
+
 bool GtkPlatform::notify(std::string_view title, std::string_view body) {
   if (!notify_ready_) notify_ready_ = notify_init(identity::kMainWindowTitle);
   if (!notify_ready_) return false;
-  NotifyNotification* n =
-      notify_notification_new(std::string(title).c_str(), std::string(body).c_str(), nullptr);
+  // The summary is plain text for every service; only the body may be read as markup.
+  std::string summary = notification_text(title, false);
+  std::string text = notification_text(body, service_reads_body_markup());
+  NotifyNotification* n = notify_notification_new(summary.c_str(), text.c_str(), nullptr);
   GError* error = nullptr;
   bool ok = notify_notification_show(n, &error);
   if (!ok) {
