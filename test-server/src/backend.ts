@@ -194,6 +194,16 @@ export class Backend {
     for (const conn of this.connections) if (conn.authenticated) this.send(conn, frame);
   }
 
+  /** Pushes an event to the authenticated connections signed in as one of the users. */
+  pushToUsers(event: string, data: unknown, userIds: ReadonlySet<string>): void {
+    checkEventName(event);
+    const frame: EventFrame = { event, data };
+    for (const conn of this.connections) {
+      const user = conn.authenticated ? this.currentUser(conn) : null;
+      if (user && userIds.has(user.id)) this.send(conn, frame);
+    }
+  }
+
   // ---- test hooks on replies ----------------------------------------------
 
   addReplyRule(rule: ReplyRule): () => void {

@@ -10,6 +10,7 @@ import type { Backend, ReplyRule, UpdateAnnouncement } from "./backend.ts";
 import { findSession, noteFile, sessionState, wireSession } from "./commands/documents.ts";
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
+import { reminderControl } from "./commands/reminders.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
 import { isPlainObject } from "./protocol.ts";
 
@@ -285,6 +286,13 @@ export function createHttpHandler(options: HttpOptions) {
           throw new HttpError(400, (error as Error).message);
         }
         break;
+      case "reminders":
+        try {
+          sendJson(res, 200, reminderControl(backend, body));
+          return;
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
       default:
         throw new HttpError(404, "Unknown test control");
     }

@@ -10,6 +10,7 @@ import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
 import { settingsCommands } from "./commands/settings.ts";
+import { reminderCommands, reminderControl, startReminderChecker } from "./commands/reminders.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
@@ -23,7 +24,7 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands];
+const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, reminderCommands];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -51,6 +52,8 @@ export interface ServerOptions {
   uploadSessionTtlMs?: number;
   /** Largest accepted upload; default 100 MiB. */
   maxUploadBytes?: number;
+  /** How often the reminder checker evaluates the active rules; default 60 s, 0: never on its own. */
+  reminderCheckIntervalMs?: number;
   /** Serve the test controls under /__test/ (for test suites in other processes). */
   testHooks?: boolean;
   /** Receives the log lines; default: none. */
@@ -86,6 +89,11 @@ export interface TestHooks {
   /** The update announcement of every `auth` reply. */
   setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
+  /** The reminder checker: one check now (the rules it evaluated), or a new interval (0: never on its own). */
+  reminders: {
+    checkNow(): { id: string; triggered: boolean; status: string }[];
+    setInterval(ms: number): void;
+  };
   /** Answers the next `times` HTTP uploads (`/api/upload`) with a server error and keeps nothing. */
   failUploads(times?: number): void;
 }
@@ -144,6 +152,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
     log,
   });
+  const reminderChecker = startReminderChecker(backend, options.reminderCheckIntervalMs ?? 60_000);
 
   const webExportDir =
     options.webExportDir === undefined
@@ -207,6 +216,10 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     },
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    reminders: {
+      checkNow: () => reminderControl(backend, { checkNow: true }).checked,
+      setInterval: (ms) => reminderChecker.setInterval(ms),
+    },
   };
 
   let closed = false;
@@ -221,6 +234,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     async close() {
       if (closed) return;
       closed = true;
+      reminderChecker.stop();
       backend.shutdown();
       sockets.close();
       server.closeAllConnections();
