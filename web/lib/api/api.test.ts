@@ -339,6 +339,10 @@ const FIT_REPLIES: Record<string, unknown> = {
   tallyPost: { status: "SUCCESS" },
   tallyRevertReconciliation: { status: "REVERTED" },
   getTallyPost: [],
+  getReminderConfigs: [],
+  getReminderConfig: { id: "c1" },
+  getReminderLogs: [],
+  testReminderConfig: { conditionMet: false },
 };
 const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
 
