@@ -27,7 +27,7 @@ export const reminderConfigSchema = z.looseObject({
   triggerTime: maybeText,
   checkWindowMinutes: maybeNumber,
   conditionType: maybeText,
-  conditionConfig: z.unknown(),
+  conditionConfig: z.unknown().optional(),
   message: maybeText,
   isActive: maybeBoolean,
   targetType: maybeText,
