@@ -194,13 +194,19 @@ export class Backend {
     for (const conn of this.connections) if (conn.authenticated) this.send(conn, frame);
   }
 
-  /** Pushes an event to the authenticated connections signed in as one of the users. */
-  pushToUsers(event: string, data: unknown, userIds: ReadonlySet<string>): void {
+  /** Pushes an event to every connection signed in as a user that `accept` lets through. */
+  pushWhere(event: string, data: unknown, accept: (user: UserRecord) => boolean): void {
+    this.pushEach(event, (user) => (accept(user) ? data : undefined));
+  }
+
+  /** Pushes to every signed-in connection the payload `dataFor` gives its user; undefined: nothing. */
+  pushEach(event: string, dataFor: (user: UserRecord) => unknown): void {
     checkEventName(event);
-    const frame: EventFrame = { event, data };
     for (const conn of this.connections) {
       const user = conn.authenticated ? this.currentUser(conn) : null;
-      if (user && userIds.has(user.id)) this.send(conn, frame);
+      if (!user) continue;
+      const data = dataFor(user);
+      if (data !== undefined) this.send(conn, { event, data });
     }
   }
 

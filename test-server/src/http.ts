@@ -12,6 +12,14 @@ import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "
 import { kindNamed } from "./records/kinds.ts";
 import { reminderControl } from "./commands/reminders.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
+import {
+  alertPaymentActions,
+  raiseActionItem,
+  readActionItemInput,
+  readNotificationInput,
+  readPaymentAlerts,
+  sendNotification,
+} from "./commands/notifications.ts";
 import { isPlainObject } from "./protocol.ts";
 
 export interface HttpOptions {
@@ -293,6 +301,17 @@ export function createHttpHandler(options: HttpOptions) {
         } catch (error) {
           throw new HttpError(400, (error as Error).message);
         }
+      case "notification":
+      case "action-item":
+      case "payment-alert":
+        try {
+          if (action === "notification") sendNotification(backend, readNotificationInput(body));
+          else if (action === "action-item") raiseActionItem(backend, readActionItemInput(body));
+          else alertPaymentActions(backend, readPaymentAlerts(body));
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
+        break;
       default:
         throw new HttpError(404, "Unknown test control");
     }

@@ -9,6 +9,16 @@ import { fileURLToPath } from "node:url";
 import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
 import { documentCommands } from "./commands/documents.ts";
+import {
+  alertPaymentActions,
+  notificationCommands,
+  raiseActionItem,
+  sendNotification,
+  type ActionItemInput,
+  type NotificationInput,
+  type PaymentAlert,
+  type WireActionItem,
+} from "./commands/notifications.ts";
 import { settingsCommands } from "./commands/settings.ts";
 import { reminderCommands, reminderControl, startReminderChecker } from "./commands/reminders.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
@@ -24,7 +34,15 @@ import { Store, emptyData, readDataFile, type Role, type UserPermission } from "
 export const PACKAGE_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
 /** Every command area; a new page's commands join here. */
-const COMMAND_AREAS = [userCommands, recordCommands, settingsCommands, documentCommands, tallyCommands, reminderCommands];
+const COMMAND_AREAS = [
+  userCommands,
+  recordCommands,
+  settingsCommands,
+  documentCommands,
+  tallyCommands,
+  notificationCommands,
+  reminderCommands,
+];
 
 export interface ServerOptions {
   /** Default 127.0.0.1. */
@@ -96,6 +114,12 @@ export interface TestHooks {
   };
   /** Answers the next `times` HTTP uploads (`/api/upload`) with a server error and keeps nothing. */
   failUploads(times?: number): void;
+  /** Adds an action item (pushing `ACTION_ITEMS_CHANGED` to the users who may see it). */
+  raiseActionItem(item: ActionItemInput): WireActionItem;
+  /** Keeps a notification for catch-up and pushes `NOTIFICATION` to the users who may see it. */
+  sendNotification(notification: NotificationInput): void;
+  /** Pushes `PAYMENT_ACTION_NEEDED` with the alerts each signed-in user may see. */
+  alertPaymentActions(alerts: PaymentAlert[]): void;
 }
 
 export interface TallyTestHooks extends TallyPackageHooks {
@@ -214,6 +238,9 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     failUploads: (times = 1) => {
       backend.failingUploads = times;
     },
+    raiseActionItem: (item) => raiseActionItem(backend, item),
+    sendNotification: (notification) => sendNotification(backend, notification),
+    alertPaymentActions: (alerts) => alertPaymentActions(backend, alerts),
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
     reminders: {

@@ -272,8 +272,13 @@ describe("reminder rules on the server", () => {
     ]);
     expect(JSON.parse(logs[1].details)).toMatchObject({ status: "No entries with date on 2025-06-17" });
     expect(await admin.call("get_reminder_logs", { config_id: created.id, limit: 1 })).toHaveLength(1);
+    // One action item for the day it fired.
+    const items = await admin.call("get_action_items", { limit: 50 });
+    expect(items).toMatchObject([{ kind: "REMINDER_TRIGGERED", title: DEPOSIT_RULE.name, body: DEPOSIT_RULE.message }]);
+    expect(JSON.parse(items[0].payload)).toMatchObject({ table: "BankDailyDeposit", reminderId: created.id });
     // The clerk has no permission for deposits: never told.
     expect(clerk.events.filter((e) => e.event === "REMINDER_TRIGGERED")).toEqual([]);
+    expect(await clerk.call("get_action_items", { limit: 50 })).toEqual([]);
   });
 
   it("are skipped while switched off", async () => {

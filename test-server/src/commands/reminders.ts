@@ -6,6 +6,7 @@ import { adminOnly, type CommandTable } from "../context.ts";
 import { Params } from "../params.ts";
 import { invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import type { ReminderRule, Store } from "../store.ts";
+import { raiseActionItem } from "./notifications.ts";
 import {
   REMINDER_TABLES,
   ReminderChecker,
@@ -183,9 +184,17 @@ export const reminderCommands: CommandTable = {
 
 // ---- the checker -------------------------------------------------------------
 
-/** Tells the users a fired rule targets: the event on their connections. */
+/** Tells the users a fired rule targets (the event on their connections), and raises its action item. */
 function notifyFired(backend: Backend, { rule, recipients }: FiredReminder): void {
-  backend.pushToUsers("REMINDER_TRIGGERED", { name: rule.name, message: rule.message, tableId: rule.tableId }, recipients);
+  const event = { name: rule.name, message: rule.message, tableId: rule.tableId };
+  backend.pushWhere("REMINDER_TRIGGERED", event, (user) => recipients.has(user.id));
+  raiseActionItem(backend, {
+    kind: "REMINDER_TRIGGERED",
+    title: rule.name,
+    body: rule.message,
+    payload: { table: rule.tableId, reminderId: rule.id },
+    key: `reminder:${rule.id}`,
+  });
 }
 
 /** Runs one check of every due rule at the server's clock. */

@@ -343,6 +343,8 @@ const FIT_REPLIES: Record<string, unknown> = {
   getReminderConfig: { id: "c1" },
   getReminderLogs: [],
   testReminderConfig: { conditionMet: false },
+  getPendingNotifications: [],
+  getActionItems: [],
 };
 const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
 
@@ -834,6 +836,19 @@ describe("checked replies", () => {
       'get_current_user: record u1, role: expected one of "ADMIN"|"USER"',
     ],
     ["getCurrentUser", [], "Ann", "get_current_user: reply: expected object, got text"],
+    [
+      "getPendingNotifications",
+      [],
+      [{ id: "n1", title: "Due", dedupKey: 4 }],
+      "get_pending_notifications: record n1, dedupKey: expected text, got number",
+    ],
+    [
+      "getActionItems",
+      [],
+      [{ id: "a1", title: "Due", payload: { table: "BankPayment" } }],
+      "get_action_items: record a1, payload: expected text, got object",
+    ],
+    ["getActionItems", [], [{ id: "a1", createdAt: "yesterday" }], "get_action_items: record a1, createdAt: expected an ISO date"],
     [
       "getUsers",
       [],

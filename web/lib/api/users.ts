@@ -1,7 +1,7 @@
 // Users, sign-in, notifications and shortcuts.
 
 import { z } from "zod";
-import type { ActionItem, PendingNotification } from "../types/notification";
+import { actionItemSchema, pendingNotificationSchema } from "../types/notification";
 import type { UserShortcut } from "../types/shortcut";
 import { loginResultSchema, userSchema, type LoginResult, type User, type UserPermission } from "../types/user";
 import { wsClient } from "../wsClient";
@@ -37,9 +37,9 @@ export const saveUserPermissions = (userId: string, permissions: UserPermission[
   sendWsCommand<unknown>("save_user_permissions", { request: { userId, permissions } });
 
 export const getPendingNotifications = (limit = 50) =>
-  sendWsCommand<PendingNotification[]>("get_pending_notifications", { limit });
+  sendChecked("get_pending_notifications", z.array(pendingNotificationSchema), { limit });
 export const markNotificationsRead = (ids: string[]) => sendWsCommand<unknown>("mark_notifications_read", { ids });
-export const getActionItems = (limit = 50) => sendWsCommand<ActionItem[]>("get_action_items", { limit });
+export const getActionItems = (limit = 50) => sendChecked("get_action_items", z.array(actionItemSchema), { limit });
 export const clearActionItems = (ids: string[]) => sendWsCommand<unknown>("clear_action_items", { ids });
 
 export const getUserShortcuts = () => sendWsCommand<UserShortcut[]>("get_user_shortcuts");

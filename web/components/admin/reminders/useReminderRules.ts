@@ -7,6 +7,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { deleteReminderConfig, formatError, getReminderConfigs, logger, testReminderConfig, updateReminderConfig } from "@/lib/api";
 import { confirm, isPermissionGranted, requestPermission, sendNotification } from "@/lib/native";
+import { OS_BODY_MAX, OS_TITLE_MAX, osNotificationText } from "@/lib/notifications/osNotification";
 import type { ReminderConfig } from "@/lib/types";
 import { testOutcome } from "./reminderRules";
 
@@ -20,7 +21,8 @@ export function reportFailure(logText: string, failure: unknown): void {
 async function notifyOs(title: string, body: string): Promise<void> {
   let granted = await isPermissionGranted();
   if (!granted) granted = (await requestPermission()) === "granted";
-  if (granted) await sendNotification({ title, body });
+  // The texts come from the server: cut and cleaned before they reach the system.
+  if (granted) await sendNotification({ title: osNotificationText(title, OS_TITLE_MAX), body: osNotificationText(body, OS_BODY_MAX) });
 }
 
 export function useReminderRules() {
