@@ -848,7 +848,12 @@ describe("checked replies", () => {
       [{ id: "a1", title: "Due", payload: { table: "BankPayment" } }],
       "get_action_items: record a1, payload: expected text, got object",
     ],
-    ["getActionItems", [], [{ id: "a1", createdAt: "yesterday" }], "get_action_items: record a1, createdAt: expected an ISO date"],
+    [
+      "getActionItems",
+      [],
+      [{ id: "a1", createdAt: "yesterday" }],
+      "get_action_items: record a1, createdAt: expected an ISO date",
+    ],
     [
       "getUsers",
       [],

@@ -22,7 +22,9 @@ export function ReminderEditorDialog({ editor }: { editor: ReminderEditor }) {
         >
           <DialogHeader>
             <DialogTitle>{editing ? "Edit Reminder Rule" : "New Reminder Rule"}</DialogTitle>
-            <DialogDescription className="sr-only">The rule&apos;s table, schedule, condition, recipients and message.</DialogDescription>
+            <DialogDescription className="sr-only">
+              The rule&apos;s table, schedule, condition, recipients and message.
+            </DialogDescription>
           </DialogHeader>
           <form
             className="flex min-h-0 flex-col gap-4"

@@ -32,7 +32,12 @@ function TargetFields({ editor }: { editor: ReminderEditor }) {
       {form.targetType === "ROLES" ? (
         <div className="flex flex-col gap-1.5">
           <span className="text-sm font-medium">Roles</span>
-          <ToggleBadges label="Roles" choices={ROLE_CHOICES} chosen={form.targetIds} onToggle={(v) => editor.toggle("targetIds", v)} />
+          <ToggleBadges
+            label="Roles"
+            choices={ROLE_CHOICES}
+            chosen={form.targetIds}
+            onToggle={(v) => editor.toggle("targetIds", v)}
+          />
         </div>
       ) : null}
       {form.targetType === "USERS" ? (
@@ -68,25 +73,48 @@ function ScheduleFields({ editor }: { editor: ReminderEditor }) {
     <>
       <Field label="Repeat Pattern">
         {(id) => (
-          <ChoiceSelect id={id} value={form.repeatPattern} choices={PATTERN_CHOICES} onChange={(v) => editor.setField("repeatPattern", v)} />
+          <ChoiceSelect
+            id={id}
+            value={form.repeatPattern}
+            choices={PATTERN_CHOICES}
+            onChange={(v) => editor.setField("repeatPattern", v)}
+          />
         )}
       </Field>
       {form.repeatPattern === "weekly" ? (
         <div className="flex flex-col gap-1.5">
           <span className="text-sm font-medium">Repeat Days</span>
-          <ToggleBadges label="Repeat Days" choices={DAY_CHOICES} chosen={form.repeatDays} onToggle={(v) => editor.toggle("repeatDays", v)} />
+          <ToggleBadges
+            label="Repeat Days"
+            choices={DAY_CHOICES}
+            chosen={form.repeatDays}
+            onToggle={(v) => editor.toggle("repeatDays", v)}
+          />
         </div>
       ) : null}
       {form.repeatPattern === "custom" ? (
         <Field label="Interval (days)">
           {(id) => (
-            <Input id={id} type="number" min={1} value={form.customIntervalDays} onChange={(e) => editor.setField("customIntervalDays", e.target.value)} />
+            <Input
+              id={id}
+              type="number"
+              min={1}
+              value={form.customIntervalDays}
+              onChange={(e) => editor.setField("customIntervalDays", e.target.value)}
+            />
           )}
         </Field>
       ) : null}
       <div className="grid grid-cols-2 gap-3">
         <Field label="Trigger Time">
-          {(id) => <Input id={id} type="time" value={form.triggerTime} onChange={(e) => editor.setField("triggerTime", e.target.value)} />}
+          {(id) => (
+            <Input
+              id={id}
+              type="time"
+              value={form.triggerTime}
+              onChange={(e) => editor.setField("triggerTime", e.target.value)}
+            />
+          )}
         </Field>
         <Field label="Check Window (min)" note="Minutes before trigger time to start checking">
           {(id) => (
@@ -113,7 +141,12 @@ function ConditionFields({ editor }: { editor: ReminderEditor }) {
     <>
       <Field label="Condition">
         {(id) => (
-          <ChoiceSelect id={id} value={form.conditionType} choices={CONDITION_CHOICES} onChange={(v) => editor.setField("conditionType", v)} />
+          <ChoiceSelect
+            id={id}
+            value={form.conditionType}
+            choices={CONDITION_CHOICES}
+            onChange={(v) => editor.setField("conditionType", v)}
+          />
         )}
       </Field>
       <Field
@@ -128,10 +161,19 @@ function ConditionFields({ editor }: { editor: ReminderEditor }) {
             }
           />
         }
-        note={noEntry ? "Reminder fires when no records have this date set to today." : "Only checks records within the lookback window using this date."}
+        note={
+          noEntry
+            ? "Reminder fires when no records have this date set to today."
+            : "Only checks records within the lookback window using this date."
+        }
       >
         {(id) => (
-          <ChoiceSelect id={id} value={form.dateField} choices={DATE_FIELDS[form.tableId] ?? []} onChange={(v) => editor.setField("dateField", v)} />
+          <ChoiceSelect
+            id={id}
+            value={form.dateField}
+            choices={DATE_FIELDS[form.tableId] ?? []}
+            onChange={(v) => editor.setField("dateField", v)}
+          />
         )}
       </Field>
       {noEntry ? null : (
@@ -147,12 +189,25 @@ function ConditionFields({ editor }: { editor: ReminderEditor }) {
             {checkable.length === 0 ? (
               <p className="text-xs text-muted-foreground">No fields available for this table.</p>
             ) : (
-              <ToggleBadges label="Fields to Check" choices={checkable} chosen={form.fields} onToggle={(v) => editor.toggle("fields", v)} />
+              <ToggleBadges
+                label="Fields to Check"
+                choices={checkable}
+                chosen={form.fields}
+                onToggle={(v) => editor.toggle("fields", v)}
+              />
             )}
             {form.fields.length === 0 ? <p className="text-xs text-amber-600">Select at least one field to check.</p> : null}
           </div>
           <Field label="Lookback (days)" note="How far back to check for incomplete records.">
-            {(id) => <Input id={id} type="number" min={1} value={form.lookbackDays} onChange={(e) => editor.setField("lookbackDays", e.target.value)} />}
+            {(id) => (
+              <Input
+                id={id}
+                type="number"
+                min={1}
+                value={form.lookbackDays}
+                onChange={(e) => editor.setField("lookbackDays", e.target.value)}
+              />
+            )}
           </Field>
         </>
       )}
@@ -166,7 +221,12 @@ export function ReminderFormFields({ editor }: { editor: ReminderEditor }) {
     <div className="flex flex-col gap-4">
       <Field label="Rule Name">
         {(id) => (
-          <Input id={id} placeholder="e.g. Daily Deposit Entry" value={form.name} onChange={(e) => editor.setField("name", e.target.value)} />
+          <Input
+            id={id}
+            placeholder="e.g. Daily Deposit Entry"
+            value={form.name}
+            onChange={(e) => editor.setField("name", e.target.value)}
+          />
         )}
       </Field>
       <Field label="Target Table">

@@ -32,7 +32,9 @@ export function ReminderLogsDialog({ logs }: { logs: ReturnType<typeof useRemind
                       {log.triggered ? (
                         <>
                           <AlertTriangleIcon className="size-4 text-amber-500" aria-hidden />
-                          <span className="rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-800">Triggered</span>
+                          <span className="rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-800">
+                            Triggered
+                          </span>
                         </>
                       ) : (
                         <>

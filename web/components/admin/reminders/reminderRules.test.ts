@@ -38,9 +38,17 @@ describe("validation, first failure wins", () => {
     ["a blank message", { message: " \n " }, "Message is required"],
     ["weekly without days", { repeatPattern: "weekly" }, "Select at least one day for weekly pattern"],
     ["weekly with a day", { repeatPattern: "weekly", repeatDays: ["fri"] }, null],
-    ["custom with an empty interval", { repeatPattern: "custom", customIntervalDays: "" }, "Custom interval must be at least 1 day"],
+    [
+      "custom with an empty interval",
+      { repeatPattern: "custom", customIntervalDays: "" },
+      "Custom interval must be at least 1 day",
+    ],
     ["custom with 0", { repeatPattern: "custom", customIntervalDays: "0" }, "Custom interval must be at least 1 day"],
-    ["custom with a fraction", { repeatPattern: "custom", customIntervalDays: "2.5" }, "Custom interval must be at least 1 day"],
+    [
+      "custom with a fraction",
+      { repeatPattern: "custom", customIntervalDays: "2.5" },
+      "Custom interval must be at least 1 day",
+    ],
     ["custom with 3", { repeatPattern: "custom", customIntervalDays: "3" }, null],
     ["daily with an empty interval", { customIntervalDays: "" }, null],
     [
@@ -164,7 +172,15 @@ describe("editing the form", () => {
     [
       "a rule missing its numbers, configuration and target",
       { id: "r", name: "N", conditionConfig: "not an object" },
-      { customIntervalDays: "1", checkWindowMinutes: "60", dateField: "date", fields: [], lookbackDays: "7", targetType: "PERMISSION", targetIds: [] },
+      {
+        customIntervalDays: "1",
+        checkWindowMinutes: "60",
+        dateField: "date",
+        fields: [],
+        lookbackDays: "7",
+        targetType: "PERMISSION",
+        targetIds: [],
+      },
     ],
   ])("fills from %s", (_name, rule, expected) => {
     expect(formOfRule(rule as never)).toMatchObject(expected);
@@ -205,12 +221,21 @@ describe("what the page shows", () => {
     [
       "a rule that would fire, with message and status",
       { conditionMet: true, configName: "D", message: "Enter it", details: { status: "No entries" } },
-      { kind: "warning", title: "Condition violated: No entries", description: 'Reminder "D" would fire now.', notification: { title: "Test Reminder: D", body: "Enter it" } },
+      {
+        kind: "warning",
+        title: "Condition violated: No entries",
+        description: 'Reminder "D" would fire now.',
+        notification: { title: "Test Reminder: D", body: "Enter it" },
+      },
     ],
     [
       "a rule that would fire, without message or status",
       { conditionMet: true, configName: "D", details: {} },
-      { kind: "warning", title: "Condition violated: issue found", notification: { title: "Test Reminder: D", body: "Condition violated" } },
+      {
+        kind: "warning",
+        title: "Condition violated: issue found",
+        notification: { title: "Test Reminder: D", body: "Condition violated" },
+      },
     ],
     [
       "a rule that would fire, status only",

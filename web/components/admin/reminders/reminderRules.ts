@@ -205,7 +205,10 @@ export function validateReminderForm(form: ReminderForm): string | null {
   if (checkWindowOf(form) > MAX_CHECK_WINDOW_MINUTES) return "Check window must be at most 1440 minutes";
   if (form.message.trim() === "") return "Message is required";
   if (form.repeatPattern === "weekly" && form.repeatDays.length === 0) return "Select at least one day for weekly pattern";
-  if (form.repeatPattern === "custom" && !(/^\d+$/.test(form.customIntervalDays.trim()) && Number(form.customIntervalDays) >= 1)) {
+  if (
+    form.repeatPattern === "custom" &&
+    !(/^\d+$/.test(form.customIntervalDays.trim()) && Number(form.customIntervalDays) >= 1)
+  ) {
     return "Custom interval must be at least 1 day";
   }
   if (form.conditionType === "INCOMPLETE_FIELD" && form.fields.length === 0) {

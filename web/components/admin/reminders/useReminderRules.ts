@@ -5,7 +5,14 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { deleteReminderConfig, formatError, getReminderConfigs, logger, testReminderConfig, updateReminderConfig } from "@/lib/api";
+import {
+  deleteReminderConfig,
+  formatError,
+  getReminderConfigs,
+  logger,
+  testReminderConfig,
+  updateReminderConfig,
+} from "@/lib/api";
 import { confirm, isPermissionGranted, requestPermission, sendNotification } from "@/lib/native";
 import { OS_BODY_MAX, OS_TITLE_MAX, osNotificationText } from "@/lib/notifications/osNotification";
 import type { ReminderConfig } from "@/lib/types";
@@ -22,7 +29,8 @@ async function notifyOs(title: string, body: string): Promise<void> {
   let granted = await isPermissionGranted();
   if (!granted) granted = (await requestPermission()) === "granted";
   // The texts come from the server: cut and cleaned before they reach the system.
-  if (granted) await sendNotification({ title: osNotificationText(title, OS_TITLE_MAX), body: osNotificationText(body, OS_BODY_MAX) });
+  if (granted)
+    await sendNotification({ title: osNotificationText(title, OS_TITLE_MAX), body: osNotificationText(body, OS_BODY_MAX) });
 }
 
 export function useReminderRules() {
