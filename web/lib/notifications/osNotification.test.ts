@@ -68,4 +68,5 @@ describe("sendOsNotification", () => {
   ])("%j (at most %i) → %j", (given, max, expected) => {
     expect(osNotificationText(given, max)).toBe(expected);
   });
+
 });
