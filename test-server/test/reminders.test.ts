@@ -103,6 +103,7 @@ describe("the conditions", () => {
       "1 of 2 records since 2025-06-10 have empty fields: narration (1), bankEntry (1)",
     );
     expect(evaluateCondition(rule(), [], now).status).toBe("No entries with date on 2025-06-17");
+    expect(evaluateCondition(incomplete, [], now).status).toBe("No records since 2025-06-10 to check");
   });
 });
 
@@ -259,6 +260,12 @@ describe("reminder rules on the server", () => {
     expect(event.data).toEqual({ name: DEPOSIT_RULE.name, message: DEPOSIT_RULE.message, tableId: "BankDailyDeposit" });
     clock.ms = at("2025-06-17", "09:30").getTime();
     expect(hooks.reminders.checkNow()).toEqual([]);
+    // Saved again unchanged it is not checked again that day; changed, it is.
+    await admin.call("update_reminder_config", { id: created.id, request: DEPOSIT_RULE });
+    expect(hooks.reminders.checkNow()).toEqual([]);
+    await admin.call("update_reminder_config", { id: created.id, request: { ...DEPOSIT_RULE, checkWindowMinutes: 45 } });
+    expect(hooks.reminders.checkNow()).toMatchObject([{ id: created.id, triggered: true }]);
+    await admin.call("update_reminder_config", { id: created.id, request: DEPOSIT_RULE });
 
     // The next day an entry exists: checked, logged, not fired.
     ctx.server().store.recordsOf("BANK_DEPOSIT").push(record({ date: midnight("2025-06-18") }));
@@ -268,9 +275,10 @@ describe("reminder rules on the server", () => {
     const logs = await admin.call("get_reminder_logs", { config_id: created.id, limit: 50 });
     expect(logs.map((log: { triggered: boolean; checkedAt: string }) => [log.triggered, log.checkedAt])).toEqual([
       [false, at("2025-06-18", "10:00").toISOString()],
+      [true, at("2025-06-17", "09:30").toISOString()],
       [true, at("2025-06-17", "09:00").toISOString()],
     ]);
-    expect(JSON.parse(logs[1].details)).toMatchObject({ status: "No entries with date on 2025-06-17" });
+    expect(JSON.parse(logs[2].details)).toMatchObject({ status: "No entries with date on 2025-06-17" });
     expect(await admin.call("get_reminder_logs", { config_id: created.id, limit: 1 })).toHaveLength(1);
     // One action item for the day it fired.
     const items = await admin.call("get_action_items", { limit: 50 });

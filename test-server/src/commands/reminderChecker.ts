@@ -170,7 +170,9 @@ export function evaluateCondition(rule: ReminderRule, records: BankRecord[], now
     status:
       incomplete > 0
         ? `${incomplete} of ${plural(inWindow.length, "record", "records")} since ${from} have empty fields: ${counted.join(", ")}`
-        : `${plural(inWindow.length, "record", "records")} since ${from} complete`,
+        : inWindow.length === 0
+          ? `No records since ${from} to check`
+          : `${plural(inWindow.length, "record", "records")} since ${from} complete`,
     details: { from, to: today, dateField, checked: inWindow.length, incomplete, emptyFields },
   };
 }

@@ -85,7 +85,7 @@ export function readRule(raw: Record<string, unknown>, stored: ReminderRule | nu
   const scheduleChanged =
     !stored || stored.repeatPattern !== repeatPattern || stored.customIntervalDays !== customIntervalDays;
   const stamp = now.toISOString();
-  return {
+  const rule: ReminderRule = {
     id: stored?.id ?? randomUUID(),
     name: requiredText(r.name, "name"),
     tableId,
@@ -106,7 +106,15 @@ export function readRule(raw: Record<string, unknown>, stored: ReminderRule | nu
     // A changed rule is checked again on its next window, also later the same day.
     lastCheckedOn: null,
   };
+  // Saved again unchanged: it stays as it was, and is not checked twice in one day.
+  if (stored && sameRule(stored, rule)) return stored;
+  return rule;
 }
+
+const sameRule = (a: ReminderRule, b: ReminderRule) => {
+  const content = ({ updatedAt: _updatedAt, lastCheckedOn: _lastCheckedOn, ...rest }: ReminderRule) => JSON.stringify(rest);
+  return content(a) === content(b);
+};
 
 /** A rule as the clients see it: without the checker's own bookkeeping. */
 export function wireRule(rule: ReminderRule) {
