@@ -58,7 +58,9 @@ export function ReminderCard({ rule, testing, onToggle, onTest, onLogs, onEdit, 
             aria-label={`${active ? "Active" : "Inactive"}: switch ${active ? "off" : "on"}`}
             className={mergeClassNames(
               "rounded-full px-2 py-0.5 text-xs font-medium outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50",
-              active ? "bg-green-100 text-green-800 hover:bg-green-200" : "bg-muted text-muted-foreground hover:bg-accent",
+              active
+                ? "bg-green-100 text-green-800 hover:bg-green-200 dark:bg-green-900/40 dark:text-green-300"
+                : "bg-muted text-muted-foreground hover:bg-accent",
             )}
           >
             {active ? "Active" : "Inactive"}

@@ -32,14 +32,16 @@ export function ReminderLogsDialog({ logs }: { logs: ReturnType<typeof useRemind
                       {log.triggered ? (
                         <>
                           <AlertTriangleIcon className="size-4 text-amber-500" aria-hidden />
-                          <span className="rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-800">
+                          <span className="rounded-full bg-amber-100 px-2 py-0.5 text-xs font-medium text-amber-800 dark:bg-amber-900/40 dark:text-amber-300">
                             Triggered
                           </span>
                         </>
                       ) : (
                         <>
                           <CheckCircle2Icon className="size-4 text-green-600" aria-hidden />
-                          <span className="rounded-full bg-green-100 px-2 py-0.5 text-xs font-medium text-green-800">OK</span>
+                          <span className="rounded-full bg-green-100 px-2 py-0.5 text-xs font-medium text-green-800 dark:bg-green-900/40 dark:text-green-300">
+                            OK
+                          </span>
                         </>
                       )}
                       <span className="text-muted-foreground">{checkedAtText(log.checkedAt)}</span>

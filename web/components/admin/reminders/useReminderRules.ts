@@ -13,8 +13,8 @@ import {
   testReminderConfig,
   updateReminderConfig,
 } from "@/lib/api";
-import { confirm, isPermissionGranted, requestPermission, sendNotification } from "@/lib/native";
-import { OS_BODY_MAX, OS_TITLE_MAX, osNotificationText } from "@/lib/notifications/osNotification";
+import { confirm } from "@/lib/native";
+import { sendOsNotification } from "@/lib/notifications/osNotification";
 import type { ReminderConfig } from "@/lib/types";
 import { testOutcome } from "./reminderRules";
 
@@ -22,15 +22,6 @@ import { testOutcome } from "./reminderRules";
 export function reportFailure(logText: string, failure: unknown): void {
   logger.error(logText, failure);
   toast.error(formatError(failure));
-}
-
-/** Shows an operating-system notification when it is permitted (asking once when it is not yet). */
-async function notifyOs(title: string, body: string): Promise<void> {
-  let granted = await isPermissionGranted();
-  if (!granted) granted = (await requestPermission()) === "granted";
-  // The texts come from the server: cut and cleaned before they reach the system.
-  if (granted)
-    await sendNotification({ title: osNotificationText(title, OS_TITLE_MAX), body: osNotificationText(body, OS_BODY_MAX) });
 }
 
 export function useReminderRules() {
@@ -88,11 +79,8 @@ export function useReminderRules() {
       const outcome = testOutcome(await testReminderConfig(rule.id));
       if (outcome.kind === "warning") toast.warning(outcome.title, { description: outcome.description });
       else toast.success(outcome.title, { description: outcome.description });
-      if (outcome.notification) {
-        const { title, body } = outcome.notification;
-        // A notification that cannot be shown leaves the test's toast as it is.
-        notifyOs(title, body).catch((failure: unknown) => logger.error("Failed to send test OS notification:", failure));
-      }
+      // Never fails: a notification that cannot be shown is logged and leaves the toast as it is.
+      if (outcome.notification) void sendOsNotification(outcome.notification.title, outcome.notification.body);
     } catch (failure) {
       reportFailure("Failed to test reminder:", failure);
     } finally {
