@@ -44,6 +44,8 @@ export class NativeDouble {
   status: ServerConnectionStatus = { connected: false, url: null, error: null };
   /** Commands that fail, with their error text. */
   readonly failures = new Map<string, string>();
+  /** The answer to a request for permission to show operating-system notifications. */
+  notificationPermission: "granted" | "denied" | "default" = "granted";
   /** Files dropped on the window: their paths and contents, the only files `read_file_bytes` reads. */
   readonly droppedFiles = new Map<string, Uint8Array>();
   private nextListenerId = 1;
@@ -102,6 +104,11 @@ export class NativeDouble {
     );
   }
 
+  /** The operating-system notifications shown, in order. */
+  notifications(): { title: unknown; body: unknown }[] {
+    return this.callsOf("plugin:notification|notify").map(({ args }) => ({ title: args.title, body: args.body }));
+  }
+
   callsOf(command: string): NativeCall[] {
     return this.calls.filter((call) => call.command === command);
   }
@@ -130,6 +137,12 @@ export class NativeDouble {
           value: { version: APP_VERSION, platform: "darwin", silentUpdate: this.config.silent_update === true },
         };
       case "log_message":
+        return { ok: true, value: null };
+      case "plugin:notification|is_permission_granted":
+        return { ok: true, value: this.notificationPermission === "granted" };
+      case "plugin:notification|request_permission":
+        return { ok: true, value: this.notificationPermission };
+      case "plugin:notification|notify":
         return { ok: true, value: null };
       case "plugin:event|listen":
         return { ok: true, value: this.nextListenerId++ };

@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { RealTimeSync, WsProvider } from "@/components/connection";
 import { TOAST_MOBILE_OFFSET, TOAST_OFFSET } from "./layoutMetrics";
+import { NotificationProvider } from "./notifications/NotificationProvider";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
@@ -19,6 +20,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <WsProvider>
         <RedirectProvider>
           <RealTimeSync />
+          <NotificationProvider />
           <ServerConnectionIndicator />
           <div className="flex min-h-app-screen flex-col">{children}</div>
           <Toaster position="top-right" richColors closeButton offset={TOAST_OFFSET} mobileOffset={TOAST_MOBILE_OFFSET} />

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { MainFrame } from "./MainFrame";
 import { Navbar } from "./Navbar";
+import { NotificationsInbox } from "./notifications/NotificationsInbox";
 import { ShortcutsProvider } from "./ShortcutsProvider";
 import { Sidebar } from "./Sidebar";
 import { YearProvider } from "./YearProvider";
@@ -9,7 +10,11 @@ import { YearProvider } from "./YearProvider";
 export function MainShell({ children }: { children: ReactNode }) {
   return (
     <YearProvider>
-      <MainFrame navbar={<Navbar />} sidebar={<Sidebar />} shortcuts={<ShortcutsProvider />}>
+      <MainFrame
+        navbar={<Navbar notifications={<NotificationsInbox />} />}
+        sidebar={<Sidebar />}
+        shortcuts={<ShortcutsProvider />}
+      >
         {children}
       </MainFrame>
     </YearProvider>

@@ -7,6 +7,7 @@
 import { useSyncExternalStore } from "react";
 import { logger } from "@/lib/logger";
 import type { ActionItem } from "@/lib/types";
+import { clearActionItems, fetchActionItems } from "./commands";
 import { msUntilDailyRefresh } from "./rules";
 
 export const ACTION_ITEMS_LIMIT = 50;
@@ -105,9 +106,8 @@ export class ActionInbox {
 }
 
 const inbox = new ActionInbox({
-  // The command layer is loaded on demand, so that the root layout's first paint does not carry it.
-  load: async (limit) => (await import("@/lib/api")).getActionItems(limit),
-  clear: async (ids) => (await import("@/lib/api")).clearActionItems(ids),
+  load: fetchActionItems,
+  clear: clearActionItems,
   now: () => new Date(),
   setTimer: (run, ms) => setTimeout(run, ms),
 });

@@ -90,9 +90,7 @@ export class Notifier {
         if (key !== "") this.seen.add(key);
         kept.push(notification);
       }
-      const summary = summarizeNotifications(
-        kept.map((n): TitledText => ({ title: n.title ?? "", body: n.body ?? "" })),
-      );
+      const summary = summarizeNotifications(kept.map((n): TitledText => ({ title: n.title ?? "", body: n.body ?? "" })));
       if (!summary) return;
       void this.deps.sendOs(summary.title, summary.body);
       this.deps.toast(summary.body, summary.title);

@@ -68,5 +68,4 @@ describe("sendOsNotification", () => {
   ])("%j (at most %i) → %j", (given, max, expected) => {
     expect(osNotificationText(given, max)).toBe(expected);
   });
-
 });

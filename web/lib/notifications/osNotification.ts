@@ -9,7 +9,6 @@ export const OS_BODY_MAX = 1000;
 
 /** Text from the server made fit for the system: no control characters but line breaks, cut to `max`. */
 export function osNotificationText(text: string, max: number): string {
-  // eslint-disable-next-line no-control-regex
   const clean = text.replace(/\r\n?/g, "\n").replace(/[\u0000-\u0009\u000b-\u001f\u007f-\u009f]/g, " ");
   const chars = Array.from(clean);
   return chars.length <= max ? clean : `${chars.slice(0, max - 1).join("")}…`;

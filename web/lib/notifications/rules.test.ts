@@ -84,10 +84,15 @@ describe("action items", () => {
   it.each<[string, string | null, string | null, { route: string; recordId: string } | null]>([
     ['{"table":"BankPayment","recordId":"p1"}', "/bank-payments", "p1", { route: "/bank-payments", recordId: "p1" }],
     ['{"tableId":"bank-receipts","recordId":"r1"}', "/bank-receipts", "r1", { route: "/bank-receipts", recordId: "r1" }],
-    ['{"table":"","tableId":"BankDailyDeposit","recordId":"d1"}', "/bank-daily-deposits", "d1", {
-      route: "/bank-daily-deposits",
-      recordId: "d1",
-    }],
+    [
+      '{"table":"","tableId":"BankDailyDeposit","recordId":"d1"}',
+      "/bank-daily-deposits",
+      "d1",
+      {
+        route: "/bank-daily-deposits",
+        recordId: "d1",
+      },
+    ],
     ['{"tableId":"bank-receipts"}', "/bank-receipts", null, null],
     ['{"tableId":"bank-receipts","recordId":""}', "/bank-receipts", null, null],
     ['{"tableId":"bank-receipts","recordId":7}', "/bank-receipts", null, null],
