@@ -1,7 +1,8 @@
 // The reminders page in Chromium against the stand-in server: a rule typed
 // in from the keyboard, refused while incomplete, created, tested (toast and
 // operating-system notification), fired by the server's checker on its
-// interval and read back in its log; then switched off, its editor closed
+// interval (the window shows the reminder and its inbox item) and read back
+// in its log; then switched off, its editor closed
 // with typed work (the question), and deleted only after OK.
 
 import type { Page } from "playwright-core";
@@ -126,6 +127,14 @@ describe("a reminder rule", () => {
       tableId: "BankDailyDeposit",
     });
     env.e2e.server.hooks.reminders.setInterval(0);
+    // The window is told too: a toast and a system notification of the reminder.
+    await toast(page, "Please complete today's bank daily deposit entries.").waitFor();
+    await expect
+      .poll(() =>
+        window.pluginCalls.filter((call) => call.command === "plugin:notification|notify").map((call) => call.args.title),
+      )
+      .toEqual(["Test Reminder: Daily Deposit Entry", "Daily Deposit Entry"]);
+    await expect.poll(() => page.getByTestId("notifications-button").getAttribute("aria-label")).toBe("1 item need action");
 
     await rule.getByRole("button", { name: "View logs" }).click();
     const logs = dialog(page);
