@@ -120,11 +120,12 @@ describe("the reminders page", () => {
     expect(os.sendOsNotification).toHaveBeenCalledTimes(notified);
   });
 
-  it("shows a failed first read as an error and stops loading", async () => {
+  it("shows a failed first read as an error, stops loading and never claims there are no rules", async () => {
     api.getReminderConfigs.mockRejectedValueOnce(new Error("Only an administrator may do this"));
     render(<RemindersPage />);
     await settle();
     expect(toast.error).toHaveBeenCalledWith("Only an administrator may do this");
-    expect(screen.getByText("No reminder rules configured")).toBeTruthy();
+    expect(screen.getByText("The reminder rules could not be read from the server.")).toBeTruthy();
+    expect(screen.queryByText("No reminder rules configured")).toBeNull();
   });
 });

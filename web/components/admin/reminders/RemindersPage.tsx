@@ -31,6 +31,10 @@ export function RemindersPage() {
         <div className="flex justify-center p-10" role="status" aria-label="Loading reminder rules">
           <Loader2Icon className="size-8 animate-spin text-muted-foreground" />
         </div>
+      ) : rules.unread ? (
+        <p className="rounded-lg border border-dashed p-10 text-center text-sm text-muted-foreground">
+          The reminder rules could not be read from the server.
+        </p>
       ) : rules.rules?.length === 0 ? (
         <div className="flex flex-col items-center gap-2 rounded-lg border border-dashed p-10 text-center">
           <BellRingIcon className="size-8 text-muted-foreground" aria-hidden />

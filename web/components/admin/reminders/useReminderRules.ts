@@ -27,18 +27,26 @@ export function reportFailure(logText: string, failure: unknown): void {
 export function useReminderRules() {
   const [rules, setRules] = useState<ReminderConfig[] | null>(null);
   const [testingId, setTestingId] = useState<string | null>(null);
+  /** No read has succeeded yet and the last one failed: an empty list would be a false "no rules". */
+  const [unread, setUnread] = useState(false);
+  const readOnce = useRef(false);
   const live = useRef(true);
 
   const reload = useCallback(
     () =>
       getReminderConfigs().then(
         (loaded) => {
-          if (live.current) setRules(loaded);
+          readOnce.current = true;
+          if (!live.current) return;
+          setRules(loaded);
+          setUnread(false);
         },
         (failure: unknown) => {
           reportFailure("Failed to load reminder configs:", failure);
+          if (!live.current) return;
           // The list stops loading and keeps what it showed.
-          if (live.current) setRules((shown) => shown ?? []);
+          if (!readOnce.current) setUnread(true);
+          setRules((shown) => shown ?? []);
         },
       ),
     [],
@@ -88,5 +96,5 @@ export function useReminderRules() {
     }
   };
 
-  return { rules, loading: rules === null, reload, toggle, remove, test, testingId };
+  return { rules, loading: rules === null, unread, reload, toggle, remove, test, testingId };
 }
