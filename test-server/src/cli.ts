@@ -12,6 +12,8 @@ const USAGE = `Usage: npm start -- [options]
   --web-export DIR     folder of the web export holding the phone page (default: ../web/out)
   --downloads DIR      folder of installers served under /downloads/
   --cors-origin ORIGIN origin allowed to read answers (repeatable; default: any)
+  --reminder-interval SECONDS
+                       how often the reminder checker runs (default 60; 0: never)
   --test-hooks         serve the test controls under /__test/
   --quiet              log nothing but the start line
   --help               show this text`;
@@ -33,6 +35,7 @@ try {
       "web-export": { type: "string" },
       downloads: { type: "string" },
       "cors-origin": { type: "string", multiple: true },
+      "reminder-interval": { type: "string", default: "60" },
       "test-hooks": { type: "boolean", default: false },
       quiet: { type: "boolean", default: false },
       help: { type: "boolean", default: false },
@@ -50,6 +53,9 @@ if (parsed.help) {
 const port = Number(parsed.port);
 if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`Invalid port: ${parsed.port}`);
 
+const reminderSeconds = Number(parsed["reminder-interval"]);
+if (!Number.isFinite(reminderSeconds) || reminderSeconds < 0) fail(`Invalid reminder interval: ${parsed["reminder-interval"]}`);
+
 const log = parsed.quiet ? () => {} : (line: string) => console.log(`[server] ${line}`);
 const server = await startServer({
   host: parsed.host,
@@ -60,6 +66,7 @@ const server = await startServer({
   webExportDir: parsed["web-export"],
   downloadsDir: parsed.downloads,
   corsOrigins: parsed["cors-origin"],
+  reminderCheckIntervalMs: reminderSeconds * 1000,
   testHooks: parsed["test-hooks"],
   log,
 }).catch((error: Error) => fail(`Could not start: ${error.message}`));

@@ -11,6 +11,7 @@ import type { Backend, ReplyRule, UpdateAnnouncement } from "./backend.ts";
 import { findSession, noteFile, sessionState, wireSession } from "./commands/documents.ts";
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
+import { reminderControl } from "./commands/reminders.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
 import {
   alertPaymentActions,
@@ -305,6 +306,13 @@ export function createHttpHandler(options: HttpOptions) {
         res.end(JSON.stringify({ importBatchId: seeded.importBatchId, ids: seeded.lines.map((line) => line.id) }));
         return;
       }
+      case "reminders":
+        try {
+          sendJson(res, 200, reminderControl(backend, body));
+          return;
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
       case "notification":
       case "action-item":
       case "payment-alert":

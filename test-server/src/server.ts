@@ -20,6 +20,7 @@ import {
   type WireActionItem,
 } from "./commands/notifications.ts";
 import { settingsCommands } from "./commands/settings.ts";
+import { reminderCommands, reminderControl, startReminderChecker } from "./commands/reminders.ts";
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
@@ -45,6 +46,7 @@ const COMMAND_AREAS = [
   tallyMatchCommands,
   statementCommands,
   notificationCommands,
+  reminderCommands,
 ];
 
 export interface ServerOptions {
@@ -73,6 +75,8 @@ export interface ServerOptions {
   uploadSessionTtlMs?: number;
   /** Largest accepted upload; default 100 MiB. */
   maxUploadBytes?: number;
+  /** How often the reminder checker evaluates the active rules; default 60 s, 0: never on its own. */
+  reminderCheckIntervalMs?: number;
   /** Serve the test controls under /__test/ (for test suites in other processes). */
   testHooks?: boolean;
   /** Receives the log lines; default: none. */
@@ -108,6 +112,11 @@ export interface TestHooks {
   /** The update announcement of every `auth` reply. */
   setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
+  /** The reminder checker: one check now (the rules it evaluated), or a new interval (0: never on its own). */
+  reminders: {
+    checkNow(): { id: string; triggered: boolean; status: string }[];
+    setInterval(ms: number): void;
+  };
   /** Answers the next `times` HTTP uploads (`/api/upload`) with a server error and keeps nothing. */
   failUploads(times?: number): void;
   /** Puts statement lines, their imported file and links into the store and tells the clients. */
@@ -175,6 +184,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
     log,
   });
+  const reminderChecker = startReminderChecker(backend, options.reminderCheckIntervalMs ?? 60_000);
 
   // The demonstration package holds receipt vouchers for some of the receipts, for the receipt check.
   if (options.demo) {
@@ -248,6 +258,10 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     alertPaymentActions: (alerts) => alertPaymentActions(backend, alerts),
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    reminders: {
+      checkNow: () => reminderControl(backend, { checkNow: true }).checked,
+      setInterval: (ms) => reminderChecker.setInterval(ms),
+    },
   };
 
   let closed = false;
@@ -262,6 +276,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     async close() {
       if (closed) return;
       closed = true;
+      reminderChecker.stop();
       backend.shutdown();
       sockets.close();
       server.closeAllConnections();

@@ -234,6 +234,39 @@ export interface ReconciliationLinkRecord {
   changes: LinkChanges;
 }
 
+/** A reminder rule as stored; `tableId` is a record type ("BankDailyDeposit"). */
+export interface ReminderRule {
+  id: string;
+  name: string;
+  tableId: string;
+  repeatPattern: "daily" | "weekly" | "monthly" | "custom";
+  repeatDays: string[];
+  customIntervalDays: number;
+  triggerTime: string;
+  checkWindowMinutes: number;
+  conditionType: "NO_ENTRY_TODAY" | "INCOMPLETE_FIELD";
+  conditionConfig: { dateField: string; fields?: string[]; lookbackDays?: number };
+  message: string;
+  isActive: boolean;
+  targetType: "PERMISSION" | "ROLES" | "USERS";
+  targetIds: string[];
+  createdAt: string;
+  updatedAt: string;
+  /** Local calendar day ("yyyy-MM-dd") monthly and custom schedules count from. */
+  scheduleFrom: string;
+  /** Local calendar day of the checker's last evaluation, or null. */
+  lastCheckedOn: string | null;
+}
+
+/** One evaluation of a rule by the checker; `details` is a JSON text. */
+export interface ReminderLogRecord {
+  id: string;
+  configId: string;
+  triggered: boolean;
+  checkedAt: string;
+  details: string;
+}
+
 export interface Shortcut {
   actionId: string;
   binding: string;
@@ -265,6 +298,9 @@ export interface StoreData {
   statements: StatementLine[];
   statementImports: StatementImportRecord[];
   reconciliationLinks: ReconciliationLinkRecord[];
+  reminderConfigs: ReminderRule[];
+  /** Oldest first. */
+  reminderLogs: ReminderLogRecord[];
 }
 
 export function emptyTallyState(): TallyState {
@@ -292,6 +328,8 @@ export function emptyData(): StoreData {
     statements: [],
     statementImports: [],
     reconciliationLinks: [],
+    reminderConfigs: [],
+    reminderLogs: [],
   };
 }
 

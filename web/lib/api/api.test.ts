@@ -343,6 +343,10 @@ const FIT_REPLIES: Record<string, unknown> = {
   importBankStatement: { added: [], skipped: 0 },
   previewDeleteStatementImport: { lines: 1, unlinks: [] },
   deleteStatementImport: { deleted: 1, unlinked: [] },
+  getReminderConfigs: [],
+  getReminderConfig: { id: "c1" },
+  getReminderLogs: [],
+  testReminderConfig: { conditionMet: false },
   getPendingNotifications: [],
   getActionItems: [],
 };

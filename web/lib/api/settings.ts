@@ -1,13 +1,14 @@
 // History and undo, table settings, field memory, reminders, settings,
 // backups and master data.
 
+import { z } from "zod";
 import { logger } from "../logger";
 import type { AppSetting, RequiredFieldsMap } from "../types/appSetting";
 import type { AuditLogEntry } from "../types/audit";
 import type { BackupLogEntry, BackupSettings, BackupStatus } from "../types/backup";
 import type { FieldMemory } from "../types/fieldMemory";
 import { pageConfigSchema } from "../types/pageConfig";
-import type { ReminderConfig, ReminderLog } from "../types/reminder";
+import { reminderConfigSchema, reminderLogSchema, reminderTestResultSchema } from "../types/reminder";
 import type { TablePreferences } from "../types/tablePreferences";
 import type { WireRecord } from "../types/wire";
 import { formatError, sendChecked, sendWsCommand, type Params } from "./core";
@@ -168,15 +169,15 @@ export const deleteFieldMemory = (id: string) => sendWsCommand<unknown>("delete_
 
 // Reminders ---------------------------------------------------------------------
 
-export const getReminderConfigs = () => sendWsCommand<ReminderConfig[]>("get_reminder_configs");
-export const getReminderConfig = (id: string) => sendWsCommand<ReminderConfig>("get_reminder_config", { id });
+export const getReminderConfigs = () => sendChecked("get_reminder_configs", z.array(reminderConfigSchema));
+export const getReminderConfig = (id: string) => sendChecked("get_reminder_config", reminderConfigSchema, { id });
 export const createReminderConfig = (request: Params) => sendWsCommand<unknown>("create_reminder_config", { request });
 export const updateReminderConfig = (id: string, request: Params) =>
   sendWsCommand<unknown>("update_reminder_config", { id, request });
 export const deleteReminderConfig = (id: string) => sendWsCommand<unknown>("delete_reminder_config", { id });
 export const getReminderLogs = (configId: string | number, limit?: number | null) =>
-  sendWsCommand<ReminderLog[]>("get_reminder_logs", { config_id: configId, limit: limit ?? 50 });
-export const testReminderConfig = (id: string) => sendWsCommand<WireRecord>("test_reminder_config", { id });
+  sendChecked("get_reminder_logs", z.array(reminderLogSchema), { config_id: configId, limit: limit ?? 50 });
+export const testReminderConfig = (id: string) => sendChecked("test_reminder_config", reminderTestResultSchema, { id });
 
 // Backups -------------------------------------------------------------------------
 

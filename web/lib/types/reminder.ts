@@ -1,18 +1,54 @@
-// Reminder rules and their run log.
+// Reminder rules, their check logs and the result of testing a rule.
 
-import type { IdRecord, IsoDateTime, WireRecord } from "./wire";
+import { z } from "zod";
+import { maybeBoolean, maybeDate, maybeNumber, maybeText } from "./wire";
 
-/** A reminder rule; the reminders page owns its fields (`tableId` is a record type such as "BankPayment"). */
-export interface ReminderConfig extends IdRecord {
-  name?: string;
-  tableId?: string;
-  isActive?: boolean;
-}
+/** What a rule's condition reads: the date field, and for incomplete-field rules the fields and the lookback. */
+export const reminderConditionConfigSchema = z.looseObject({
+  dateField: maybeText,
+  fields: z.array(z.string()).nullish(),
+  lookbackDays: maybeNumber,
+});
+export type ReminderConditionConfig = z.infer<typeof reminderConditionConfigSchema>;
+
+/**
+ * A reminder rule as the server stores it; `tableId` is a record type such as
+ * "BankPayment". Only `id` is sure to be there: the page reads every other
+ * field with a default. A `conditionConfig` that is not an object counts as
+ * empty.
+ */
+export const reminderConfigSchema = z.looseObject({
+  id: z.string(),
+  name: maybeText,
+  tableId: maybeText,
+  repeatPattern: maybeText,
+  repeatDays: z.array(z.string()).nullish(),
+  customIntervalDays: maybeNumber,
+  triggerTime: maybeText,
+  checkWindowMinutes: maybeNumber,
+  conditionType: maybeText,
+  conditionConfig: z.unknown().optional(),
+  message: maybeText,
+  isActive: maybeBoolean,
+  targetType: maybeText,
+  targetIds: z.array(z.string()).nullish(),
+});
+export type ReminderConfig = z.infer<typeof reminderConfigSchema>;
 
 /** One check of a rule; `details` is a JSON text or an object. */
-export interface ReminderLog extends WireRecord {
-  id: string;
-  triggered?: boolean;
-  checkedAt?: IsoDateTime;
-  details?: unknown;
-}
+export const reminderLogSchema = z.looseObject({
+  id: z.string(),
+  triggered: maybeBoolean,
+  checkedAt: maybeDate,
+  details: z.unknown(),
+});
+export type ReminderLog = z.infer<typeof reminderLogSchema>;
+
+/** The reply of testing a rule: `conditionMet` true means the rule would fire now. */
+export const reminderTestResultSchema = z.looseObject({
+  conditionMet: z.boolean(),
+  configName: maybeText,
+  message: maybeText,
+  details: z.looseObject({ status: maybeText }).nullish(),
+});
+export type ReminderTestResult = z.infer<typeof reminderTestResultSchema>;

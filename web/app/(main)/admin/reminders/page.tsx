@@ -1,0 +1,5 @@
+import { RemindersPage } from "@/components/admin/reminders/RemindersPage";
+
+export default function Reminders() {
+  return <RemindersPage />;
+}

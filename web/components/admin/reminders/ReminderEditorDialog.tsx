@@ -1,0 +1,54 @@
+"use client";
+
+// The dialog that creates or edits a rule. Closing it with typed work asks
+// first: save, discard or stay.
+
+import { Loader2Icon } from "lucide-react";
+import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { ReminderFormFields } from "./ReminderFormFields";
+import type { ReminderEditor } from "./useReminderEditor";
+
+export function ReminderEditorDialog({ editor }: { editor: ReminderEditor }) {
+  const editing = editor.editingId !== null;
+  return (
+    <>
+      <Dialog open={editor.open} onOpenChange={(open) => (open ? undefined : editor.dismiss())}>
+        <DialogContent
+          className="flex flex-col overflow-hidden sm:max-w-xl"
+          // 85% of the window's height, measured in the zoomed page's own pixels.
+          style={{ maxHeight: "calc(85vh * var(--app-zoom-inverse, 1))" }}
+        >
+          <DialogHeader>
+            <DialogTitle>{editing ? "Edit Reminder Rule" : "New Reminder Rule"}</DialogTitle>
+            <DialogDescription className="sr-only">
+              The rule&apos;s table, schedule, condition, recipients and message.
+            </DialogDescription>
+          </DialogHeader>
+          <form
+            className="flex min-h-0 flex-col gap-4"
+            onSubmit={(event) => {
+              event.preventDefault();
+              void editor.save();
+            }}
+          >
+            <div className="min-h-0 overflow-y-auto pr-1">
+              <ReminderFormFields editor={editor} />
+            </div>
+            <DialogFooter>
+              <Button type="button" variant="outline" onClick={editor.dismiss}>
+                Cancel
+              </Button>
+              <Button type="submit" disabled={editor.saving}>
+                {editor.saving ? <Loader2Icon className="animate-spin" /> : null}
+                {editing ? "Save Changes" : "Create Reminder"}
+              </Button>
+            </DialogFooter>
+          </form>
+        </DialogContent>
+      </Dialog>
+      <UnsavedChangesDialog {...editor.question} message="This reminder rule has unsaved changes. What would you like to do?" />
+    </>
+  );
+}

@@ -1,0 +1,131 @@
+import "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const api = vi.hoisted(() => ({
+  getReminderConfigs: vi.fn(),
+  createReminderConfig: vi.fn(),
+  updateReminderConfig: vi.fn(),
+  deleteReminderConfig: vi.fn(),
+  testReminderConfig: vi.fn(),
+  getReminderLogs: vi.fn(),
+  getUsers: vi.fn(),
+  logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() },
+}));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), warning: vi.fn() }));
+const os = vi.hoisted(() => ({ sendOsNotification: vi.fn() }));
+vi.mock("@/lib/api", () => ({
+  ...api,
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+}));
+vi.mock("sonner", () => ({ toast }));
+vi.mock("@/lib/notifications/osNotification", () => os);
+
+import { requestLeave } from "@/lib/leaveGuard";
+import { RemindersPage } from "./RemindersPage";
+
+const RULE = {
+  id: "r1",
+  name: "Daily Deposit Entry",
+  tableId: "BankDailyDeposit",
+  repeatPattern: "daily",
+  triggerTime: "10:00",
+  checkWindowMinutes: 60,
+  conditionType: "NO_ENTRY_TODAY",
+  conditionConfig: { dateField: "date" },
+  message: "Enter the deposits",
+  isActive: true,
+  targetType: "PERMISSION",
+  targetIds: [],
+};
+
+async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+  });
+}
+
+const click = async (name: string | RegExp) => {
+  await act(async () => {
+    fireEvent.click(screen.getByRole("button", { name }));
+  });
+  await settle();
+};
+const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  api.getReminderConfigs.mockResolvedValue([RULE]);
+  api.createReminderConfig.mockResolvedValue(null);
+});
+
+describe("the reminders page", () => {
+  it("holds a page leave behind the question while the editor has typed work, and lets it go once on Discard", async () => {
+    render(<RemindersPage />);
+    await settle();
+    await click("New Reminder");
+    type("Rule Name", "Half typed");
+    const proceed = vi.fn();
+    act(() => requestLeave(proceed));
+    expect(proceed).not.toHaveBeenCalled();
+    expect(screen.getByRole("alertdialog")).toBeTruthy();
+    await click("Discard");
+    expect(proceed).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    // Nothing typed any more: the next leave goes at once.
+    const again = vi.fn();
+    act(() => requestLeave(again));
+    expect(again).toHaveBeenCalledTimes(1);
+  });
+
+  it("lets a leave go once the typed work is saved from the question", async () => {
+    render(<RemindersPage />);
+    await settle();
+    await click("New Reminder");
+    type("Rule Name", "Deposit");
+    type("Reminder Message", "Enter them");
+    const proceed = vi.fn();
+    act(() => requestLeave(proceed));
+    await click("Save & Close");
+    expect(api.createReminderConfig).toHaveBeenCalledTimes(1);
+    expect(proceed).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps the editor open with what was typed when the save fails or the form is refused", async () => {
+    render(<RemindersPage />);
+    await settle();
+    await click("New Reminder");
+    type("Rule Name", "Deposit");
+    await click("Create Reminder");
+    expect(toast.error).toHaveBeenCalledWith("Message is required");
+    expect(api.createReminderConfig).not.toHaveBeenCalled();
+
+    api.createReminderConfig.mockRejectedValueOnce(new Error("Database is locked"));
+    type("Reminder Message", "Enter them");
+    await click("Create Reminder");
+    expect(toast.error).toHaveBeenLastCalledWith("Database is locked");
+    expect(api.logger.error).toHaveBeenCalledWith("Failed to save reminder:", expect.any(Error));
+    expect((screen.getByLabelText("Rule Name") as HTMLInputElement).value).toBe("Deposit");
+  });
+
+  it.each([
+    ["would fire", { conditionMet: true, configName: "D", details: {} }, "warning", 1],
+    ["would not fire", { conditionMet: false, configName: "D", details: { status: "3 entries" } }, "success", 0],
+  ])("shows a test that %s, with a notification only when it would fire", async (_name, reply, kind, notified) => {
+    api.testReminderConfig.mockResolvedValue(reply);
+    render(<RemindersPage />);
+    await settle();
+    await click("Test now");
+    expect(toast[kind as "warning" | "success"]).toHaveBeenCalledTimes(1);
+    expect(os.sendOsNotification).toHaveBeenCalledTimes(notified);
+  });
+
+  it("shows a failed first read as an error, stops loading and never claims there are no rules", async () => {
+    api.getReminderConfigs.mockRejectedValueOnce(new Error("Only an administrator may do this"));
+    render(<RemindersPage />);
+    await settle();
+    expect(toast.error).toHaveBeenCalledWith("Only an administrator may do this");
+    expect(screen.getByText("The reminder rules could not be read from the server.")).toBeTruthy();
+    expect(screen.queryByText("No reminder rules configured")).toBeNull();
+  });
+});

@@ -1,0 +1,207 @@
+// The reminders page in Chromium against the stand-in server: a rule typed
+// in from the keyboard, refused while incomplete, created, tested (toast and
+// operating-system notification), fired by the server's checker on its
+// interval (the window shows the reminder and its inbox item) and read back
+// in its log; then switched off, its editor closed
+// with typed work (the question), and deleted only after OK.
+
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
+import type { NativeCall } from "./nativeDouble.ts";
+import { setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+
+const { env, openPayments } = setUpPaymentsPage();
+
+interface RemindersWindow extends PaymentsWindow {
+  /** Native calls of the message box and notification plug-ins. */
+  pluginCalls: NativeCall[];
+  /** What the next delete question is answered with. */
+  answer: { value: "Ok" | "Cancel" };
+}
+
+afterEach(() => {
+  env.e2e.server.store.data.reminderConfigs = [];
+  env.e2e.server.store.data.reminderLogs = [];
+  env.e2e.server.hooks.reminders.setInterval(0);
+});
+
+/** A signed-in window on the reminders page, reached through the sidebar, with the message box and notifications answered. */
+async function openReminders(): Promise<RemindersWindow> {
+  const window = await openPayments();
+  const native = window.app.native;
+  const pluginCalls: NativeCall[] = [];
+  const answer = { value: "Ok" as "Ok" | "Cancel" };
+  const base = native.handle.bind(native);
+  native.handle = (command, args) => {
+    if (!command.startsWith("plugin:dialog|") && !command.startsWith("plugin:notification|")) return base(command, args);
+    pluginCalls.push({ command, args });
+    if (command === "plugin:dialog|message") return { ok: true, value: answer.value };
+    if (command === "plugin:notification|is_permission_granted") return { ok: true, value: true };
+    return { ok: true, value: null };
+  };
+  await window.page.getByRole("link", { name: "Reminders" }).click();
+  await window.page.waitForURL((url) => url.pathname === "/admin/reminders");
+  await window.page.getByRole("heading", { name: "Reminder Rules" }).waitFor();
+  return { ...window, pluginCalls, answer };
+}
+
+const card = (page: Page, name: string) => page.locator("[data-reminder-id]").filter({ hasText: name });
+const dialog = (page: Page) => page.getByRole("dialog");
+
+/** The local time of day `minutes` from now as HH:MM, at most 23:59. */
+function timeIn(minutes: number): string {
+  const now = new Date();
+  const total = Math.min(now.getHours() * 60 + now.getMinutes() + minutes, 23 * 60 + 59);
+  return `${String(Math.floor(total / 60)).padStart(2, "0")}:${String(total % 60).padStart(2, "0")}`;
+}
+
+const today = () => {
+  const now = new Date();
+  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
+};
+
+describe("a reminder rule", () => {
+  it("is typed in, refused while incomplete, created, tested, fired by the checker and read in its log", async () => {
+    const window = await openReminders();
+    const { page } = window;
+    await page.getByText("No reminder rules configured").waitFor();
+
+    await page.getByRole("button", { name: "New Reminder" }).click();
+    await dialog(page).getByRole("heading", { name: "New Reminder Rule" }).waitFor();
+    // The name field is first: typed into from the keyboard, then Enter asks to save.
+    await page.getByLabel("Rule Name").focus();
+    await page.keyboard.type("Daily Deposit Entry");
+    await page.keyboard.press("Enter");
+    await toast(page, "Message is required").waitFor();
+    expect(window.commands("create_reminder_config")).toEqual([]);
+
+    await page.getByLabel("Trigger Time").fill(timeIn(2));
+    await page.getByLabel("Reminder Message").fill("Please complete today's bank daily deposit entries.");
+    await page.getByLabel("Repeat Pattern").selectOption("weekly");
+    await page.getByRole("button", { name: "Create Reminder" }).click();
+    await toast(page, "Select at least one day for weekly pattern").waitFor();
+    await page.getByLabel("Repeat Pattern").selectOption("daily");
+    await page.getByRole("button", { name: "Create Reminder" }).click();
+    await toast(page, "Reminder created").waitFor();
+    await dialog(page).waitFor({ state: "detached" });
+
+    const [request] = window.commands("create_reminder_config").map((params) => params.request);
+    expect(request).toEqual({
+      name: "Daily Deposit Entry",
+      tableId: "BankDailyDeposit",
+      repeatPattern: "daily",
+      triggerTime: timeIn(2),
+      checkWindowMinutes: 60,
+      conditionType: "NO_ENTRY_TODAY",
+      conditionConfig: { dateField: "date" },
+      message: "Please complete today's bank daily deposit entries.",
+      isActive: true,
+      targetType: "PERMISSION",
+      targetIds: [],
+    });
+    const rule = card(page, "Daily Deposit Entry");
+    for (const text of ["Bank Daily Deposits", "Active", "Daily", "No entries today"])
+      await rule.getByText(text, { exact: true }).waitFor();
+
+    // Testing: no deposit today, so the rule would fire.
+    await rule.getByRole("button", { name: "Test now" }).click();
+    const status = `No entries with date on ${today()}`;
+    await toast(page, `Condition violated: ${status}`).waitFor();
+    await toast(page, 'Reminder "Daily Deposit Entry" would fire now.').waitFor();
+    await expect
+      .poll(() => window.pluginCalls.filter((call) => call.command === "plugin:notification|notify").map((call) => call.args))
+      .toEqual([
+        expect.objectContaining({
+          title: "Test Reminder: Daily Deposit Entry",
+          body: "Please complete today's bank daily deposit entries.",
+        }),
+      ]);
+    expect(env.e2e.server.store.data.reminderLogs).toEqual([]);
+
+    // The checker, on a short interval, finds the rule in its window and fires it.
+    const fired = env.seeder.waitForEvent("REMINDER_TRIGGERED", (data) => data?.name === "Daily Deposit Entry");
+    env.e2e.server.hooks.reminders.setInterval(100);
+    expect((await fired).data).toEqual({
+      name: "Daily Deposit Entry",
+      message: "Please complete today's bank daily deposit entries.",
+      tableId: "BankDailyDeposit",
+    });
+    env.e2e.server.hooks.reminders.setInterval(0);
+    // The window is told too: a toast and a system notification of the reminder.
+    await toast(page, "Please complete today's bank daily deposit entries.").waitFor();
+    await expect
+      .poll(() =>
+        window.pluginCalls.filter((call) => call.command === "plugin:notification|notify").map((call) => call.args.title),
+      )
+      .toEqual(["Test Reminder: Daily Deposit Entry", "Daily Deposit Entry"]);
+    await expect.poll(() => page.getByTestId("notifications-button").getAttribute("aria-label")).toBe("1 item need action");
+
+    await rule.getByRole("button", { name: "View logs" }).click();
+    const logs = dialog(page);
+    await logs.getByRole("heading", { name: "Reminder Logs" }).waitFor();
+    const entry = logs.locator("[data-log-id]");
+    await entry.getByText("Triggered", { exact: true }).waitFor();
+    expect(await entry.count()).toBe(1);
+    expect(await entry.locator("code").textContent()).toContain(`{"status":"${status}"`);
+    expect(window.commands("get_reminder_logs")).toEqual([expect.objectContaining({ limit: 50 })]);
+  });
+
+  it("is switched off alone, keeps typed work behind a question, and is deleted only after OK", async () => {
+    const created = await env.seeder.call<{ id: string }>("create_reminder_config", {
+      request: {
+        name: "Receipts narration",
+        tableId: "BankReceipt",
+        repeatPattern: "weekly",
+        repeatDays: ["fri", "mon"],
+        triggerTime: "16:30",
+        checkWindowMinutes: 30,
+        conditionType: "INCOMPLETE_FIELD",
+        conditionConfig: { dateField: "depDate", fields: ["narration"], lookbackDays: 3 },
+        message: "Fill in the narrations",
+        targetType: "ROLES",
+        targetIds: ["USER"],
+      },
+    });
+    const window = await openReminders();
+    const { page } = window;
+    const rule = card(page, "Receipts narration");
+    await rule.getByText("Weekly (fri, mon)").waitFor();
+
+    await rule.getByRole("button", { name: /^Active/ }).click();
+    await rule.getByRole("button", { name: /^Inactive/ }).waitFor();
+    expect(window.commands("update_reminder_config").map(({ id, request }) => ({ id, request }))).toEqual([
+      { id: created.id, request: { isActive: false } },
+    ]);
+    expect(env.e2e.server.store.data.reminderConfigs[0]).toMatchObject({
+      isActive: false,
+      repeatDays: ["fri", "mon"],
+      targetIds: ["USER"],
+    });
+
+    // Typed work is not lost to Escape: the question comes, and Stay keeps it.
+    await rule.getByRole("button", { name: "Edit" }).click();
+    await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
+    expect(await page.getByLabel("Lookback (days)").inputValue()).toBe("3");
+    await page.getByLabel("Rule Name").fill("Receipts narrations");
+    await page.keyboard.press("Escape");
+    await page.getByRole("alertdialog").getByRole("heading", { name: "Unsaved Changes" }).waitFor();
+    await page.getByRole("button", { name: "Stay" }).click();
+    expect(await page.getByLabel("Rule Name").inputValue()).toBe("Receipts narrations");
+    await page.getByRole("button", { name: "Cancel" }).click();
+    await page.getByRole("button", { name: "Discard" }).click();
+    await dialog(page).waitFor({ state: "detached" });
+    expect(window.commands("update_reminder_config")).toHaveLength(1);
+
+    // Cancel in the question sends nothing; OK deletes.
+    window.answer.value = "Cancel";
+    await rule.getByRole("button", { name: "Delete" }).click();
+    await expect.poll(() => window.pluginCalls.filter((c) => c.command === "plugin:dialog|message").length).toBe(1);
+    expect(window.pluginCalls[0].args).toMatchObject({ message: 'Delete reminder "Receipts narration"?', buttons: "OkCancel" });
+    expect(window.commands("delete_reminder_config")).toEqual([]);
+    window.answer.value = "Ok";
+    await rule.getByRole("button", { name: "Delete" }).click();
+    await toast(page, "Reminder deleted").waitFor();
+    await page.getByText("No reminder rules configured").waitFor();
+    expect(env.e2e.server.store.data.reminderConfigs).toEqual([]);
+  });
+});
