@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { ActivityPanel } from "./activity";
 import { MainFrame } from "./MainFrame";
 import { Navbar } from "./Navbar";
 import { ShortcutsProvider } from "./ShortcutsProvider";
@@ -9,7 +10,7 @@ import { YearProvider } from "./YearProvider";
 export function MainShell({ children }: { children: ReactNode }) {
   return (
     <YearProvider>
-      <MainFrame navbar={<Navbar />} sidebar={<Sidebar />} shortcuts={<ShortcutsProvider />}>
+      <MainFrame navbar={<Navbar activity={<ActivityPanel />} />} sidebar={<Sidebar />} shortcuts={<ShortcutsProvider />}>
         {children}
       </MainFrame>
     </YearProvider>
