@@ -61,7 +61,8 @@ export function loadRecordHistory(entityType: string, entityId: string): Promise
   const key = historyKey(entityType, entityId);
   const cached = cache.get(key);
   if (cached) return cached.request;
-  const request = getAuditLogs(entityType, entityId);
+  // A command that cannot even be sent fails like one the server refused.
+  const request = Promise.resolve().then(() => getAuditLogs(entityType, entityId));
   const entry: Cached = { entityType, entityId, request, entries: null };
   cache.set(key, entry);
   request.then(

@@ -30,21 +30,18 @@ const NO_DOCUMENTS: DocumentSettings = { selectedTypes: [], formats: {}, isRequi
 // Without a stored configuration the pages refuse rows missing required documents; the dialog starts the same way.
 const DEFAULT_SWITCHES: PageSwitches = { allowSavingWithoutDocs: false, restartEveryYear: true };
 
-/** The app's date format for the preview, read once. */
-function useDateFormat() {
+/** The app's date format for the preview, read once: at the first opening, so that a table alone asks nothing. */
+function useDateFormat(wanted: boolean) {
   const [dateFormat, setDateFormat] = useState(() => dateFormatOfSetting(null));
+  const asked = useRef(false);
   useEffect(() => {
-    let live = true;
+    if (!wanted || asked.current) return;
+    asked.current = true;
     getAppSetting("dateFormat").then(
-      (setting) => {
-        if (live) setDateFormat(dateFormatOfSetting(setting));
-      },
+      (setting) => setDateFormat(dateFormatOfSetting(setting)),
       (failure: unknown) => logger.error("Failed to load global date format:", failure),
     );
-    return () => {
-      live = false;
-    };
-  }, []);
+  }, [wanted]);
   return dateFormat;
 }
 
@@ -65,7 +62,7 @@ export function usePageSettings(tableId: string | undefined) {
   const [loading, setLoading] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const dateFormat = useDateFormat();
+  const dateFormat = useDateFormat(open);
   const loadNumber = useRef(0);
   const [shownType, setShownType] = useState(entityType);
 
