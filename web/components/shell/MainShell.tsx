@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { ActivityPanel } from "./activity";
+import { ActivityPanel } from "./activity/ActivityPanel";
 import { MainFrame } from "./MainFrame";
 import { Navbar } from "./Navbar";
 import { ShortcutsProvider } from "./ShortcutsProvider";

@@ -1,3 +1,5 @@
+"use client";
+
 // The number of activity entries that arrived while the panel was closed,
 // for the navigation bar's badge; one counter per page load.
 
