@@ -83,11 +83,10 @@ describe("page settings", () => {
     await field(form, "ref").press("Enter");
     await toast(page, "Missing required documents: PAYMENT VOUCHER").waitFor();
     expect(storedPayments()).toHaveLength(1);
-    await form.press("Escape");
-    await page
-      .getByRole("button", { name: "Discard" })
-      .click({ timeout: 2000 })
-      .catch(() => undefined);
+    // The typed row is given up on purpose.
+    await field(form, "ref").press("Escape");
+    await page.getByRole("alertdialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Discard" }).click();
+    await form.waitFor({ state: "detached" });
 
     await openSettings(page);
     await switchNamed(page, "Allow saving without uploading all required documents").click();

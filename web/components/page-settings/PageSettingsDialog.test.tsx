@@ -166,3 +166,31 @@ describe("saving", () => {
     expect(toasts.success).not.toHaveBeenCalled();
   });
 });
+
+describe("closing", () => {
+  const pressEscape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+
+  it("closes at once without edits, and asks before Escape drops edited settings", async () => {
+    await openDialog();
+    pressEscape();
+    await settle();
+    expect(screen.queryByText("Page Settings")).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await settle();
+    fireEvent.click(screen.getByRole("checkbox", { name: "INVOICE" }));
+    pressEscape();
+    await settle();
+    expect(screen.getByText("Discard changes?")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Keep editing" }));
+    await settle();
+    expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
+
+    pressEscape();
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+    await settle();
+    expect(screen.queryByText("Page Settings")).toBeNull();
+    expect(server.saved).toEqual([]);
+  });
+});

@@ -1,6 +1,17 @@
 "use client";
 
 import { Loader2, Settings } from "lucide-react";
+import { useState } from "react";
+import {
+  AlertDialog,
+  AlertDialogAction,
+  AlertDialogCancel,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogFooter,
+  AlertDialogHeader,
+  AlertDialogTitle,
+} from "@/components/ui/alert-dialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Separator } from "@/components/ui/separator";
@@ -18,6 +29,12 @@ export interface PageSettingsDialogProps {
 export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps) {
   const state = usePageSettings(tableId);
   const blocked = state.loading || state.loadError !== null;
+  const [askDiscard, setAskDiscard] = useState(false);
+  // Escape, a click outside or the close button ask before edits are dropped; "Cancel" is that answer already.
+  const closeOrAsk = (next: boolean) => {
+    if (!next && state.dirty) setAskDiscard(true);
+    else state.openChange(next);
+  };
   return (
     <>
       <TooltipProvider>
@@ -30,7 +47,7 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
           <TooltipContent>Settings</TooltipContent>
         </Tooltip>
       </TooltipProvider>
-      <Dialog open={state.open} onOpenChange={state.openChange}>
+      <Dialog open={state.open} onOpenChange={closeOrAsk}>
         <DialogContent className="flex max-h-[90vh] max-w-[600px] flex-col" data-slot="page-settings">
           <DialogHeader>
             <DialogTitle>Page Settings</DialogTitle>
@@ -68,6 +85,18 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
           </DialogFooter>
         </DialogContent>
       </Dialog>
+      <AlertDialog open={askDiscard} onOpenChange={setAskDiscard}>
+        <AlertDialogContent className="sm:max-w-sm">
+          <AlertDialogHeader>
+            <AlertDialogTitle>Discard changes?</AlertDialogTitle>
+            <AlertDialogDescription>The page settings you changed are not saved.</AlertDialogDescription>
+          </AlertDialogHeader>
+          <AlertDialogFooter>
+            <AlertDialogCancel>Keep editing</AlertDialogCancel>
+            <AlertDialogAction onClick={() => state.openChange(false)}>Discard</AlertDialogAction>
+          </AlertDialogFooter>
+        </AlertDialogContent>
+      </AlertDialog>
     </>
   );
 }

@@ -62,6 +62,8 @@ export function usePageSettings(tableId: string | undefined) {
   const [loading, setLoading] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  // Edited since the last read or save: closing then asks before the edits are dropped.
+  const [dirty, setDirty] = useState(false);
   const dateFormat = useDateFormat(open);
   const loadNumber = useRef(0);
   const [shownType, setShownType] = useState(entityType);
@@ -89,6 +91,7 @@ export function usePageSettings(tableId: string | undefined) {
       setDocuments(documentSettingsOf(configs));
       setRequirements(requirementsOf(map));
       setSwitches((previous) => pageSwitchesOf(pageConfig, previous));
+      setDirty(false);
     } catch (failure) {
       logger.error("Failed to load configs", failure);
       if (request === loadNumber.current) setLoadError(formatError(failure));
@@ -127,6 +130,7 @@ export function usePageSettings(tableId: string | undefined) {
           : []),
       ]);
       toast.success("Settings saved successfully");
+      setDirty(false);
       setOpen(false);
     } catch (failure) {
       logger.error("Failed to save settings", failure);
@@ -136,18 +140,27 @@ export function usePageSettings(tableId: string | undefined) {
     }
   }, [loading, loadError, saving, documents, stored, entityType, requirements.map, tableId, switches]);
 
+  const edit =
+    <T>(setter: (update: (current: T) => T) => void) =>
+    (update: (current: T) => T) => {
+      setDirty(true);
+      setter(update);
+    };
+  const editDocuments = edit(setDocuments);
+  const editRequirements = edit(setRequirements);
+  const editSwitches = edit(setSwitches);
   const toggleType = (type: string, on: boolean) =>
-    setDocuments((current) => ({ ...current, selectedTypes: toggleListItem(current.selectedTypes, type, on) }));
+    editDocuments((current) => ({ ...current, selectedTypes: toggleListItem(current.selectedTypes, type, on) }));
   const setFormat = (type: string, format: string) =>
-    setDocuments((current) => ({ ...current, formats: { ...current.formats, [type]: format } }));
-  const setRequired = (isRequired: boolean) => setDocuments((current) => ({ ...current, isRequired }));
+    editDocuments((current) => ({ ...current, formats: { ...current.formats, [type]: format } }));
+  const setRequired = (isRequired: boolean) => editDocuments((current) => ({ ...current, isRequired }));
   const toggleField = (field: string, on: boolean) =>
-    setRequirements((current) => ({
+    editRequirements((current) => ({
       enabled: toggleListItem(current.enabled, field, on),
       map: on ? { ...current.map, [field]: current.map[field] ?? [] } : { ...current.map, [field]: [] },
     }));
   const togglePaymentType = (field: string, type: string, on: boolean) =>
-    setRequirements((current) => ({
+    editRequirements((current) => ({
       ...current,
       map: { ...current.map, [field]: toggleListItem(current.map[field] ?? [], type, on) },
     }));
@@ -163,7 +176,8 @@ export function usePageSettings(tableId: string | undefined) {
     expanded,
     setExpanded,
     switches,
-    setSwitches,
+    setSwitches: editSwitches,
+    dirty,
     requirements,
     toggleField,
     togglePaymentType,
