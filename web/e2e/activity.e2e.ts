@@ -85,6 +85,22 @@ describe("the activity panel", () => {
     expect(await entries(page).first().getByRole("button", { name: "Undo" }).count()).toBe(0);
   });
 
+  it("shows a batch deletion as one card whose Undo All brings every payment back", async () => {
+    env.e2e.server.store.data.audit = [];
+    const removed = [];
+    for (let n = 1; n <= 3; n += 1) removed.push(await seed({ paymentType: "CASH", favoredTo: `Gone ${n}` }));
+    await env.seeder.call("delete_bank_payments_batch", { ids: removed.map((payment) => payment.id) });
+    const { page } = await openPayments();
+    await openPanel(page);
+    const card = panel(page).locator('[data-slot="activity-batch"]');
+    await card.getByText("deleted").waitFor();
+    expect(await card.textContent()).toContain(`${ADMIN.name} deleted 3 Payments`);
+    await card.getByRole("button", { name: "Undo All" }).click();
+    await toast(page, "Batch undone (3 reverted)").waitFor();
+    await expect.poll(() => storedPayments().length).toBe(3);
+    await card.getByRole("button", { name: "Redo All" }).waitFor();
+  });
+
   it("lists only the working year and the chosen kind", async () => {
     env.e2e.server.store.data.audit = [];
     await seed({ paymentType: "CASH", favoredTo: "This year" });

@@ -93,7 +93,11 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
     <Popover open={hover.open && hasHistory} onOpenChange={hover.setOpen}>
       <PopoverAnchor asChild>
         <div
-          className={mergeClassNames("relative min-w-0", hasHistory ? "cursor-help" : "cursor-pointer")}
+          className={mergeClassNames(
+            // The cell's own ellipsis applies to the content inside this box.
+            "relative min-w-0 overflow-hidden text-ellipsis",
+            hasHistory ? "cursor-help" : "cursor-pointer",
+          )}
           data-history={hasHistory ? "" : undefined}
           onPointerEnter={hover.enter}
           onPointerLeave={hover.leave}
@@ -103,7 +107,7 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
             <span
               aria-hidden
               data-slot="history-mark"
-              className="pointer-events-none absolute -top-1 -right-1 size-1.5 rounded-full bg-blue-500"
+              className="pointer-events-none absolute top-0 right-0 size-1.5 rounded-full bg-blue-500"
             />
           )}
         </div>
