@@ -12,7 +12,11 @@ const server = vi.hoisted(() => ({
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("sonner", () => ({ toast: toasts }));
 vi.mock("@/lib/logger", () => ({ logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() } }));
-vi.mock("@/components/documents/thumbnails", () => ({ DocumentsDiff: () => <span>documents diff</span> }));
+vi.mock("@/components/documents/thumbnails", () => ({
+  DocumentsDiff: ({ oldDocuments, newDocuments }: { oldDocuments: unknown; newDocuments: unknown }) => (
+    <span data-testid="documents-diff">{JSON.stringify([oldDocuments, newDocuments])}</span>
+  ),
+}));
 vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   getAuditLogs: async (entityType: string, entityId: string) => {
@@ -149,6 +153,17 @@ describe("loading a record's history", () => {
 });
 
 describe("the popover", () => {
+  it("shows a change of the documents as the documents removed and added", async () => {
+    const before = [{ path: "a.pdf", type: "INVOICE" }];
+    const after = [{ path: "b.pdf", type: "INVOICE" }];
+    server.history = { p1: [change("5", "documents", before, after)] };
+    render(<Row id="p1" fields={["documents"]} />);
+    await wait(300);
+    fireEvent.pointerEnter(cellOf("p1-documents"));
+    await flush();
+    expect(screen.getByTestId("documents-diff").textContent).toBe(JSON.stringify([before, after]));
+  });
+
   it("lists the field's changes on hover and undoes the record's last change, or shows the server's refusal", async () => {
     render(<Row id="p1" fields={["ref"]} />);
     await wait(300);
