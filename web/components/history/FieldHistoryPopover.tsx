@@ -87,60 +87,67 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
   const reload = useCallback(() => invalidateRecordHistory(entityType, entityId), [entityType, entityId]);
   const undo = useRecordUndo(entityType, entityId, reload);
   const hasHistory = enabled && changes.length > 0;
+  const box = useRef<HTMLDivElement>(null);
 
   if (!enabled) return <>{children}</>;
+  // The box stays the same whether or not the field has history, so the cell's
+  // content is never mounted again; the popover exists only with history.
   return (
-    <Popover open={hover.open && hasHistory} onOpenChange={hover.setOpen}>
-      <PopoverAnchor asChild>
-        <div
-          className={mergeClassNames(
-            // The cell's own ellipsis applies to the content inside this box.
-            "relative min-w-0 overflow-hidden text-ellipsis",
-            hasHistory ? "cursor-help" : "cursor-pointer",
-          )}
-          data-history={hasHistory ? "" : undefined}
-          onPointerEnter={hover.enter}
-          onPointerLeave={hover.leave}
-        >
-          {children}
-          {hasHistory && (
-            <span
-              aria-hidden
-              data-slot="history-mark"
-              className="pointer-events-none absolute top-0 right-0 size-1.5 rounded-full bg-blue-500"
-            />
-          )}
-        </div>
-      </PopoverAnchor>
-      <PopoverContent
-        side="bottom"
-        align="start"
-        className="w-80 p-3"
-        data-slot="field-history"
-        onOpenAutoFocus={(event) => event.preventDefault()}
-        onCloseAutoFocus={(event) => event.preventDefault()}
-        onPointerEnter={hover.enter}
-        onPointerLeave={hover.leave}
-        // The row behind the popover must not take the click as a cell click.
-        onClick={(event) => event.stopPropagation()}
+    <>
+      <div
+        ref={box}
+        className={mergeClassNames(
+          // The cell's own ellipsis applies to the content inside this box.
+          "relative min-w-0 overflow-hidden text-ellipsis",
+          hasHistory ? "cursor-help" : "cursor-pointer",
+        )}
+        data-history={hasHistory ? "" : undefined}
+        onPointerEnter={hasHistory ? hover.enter : undefined}
+        onPointerLeave={hasHistory ? hover.leave : undefined}
       >
-        <div className="mb-2 flex items-center justify-between gap-2">
-          <h4 className="truncate text-sm font-semibold">History: {field}</h4>
-          <UndoRedoButtons running={undo.running} disabled={loading} onRun={(direction) => void undo.run(direction)} />
-        </div>
-        <div className="max-h-[250px] space-y-2 overflow-y-auto text-xs">
-          {loading ? (
-            <p className="text-muted-foreground">Loading history...</p>
-          ) : (
-            changes.map(({ entry, change }) => (
-              <div key={entry.id} className="border-b pb-1 last:border-b-0" data-slot="field-history-entry">
-                <div className="text-muted-foreground">{formatEntryTime(entry.createdAt, "MMM d, HH:mm")}</div>
-                <HistoryChange change={change} />
-              </div>
-            ))
-          )}
-        </div>
-      </PopoverContent>
-    </Popover>
+        {children}
+        {hasHistory && (
+          <span
+            aria-hidden
+            data-slot="history-mark"
+            className="pointer-events-none absolute top-0 right-0 size-1.5 rounded-full bg-blue-500"
+          />
+        )}
+      </div>
+      {hasHistory && (
+        <Popover open={hover.open} onOpenChange={hover.setOpen}>
+          <PopoverAnchor virtualRef={box} />
+          <PopoverContent
+            side="bottom"
+            align="start"
+            className="w-80 p-3"
+            data-slot="field-history"
+            onOpenAutoFocus={(event) => event.preventDefault()}
+            onCloseAutoFocus={(event) => event.preventDefault()}
+            onPointerEnter={hover.enter}
+            onPointerLeave={hover.leave}
+            // The row behind the popover must not take the click as a cell click.
+            onClick={(event) => event.stopPropagation()}
+          >
+            <div className="mb-2 flex items-center justify-between gap-2">
+              <h4 className="truncate text-sm font-semibold">History: {field}</h4>
+              <UndoRedoButtons running={undo.running} disabled={loading} onRun={(direction) => void undo.run(direction)} />
+            </div>
+            <div className="max-h-[250px] space-y-2 overflow-y-auto text-xs">
+              {loading ? (
+                <p className="text-muted-foreground">Loading history...</p>
+              ) : (
+                changes.map(({ entry, change }) => (
+                  <div key={entry.id} className="border-b pb-1 last:border-b-0" data-slot="field-history-entry">
+                    <div className="text-muted-foreground">{formatEntryTime(entry.createdAt, "MMM d, HH:mm")}</div>
+                    <HistoryChange change={change} />
+                  </div>
+                ))
+              )}
+            </div>
+          </PopoverContent>
+        </Popover>
+      )}
+    </>
   );
 }
