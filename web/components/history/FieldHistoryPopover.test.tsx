@@ -153,6 +153,14 @@ describe("loading a record's history", () => {
 });
 
 describe("the popover", () => {
+  it("opens for a pointer that rested on the cell before the history arrived", async () => {
+    render(<Row id="p1" fields={["ref"]} />);
+    fireEvent.pointerEnter(cellOf("p1-ref"));
+    expect(screen.queryByText("History: ref")).toBeNull();
+    await wait(300);
+    expect(screen.getByText("History: ref")).toBeTruthy();
+  });
+
   it("shows a change of the documents as the documents removed and added", async () => {
     const before = [{ path: "a.pdf", type: "INVOICE" }];
     const after = [{ path: "b.pdf", type: "INVOICE" }];

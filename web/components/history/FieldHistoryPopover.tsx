@@ -102,8 +102,9 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
           hasHistory ? "cursor-help" : "cursor-pointer",
         )}
         data-history={hasHistory ? "" : undefined}
-        onPointerEnter={hasHistory ? hover.enter : undefined}
-        onPointerLeave={hasHistory ? hover.leave : undefined}
+        // Followed also before the history arrives, so a pointer already resting here opens it.
+        onPointerEnter={hover.enter}
+        onPointerLeave={hover.leave}
       >
         {children}
         {hasHistory && (
