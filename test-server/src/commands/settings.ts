@@ -27,6 +27,32 @@ function readPageConfig(request: Record<string, unknown>): PageConfig {
   return { allowSavingWithoutDocs: allow, slNoConfig: { restartEveryYear: slNoConfig.restartEveryYear !== false } };
 }
 
+const REQUIRED_FIELDS_PREFIX = "requiredFields:";
+const REQUIRED_FIELDS_KINDS = new Set(["BANK_PAYMENT", "BANK_RECEIPT", "BANK_DEPOSIT"]);
+
+/**
+ * A required-fields setting ("requiredFields:" and an entity type) must be
+ * the JSON text of an object from field names to lists of payment types:
+ * the pages read it to refuse saves, so an unreadable one is refused here.
+ */
+function checkSetting(key: string, value: string): void {
+  if (!key.startsWith(REQUIRED_FIELDS_PREFIX)) return;
+  const kind = key.slice(REQUIRED_FIELDS_PREFIX.length);
+  if (!REQUIRED_FIELDS_KINDS.has(kind)) throw invalidParams(`${kind} has no required fields`);
+  let map: unknown;
+  try {
+    map = JSON.parse(value);
+  } catch {
+    throw invalidParams("The required fields must be a JSON object");
+  }
+  if (!isPlainObject(map)) throw invalidParams("The required fields must be a JSON object");
+  for (const [field, types] of Object.entries(map)) {
+    if (!Array.isArray(types) || !types.every((type) => typeof type === "string")) {
+      throw invalidParams(`The required fields of ${field} must be a list of payment types`);
+    }
+  }
+}
+
 export const settingsCommands: CommandTable = {
   get_page_config: signedIn((p, ctx) => ctx.store.data.pageConfigs[p.str("tableId")] ?? null),
 
@@ -75,6 +101,7 @@ export const settingsCommands: CommandTable = {
     const key = p.str("key");
     const value = p.obj("request").value;
     if (typeof value !== "string") throw invalidParams("value must be a text");
+    checkSetting(key, value);
     ctx.store.data.appSettings[key] = value;
     ctx.store.changed();
     return { key, value };
@@ -105,7 +132,7 @@ export const settingsCommands: CommandTable = {
     const value = request.str("value").trim();
     if (value === "") throw invalidParams("value must not be empty");
     const linkedColumnId = optionalText(request.raw.linkedColumnId, "linkedColumnId");
-    const linkedValue = linkedColumnId === null ? null : optionalText(request.raw.linkedValue, "linkedValue")?.trim() ?? null;
+    const linkedValue = linkedColumnId === null ? null : (optionalText(request.raw.linkedValue, "linkedValue")?.trim() ?? null);
     const now = ctx.now().toISOString();
     let memory = ctx.store.data.fieldMemories.find(
       (m) =>

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { ActivityPanel } from "./activity/ActivityPanel";
 import { MainFrame } from "./MainFrame";
 import { Navbar } from "./Navbar";
 import { NotificationsInbox } from "./notifications/NotificationsInbox";
@@ -11,7 +12,7 @@ export function MainShell({ children }: { children: ReactNode }) {
   return (
     <YearProvider>
       <MainFrame
-        navbar={<Navbar notifications={<NotificationsInbox />} />}
+        navbar={<Navbar notifications={<NotificationsInbox />} activity={<ActivityPanel />} />}
         sidebar={<Sidebar />}
         shortcuts={<ShortcutsProvider />}
       >

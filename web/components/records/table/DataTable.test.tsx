@@ -12,6 +12,7 @@ const mocks = vi.hoisted(() => ({
 vi.mock("@/lib/api", () => ({
   saveTablePreferences: (...args: unknown[]) => mocks.saveTablePreferences(...args),
   canUserDeleteRecord: (...args: unknown[]) => mocks.canUserDeleteRecord(...args),
+  getAuditLogs: async () => [],
   logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
 }));
 vi.mock("@/components/connection", () => ({

@@ -8,6 +8,8 @@
 
 import type { ReactNode } from "react";
 import { DocumentsCell } from "@/components/documents/DocumentsCell";
+import { FieldHistoryPopover, TransactionHistoryDialog } from "@/components/history";
+import { PageSettingsDialog } from "@/components/page-settings";
 import type { DocumentConfig } from "@/lib/types";
 import { recordIdText } from "../cells/cellUpdate";
 import type { TableRecord } from "./types";
@@ -38,9 +40,9 @@ export interface PageSettingsProps {
   records: readonly TableRecord[];
 }
 
-/** The page settings button of the tool bar: none until page settings exist. */
-export function PageSettingsSlot(_props: PageSettingsProps): ReactNode {
-  return null;
+/** The page settings button of the tool bar and its dialog. */
+export function PageSettingsSlot({ tableId, records }: PageSettingsProps): ReactNode {
+  return <PageSettingsDialog tableId={tableId} records={records} />;
 }
 
 export interface FieldHistoryProps {
@@ -51,9 +53,14 @@ export interface FieldHistoryProps {
   children: ReactNode;
 }
 
-/** Wraps a cell with its field's change history: until histories exist, the cell alone. */
-export function FieldHistorySlot({ children }: FieldHistoryProps) {
-  return <>{children}</>;
+/** Wraps a cell with its field's change history; a table without an entity type has none. */
+export function FieldHistorySlot({ entityType, entityId, field, isDisabled, children }: FieldHistoryProps) {
+  if (!entityType) return <>{children}</>;
+  return (
+    <FieldHistoryPopover entityType={entityType} entityId={entityId} field={field} isDisabled={isDisabled}>
+      {children}
+    </FieldHistoryPopover>
+  );
 }
 
 export interface RecordHistoryProps {
@@ -64,8 +71,12 @@ export interface RecordHistoryProps {
   title: string;
 }
 
+function RecordHistory({ entityType, ...props }: RecordHistoryProps): ReactNode {
+  return entityType ? <TransactionHistoryDialog entityType={entityType} {...props} /> : null;
+}
+
 /**
  * The record history dialog opened from a row's "View History"; null while
  * there is none, and the row menu then leaves the item out.
  */
-export const RecordHistorySlot: ((props: RecordHistoryProps) => ReactNode) | null = null;
+export const RecordHistorySlot: ((props: RecordHistoryProps) => ReactNode) | null = RecordHistory;

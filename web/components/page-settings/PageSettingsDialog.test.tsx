@@ -1,0 +1,196 @@
+import "@/tests/domStubs";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DocumentConfig, PageConfig } from "@/lib/types";
+
+// A stand-in of the server's settings; each read can be made to fail.
+const server = vi.hoisted(() => ({
+  configs: [] as DocumentConfig[],
+  pageConfig: null as PageConfig | null,
+  settings: {} as Record<string, string>,
+  failRead: null as string | null,
+  failSave: null as string | null,
+  saved: [] as { command: string; args: unknown[] }[],
+}));
+const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("sonner", () => ({ toast: toasts }));
+vi.mock("@/lib/logger", () => ({ logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() } }));
+vi.mock("@/lib/api", () => {
+  const read = async <T,>(name: string, value: () => T) => {
+    if (server.failRead === name) throw new Error(`${name} failed`);
+    return value();
+  };
+  const save =
+    (command: string) =>
+    async (...args: unknown[]) => {
+      if (server.failSave === command) throw new Error(`${command} refused`);
+      server.saved.push({ command, args });
+      return null;
+    };
+  return {
+    formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+    getDocumentConfigs: () => read("configs", () => server.configs),
+    getPageConfig: () => read("page", () => server.pageConfig),
+    getAppSetting: (key: string) =>
+      read(key === "dateFormat" ? "dateFormat" : "required", () =>
+        key in server.settings ? { key, value: server.settings[key] } : null,
+      ),
+    saveDocumentConfig: save("save_document_config"),
+    savePageConfig: save("save_page_config"),
+    saveRequiredFields: save("save_required_fields"),
+  };
+});
+
+const { PageSettingsDialog } = await import("./PageSettingsDialog");
+
+const settle = () =>
+  act(async () => {
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+  });
+
+async function openDialog(tableId = "bank-payments", records: Record<string, unknown>[] = []) {
+  render(<PageSettingsDialog tableId={tableId} records={records} />);
+  fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+  await settle();
+}
+
+const switchNamed = (name: string) => screen.getByRole("switch", { name });
+
+beforeEach(() => {
+  server.configs = [];
+  server.pageConfig = null;
+  server.settings = {};
+  server.failRead = null;
+  server.failSave = null;
+  server.saved = [];
+  toasts.success.mockReset();
+  toasts.error.mockReset();
+});
+afterEach(cleanup);
+
+describe("reading the settings", () => {
+  it.each(["configs", "page", "required"])("shows why the %s read failed and offers no save", async (failing) => {
+    server.failRead = failing;
+    await openDialog();
+    expect(screen.getByRole("alert").textContent).toContain(`${failing} failed`);
+    expect(screen.queryByRole("button", { name: "Save Settings" })).toBeNull();
+    expect(screen.queryByText("DOCUMENT TYPE SETTINGS")).toBeNull();
+  });
+
+  it("refuses an unreadable stored required-fields map instead of showing it empty", async () => {
+    server.settings["requiredFields:BANK_PAYMENT"] = "{broken";
+    await openDialog();
+    expect(screen.getByRole("alert").textContent).toContain("The stored required fields cannot be read");
+    expect(screen.queryByRole("button", { name: "Save Settings" })).toBeNull();
+  });
+
+  it("shows the stored configuration: types, mandatory switch, page switches and required fields", async () => {
+    server.configs = [
+      {
+        mainType: "BANK_PAYMENT",
+        documentType: "INVOICE",
+        namingFormat: "{pvNo}_{date}",
+        isRequired: true,
+        requiredFor: "CHEQUE",
+      },
+    ];
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } };
+    server.settings["requiredFields:BANK_PAYMENT"] = '{"pvNo":["TT"]}';
+    server.settings.dateFormat = "dd-MM-yyyy";
+    await openDialog("bank-payments", [{ pvNo: "77", pvDate: "2025-03-07T00:00:00.000Z" }]);
+    expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
+    expect(switchNamed("All selected documents are mandatory").getAttribute("data-state")).toBe("checked");
+    expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("checked");
+    expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
+    expect(switchNamed("PV No").getAttribute("data-state")).toBe("checked");
+    expect(screen.getByRole("checkbox", { name: "TT" }).getAttribute("data-state")).toBe("checked");
+
+    fireEvent.click(screen.getByRole("button", { name: /INVOICE/ }));
+    expect(screen.getByText("77_07-03-2025.pdf")).toBeTruthy();
+  });
+
+  it("has no field requirements for the daily deposits", async () => {
+    await openDialog("bank-daily-deposits");
+    expect(screen.getByText("No configurable fields for this page type.")).toBeTruthy();
+    expect(screen.getByRole("checkbox", { name: "DEPOSIT SLIP" })).toBeTruthy();
+  });
+});
+
+describe("saving", () => {
+  it("saves without a stored page configuration as not allowing rows without documents", async () => {
+    await openDialog();
+    expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("unchecked");
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await settle();
+    expect(server.saved.find((call) => call.command === "save_page_config")?.args).toEqual([
+      "bank-payments",
+      { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
+    ]);
+    expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully");
+    expect(screen.queryByText("Page Settings")).toBeNull();
+  });
+
+  it("keeps each type's payment types, sends the edited ones and the required fields", async () => {
+    server.configs = [
+      { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: false, requiredFor: "CHEQUE" },
+      { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "", isRequired: false, requiredFor: "TT" },
+    ];
+    await openDialog();
+    fireEvent.click(screen.getByRole("checkbox", { name: "PAYMENT VOUCHER" }));
+    fireEvent.click(switchNamed("All selected documents are mandatory"));
+    fireEvent.click(screen.getByRole("button", { name: /CHEQUE COPY/ }));
+    fireEvent.click(screen.getByRole("button", { name: "PV No" }));
+    fireEvent.click(switchNamed("Cheque No"));
+    fireEvent.click(screen.getByRole("checkbox", { name: "CASH" }));
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await settle();
+    const documents = server.saved.filter((call) => call.command === "save_document_config").map((call) => call.args);
+    expect(documents).toEqual([
+      ["BANK_PAYMENT", "INVOICE", { namingFormat: "", isRequired: true, requiredFor: "CHEQUE" }],
+      ["BANK_PAYMENT", "CHEQUE_COPY", { namingFormat: "{pvNo}", isRequired: true, requiredFor: "TT" }],
+      ["BANK_PAYMENT", "PAYMENT_VOUCHER", { namingFormat: "", isRequired: true, requiredFor: null }],
+    ]);
+    expect(server.saved.find((call) => call.command === "save_required_fields")?.args).toEqual([
+      "BANK_PAYMENT",
+      { chequeNo: ["CASH"] },
+    ]);
+  });
+
+  it("stays open with the error when a save fails", async () => {
+    server.failSave = "save_page_config";
+    await openDialog();
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await settle();
+    expect(toasts.error).toHaveBeenCalledWith("save_page_config refused");
+    expect(screen.getByText("Page Settings")).toBeTruthy();
+    expect(toasts.success).not.toHaveBeenCalled();
+  });
+});
+
+describe("closing", () => {
+  const pressEscape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+
+  it("closes at once without edits, and asks before Escape drops edited settings", async () => {
+    await openDialog();
+    pressEscape();
+    await settle();
+    expect(screen.queryByText("Page Settings")).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await settle();
+    fireEvent.click(screen.getByRole("checkbox", { name: "INVOICE" }));
+    pressEscape();
+    await settle();
+    expect(screen.getByText("Discard changes?")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Keep editing" }));
+    await settle();
+    expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
+
+    pressEscape();
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+    await settle();
+    expect(screen.queryByText("Page Settings")).toBeNull();
+    expect(server.saved).toEqual([]);
+  });
+});

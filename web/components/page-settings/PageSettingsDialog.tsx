@@ -1,0 +1,102 @@
+"use client";
+
+import { Loader2, Settings } from "lucide-react";
+import { useState } from "react";
+import {
+  AlertDialog,
+  AlertDialogAction,
+  AlertDialogCancel,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogFooter,
+  AlertDialogHeader,
+  AlertDialogTitle,
+} from "@/components/ui/alert-dialog";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Separator } from "@/components/ui/separator";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { DocumentTypeSection, FieldRequirementsSection, PageLevelSection } from "./PageSettingsSections";
+import { usePageSettings } from "./usePageSettings";
+
+export interface PageSettingsDialogProps {
+  tableId: string | undefined;
+  /** The table's records in the page's order; the first one fills the naming preview. */
+  records: readonly Readonly<Record<string, unknown>>[];
+}
+
+/** The settings button of a records table and its dialog: documents, saving without them, serial numbers, required fields. */
+export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps) {
+  const state = usePageSettings(tableId);
+  const blocked = state.loading || state.loadError !== null;
+  const [askDiscard, setAskDiscard] = useState(false);
+  // Escape, a click outside or the close button ask before edits are dropped; "Cancel" is that answer already.
+  const closeOrAsk = (next: boolean) => {
+    if (!next && state.dirty) setAskDiscard(true);
+    else state.openChange(next);
+  };
+  return (
+    <>
+      <TooltipProvider>
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <Button type="button" variant="outline" size="icon" aria-label="Settings" onClick={() => state.openChange(true)}>
+              <Settings />
+            </Button>
+          </TooltipTrigger>
+          <TooltipContent>Settings</TooltipContent>
+        </Tooltip>
+      </TooltipProvider>
+      <Dialog open={state.open} onOpenChange={closeOrAsk}>
+        <DialogContent className="flex max-h-[90vh] max-w-[600px] flex-col" data-slot="page-settings">
+          <DialogHeader>
+            <DialogTitle>Page Settings</DialogTitle>
+            <DialogDescription className="sr-only">Documents, saving rules and required fields of this page.</DialogDescription>
+          </DialogHeader>
+          {state.loadError !== null ? (
+            <p role="alert" className="rounded-md border border-destructive/50 p-3 text-sm text-destructive">
+              The settings could not be read: {state.loadError}
+            </p>
+          ) : (
+            <div className="min-h-0 flex-1 space-y-4 overflow-y-auto pr-1" aria-busy={state.loading}>
+              <DocumentTypeSection state={state} previewRecord={records[0]} />
+              <Separator />
+              <PageLevelSection state={state} hasTable={tableId !== undefined && tableId !== ""} />
+              <Separator />
+              <FieldRequirementsSection state={state} />
+            </div>
+          )}
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => state.openChange(false)}>
+              Cancel
+            </Button>
+            {state.loadError === null && (
+              <Button type="button" disabled={blocked || state.saving} onClick={() => void state.save()}>
+                {state.saving ? (
+                  <>
+                    <Loader2 className="animate-spin" />
+                    Saving...
+                  </>
+                ) : (
+                  "Save Settings"
+                )}
+              </Button>
+            )}
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+      <AlertDialog open={askDiscard} onOpenChange={setAskDiscard}>
+        <AlertDialogContent className="sm:max-w-sm">
+          <AlertDialogHeader>
+            <AlertDialogTitle>Discard changes?</AlertDialogTitle>
+            <AlertDialogDescription>The page settings you changed are not saved.</AlertDialogDescription>
+          </AlertDialogHeader>
+          <AlertDialogFooter>
+            <AlertDialogCancel>Keep editing</AlertDialogCancel>
+            <AlertDialogAction onClick={() => state.openChange(false)}>Discard</AlertDialogAction>
+          </AlertDialogFooter>
+        </AlertDialogContent>
+      </AlertDialog>
+    </>
+  );
+}

@@ -1,0 +1,2 @@
+export { PageSettingsDialog, type PageSettingsDialogProps } from "./PageSettingsDialog";
+export { formatNamingPreview } from "./pageSettingsRules";

@@ -1,0 +1,176 @@
+import { act, cleanup, render } from "@testing-library/react";
+import { useEffect } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { AuditLogEntry } from "@/lib/types";
+
+// Replies of `get_recent_activities` are held until the test releases them.
+interface Pending {
+  query: Record<string, unknown>;
+  resolve: (reply: { logs: AuditLogEntry[]; total: number }) => void;
+}
+const server = vi.hoisted(() => ({ pending: [] as Pending[] }));
+vi.mock("@/lib/api", () => ({
+  getRecentActivities: (query: Record<string, unknown>) =>
+    new Promise((resolve) => server.pending.push({ query, resolve: resolve as Pending["resolve"] })),
+}));
+vi.mock("@/lib/logger", () => ({ logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() } }));
+vi.mock("@/lib/clientId", () => ({ CLIENT_ID: "this-page" }));
+const year = vi.hoisted(() => ({ value: 2025 }));
+vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: year.value, setYear: vi.fn() }) }));
+
+const { useActivityFeed } = await import("./useActivityFeed");
+const { getUnseenActivityCount, resetUnseenActivity } = await import("./unseenActivity");
+const { ACTIVITY_REFRESH, DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
+
+const entry = (id: string, createdAt = "2025-03-07T10:00:00.000Z"): AuditLogEntry => ({
+  id,
+  entityType: "BANK_PAYMENT",
+  entityId: `rec-${id}`,
+  action: "UPDATE",
+  diff: null,
+  changedBy: "Pia",
+  createdAt,
+  isUndone: false,
+});
+const page = (from: number, count: number) => Array.from({ length: count }, (_, i) => entry(`e${from + i}`));
+
+const shown = { feed: null as unknown as ReturnType<typeof useActivityFeed> };
+function Probe({ open }: { open: boolean }) {
+  const feed = useActivityFeed(open);
+  useEffect(() => {
+    shown.feed = feed;
+  });
+  return null;
+}
+
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+  });
+const tick = async (ms: number) => {
+  await act(async () => {
+    vi.advanceTimersByTime(ms);
+  });
+  await flush();
+};
+/** Answers the oldest held request. */
+const answer = async (logs: AuditLogEntry[], total: number) => {
+  const next = server.pending.shift();
+  if (!next) throw new Error("no request is waiting");
+  next.resolve({ logs, total });
+  await flush();
+  return next.query;
+};
+const shownIds = () => shown.feed.entries.map((e) => e.id);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  server.pending = [];
+  year.value = 2025;
+  resetUnseenActivity();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+async function mountWithFirstPage(open = false, total = 31) {
+  const view = render(<Probe open={open} />);
+  await tick(0);
+  expect(await answer(page(0, 30), total)).toEqual({ year: 2025, limit: 30, offset: 0 });
+  return view;
+}
+
+describe("pages", () => {
+  it("offers more while fewer than the total are shown and appends the next page at offset 30", async () => {
+    await mountWithFirstPage();
+    expect(shown.feed.hasMore).toBe(true);
+    act(() => void shown.feed.loadMore());
+    act(() => void shown.feed.loadMore());
+    expect(server.pending).toHaveLength(1);
+    expect(await answer([entry("e29"), entry("e30")], 31)).toMatchObject({ offset: 30 });
+    expect(shownIds()).toHaveLength(31);
+    expect(shown.feed.hasMore).toBe(false);
+  });
+
+  it("drops a further page that arrives after the filter changed", async () => {
+    await mountWithFirstPage();
+    act(() => void shown.feed.loadMore());
+    act(() => shown.feed.setFilter("BANK_RECEIPT"));
+    await tick(0);
+    const [more, filtered] = server.pending.splice(0);
+    expect(filtered.query).toEqual({ year: 2025, limit: 30, offset: 0, entityType: "BANK_RECEIPT" });
+    filtered.resolve({ logs: [entry("r1")], total: 1 });
+    await flush();
+    more.resolve({ logs: [entry("e30")], total: 31 });
+    await flush();
+    expect(shownIds()).toEqual(["r1"]);
+  });
+
+  it("lets only the latest first-page request replace the list", async () => {
+    await mountWithFirstPage();
+    act(() => shown.feed.refresh());
+    act(() => emitWindowEvent(ACTIVITY_REFRESH));
+    const [first, second] = server.pending.splice(0);
+    second.resolve({ logs: [entry("new")], total: 1 });
+    await flush();
+    first.resolve({ logs: page(0, 3), total: 3 });
+    await flush();
+    expect(shownIds()).toEqual(["new"]);
+  });
+});
+
+describe("live updates", () => {
+  it("reads once 800 ms after a burst of other clients' changes, ignores this page's own, and marks what is new", async () => {
+    await mountWithFirstPage(false, 30);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "x", client_id: "this-page" }));
+    await tick(1000);
+    expect(server.pending).toHaveLength(0);
+
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "x", client_id: "other" }));
+    await tick(500);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", id: "y" }));
+    await tick(799);
+    expect(server.pending).toHaveLength(0);
+    await tick(1);
+    expect(server.pending).toHaveLength(1);
+    // Two distinct entries of the same second as a shown one are both kept.
+    await answer([entry("n1"), entry("n2"), ...page(0, 28)], 32);
+    expect(shownIds().slice(0, 3)).toEqual(["n1", "n2", "e0"]);
+    expect(shownIds()).toHaveLength(32);
+    expect([...shown.feed.newIds].sort()).toEqual(["n1", "n2"]);
+    expect(getUnseenActivityCount()).toBe(2);
+  });
+
+  it("ignores changes of another kind while filtered, and does not count entries while open", async () => {
+    const view = await mountWithFirstPage(false, 30);
+    act(() => shown.feed.setFilter("BANK_PAYMENT"));
+    await tick(0);
+    await answer(page(0, 30), 30);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "update", id: "r" }));
+    await tick(1000);
+    expect(server.pending).toHaveLength(0);
+
+    view.rerender(<Probe open />);
+    await tick(0);
+    await answer(page(0, 30), 30);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
+    await tick(800);
+    await answer([entry("n1"), ...page(0, 29)], 31);
+    expect(shownIds()[0]).toBe("n1");
+    expect(getUnseenActivityCount()).toBe(0);
+  });
+
+  it("resets the badge and reloads the list when the panel opens", async () => {
+    const view = await mountWithFirstPage(false, 30);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
+    await tick(800);
+    await answer([entry("n1"), ...page(0, 30)], 31);
+    expect(getUnseenActivityCount()).toBe(1);
+    view.rerender(<Probe open />);
+    await tick(0);
+    expect(getUnseenActivityCount()).toBe(0);
+    expect(await answer([entry("n1")], 1)).toMatchObject({ offset: 0 });
+    expect(shown.feed.newIds.size).toBe(0);
+  });
+});

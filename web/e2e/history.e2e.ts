@@ -1,0 +1,157 @@
+// Page settings and record histories on the bank payments page in Chromium
+// against the stand-in server: document rules changed in the settings and
+// followed by the row form, a cell's history with an undo, and a record's
+// history with an undo and a redo.
+
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, it } from "vitest";
+import { ADMIN, addRow, cell, field, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+
+const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
+
+beforeEach(() => {
+  const data = env.e2e.server.store.data;
+  data.documentConfigs = [
+    // Another type's rule, which saving the page's settings must leave as it is.
+    { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: false, requiredFor: "CASH" },
+  ];
+  delete data.pageConfigs["bank-payments"];
+  delete data.appSettings["requiredFields:BANK_PAYMENT"];
+});
+
+const settingsDialog = (page: Page) => page.getByRole("dialog", { name: "Page Settings" });
+const switchNamed = (page: Page, name: string) => settingsDialog(page).getByRole("switch", { name });
+
+async function openSettings(page: Page) {
+  await page.getByRole("button", { name: "Settings", exact: true }).click();
+  const dialog = settingsDialog(page);
+  await dialog.getByRole("button", { name: "Save Settings" }).waitFor();
+  await expect.poll(() => dialog.getByRole("button", { name: "Save Settings" }).isEnabled()).toBe(true);
+  return dialog;
+}
+
+async function saveSettings(page: Page) {
+  await settingsDialog(page).getByRole("button", { name: "Save Settings" }).click();
+  await toast(page, "Settings saved successfully").waitFor();
+  await settingsDialog(page).waitFor({ state: "detached" });
+}
+
+async function reloadPayments(page: Page) {
+  await page.reload();
+  await page.getByRole("button", { name: "Add Record" }).waitFor();
+}
+
+describe("page settings", () => {
+  it("make the payment voucher mandatory, and the row form refuses a payment without one until saving without it is allowed", async () => {
+    await seed({ paymentType: "CHEQUE", pvNo: "77", pvDate: "2025-03-07T00:00:00.000Z", favoredTo: "Gulf Logistics" });
+    const { page } = await openPayments();
+    const dialog = await openSettings(page);
+    expect(await switchNamed(page, "Allow saving without uploading all required documents").getAttribute("data-state")).toBe(
+      "unchecked",
+    );
+    await dialog.getByRole("checkbox", { name: "PAYMENT VOUCHER" }).click();
+    await switchNamed(page, "All selected documents are mandatory").click();
+    // The naming format with its preview from the first payment.
+    await dialog.getByRole("button", { name: /^PAYMENT VOUCHER/ }).click();
+    const format = dialog.getByRole("textbox", { name: "Naming format for PAYMENT VOUCHER" });
+    await format.fill("PV_");
+    await format.press("End");
+    await dialog.getByRole("button", { name: "PV No", exact: true }).click();
+    await expect.poll(() => format.inputValue()).toBe("PV_{pvNo}");
+    await expect.poll(() => dialog.locator('[data-slot="format-preview"]').textContent()).toBe("PV_77.pdf");
+    await saveSettings(page);
+
+    expect(env.e2e.server.store.data.documentConfigs).toEqual([
+      { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "", isRequired: true, requiredFor: "CASH" },
+      {
+        mainType: "BANK_PAYMENT",
+        documentType: "PAYMENT_VOUCHER",
+        namingFormat: "PV_{pvNo}",
+        isRequired: true,
+        requiredFor: null,
+      },
+    ]);
+    expect(env.e2e.server.store.data.pageConfigs["bank-payments"]).toEqual({
+      allowSavingWithoutDocs: false,
+      slNoConfig: { restartEveryYear: true },
+    });
+
+    await reloadPayments(page);
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "ref").fill("R-1");
+    await field(form, "ref").press("Enter");
+    await toast(page, "Missing required documents: PAYMENT VOUCHER").waitFor();
+    expect(storedPayments()).toHaveLength(1);
+    // The typed row is given up on purpose.
+    await field(form, "ref").press("Escape");
+    await page.getByRole("alertdialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Discard" }).click();
+    await form.waitFor({ state: "detached" });
+
+    await openSettings(page);
+    await switchNamed(page, "Allow saving without uploading all required documents").click();
+    await saveSettings(page);
+    await reloadPayments(page);
+    await page.getByRole("button", { name: "Add Record" }).click();
+    await field(addRow(page), "ref").fill("R-2");
+    await field(addRow(page), "ref").press("Enter");
+    await toast(page, "Created").waitFor();
+    expect(storedPayments().map((payment) => payment.ref)).toContain("R-2");
+  });
+
+  it("shows why the settings could not be read and offers no save", async () => {
+    env.e2e.server.store.data.appSettings["requiredFields:BANK_PAYMENT"] = "{not json";
+    const { page, commands } = await openPayments();
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    await settingsDialog(page).getByRole("alert").waitFor();
+    expect(await settingsDialog(page).getByRole("button", { name: "Save Settings" }).count()).toBe(0);
+    await settingsDialog(page).getByRole("button", { name: "Cancel" }).click();
+    expect(commands("save_app_setting")).toEqual([]);
+  });
+});
+
+describe("histories", () => {
+  it("show a cell's changes on hover with an undo, and a record's whole history with an undo and a redo", async () => {
+    const payment = await seed({ paymentType: "CASH", favoredTo: "Gulf Logistics", description: "Freight", amount: 10 });
+    await env.seeder.call("update_bank_payment", { id: payment.id, request: { description: "Office rent" } });
+    const { page } = await openPayments();
+    const description = cell(row(page, payment.id), "description");
+    await description.locator("[data-history]").waitFor();
+    await description.hover();
+    const popover = page.locator('[data-slot="field-history"]');
+    await popover.getByText("History: description").waitFor();
+    expect(await popover.locator('[data-slot="history-old"]').first().textContent()).toBe("Freight");
+    expect(await popover.locator('[data-slot="history-new"]').first().textContent()).toBe("Office rent");
+    // A cell without changes has no mark.
+    expect(await cell(row(page, payment.id), "ref").locator("[data-history]").count()).toBe(0);
+
+    await popover.getByRole("button", { name: "Undo last change" }).click();
+    await toast(page, "Action undone").waitFor();
+    await expect.poll(() => storedPayments()[0].description).toBe("Freight");
+    await expect.poll(() => description.textContent()).toBe("Freight");
+    // The click stayed in the popover: no row form opened behind it.
+    expect(await page.locator("tr[data-row-form]").count()).toBe(0);
+
+    await page.mouse.move(0, 0);
+    await row(page, payment.id).getByRole("button", { name: "Row actions" }).click();
+    await page.getByRole("menuitem", { name: "View History" }).click();
+    const dialog = page.getByRole("dialog", { name: "History for Gulf Logistics" });
+    const entries = dialog.locator('[data-slot="record-history-entry"]');
+    await expect.poll(() => entries.count()).toBe(3);
+    expect(await entries.nth(0).textContent()).toContain("Undone");
+    expect(await entries.nth(1).textContent()).toContain("Updated");
+    expect(await entries.nth(1).textContent()).toContain("Description:");
+    expect(await entries.nth(2).textContent()).toContain("Initial record created.");
+    expect(await entries.nth(2).textContent()).toContain(ADMIN.name);
+
+    await dialog.getByRole("button", { name: "Redo" }).click();
+    await toast(page, "Action redone").waitFor();
+    await expect.poll(() => storedPayments()[0].description).toBe("Office rent");
+    await expect.poll(() => entries.count()).toBe(4);
+    expect(await entries.nth(0).textContent()).toContain("Redone");
+
+    await dialog.getByRole("button", { name: "Undo" }).click();
+    await toast(page, "Action undone").waitFor();
+    await expect.poll(() => storedPayments()[0].description).toBe("Freight");
+  });
+});
