@@ -233,8 +233,8 @@ describe("frame", () => {
     await page.getByRole("heading", { name: "Dashboard" }).waitFor();
 
     // A link of the interface to a page this build lacks.
-    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Daily Deposits" }).click();
-    await page.waitForURL((url) => url.pathname === "/bank-daily-deposits");
+    await page.getByTestId("sidebar").getByRole("link", { name: "Master Data" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/master-data");
     await notFound.getByText("This page could not be found.").waitFor();
     await page.getByTestId("navbar-user").waitFor();
     await page.locator("[data-slot=navbar]").getByRole("link", { name: "Back to Home" }).click();

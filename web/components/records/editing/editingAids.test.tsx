@@ -57,6 +57,17 @@ describe("selectOnFocus", () => {
     expect(selected(first)).toBe(true);
   });
 
+  it("keeps what is typed before that frame: the frame selects nothing, so the next key does not replace it", () => {
+    const { first, selected, nextFrame } = twoInputs();
+    first.focus();
+    // A quick typist's first key lands before the frame: the browser replaced nothing and put the caret after it.
+    fireEvent.change(first, { target: { value: "alphaE" } });
+    first.setSelectionRange(6, 6);
+    nextFrame();
+    expect(selected(first)).toBe(false);
+    expect([first.selectionStart, first.selectionEnd]).toEqual([6, 6]);
+  });
+
   it("later selects when tabbed into and not when clicked into", () => {
     const { first, second, selected, clearSelection, nextFrame } = twoInputs();
     second.focus();

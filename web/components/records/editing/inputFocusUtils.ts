@@ -68,9 +68,11 @@ function selectText(target: EventTarget | null): void {
 
 /**
  * On a text input's focus: the first focus of an input selects its text on
- * the next frame; later ones select it when the focus came by keyboard from
- * another element (or from nowhere right after Tab or Enter), never after a
- * mouse press, and not when the window just came back.
+ * the next frame, unless something was typed in the meantime (selecting it
+ * would let the next key replace what a quick typist just typed); later ones
+ * select it when the focus came by keyboard from another element (or from
+ * nowhere right after Tab or Enter), never after a mouse press, and not when
+ * the window just came back.
  */
 export function selectOnFocus(event: FocusEventLike): void {
   ensureListeners();
@@ -78,8 +80,10 @@ export function selectOnFocus(event: FocusEventLike): void {
   if (!input) return;
   if (!state.focusedOnce.has(input)) {
     state.focusedOnce.add(input);
+    const valueAtFocus = "value" in input ? (input as HTMLInputElement).value : undefined;
     requestAnimationFrame(() => {
-      if (document.activeElement === input) selectText(input);
+      const typedMeanwhile = "value" in input && (input as HTMLInputElement).value !== valueAtFocus;
+      if (document.activeElement === input && !typedMeanwhile) selectText(input);
     });
     return;
   }
