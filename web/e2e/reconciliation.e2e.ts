@@ -3,42 +3,12 @@
 // report, and changes made by another client (an import, a link) shown live.
 
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { describe, expect, it } from "vitest";
+import { YEAR, YY, day, setUpReconciliationPage } from "./reconciliationPage.ts";
 
 const ADMIN = { name: "Rita Reconciler", pin: "2718", role: "ADMIN" as const };
-const YEAR = new Date().getFullYear();
-const YY = String(YEAR).slice(2);
-const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
-
-let e2e: E2E;
-let seeder: TestClient;
-const apps: App[] = [];
-
-beforeAll(async () => {
-  e2e = await startE2E({ testHooks: true });
-  await e2e.server.hooks.createUser(ADMIN);
-  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
-  await seeder.call("login", { pin: ADMIN.pin });
-});
-afterAll(async () => {
-  seeder?.close();
-  await e2e?.close();
-});
-beforeEach(() => {
-  const { data } = e2e.server.store;
-  data.statements = [];
-  data.statementImports = [];
-  data.reconciliationLinks = [];
-  data.records.BANK_PAYMENT = [];
-});
-afterEach(async () => {
-  for (const app of apps.splice(0)) {
-    expect(app.pageErrors).toEqual([]);
-    await app.close();
-  }
-});
+const { env, openReconciliation: openWindow } = setUpReconciliationPage(ADMIN);
+const openReconciliation = async (): Promise<Page> => (await openWindow()).page;
 
 interface SeedLine {
   id: string;
@@ -51,7 +21,7 @@ interface SeedLine {
 
 /** Puts one imported statement file into the server, as another client's import would, through the test hook. */
 async function seedStatement(sourceFile: string, periodFrom: string, periodTo: string, lines: SeedLine[]) {
-  const response = await fetch(`${e2e.server.url}/__test/statements`, {
+  const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({
@@ -68,18 +38,6 @@ async function seedStatement(sourceFile: string, periodFrom: string, periodTo: s
   });
   expect(response.status).toBe(200);
   return (await response.json()) as { importBatchId: string };
-}
-
-async function openReconciliation(): Promise<Page> {
-  const app = await e2e.newApp();
-  apps.push(app);
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-reconciliation")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
-  await app.page.getByRole("button", { name: "Sign In" }).click();
-  await app.page.waitForURL((url) => url.pathname === "/bank-reconciliation");
-  await app.page.getByText("CBD statement lines matched against payments, receipts and deposits.").waitFor();
-  return app.page;
 }
 
 const lineRow = (page: Page, id: string) => page.locator(`tbody tr[data-row-id="${id}"]`);
@@ -219,10 +177,10 @@ describe("changes from another client", () => {
     // The files leave February uncovered.
     await expect.poll(() => page.getByRole("button", { name: /^Missing dates \(\d+\)$/ }).textContent()).toMatch(/\(\d\d\)$/);
 
-    const payment = (await seeder.call("create_bank_payment", {
+    const payment = (await env.seeder.call("create_bank_payment", {
       request: { year: YEAR, favoredTo: "Delta LLC", amount: 640, pvDate: day("03-01"), paymentType: "TT" },
     })) as { id: string };
-    const response = await fetch(`${e2e.server.url}/__test/statements`, {
+    const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ links: [{ statementId: "m1", entityType: "BANK_PAYMENT", entityId: payment.id }] }),

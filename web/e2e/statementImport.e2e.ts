@@ -5,72 +5,11 @@
 
 import { utils, write } from "@e965/xlsx";
 import type { Locator, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { describe, expect, it } from "vitest";
+import { YEAR, YY, day, setUpReconciliationPage, type ReconciliationWindow as Window } from "./reconciliationPage.ts";
 
 const ADMIN = { name: "Sami Statements", pin: "1618", role: "ADMIN" as const };
-const YEAR = new Date().getFullYear();
-const YY = String(YEAR).slice(2);
-const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
-
-let e2e: E2E;
-let seeder: TestClient;
-const apps: App[] = [];
-
-beforeAll(async () => {
-  e2e = await startE2E({ testHooks: true });
-  await e2e.server.hooks.createUser(ADMIN);
-  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
-  await seeder.call("login", { pin: ADMIN.pin });
-});
-afterAll(async () => {
-  seeder?.close();
-  await e2e?.close();
-});
-beforeEach(() => {
-  const { data } = e2e.server.store;
-  data.statements = [];
-  data.statementImports = [];
-  data.reconciliationLinks = [];
-  data.records.BANK_PAYMENT = [];
-});
-afterEach(async () => {
-  for (const app of apps.splice(0)) {
-    expect(app.pageErrors).toEqual([]);
-    await app.close();
-  }
-});
-
-interface Window {
-  app: App;
-  page: Page;
-  /** The parameters of every command of that name the page sent. */
-  commands(name: string): Record<string, unknown>[];
-}
-
-async function openReconciliation(): Promise<Window> {
-  const app = await e2e.newApp();
-  apps.push(app);
-  const sent: { command: string; params: Record<string, unknown> }[] = [];
-  app.page.on("websocket", (socket) => {
-    socket.on("framesent", ({ payload }) => {
-      const frame = JSON.parse(String(payload)) as { command?: unknown; params?: Record<string, unknown> };
-      if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
-    });
-  });
-  app.native.connectTo(e2e.server.wsUrl);
-  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-reconciliation")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
-  await app.page.getByRole("button", { name: "Sign In" }).click();
-  await app.page.waitForURL((url) => url.pathname === "/bank-reconciliation");
-  await app.page.getByText("CBD statement lines matched against payments, receipts and deposits.").waitFor();
-  return {
-    app,
-    page: app.page,
-    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
-  };
-}
+const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
 
 /** January's statement in the bank's layout: three lines, a total row the reader skips. */
 function januaryStatement(): Buffer {
@@ -136,13 +75,13 @@ describe("importing a statement file", () => {
     expect(sent.sourceFile).toBe("jan.xlsx");
     expect(sent.fileData).toEqual(Array.from(file));
     expect(sent.meta).toEqual({ periodFrom: day("01-01"), periodTo: day("01-31"), accountNumber: "1001234567" });
-    const stored = e2e.server.store.data.statements;
+    const stored = env.e2e.server.store.data.statements;
     expect(stored.map((line) => [line.valueDate, line.txnType, line.chequeNo, line.debit, line.credit])).toEqual([
       [day("01-02"), "Credit", null, null, 1500],
       [day("01-05"), "Debit", null, 25, null],
       [day("01-09"), "Debit", "4411", 980.5, null],
     ]);
-    expect(e2e.server.store.data.statementImports).toMatchObject([{ sourceFile: "jan.xlsx", rowCount: 3 }]);
+    expect(env.e2e.server.store.data.statementImports).toMatchObject([{ sourceFile: "jan.xlsx", rowCount: 3 }]);
     await expect.poll(() => window.page.locator("tbody tr[data-row-id]").count()).toBe(3);
     await window.page.getByRole("button", { name: "Files (1)" }).waitFor();
   });
@@ -199,7 +138,7 @@ describe("importing a statement file", () => {
 
     await dialog.getByRole("button", { name: "Import 0 lines" }).click();
     await toast(window.page, "Imported 0 new lines, skipped 3 duplicates").waitFor();
-    expect(e2e.server.store.data.statements).toHaveLength(3);
+    expect(env.e2e.server.store.data.statements).toHaveLength(3);
     expect(window.app.native.callsOf("read_file_bytes").map((call) => call.args.path)).toEqual([
       "/home/clerk/Statements/jan.xlsx",
       "C:\\Statements\\jan.xlsx",
@@ -228,7 +167,7 @@ async function seedFile(linked: boolean): Promise<string> {
     { id: "s1", date: day("03-02"), valueDate: day("03-02"), txnType: "Debit", description: "TRANSFER TO DELTA", debit: 640 },
     { id: "s2", date: day("03-04"), valueDate: day("03-04"), txnType: "Credit", description: "REFUND", credit: 12 },
   ];
-  const response = await fetch(`${e2e.server.url}/__test/statements`, {
+  const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ sourceFile: "mar.xlsx", periodFrom: day("03-01"), periodTo: day("03-31"), lines }),
@@ -236,10 +175,10 @@ async function seedFile(linked: boolean): Promise<string> {
   expect(response.status).toBe(200);
   const { importBatchId } = (await response.json()) as { importBatchId: string };
   if (!linked) return importBatchId;
-  const payment = (await seeder.call("create_bank_payment", {
+  const payment = (await env.seeder.call("create_bank_payment", {
     request: { year: YEAR, favoredTo: "Delta LLC", amount: 640, pvDate: day("03-01"), paymentType: "TT" },
   })) as { id: string };
-  const link = await fetch(`${e2e.server.url}/__test/statements`, {
+  const link = await fetch(`${env.e2e.server.url}/__test/statements`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ links: [{ statementId: "s1", entityType: "BANK_PAYMENT", entityId: payment.id }] }),
@@ -274,8 +213,8 @@ describe("deleting an imported file", () => {
     expect(window.commands("delete_statement_import").map(({ client_id: _id, ...params }) => params)).toEqual([
       { importBatchId, force: true },
     ]);
-    expect(e2e.server.store.data.statements).toEqual([]);
-    expect(e2e.server.store.data.reconciliationLinks).toEqual([]);
+    expect(env.e2e.server.store.data.statements).toEqual([]);
+    expect(env.e2e.server.store.data.reconciliationLinks).toEqual([]);
     await expect.poll(() => window.page.locator("tbody tr[data-row-id]").count()).toBe(0);
   });
 
@@ -288,13 +227,13 @@ describe("deleting an imported file", () => {
     await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
     await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "Cancel" }).click();
     expect(window.commands("delete_statement_import")).toEqual([]);
-    expect(e2e.server.store.data.statements).toHaveLength(2);
+    expect(env.e2e.server.store.data.statements).toHaveLength(2);
 
     await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
     await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "OK" }).click();
     await toast(window.page, "Deleted 2 lines from 'mar.xlsx'").waitFor();
     expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([false]);
     expect(window.commands("preview_delete_statement_import")).toEqual([]);
-    expect(e2e.server.store.data.statements).toEqual([]);
+    expect(env.e2e.server.store.data.statements).toEqual([]);
   });
 });
