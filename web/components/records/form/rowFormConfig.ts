@@ -15,7 +15,11 @@ export interface CustomCellApi {
   error: string | undefined;
   autoFocus: boolean;
   setValue(value: unknown): void;
-  /** The field was left (a delayed-save field starts its timer). */
+  /**
+   * The field was left (a delayed-save field starts its timer). Call it once
+   * the focus has settled on where it went: the form reads the focused
+   * element to tell a move within the row from leaving it.
+   */
   leave(): void;
   /** Enter: save and close. */
   submit(): void;
