@@ -1,8 +1,10 @@
-// Demonstration data for local runs: an administrator and a year of bank payments.
+// Demonstration data for local runs: an administrator, a year of bank
+// payments, receipts and deposits, and the bank's statements of them.
 import { randomUUID } from "node:crypto";
 import { recordMatchedVoucher } from "./commands/tally.ts";
 import { addUser } from "./commands/users.ts";
-import { BANK_PAYMENT } from "./records/kinds.ts";
+import { DEMO_CUSTOMERS, demoDeposits, demoReceipts } from "./demoIncome.ts";
+import { BANK_DEPOSIT, BANK_PAYMENT, BANK_RECEIPT } from "./records/kinds.ts";
 import { seedDemoStatements } from "./statements/demo.ts";
 import type { BankRecord, Store, TallyLedger } from "./store.ts";
 
@@ -137,11 +139,9 @@ export function demoPayments(year: number, now: Date): BankRecord[] {
   return payments;
 }
 
-const CUSTOMERS = ["Sunrise Hypermarket", "Palm Jumeirah Residences", "Creek Side Pharmacy", "Marina Yacht Club"];
-
 const LEDGER_GROUPS: readonly [string, readonly string[]][] = [
   ["Sundry Creditors", PAYEES],
-  ["Sundry Debtors", CUSTOMERS],
+  ["Sundry Debtors", DEMO_CUSTOMERS],
   ["Indirect Expenses", ["Office Rent", "Staff Welfare", "Printing & Stationery", "Repairs & Maintenance", "Bank Charges"]],
   ["Direct Expenses", ["Freight Inward", "Customs Duty"]],
   ["Cash-in-Hand", ["Cash in Hand", "Petty Cash"]],
@@ -169,7 +169,11 @@ export function demoLedgers(): TallyLedger[] {
 export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYear()): Promise<void> {
   await addUser(store, { name: DEMO_ADMIN.name, pin: DEMO_ADMIN.pin, role: "ADMIN" }, now);
   store.recordsOf(BANK_PAYMENT.entityType).push(...demoPayments(year, now));
-  store.data.pageConfigs[BANK_PAYMENT.tableId] = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+  store.recordsOf(BANK_RECEIPT.entityType).push(...demoReceipts(year, now));
+  store.recordsOf(BANK_DEPOSIT.entityType).push(...demoDeposits(year, now));
+  for (const kind of [BANK_PAYMENT, BANK_RECEIPT, BANK_DEPOSIT]) {
+    store.data.pageConfigs[kind.tableId] = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+  }
   store.data.documentConfigs.push(
     {
       mainType: "BANK_PAYMENT",
@@ -190,7 +194,7 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
   );
   store.data.appSettings.dateFormat = "dd/MM/yy";
   store.data.tallyLedgers.push(...demoLedgers());
-  seedDemoStatements(store, store.recordsOf(BANK_PAYMENT.entityType), year, now);
+  seedDemoStatements(store, year, now);
   // The first payment entered in the bank but not reconciled had its voucher in
   // the accounting package before posting was used: taking it back only clears the flag.
   const matched = store

@@ -313,23 +313,34 @@ describe("the reconciliation preview", () => {
 describe("demonstration statements", () => {
   const ctx = useServer({ demo: true, demoYear: 2025, clock: () => Date.UTC(2025, 6, 15) });
 
-  it("hold a file per finished month, link the reconciled payments and leave the others for the preview", async () => {
+  it("hold a file per finished month, link the reconciled entries and leave the others for the preview", async () => {
     const client = await ctx.signIn({ name: "Admin", pin: "1234" });
     const imports = await client.call("get_statement_imports");
     expect(imports.map((i: { sourceFile: string }) => i.sourceFile)).toEqual(
       ["Jan", "Feb", "Mar", "Apr", "May", "Jun"].map((m) => `CBD-${m}-2025.xlsx`),
     );
-    const rows: { statement: { id: string }; link: { entityId: string } | null }[] = await client.call("get_bank_statements", {
-      year: 2025,
-    });
-    const payments: { id: string; bankReconciled: string }[] = await client.call("get_bank_payments", { year: 2025 });
-    const linked = rows.flatMap((r) => (r.link ? [r.link.entityId] : []));
-    expect(linked.length).toBeGreaterThan(0);
-    for (const id of linked) expect(payments.find((p) => p.id === id)?.bankReconciled).toBe("Yes");
+    const rows: { statement: { id: string }; link: { entityType: string; entityId: string } | null }[] = await client.call(
+      "get_bank_statements",
+      { year: 2025 },
+    );
+    const entries: Record<string, { id: string; bankReconciled?: string; date?: string }[]> = {
+      BANK_PAYMENT: await client.call("get_bank_payments", { year: 2025 }),
+      BANK_RECEIPT: await client.call("get_bank_receipts", { year: 2025 }),
+      BANK_DEPOSIT: await client.call("get_bank_daily_deposits", { year: 2025 }),
+    };
+    const links = rows.flatMap((r) => (r.link ? [r.link] : []));
+    expect(new Set(links.map((l) => l.entityType))).toEqual(new Set(["BANK_PAYMENT", "BANK_RECEIPT"]));
+    for (const link of links) expect(entries[link.entityType].find((e) => e.id === link.entityId)?.bankReconciled).toBe("Yes");
+
     const preview = await client.call("preview_reconciliation", { year: null });
     expect(preview.auto.length + preview.pending.length + preview.ignorable.length + preview.conflicts.length).toBe(
-      rows.length - linked.length,
+      rows.length - links.length,
     );
-    expect(preview.ignorable).toHaveLength(6);
+    expect(preview.auto.length).toBeGreaterThan(0);
+    const ignored = (category: string) =>
+      preview.ignorable.filter((i: { ignoreCategory: string }) => i.ignoreCategory === category);
+    expect(ignored("BANK_CHARGE")).toHaveLength(6);
+    // Every Monday's deposit up to the end of June reached the bank as a cash deposit.
+    expect(ignored("CASH_DEPOSIT")).toHaveLength(entries.BANK_DEPOSIT.filter((d) => d.date! < "2025-07").length);
   });
 });
