@@ -4,6 +4,7 @@
 // lines of an imported file.
 
 import type { ReactNode } from "react";
+import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { statementDay } from "./statementFileRules";
 
@@ -51,10 +52,14 @@ export interface StatementLinesListProps {
   className?: string;
 }
 
+/** Every line is one row of this height, so a statement of thousands of lines draws only those in view. */
+const LINE_HEIGHT = 32;
+
 export function StatementLinesList({ lines, empty, label, className }: StatementLinesListProps) {
+  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(lines.length, LINE_HEIGHT);
   if (lines.length === 0) return <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>;
   return (
-    <div className={mergeClassNames("max-h-72 overflow-auto rounded-md border", className)}>
+    <div ref={boxRef} onScroll={onScroll} className={mergeClassNames("max-h-72 overflow-auto rounded-md border", className)}>
       <table className="w-full table-fixed text-xs" aria-label={label}>
         <thead className="sticky top-0 bg-muted text-left">
           <tr>
@@ -67,10 +72,11 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
           </tr>
         </thead>
         <tbody>
-          {lines.map((line) => (
-            <tr key={line.key} className="border-t" data-line-status={line.badge}>
-              <td className="px-2 py-1">{statementDay(line.valueDate)}</td>
-              <td className="px-2 py-1">{line.txnType}</td>
+          {spaceAbove > 0 && <tr aria-hidden style={{ height: spaceAbove }} />}
+          {lines.slice(start, end).map((line) => (
+            <tr key={line.key} className="border-t" style={{ height: LINE_HEIGHT }} data-line-status={line.badge}>
+              <td className="px-2 py-1 whitespace-nowrap">{statementDay(line.valueDate)}</td>
+              <td className="px-2 py-1 whitespace-nowrap">{line.txnType}</td>
               <td className="truncate px-2 py-1" title={line.description ?? ""}>
                 {line.description}
               </td>
@@ -81,6 +87,7 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
               </td>
             </tr>
           ))}
+          {spaceBelow > 0 && <tr aria-hidden style={{ height: spaceBelow }} />}
         </tbody>
       </table>
     </div>
