@@ -4,6 +4,7 @@
 // from, and the receipts without a voucher or left out, with their reasons.
 
 import { Checkbox } from "@/components/ui/checkbox";
+import { useMeasuredRows } from "@/components/ui/useWindowedRows";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
@@ -12,6 +13,12 @@ import { receiptName } from "./tallyMatchRules";
 const HEAD =
   "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
 const CELL = "px-2 py-2 align-top";
+/** A year can hold thousands of receipts: only the rows near the view are drawn, the others counted at this height. */
+const ESTIMATED_ROW_HEIGHT = 72;
+const BOX = "min-h-0 flex-1 overflow-auto";
+
+/** Stands in for the rows not drawn above or below the view. */
+const Spacer = ({ height }: { height: number }) => (height > 0 ? <tr aria-hidden style={{ height }} /> : null);
 
 export const EmptyText = ({ children }: { children: React.ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
@@ -28,64 +35,74 @@ export interface MatchedTableProps {
 
 export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, onToggle, onToggleAll }: MatchedTableProps) {
   const someChosen = visible.some((item) => chosen.has(item.receipt.id));
+  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
+    visible.map((item) => item.receipt.id),
+    ESTIMATED_ROW_HEIGHT,
+  );
   return (
-    <table className="w-full border-collapse text-sm" data-testid="matched-table">
-      <thead>
-        <tr>
-          <th className={mergeClassNames(HEAD, "w-8")}>
-            <Checkbox
-              aria-label="Select all matched receipts"
-              checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
-              disabled={disabled}
-              onCheckedChange={onToggleAll}
-            />
-          </th>
-          <th className={HEAD}>Receipt</th>
-          <th className={HEAD}>Match evidence</th>
-          <th className={HEAD}>Tally voucher</th>
-          <th className={HEAD}>Old → new</th>
-          <th className={HEAD}>Warnings</th>
-        </tr>
-      </thead>
-      <tbody>
-        {visible.map((item) => {
-          const id = item.receipt.id;
-          const isChosen = chosen.has(id);
-          return (
-            <tr
-              key={id}
-              data-receipt-id={id}
-              data-chosen={isChosen}
-              className={mergeClassNames("border-b", isChosen && "bg-primary/5")}
-            >
-              <td className={CELL}>
-                <Checkbox
-                  aria-label={`Select receipt ${receiptName(item.receipt)}`}
-                  checked={isChosen}
-                  disabled={disabled}
-                  onCheckedChange={() => onToggle(id)}
-                />
-              </td>
-              <td className={CELL}>
-                <ReceiptCell receipt={item.receipt} />
-              </td>
-              <td className={mergeClassNames(CELL, "max-w-72")}>
-                <EvidenceCell tier={item.tier} evidence={item.evidence} />
-              </td>
-              <td className={CELL}>
-                <VoucherCell voucher={item.voucher} />
-              </td>
-              <td className={CELL}>
-                <ChangesCell changes={item.changes ?? []} />
-              </td>
-              <td className={CELL}>
-                <WarningsCell warnings={item.warnings} />
-              </td>
-            </tr>
-          );
-        })}
-      </tbody>
-    </table>
+    <div ref={boxRef} onScroll={onScroll} className={BOX}>
+      <table className="w-full border-collapse text-sm" data-testid="matched-table">
+        <thead>
+          <tr>
+            <th className={mergeClassNames(HEAD, "w-8")}>
+              <Checkbox
+                aria-label="Select all matched receipts"
+                checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
+                disabled={disabled}
+                onCheckedChange={onToggleAll}
+              />
+            </th>
+            <th className={HEAD}>Receipt</th>
+            <th className={HEAD}>Match evidence</th>
+            <th className={HEAD}>Tally voucher</th>
+            <th className={HEAD}>Old → new</th>
+            <th className={HEAD}>Warnings</th>
+          </tr>
+        </thead>
+        <tbody>
+          <Spacer height={spaceAbove} />
+          {visible.slice(start, end).map((item) => {
+            const id = item.receipt.id;
+            const isChosen = chosen.has(id);
+            return (
+              <tr
+                key={id}
+                ref={rowRef}
+                data-row-key={id}
+                data-receipt-id={id}
+                data-chosen={isChosen}
+                className={mergeClassNames("border-b", isChosen && "bg-primary/5")}
+              >
+                <td className={CELL}>
+                  <Checkbox
+                    aria-label={`Select receipt ${receiptName(item.receipt)}`}
+                    checked={isChosen}
+                    disabled={disabled}
+                    onCheckedChange={() => onToggle(id)}
+                  />
+                </td>
+                <td className={CELL}>
+                  <ReceiptCell receipt={item.receipt} />
+                </td>
+                <td className={mergeClassNames(CELL, "max-w-72")}>
+                  <EvidenceCell tier={item.tier} evidence={item.evidence} />
+                </td>
+                <td className={CELL}>
+                  <VoucherCell voucher={item.voucher} />
+                </td>
+                <td className={CELL}>
+                  <ChangesCell changes={item.changes ?? []} />
+                </td>
+                <td className={CELL}>
+                  <WarningsCell warnings={item.warnings} />
+                </td>
+              </tr>
+            );
+          })}
+          <Spacer height={spaceBelow} />
+        </tbody>
+      </table>
+    </div>
   );
 }
 
@@ -97,29 +114,43 @@ export interface ReasonRow {
 
 /** The receipts without a voucher, or left out: receipt, reason and (for those without a voucher) warnings. */
 export function ReasonTable({ rows, emptyText, testId }: { rows: readonly ReasonRow[]; emptyText: string; testId: string }) {
+  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
+    rows.map((row) => row.receipt.id),
+    ESTIMATED_ROW_HEIGHT,
+  );
   if (rows.length === 0) return <EmptyText>{emptyText}</EmptyText>;
   return (
-    <table className="w-full border-collapse text-sm" data-testid={testId}>
-      <thead>
-        <tr>
-          <th className={HEAD}>Receipt</th>
-          <th className={HEAD}>Reason</th>
-          <th className={HEAD}>Warnings</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.receipt.id} data-receipt-id={row.receipt.id} className="border-b">
-            <td className={CELL}>
-              <ReceiptCell receipt={row.receipt} />
-            </td>
-            <td className={CELL}>{row.reason || "—"}</td>
-            <td className={CELL}>
-              <WarningsCell warnings={row.warnings} />
-            </td>
+    <div ref={boxRef} onScroll={onScroll} className={BOX}>
+      <table className="w-full border-collapse text-sm" data-testid={testId}>
+        <thead>
+          <tr>
+            <th className={HEAD}>Receipt</th>
+            <th className={HEAD}>Reason</th>
+            <th className={HEAD}>Warnings</th>
           </tr>
-        ))}
-      </tbody>
-    </table>
+        </thead>
+        <tbody>
+          <Spacer height={spaceAbove} />
+          {rows.slice(start, end).map((row) => (
+            <tr
+              key={row.receipt.id}
+              ref={rowRef}
+              data-row-key={row.receipt.id}
+              data-receipt-id={row.receipt.id}
+              className="border-b"
+            >
+              <td className={CELL}>
+                <ReceiptCell receipt={row.receipt} />
+              </td>
+              <td className={CELL}>{row.reason || "—"}</td>
+              <td className={CELL}>
+                <WarningsCell warnings={row.warnings} />
+              </td>
+            </tr>
+          ))}
+          <Spacer height={spaceBelow} />
+        </tbody>
+      </table>
+    </div>
   );
 }

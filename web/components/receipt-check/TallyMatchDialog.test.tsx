@@ -193,6 +193,26 @@ describe("the receipt check dialog", () => {
   });
 });
 
+describe("a year of thousands of matches", () => {
+  it("draws only the rows near the view, keeps the whole count and confirms every chosen one", async () => {
+    const many = Array.from({ length: 3000 }, (_, index) => match(`r${index + 1}`, "CHEQUE", index + 1));
+    mocks.previewTallyMatch.mockResolvedValue({ ...PREVIEW, matched: many });
+    mocks.confirmTallyMatch.mockResolvedValue({ results: [], updatedRows: [] });
+    openDialog();
+    const table = await screen.findByTestId("matched-table");
+    const drawn = table.querySelectorAll("tbody tr[data-receipt-id]");
+    expect(drawn.length).toBeGreaterThan(5);
+    expect(drawn.length).toBeLessThan(60);
+    const spacer = table.querySelector<HTMLElement>("tbody tr[aria-hidden]");
+    expect(Number.parseFloat(spacer!.style.height)).toBeGreaterThan(0);
+    expect(footer()).toContain("3000 of 3000");
+
+    fireEvent.click(confirmButton());
+    await waitFor(() => expect(mocks.confirmTallyMatch).toHaveBeenCalledTimes(1));
+    expect(mocks.confirmTallyMatch.mock.calls[0][0].rows).toHaveLength(3000);
+  });
+});
+
 describe("the Check with Tally button", () => {
   it.each([
     ["posting off", false, "ADMIN", null],

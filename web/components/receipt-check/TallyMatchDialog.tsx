@@ -97,16 +97,14 @@ function MatchedPane({ state }: { state: TallyMatchState }) {
       {state.visible.length === 0 ? (
         <EmptyText>No matched receipts match this filter.</EmptyText>
       ) : (
-        <div className="min-h-0 flex-1 overflow-auto">
-          <MatchedTable
-            visible={state.visible}
-            chosen={state.chosen}
-            everyVisibleChosen={state.everyVisibleChosen}
-            disabled={state.applying}
-            onToggle={state.toggle}
-            onToggleAll={state.toggleAllVisible}
-          />
-        </div>
+        <MatchedTable
+          visible={state.visible}
+          chosen={state.chosen}
+          everyVisibleChosen={state.everyVisibleChosen}
+          disabled={state.applying}
+          onToggle={state.toggle}
+          onToggleAll={state.toggleAllVisible}
+        />
       )}
     </div>
   );
@@ -131,10 +129,10 @@ function ResultTabs({ state }: { state: TallyMatchState }) {
       <TabsContent value="matched" className="flex min-h-0 flex-col">
         <MatchedPane state={state} />
       </TabsContent>
-      <TabsContent value="notFound" className="min-h-0 overflow-auto">
+      <TabsContent value="notFound" className="flex min-h-0 flex-col">
         <ReasonTable rows={notFound} emptyText="Every receipt found a Tally voucher." testId="not-found-table" />
       </TabsContent>
-      <TabsContent value="skipped" className="min-h-0 overflow-auto">
+      <TabsContent value="skipped" className="flex min-h-0 flex-col">
         <ReasonTable rows={skipped} emptyText="No receipts were skipped." testId="skipped-table" />
       </TabsContent>
     </Tabs>
