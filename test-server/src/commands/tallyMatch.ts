@@ -281,13 +281,29 @@ export function previewMatches(
   });
   const open = ordered.filter((receipt) => skipReason(receipt) === null);
   const free = vouchers.filter((voucher) => !held.has(voucherKey(voucher)));
+  // Every pass needs the same amount: a receipt looks only at the vouchers of its cents and the
+  // cents either side (amounts within half a cent), in the package's order.
+  const byCents = new Map<number, number[]>();
+  free.forEach((voucher, index) => {
+    const cents = Math.round(voucher.amount * 100);
+    const bucket = byCents.get(cents);
+    if (bucket) bucket.push(index);
+    else byCents.set(cents, [index]);
+  });
+  const nearAmount = (amount: number) => {
+    const cents = Math.round(amount * 100);
+    return [cents - 1, cents, cents + 1]
+      .flatMap((c) => byCents.get(c) ?? [])
+      .sort((a, b) => a - b)
+      .map((index) => free[index]);
+  };
   const taken = new Set<string>();
   const found = new Map<string, Found>();
   for (const pass of PASSES) {
     for (const receipt of open) {
       const amount = amountOf(receipt);
       if (found.has(receipt.id) || amount === null) continue;
-      const candidates = free.filter((v) => !taken.has(v.tallyMasterId) && pass.fits(receipt, v, amount));
+      const candidates = nearAmount(amount).filter((v) => !taken.has(v.tallyMasterId) && pass.fits(receipt, v, amount));
       // Amount and date alone decide only when they point at one voucher.
       if (candidates.length === 0 || (pass.tier === "AMOUNT_DATE" && candidates.length > 1)) continue;
       taken.add(candidates[0].tallyMasterId);
