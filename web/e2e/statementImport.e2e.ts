@@ -113,6 +113,18 @@ describe("importing a statement file", () => {
     expect(window.commands("preview_bank_statement_import")).toEqual([]);
   });
 
+  it.each([
+    { name: `${"JANUARY".repeat(40)}.xlsx`, shown: "3 statement lines found in" },
+    { name: `${"JANUARY".repeat(40)}.pdf`, shown: "Unsupported file:" },
+  ])("keeps a long file name inside the dialog: $shown", async ({ name, shown }) => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    await pick(dialog, name, januaryStatement());
+    await dialog.getByText(shown).waitFor();
+    // Nothing reaches past the dialog's edge.
+    expect(await dialog.evaluate((node) => node.scrollWidth <= node.clientWidth)).toBe(true);
+  });
+
   it("takes a file dropped on the window, and marks every line a duplicate when the same file comes again", async () => {
     const window = await openReconciliation();
     const file = januaryStatement();
