@@ -20,6 +20,12 @@ async function openPanel(page: Page) {
   await panel(page).waitFor();
 }
 
+async function openPanelOn() {
+  const window = await openPayments();
+  await openPanel(window.page);
+  return window;
+}
+
 async function clerkClient(): Promise<TestClient> {
   if (!env.e2e.server.store.data.users.some((user) => user.name === CLERK.name)) {
     await env.e2e.server.hooks.createUser(CLERK);
@@ -99,6 +105,24 @@ describe("the activity panel", () => {
     await toast(page, "Batch undone (3 reverted)").waitFor();
     await expect.poll(() => storedPayments().length).toBe(3);
     await card.getByRole("button", { name: "Redo All" }).waitFor();
+  });
+
+  it("cuts a long party name to the panel's width, whole on hover, and keeps the entry's buttons in view", async () => {
+    env.e2e.server.store.data.audit = [];
+    const party = `<b>Gulf</b>${"Logistics".repeat(40)}`;
+    const payment = await seed({ paymentType: "CASH", favoredTo: party, description: "Freight" });
+    await env.seeder.call("update_bank_payment", { id: payment.id, request: { description: "Office rent" } });
+    const { page } = await openPanelOn();
+    const entry = entries(page).first();
+    const label = entry.getByText(party, { exact: true });
+    expect(await label.getAttribute("title")).toBe(party);
+    // Nothing in the entry reaches past its edge, and its buttons stay inside the panel.
+    expect(await entry.evaluate((node) => node.scrollWidth <= node.clientWidth)).toBe(true);
+    const box = await panel(page).boundingBox();
+    for (const name of ["Undo", "Expand"]) {
+      const button = await entry.getByRole("button", { name }).boundingBox();
+      expect(button && box && button.x + button.width <= box.x + box.width).toBe(true);
+    }
   });
 
   it("lists only the working year and the chosen kind", async () => {

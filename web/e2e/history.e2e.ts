@@ -99,6 +99,28 @@ describe("page settings", () => {
     expect(storedPayments().map((payment) => payment.ref)).toContain("R-2");
   });
 
+  it("asks before a navigation shortcut drops changed settings, and leaves once they are given up", async () => {
+    const { page } = await openPayments();
+    const dialog = await openSettings(page);
+    const voucher = dialog.getByRole("checkbox", { name: "PAYMENT VOUCHER" });
+    await voucher.click();
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    const start = page.url();
+    await page.keyboard.press("Alt+KeyH");
+    await question.waitFor();
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(page.url()).toBe(start);
+    expect(await voucher.getAttribute("data-state")).toBe("checked");
+
+    await voucher.focus();
+    await page.keyboard.press("Alt+KeyH");
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/dashboard");
+    await dialog.waitFor({ state: "detached" });
+    expect(env.e2e.server.store.data.documentConfigs.map((config) => config.documentType)).toEqual(["INVOICE"]);
+  });
+
   it("shows why the settings could not be read and offers no save", async () => {
     env.e2e.server.store.data.appSettings["requiredFields:BANK_PAYMENT"] = "{not json";
     const { page, commands } = await openPayments();

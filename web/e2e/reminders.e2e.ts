@@ -205,3 +205,32 @@ describe("a reminder rule", () => {
     expect(env.e2e.server.store.data.reminderConfigs).toEqual([]);
   });
 });
+
+describe("a reminder rule's card", () => {
+  it("cuts a long rule name to the card's width, whole on hover, and keeps its actions in view", async () => {
+    const name = `<b>Deposits</b>${"Reminder".repeat(40)}`;
+    await env.seeder.call("create_reminder_config", {
+      request: {
+        name,
+        tableId: "BankDailyDeposit",
+        repeatPattern: "daily",
+        triggerTime: "10:00",
+        checkWindowMinutes: 60,
+        conditionType: "NO_ENTRY_TODAY",
+        conditionConfig: { dateField: "date" },
+        message: "Enter today's deposits.",
+        isActive: true,
+        targetType: "PERMISSION",
+        targetIds: [],
+      },
+    });
+    const { page } = await openReminders();
+    const rule = card(page, "Enter today's deposits.");
+    const shown = rule.getByText(name, { exact: true });
+    expect(await shown.getAttribute("title")).toBe(name);
+    expect(await rule.evaluate((node) => node.scrollWidth <= node.clientWidth)).toBe(true);
+    const box = await rule.boundingBox();
+    const remove = await rule.getByRole("button", { name: "Delete" }).boundingBox();
+    expect(box && remove && remove.x + remove.width <= box.x + box.width).toBe(true);
+  });
+});

@@ -113,6 +113,18 @@ describe("importing a statement file", () => {
     expect(window.commands("preview_bank_statement_import")).toEqual([]);
   });
 
+  it.each([
+    { name: `${"JANUARY".repeat(40)}.xlsx`, shown: "3 statement lines found in" },
+    { name: `${"JANUARY".repeat(40)}.pdf`, shown: "Unsupported file:" },
+  ])("keeps a long file name inside the dialog: $shown", async ({ name, shown }) => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    await pick(dialog, name, januaryStatement());
+    await dialog.getByText(shown).waitFor();
+    // Nothing reaches past the dialog's edge.
+    expect(await dialog.evaluate((node) => node.scrollWidth <= node.clientWidth)).toBe(true);
+  });
+
   it("takes a file dropped on the window, and marks every line a duplicate when the same file comes again", async () => {
     const window = await openReconciliation();
     const file = januaryStatement();
@@ -162,7 +174,7 @@ describe("importing a statement file", () => {
 });
 
 /** One imported file with two lines through the test hook; the first linked to a payment when asked. */
-async function seedFile(linked: boolean): Promise<string> {
+async function seedFile(linked: boolean, sourceFile = "mar.xlsx"): Promise<string> {
   const lines = [
     { id: "s1", date: day("03-02"), valueDate: day("03-02"), txnType: "Debit", description: "TRANSFER TO DELTA", debit: 640 },
     { id: "s2", date: day("03-04"), valueDate: day("03-04"), txnType: "Credit", description: "REFUND", credit: 12 },
@@ -170,7 +182,7 @@ async function seedFile(linked: boolean): Promise<string> {
   const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ sourceFile: "mar.xlsx", periodFrom: day("03-01"), periodTo: day("03-31"), lines }),
+    body: JSON.stringify({ sourceFile, periodFrom: day("03-01"), periodTo: day("03-31"), lines }),
   });
   expect(response.status).toBe(200);
   const { importBatchId } = (await response.json()) as { importBatchId: string };
@@ -187,10 +199,10 @@ async function seedFile(linked: boolean): Promise<string> {
   return importBatchId;
 }
 
-async function openFiles(page: Page): Promise<Locator> {
+async function openFiles(page: Page, sourceFile = "mar.xlsx"): Promise<Locator> {
   await page.getByRole("button", { name: "Files (1)" }).click();
   const dialog = page.getByRole("dialog", { name: "Statement files" });
-  await dialog.getByText("mar.xlsx").waitFor();
+  await dialog.getByText(sourceFile).waitFor();
   return dialog;
 }
 
@@ -216,6 +228,23 @@ describe("deleting an imported file", () => {
     expect(env.e2e.server.store.data.statements).toEqual([]);
     expect(env.e2e.server.store.data.reconciliationLinks).toEqual([]);
     await expect.poll(() => window.page.locator("tbody tr[data-row-id]").count()).toBe(0);
+  });
+
+  it.each([
+    { linked: false, question: (page: Page) => page.getByRole("alertdialog") },
+    { linked: true, question: (page: Page) => page.getByRole("dialog", { name: "Delete statement file?" }) },
+  ])("keeps a long file name inside the delete question (reconciled lines: $linked)", async ({ linked, question }) => {
+    const name = `${"STATEMENT".repeat(30)}.xlsx`;
+    await seedFile(linked, name);
+    const window = await openReconciliation();
+    const dialog = await openFiles(window.page, name);
+    await dialog.getByRole("button", { name: `Delete ${name}` }).click();
+    const asked = question(window.page);
+    await asked.getByText(name, { exact: false }).first().waitFor();
+    // Nothing reaches past the question's edge.
+    expect(await asked.evaluate((node) => node.scrollWidth <= node.clientWidth)).toBe(true);
+    await asked.getByRole("button", { name: "Cancel" }).click();
+    expect(env.e2e.server.store.data.statements).toHaveLength(2);
   });
 
   it("asks once before deleting a file without reconciled lines, and keeps it on Cancel", async () => {

@@ -1,7 +1,7 @@
 "use client";
 
 import { Loader2, Settings } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
   AlertDialog,
   AlertDialogAction,
@@ -16,6 +16,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { DocumentTypeSection, FieldRequirementsSection, PageLevelSection } from "./PageSettingsSections";
 import { usePageSettings } from "./usePageSettings";
 
@@ -25,11 +26,51 @@ export interface PageSettingsDialogProps {
   records: readonly Readonly<Record<string, unknown>>[];
 }
 
+/**
+ * The question asked before changed settings are dropped: on closing the
+ * dialog, and on leaving the page (a navigation shortcut, sign-out), whose
+ * leave goes on once the changes are given up.
+ */
+function useDiscardQuestion(changed: boolean, close: () => void) {
+  const [askDiscard, setAskDiscard] = useState(false);
+  const waitingLeave = useRef<(() => void) | null>(null);
+  const latest = useRef(changed);
+  useLayoutEffect(() => {
+    latest.current = changed;
+  });
+  useEffect(
+    () =>
+      registerLeaveGuard({
+        hold: (proceed) => {
+          if (!latest.current) return false;
+          waitingLeave.current = proceed;
+          setAskDiscard(true);
+          return true;
+        },
+      }),
+    [],
+  );
+  const discard = () => {
+    const leave = waitingLeave.current;
+    waitingLeave.current = null;
+    // Counts at once: the leave let go here must not be asked about again.
+    latest.current = false;
+    close();
+    leave?.();
+  };
+  // Staying (the button, Escape) drops the leave that waited on the answer.
+  const answer = (open: boolean) => {
+    if (!open) waitingLeave.current = null;
+    setAskDiscard(open);
+  };
+  return { askDiscard, setAskDiscard: answer, discard };
+}
+
 /** The settings button of a records table and its dialog: documents, saving without them, serial numbers, required fields. */
 export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps) {
   const state = usePageSettings(tableId);
   const blocked = state.loading || state.loadError !== null;
-  const [askDiscard, setAskDiscard] = useState(false);
+  const { askDiscard, setAskDiscard, discard } = useDiscardQuestion(state.open && state.dirty, () => state.openChange(false));
   // Escape, a click outside or the close button ask before edits are dropped; "Cancel" is that answer already.
   const closeOrAsk = (next: boolean) => {
     if (!next && state.dirty) setAskDiscard(true);
@@ -93,7 +134,7 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
           </AlertDialogHeader>
           <AlertDialogFooter>
             <AlertDialogCancel>Keep editing</AlertDialogCancel>
-            <AlertDialogAction onClick={() => state.openChange(false)}>Discard</AlertDialogAction>
+            <AlertDialogAction onClick={discard}>Discard</AlertDialogAction>
           </AlertDialogFooter>
         </AlertDialogContent>
       </AlertDialog>

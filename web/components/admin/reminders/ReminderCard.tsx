@@ -50,7 +50,10 @@ export function ReminderCard({ rule, testing, onToggle, onTest, onLogs, onEdit, 
     <Card data-reminder-id={rule.id} className="flex flex-row items-center gap-4 p-4">
       <div className="flex min-w-0 flex-1 flex-col gap-1.5">
         <div className="flex flex-wrap items-center gap-2">
-          <span className="font-semibold">{rule.name}</span>
+          {/* A long name is cut to the card's width; the whole of it shows on hover. */}
+          <span className="max-w-full truncate font-semibold" title={rule.name ?? undefined}>
+            {rule.name}
+          </span>
           <span className="rounded-full border px-2 py-0.5 text-xs">{tableLabel(rule.tableId)}</span>
           <button
             type="button"

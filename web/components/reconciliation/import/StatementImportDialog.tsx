@@ -121,7 +121,8 @@ function FilePart({ state }: { state: StatementImportState }) {
   const { fileName, parsed, error, previewing, previewError } = state;
   const skipped = parsed ? describeSkippedRows(parsed.skippedRows) : null;
   return (
-    <div className="flex shrink-0 flex-col gap-1 text-sm" aria-live="polite">
+    // A file name is one long word at times: it wraps anywhere rather than run past the dialog.
+    <div className="flex shrink-0 flex-col gap-1 text-sm wrap-anywhere" aria-live="polite">
       {fileName && !parsed && !error && <p className="text-muted-foreground">Reading {fileName}…</p>}
       {error && (
         <p role="alert" className="text-destructive">

@@ -136,7 +136,7 @@ function ConfirmDeleteView({ entry, preview, previewing, previewError, deleting,
         </DialogDescription>
       </DialogHeader>
       <div className="rounded-md border bg-muted/40 p-3 text-sm">
-        <p className="font-medium">{fileLabel(entry)}</p>
+        <p className="font-medium wrap-anywhere">{fileLabel(entry)}</p>
         <p className="text-muted-foreground">
           {entry.lineCount} lines · {filePeriod(entry)}
         </p>
@@ -237,7 +237,8 @@ export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDe
       <AlertDialog open={asking !== null} onOpenChange={(next) => !next && files.closeQuestion()}>
         <AlertDialogContent className="sm:max-w-md" aria-describedby={undefined}>
           <AlertDialogHeader>
-            <AlertDialogTitle>{asking ? deleteQuestion(asking) : ""}</AlertDialogTitle>
+            {/* A file name is one long word at times: it wraps anywhere rather than run past the box. */}
+            <AlertDialogTitle className="wrap-anywhere">{asking ? deleteQuestion(asking) : ""}</AlertDialogTitle>
           </AlertDialogHeader>
           <AlertDialogFooter>
             <AlertDialogCancel>Cancel</AlertDialogCancel>

@@ -62,6 +62,7 @@ export function ActivityLogEntry({ entry, isNew }: { entry: AuditLogEntry; isNew
   const Icon = ACTION_ICONS[style.icon];
   const tone = TONE_CLASSES[style.tone];
   const changes = fieldChangesOf(entry);
+  const label = activityRecordLabel(entry);
   return (
     <li
       className={mergeClassNames(
@@ -81,7 +82,10 @@ export function ActivityLogEntry({ entry, isNew }: { entry: AuditLogEntry; isNew
           <p className="leading-snug">
             <span className="font-medium">{entry.changedBy || "Unknown"}</span> {style.verb}{" "}
             <span className="text-muted-foreground">{entityLabel(entry.entityType)}</span>{" "}
-            <span className="font-medium">{activityRecordLabel(entry)}</span>{" "}
+            {/* A long name is cut to the panel's width; the whole of it shows on hover. */}
+            <span className="inline-block max-w-full truncate align-bottom font-medium" title={label}>
+              {label}
+            </span>{" "}
             <span className={mergeClassNames("ml-1 rounded border px-1 text-xs", tone.badge)}>{style.badge}</span>
           </p>
           <p className="mt-0.5 flex items-center gap-1 text-xs text-muted-foreground">
