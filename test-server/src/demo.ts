@@ -1,6 +1,7 @@
 // Demonstration data for local runs: an administrator, a year of bank
 // payments, receipts and deposits, and the bank's statements of them.
 import { randomUUID } from "node:crypto";
+import { amountText, dayText, isoDay, random } from "./demoBasics.ts";
 import { recordMatchedVoucher } from "./commands/tally.ts";
 import { addUser } from "./commands/users.ts";
 import { DEMO_CUSTOMERS, demoDeposits, demoReceipts } from "./demoIncome.ts";
@@ -33,21 +34,6 @@ const DESCRIPTIONS = [
   "Printer cartridges",
 ];
 
-/** A small deterministic random source, so every demonstration start shows the same data. */
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-const isoDay = (year: number, month: number, day: number) =>
-  new Date(Date.UTC(year, month, day)).toISOString().slice(0, 10) + "T00:00:00.000Z";
-
 /** What a payment's narration is made of. Dates are midnight UTC of their day. */
 export interface DemoNarrationInput {
   paymentType: string;
@@ -59,11 +45,6 @@ export interface DemoNarrationInput {
   description: string;
   amount: number;
 }
-
-const amountText = (amount: number) => amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-
-/** "dd/MM/yy" of a stored day. */
-const dayText = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(2, 4)}`;
 
 /**
  * The narration a payment's row form stores when it creates the payment, in

@@ -1,27 +1,11 @@
 // Demonstration receipts and daily deposits: what customers paid in and the
 // shop's cash taken to the bank, a year of each, settled up to `now`.
 import { randomUUID } from "node:crypto";
+import { amountText, dayText, isoDay, random } from "./demoBasics.ts";
 import type { BankRecord } from "./store.ts";
 
 export const DEMO_CUSTOMERS = ["Sunrise Hypermarket", "Palm Jumeirah Residences", "Creek Side Pharmacy", "Marina Yacht Club"];
 const BANKS = ["ENBD", "ADCB", "FAB", "Mashreq"];
-
-const isoDay = (year: number, month: number, day: number) =>
-  new Date(Date.UTC(year, month, day)).toISOString().slice(0, 10) + "T00:00:00.000Z";
-const amountText = (amount: number) => amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-const dayText = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(2, 4)}`;
-
-/** A small deterministic random source, so every demonstration start shows the same data. */
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function stamps(createdAt: string) {
   return { createdBy: "Admin", createdAt, updatedBy: "Admin", updatedAt: createdAt };

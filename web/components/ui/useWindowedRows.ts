@@ -4,28 +4,33 @@
 // for lists that can run to thousands of rows. Every row has the same height;
 // the rows left out above and below are stood in for by two spacer heights.
 
-import { useCallback, useLayoutEffect, useRef, useState, type UIEvent } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type RefObject, type UIEvent } from "react";
 import { windowRange } from "@/lib/windowedList";
 
 /** Height assumed until the box is measured (and where layout is not measured, as in tests). */
 const UNMEASURED_HEIGHT = 600;
 const OVERSCAN_ROWS = 10;
 
-export function useWindowedRows(count: number, rowHeight: number) {
-  const boxRef = useRef<HTMLDivElement>(null);
-  const [scrollTop, setScrollTop] = useState(0);
-  const [viewportHeight, setViewportHeight] = useState(UNMEASURED_HEIGHT);
-
+/** The height of the scrolling box, followed as it changes. */
+function useBoxHeight(boxRef: RefObject<HTMLDivElement | null>): number {
+  const [height, setHeight] = useState(UNMEASURED_HEIGHT);
   useLayoutEffect(() => {
     const box = boxRef.current;
     if (!box) return;
-    const measure = () => setViewportHeight(box.clientHeight || UNMEASURED_HEIGHT);
+    const measure = () => setHeight(box.clientHeight || UNMEASURED_HEIGHT);
     measure();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
     observer.observe(box);
     return () => observer.disconnect();
-  }, []);
+  }, [boxRef]);
+  return height;
+}
+
+export function useWindowedRows(count: number, rowHeight: number) {
+  const boxRef = useRef<HTMLDivElement>(null);
+  const [scrollTop, setScrollTop] = useState(0);
+  const viewportHeight = useBoxHeight(boxRef);
 
   const { start, end } = windowRange(count, rowHeight, viewportHeight, scrollTop, OVERSCAN_ROWS);
   return {
@@ -49,21 +54,10 @@ const OVERSCAN_PX = 600;
 export function useMeasuredRows(keys: readonly string[], estimatedHeight: number) {
   const boxRef = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
-  const [viewportHeight, setViewportHeight] = useState(UNMEASURED_HEIGHT);
+  const viewportHeight = useBoxHeight(boxRef);
   const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
   const pending = useRef(new Map<string, number>());
   const frame = useRef(0);
-
-  useLayoutEffect(() => {
-    const box = boxRef.current;
-    if (!box) return;
-    const measure = () => setViewportHeight(box.clientHeight || UNMEASURED_HEIGHT);
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(box);
-    return () => observer.disconnect();
-  }, []);
   useLayoutEffect(() => () => cancelAnimationFrame(frame.current), []);
 
   // Measured heights are gathered and taken in once a frame.
