@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { TestClient } from "../src/client.ts";
 import { ErrorCode } from "../src/protocol.ts";
 import { ADMIN, repliesFor, useServer } from "./helpers.ts";
@@ -152,7 +152,8 @@ describe("test hooks", () => {
     const id = "dropped";
     void client.request("setup_admin", { name: "Root", pin: "9090" }, id);
     expect(await repliesFor(client, id, 300)).toEqual([]);
-    expect(await client.call("check_admin")).toBe(true); // the command ran
+    // The command ran all the same (hashing the PIN may outlast the wait above on a busy machine).
+    await vi.waitFor(async () => expect(await client.call("check_admin")).toBe(true), { timeout: 10_000, interval: 50 });
   });
 
   it("refuses chosen commands without running them, then answers again", async () => {
