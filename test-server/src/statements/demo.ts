@@ -6,6 +6,7 @@ import { randomUUID } from "node:crypto";
 import { newBatchId } from "../records/history.ts";
 import type { BankRecord, StatementImportRecord, StatementLine, Store } from "../store.ts";
 import { BANK_DEPOSIT, BANK_PAYMENT, BANK_RECEIPT } from "./entries.ts";
+import { normalCheque } from "./lines.ts";
 import { buildLink } from "./links.ts";
 
 const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
@@ -13,7 +14,7 @@ const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "
 type LineFacts = Pick<StatementLine, "date" | "description" | "chequeNo" | "debit" | "credit" | "txnCode">;
 
 const upper = (value: unknown) => String(value ?? "").toUpperCase();
-const noZeros = (cheque: unknown) => (typeof cheque === "string" && cheque !== "" ? cheque.replace(/^0+(?=.)/, "") : null);
+const noZeros = (cheque: unknown) => (typeof cheque === "string" ? normalCheque(cheque) || null : null);
 
 /** The bank's line for an entry it has cleared, or null while it has not. */
 function factsOf(entityType: string, entry: BankRecord): LineFacts | null {

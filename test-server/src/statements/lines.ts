@@ -37,6 +37,18 @@ function readText(value: unknown, where: string): string | null {
   return text === "" ? null : text;
 }
 
+/** The line's amount less the entry's, in AED, counted in whole cents. */
+export function amountDiff(line: Pick<StatementLine, "txnType" | "debit" | "credit">, entryAmount: number | null): number {
+  return (toCents(lineAmount(line) ?? 0) - toCents(entryAmount ?? 0)) / 100;
+}
+
+/** A cheque number without its leading zeros ("0" when only zeros); "" when none. */
+export function normalCheque(value: string | null): string {
+  const trimmed = (value ?? "").trim();
+  if (trimmed === "") return "";
+  return trimmed.replace(/^0+/, "") || "0";
+}
+
 /** Reads the `rows` of an import request; any malformed row refuses the whole request. */
 export function readImportRows(value: unknown): ImportRow[] {
   if (!Array.isArray(value)) throw invalidParams("rows must be a list");
@@ -69,11 +81,7 @@ export function readImportRows(value: unknown): ImportRow[] {
  * in cents, and the bank's reference (cheque number, description and code).
  */
 export function duplicateKey(line: ImportRow): string {
-  const reference = [
-    line.chequeNo?.replace(/^0+(?=.)/, "") ?? "",
-    line.description.replace(/\s+/g, " ").toLowerCase(),
-    line.txnCode ?? "",
-  ];
+  const reference = [normalCheque(line.chequeNo), line.description.replace(/\s+/g, " ").toLowerCase(), line.txnCode ?? ""];
   return [line.date.slice(0, 10), line.txnType, toCents(lineAmount(line) ?? 0), ...reference].join("|");
 }
 

@@ -6,7 +6,7 @@ import { RECORD_KINDS, copy, findRecord } from "../records/kinds.ts";
 import type { BankRecord, LinkChanges, ReconciliationLinkRecord, StatementLine, Store } from "../store.ts";
 import { entryOf, matchFields } from "./entries.ts";
 import { daysApart } from "./matching.ts";
-import { lineAmount, toCents } from "./lines.ts";
+import { amountDiff } from "./lines.ts";
 
 export const wireLink = ({ changes: _changes, ...link }: ReconciliationLinkRecord) => link;
 
@@ -47,7 +47,7 @@ export function buildLink(input: NewLink): { link: ReconciliationLinkRecord; fie
     entityType,
     entityId: record.id,
     matchType: input.matchType,
-    amountDiff: (toCents(lineAmount(line) ?? 0) - toCents(entry.amount ?? 0)) / 100,
+    amountDiff: amountDiff(line, entry.amount),
     dateDiffDays: daysApart(line.date, entry.date),
     bankRef: input.bankRef,
     batchId: input.batchId,

@@ -8,7 +8,7 @@
 // - anything else: pending.
 import type { StatementLine } from "../store.ts";
 import { candidateTypes, type Entry } from "./entries.ts";
-import { lineAmount, toCents } from "./lines.ts";
+import { amountDiff, lineAmount, normalCheque, toCents } from "./lines.ts";
 
 export const TRANSFER_DAYS = 5;
 const DAY_MS = 86_400_000;
@@ -35,13 +35,6 @@ export interface ReconciliationPreview {
   conflicts: ReconciliationMatch[];
   pending: { statementId: string }[];
   ignorable: { statementId: string; ignoreCategory: "CASH_DEPOSIT" | "BANK_CHARGE" }[];
-}
-
-/** A cheque number without its leading zeros ("0" when only zeros); "" when none. */
-export function normalCheque(value: string | null): string {
-  const trimmed = (value ?? "").trim();
-  if (trimmed === "") return "";
-  return trimmed.replace(/^0+/, "") || "0";
 }
 
 const squeeze = (value: string) => value.toLowerCase().replace(/[^a-z0-9]/g, "");
@@ -102,7 +95,7 @@ function matchOf(line: StatementLine, candidate: Candidate, matchType: Reconcili
     entityType: entry.entityType,
     entityId: entry.id,
     matchType,
-    amountDiff: (toCents(lineAmount(line) ?? 0) - toCents(entry.amount ?? 0)) / 100,
+    amountDiff: amountDiff(line, entry.amount),
     dateDiffDays: daysApart(line.date, entry.date),
     bankRef: candidate.bankRef,
     entryDate: entry.date,
