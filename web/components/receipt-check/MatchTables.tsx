@@ -3,6 +3,7 @@
 // The three tables of the receipt check: the matched receipts to choose
 // from, and the receipts without a voucher or left out, with their reasons.
 
+import type { ReactNode } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
 import { useMeasuredRows } from "@/components/ui/useWindowedRows";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
@@ -20,7 +21,7 @@ const BOX = "min-h-0 flex-1 overflow-auto";
 /** Stands in for the rows not drawn above or below the view. */
 const Spacer = ({ height }: { height: number }) => (height > 0 ? <tr aria-hidden style={{ height }} /> : null);
 
-export const EmptyText = ({ children }: { children: React.ReactNode }) => (
+export const EmptyText = ({ children }: { children: ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
 );
 
@@ -33,69 +34,50 @@ export interface MatchedTableProps {
   onToggleAll: () => void;
 }
 
-export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, onToggle, onToggleAll }: MatchedTableProps) {
-  const someChosen = visible.some((item) => chosen.has(item.receipt.id));
+/** What a receipt's row carries besides its cells. */
+interface RowLook {
+  className: string;
+  chosen?: boolean;
+  cells: ReactNode;
+}
+
+/** A table of receipts that draws only the rows near the view, in its own scrolling box. */
+function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>({
+  items,
+  testId,
+  head,
+  row,
+}: {
+  items: readonly T[];
+  testId: string;
+  head: ReactNode;
+  row: (item: T) => RowLook;
+}) {
   const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
-    visible.map((item) => item.receipt.id),
+    items.map((item) => item.receipt.id),
     ESTIMATED_ROW_HEIGHT,
   );
   return (
     <div ref={boxRef} onScroll={onScroll} className={BOX}>
-      <table className="w-full border-collapse text-sm" data-testid="matched-table">
+      <table className="w-full border-collapse text-sm" data-testid={testId}>
         <thead>
-          <tr>
-            <th className={mergeClassNames(HEAD, "w-8")}>
-              <Checkbox
-                aria-label="Select all matched receipts"
-                checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
-                disabled={disabled}
-                onCheckedChange={onToggleAll}
-              />
-            </th>
-            <th className={HEAD}>Receipt</th>
-            <th className={HEAD}>Match evidence</th>
-            <th className={HEAD}>Tally voucher</th>
-            <th className={HEAD}>Old → new</th>
-            <th className={HEAD}>Warnings</th>
-          </tr>
+          <tr>{head}</tr>
         </thead>
         <tbody>
           <Spacer height={spaceAbove} />
-          {visible.slice(start, end).map((item) => {
+          {items.slice(start, end).map((item) => {
             const id = item.receipt.id;
-            const isChosen = chosen.has(id);
+            const look = row(item);
             return (
               <tr
                 key={id}
                 ref={rowRef}
                 data-row-key={id}
                 data-receipt-id={id}
-                data-chosen={isChosen}
-                className={mergeClassNames("border-b", isChosen && "bg-primary/5")}
+                data-chosen={look.chosen}
+                className={look.className}
               >
-                <td className={CELL}>
-                  <Checkbox
-                    aria-label={`Select receipt ${receiptName(item.receipt)}`}
-                    checked={isChosen}
-                    disabled={disabled}
-                    onCheckedChange={() => onToggle(id)}
-                  />
-                </td>
-                <td className={CELL}>
-                  <ReceiptCell receipt={item.receipt} />
-                </td>
-                <td className={mergeClassNames(CELL, "max-w-72")}>
-                  <EvidenceCell tier={item.tier} evidence={item.evidence} />
-                </td>
-                <td className={CELL}>
-                  <VoucherCell voucher={item.voucher} />
-                </td>
-                <td className={CELL}>
-                  <ChangesCell changes={item.changes ?? []} />
-                </td>
-                <td className={CELL}>
-                  <WarningsCell warnings={item.warnings} />
-                </td>
+                {look.cells}
               </tr>
             );
           })}
@@ -106,51 +88,93 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
   );
 }
 
+export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, onToggle, onToggleAll }: MatchedTableProps) {
+  const someChosen = visible.some((item) => chosen.has(item.receipt.id));
+  const head = (
+    <>
+      <th className={mergeClassNames(HEAD, "w-8")}>
+        <Checkbox
+          aria-label="Select all matched receipts"
+          checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
+          disabled={disabled}
+          onCheckedChange={onToggleAll}
+        />
+      </th>
+      <th className={HEAD}>Receipt</th>
+      <th className={HEAD}>Match evidence</th>
+      <th className={HEAD}>Tally voucher</th>
+      <th className={HEAD}>Old → new</th>
+      <th className={HEAD}>Warnings</th>
+    </>
+  );
+  const row = (item: TallyMatchItem): RowLook => {
+    const isChosen = chosen.has(item.receipt.id);
+    return {
+      chosen: isChosen,
+      className: mergeClassNames("border-b", isChosen && "bg-primary/5"),
+      cells: (
+        <>
+          <td className={CELL}>
+            <Checkbox
+              aria-label={`Select receipt ${receiptName(item.receipt)}`}
+              checked={isChosen}
+              disabled={disabled}
+              onCheckedChange={() => onToggle(item.receipt.id)}
+            />
+          </td>
+          <td className={CELL}>
+            <ReceiptCell receipt={item.receipt} />
+          </td>
+          <td className={mergeClassNames(CELL, "max-w-72")}>
+            <EvidenceCell tier={item.tier} evidence={item.evidence} />
+          </td>
+          <td className={CELL}>
+            <VoucherCell voucher={item.voucher} />
+          </td>
+          <td className={CELL}>
+            <ChangesCell changes={item.changes ?? []} />
+          </td>
+          <td className={CELL}>
+            <WarningsCell warnings={item.warnings} />
+          </td>
+        </>
+      ),
+    };
+  };
+  return <ReceiptRowsTable items={visible} testId="matched-table" head={head} row={row} />;
+}
+
 export interface ReasonRow {
   receipt: TallyMatchReceipt;
   reason?: string | null;
   warnings?: readonly string[] | null;
 }
 
+const REASON_HEAD = (
+  <>
+    <th className={HEAD}>Receipt</th>
+    <th className={HEAD}>Reason</th>
+    <th className={HEAD}>Warnings</th>
+  </>
+);
+
+const reasonRow = (row: ReasonRow): RowLook => ({
+  className: "border-b",
+  cells: (
+    <>
+      <td className={CELL}>
+        <ReceiptCell receipt={row.receipt} />
+      </td>
+      <td className={CELL}>{row.reason || "—"}</td>
+      <td className={CELL}>
+        <WarningsCell warnings={row.warnings} />
+      </td>
+    </>
+  ),
+});
+
 /** The receipts without a voucher, or left out: receipt, reason and (for those without a voucher) warnings. */
 export function ReasonTable({ rows, emptyText, testId }: { rows: readonly ReasonRow[]; emptyText: string; testId: string }) {
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
-    rows.map((row) => row.receipt.id),
-    ESTIMATED_ROW_HEIGHT,
-  );
   if (rows.length === 0) return <EmptyText>{emptyText}</EmptyText>;
-  return (
-    <div ref={boxRef} onScroll={onScroll} className={BOX}>
-      <table className="w-full border-collapse text-sm" data-testid={testId}>
-        <thead>
-          <tr>
-            <th className={HEAD}>Receipt</th>
-            <th className={HEAD}>Reason</th>
-            <th className={HEAD}>Warnings</th>
-          </tr>
-        </thead>
-        <tbody>
-          <Spacer height={spaceAbove} />
-          {rows.slice(start, end).map((row) => (
-            <tr
-              key={row.receipt.id}
-              ref={rowRef}
-              data-row-key={row.receipt.id}
-              data-receipt-id={row.receipt.id}
-              className="border-b"
-            >
-              <td className={CELL}>
-                <ReceiptCell receipt={row.receipt} />
-              </td>
-              <td className={CELL}>{row.reason || "—"}</td>
-              <td className={CELL}>
-                <WarningsCell warnings={row.warnings} />
-              </td>
-            </tr>
-          ))}
-          <Spacer height={spaceBelow} />
-        </tbody>
-      </table>
-    </div>
-  );
+  return <ReceiptRowsTable items={rows} testId={testId} head={REASON_HEAD} row={reasonRow} />;
 }
