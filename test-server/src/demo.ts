@@ -1,7 +1,7 @@
 // Demonstration data for local runs: an administrator, a year of bank
 // payments, receipts and deposits, and the bank's statements of them.
 import { randomUUID } from "node:crypto";
-import { amountText, dayText, isoDay, random } from "./demoBasics.ts";
+import { DEMO_DESCRIPTIONS, DEMO_PAYEES, amountText, dayText, isoDay, random } from "./demoBasics.ts";
 import { recordMatchedVoucher } from "./commands/tally.ts";
 import { addUser } from "./commands/users.ts";
 import { DEMO_CUSTOMERS, demoDeposits, demoReceipts } from "./demoIncome.ts";
@@ -11,28 +11,6 @@ import type { BankRecord, Store, TallyLedger } from "./store.ts";
 
 /** Sign-in of the demonstration administrator (also in README.md). */
 export const DEMO_ADMIN = { name: "Admin", pin: "1234" } as const;
-
-const PAYEES = [
-  "Al Noor Trading LLC",
-  "Emirates Office Supplies",
-  "Gulf Logistics FZE",
-  "Desert Rose Catering",
-  "Blue Wave Maintenance",
-  "Metro Electricals",
-  "Falcon IT Services",
-  "Oasis Stationery",
-];
-
-const DESCRIPTIONS = [
-  "Office rent",
-  "Stationery supplies",
-  "Freight charges",
-  "Staff catering",
-  "AC maintenance",
-  "Electrical repairs",
-  "Software licences",
-  "Printer cartridges",
-];
 
 /** What a payment's narration is made of. Dates are midnight UTC of their day. */
 export interface DemoNarrationInput {
@@ -93,8 +71,8 @@ export function demoPayments(year: number, now: Date): BankRecord[] {
         pvDate,
         chequeNo: byCheque ? String(100200 + serial * 7).padStart(6, "0") : null,
         chequeDate,
-        favoredTo: pick(PAYEES),
-        description: pick(DESCRIPTIONS),
+        favoredTo: pick(DEMO_PAYEES),
+        description: pick(DEMO_DESCRIPTIONS),
         amount: Math.round((500 + next() * 49_500) * 100) / 100,
       };
       payments.push({
@@ -121,7 +99,7 @@ export function demoPayments(year: number, now: Date): BankRecord[] {
 }
 
 const LEDGER_GROUPS: readonly [string, readonly string[]][] = [
-  ["Sundry Creditors", PAYEES],
+  ["Sundry Creditors", DEMO_PAYEES],
   ["Sundry Debtors", DEMO_CUSTOMERS],
   ["Indirect Expenses", ["Office Rent", "Staff Welfare", "Printing & Stationery", "Repairs & Maintenance", "Bank Charges"]],
   ["Direct Expenses", ["Freight Inward", "Customs Duty"]],

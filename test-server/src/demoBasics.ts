@@ -23,3 +23,25 @@ export const amountText = (amount: number) =>
 
 /** "dd/MM/yy" of a stored day. */
 export const dayText = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(2, 4)}`;
+
+/** Who the demonstration pays, and what for. */
+export const DEMO_PAYEES = [
+  "Al Noor Trading LLC",
+  "Emirates Office Supplies",
+  "Gulf Logistics FZE",
+  "Desert Rose Catering",
+  "Blue Wave Maintenance",
+  "Metro Electricals",
+  "Falcon IT Services",
+  "Oasis Stationery",
+];
+export const DEMO_DESCRIPTIONS = [
+  "Office rent",
+  "Stationery supplies",
+  "Freight charges",
+  "Staff catering",
+  "AC maintenance",
+  "Electrical repairs",
+  "Software licences",
+  "Printer cartridges",
+];

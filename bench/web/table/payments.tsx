@@ -3,6 +3,7 @@
 
 import { isFlagSet } from "@/lib/flags";
 import { buildPaymentNarration, columnValuesFilterFn, type RecordColumn, type TableRecord } from "@/components/records";
+import { DEMO_DESCRIPTIONS, DEMO_PAYEES } from "../../../test-server/src/demoBasics.ts";
 
 export interface Payment extends TableRecord {
   id: string;
@@ -26,26 +27,6 @@ export interface Payment extends TableRecord {
   documents: unknown[];
 }
 
-const PAYEES = [
-  "Al Noor Trading LLC",
-  "Emirates Office Supplies",
-  "Gulf Logistics FZE",
-  "Desert Rose Catering",
-  "Blue Wave Maintenance",
-  "Metro Electricals",
-  "Falcon IT Services",
-  "Oasis Stationery",
-];
-const DESCRIPTIONS = [
-  "Office rent",
-  "Stationery supplies",
-  "Freight charges",
-  "Staff catering",
-  "AC maintenance",
-  "Electrical repairs",
-  "Software licences",
-  "Printer cartridges",
-];
 const TYPES = ["CHEQUE", "CHEQUE", "CHEQUE", "TT", "CASH"];
 
 function day(year: number, dayOfYear: number): string {
@@ -69,8 +50,8 @@ export function makePayments(count: number, year = 2025): Payment[] {
       chequeNo: paymentType === "TT" ? null : String(100000 + i).padStart(6, "0"),
       chequeDate: paymentType === "TT" ? null : day(year, Math.min(364, pvDay + Math.floor(next() * 20))),
       ref: paymentType === "TT" ? `TT/${year}/${i}` : "",
-      favoredTo: PAYEES[Math.floor(next() * PAYEES.length)],
-      description: DESCRIPTIONS[Math.floor(next() * DESCRIPTIONS.length)],
+      favoredTo: DEMO_PAYEES[Math.floor(next() * DEMO_PAYEES.length)],
+      description: DEMO_DESCRIPTIONS[Math.floor(next() * DEMO_DESCRIPTIONS.length)],
       amount: Math.round((500 + next() * 49500) * 100) / 100,
       realizedDate: settled ? day(year, Math.min(364, pvDay + 25)) : null,
       status: settled ? "COMPLETED" : "PENDING",

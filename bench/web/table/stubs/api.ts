@@ -20,3 +20,23 @@ export const readFileBytes = async () => new Uint8Array();
 export const uploadFile = async () => "";
 export const attachDocumentToRecord = async () => null;
 export const deleteAttachment = async () => null;
+// Histories: no record has any, so no cell offers its change history.
+export const getAuditLogs = async () => [];
+export const undoAction = async () => null;
+export const redoAction = async () => null;
+// The rest of what the records framework's pieces import: page settings, serial numbers and posting,
+// none of which the measured table uses.
+export const getAppSetting = async () => null;
+export const getRequiredFields = async () => ({});
+export const saveRequiredFields = async () => null;
+export const getPageConfig = async () => null;
+export const savePageConfig = async () => null;
+export const saveDocumentConfig = async () => null;
+export const getCurrentUser = async () => null;
+export const getNextSlNo = async () => 1;
+export const checkFieldUniqueness = async () => true;
+export const getTallySettings = async () => null;
+export const getTallyPost = async () => [];
+export const tallyPost = async () => null;
+export const tallyPreviewPost = async () => null;
+export const tallyRevertReconciliation = async () => null;
