@@ -16,7 +16,9 @@ export function ComplianceHeader({
   headers,
   filterValues,
 }: {
-  headers: readonly (EngineHeader & { column: EngineHeader["column"] & { columnDef: { header?: unknown; meta?: ColumnMeta } } })[];
+  headers: readonly (EngineHeader & {
+    column: EngineHeader["column"] & { columnDef: { header?: unknown; meta?: ColumnMeta } };
+  })[];
   filterValues: ReadonlyMap<string, unknown>;
 }) {
   return (

@@ -78,12 +78,7 @@ const ComplianceRow = memo(function ComplianceRow({ record, kind, marked, onMark
       ))}
       {documentTypesOf(kind).map((type) => (
         <td key={type} data-column-id={`doc:${type}`} className="overflow-hidden px-1">
-          <DocumentComplianceCell
-            record={record}
-            entityType={entityType}
-            documentType={type}
-            onWork={() => onMark(rowId)}
-          />
+          <DocumentComplianceCell record={record} entityType={entityType} documentType={type} onWork={() => onMark(rowId)} />
         </td>
       ))}
     </tr>
@@ -114,12 +109,7 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
   return (
     <div className="flex h-full min-h-0 flex-col gap-2" data-compliance-table={kind}>
       {total > 0 && (
-        <TableSearchInput
-          value={search.search}
-          onChange={search.changeSearch}
-          matching={rows.length}
-          total={total}
-        />
+        <TableSearchInput value={search.search} onChange={search.changeSearch} matching={rows.length} total={total} />
       )}
       <TooltipProvider>
         <div ref={boxRef} onScroll={onScroll} className="relative min-h-0 flex-1 overflow-auto rounded-md border">
