@@ -244,10 +244,27 @@ describe("the entry preview", () => {
     await page.keyboard.press("Escape");
     await preview.waitFor({ state: "detached" });
 
+    // The focus comes back to the row, so the keyboard goes on from there.
+    const focusedRow = () => page.evaluate(() => (document.activeElement as HTMLElement | null)?.dataset.rowId ?? null);
+    await expect.poll(focusedRow).toBe(record.id);
+
     await row.focus();
     await page.keyboard.press("Enter");
     await preview.waitFor();
     await page.keyboard.press("Escape");
     await preview.waitFor({ state: "detached" });
+    await expect.poll(focusedRow).toBe(record.id);
+
+    // Enter on a cell's upload sign opens the attach dialog, not the preview.
+    await documentCell(row, "INVOICE").getByRole("button", { name: "Upload invoice" }).focus();
+    await page.keyboard.press("Enter");
+    const dialog = attachDialog(page);
+    await dialog.waitFor();
+    expect(await preview.count()).toBe(0);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? null))
+      .toBe("Upload invoice");
   });
 });

@@ -22,6 +22,7 @@ import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import type { BankEntityType } from "@/lib/domainConstants";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { DocumentRef } from "@/lib/types";
+import { refocusWhenLost } from "./refocusWhenLost";
 
 export interface DocumentComplianceCellProps {
   record: DashboardRecord;
@@ -153,7 +154,10 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
       {attachUsed && (
         <AttachDocumentsDialog
           open={attachOpen}
-          onOpenChange={setAttachOpen}
+          onOpenChange={(open) => {
+            setAttachOpen(open);
+            if (!open) refocusWhenLost(() => cellRef.current?.querySelector<HTMLElement>("button"));
+          }}
           recordId={recordId}
           mainType={entityType}
           recordData={record}

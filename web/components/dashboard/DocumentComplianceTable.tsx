@@ -22,6 +22,7 @@ import { KIND_ENTITY_TYPES, type DashboardKind, type DashboardRecord } from "@/l
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ComplianceHeader } from "./ComplianceHeader";
 import { DocumentComplianceCell } from "./DocumentComplianceCell";
+import { refocusWhenLost } from "./refocusWhenLost";
 import { useComplianceTable } from "./useComplianceTable";
 
 /** Every row has this height, so the rows out of view are stood in for by spacers. */
@@ -146,7 +147,14 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
       {showing && <p className="text-xs text-muted-foreground">{showing}</p>}
       <EntryPreviewDialog
         open={marks.preview !== null}
-        onOpenChange={(open) => !open && marks.setPreview(null)}
+        onOpenChange={(open) => {
+          if (open) return;
+          marks.setPreview(null);
+          const rowId = marks.marked;
+          refocusWhenLost(() =>
+            rowId === null ? null : bodyRef.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(rowId)}"]`),
+          );
+        }}
         record={previewRecord as TableRecord | null}
         entityType={KIND_ENTITY_TYPES[kind]}
         entityId={previewId === undefined || previewId === null ? undefined : String(previewId)}
