@@ -183,7 +183,7 @@ describe("the documents compliance table", () => {
     const page = await openDashboard();
     const cell = documentCell(recordRow(await openCompliance(page), record.id), "INVOICE");
     await cell.locator("[data-file-thumbnail]").waitFor();
-    env.e2e.server.hooks.failCommands("Storage is read-only", { command: "delete_attachment" });
+    env.e2e.server.hooks.failCommands("Storage is read-only", { commands: ["delete_attachment"] });
     await cell.hover();
     await cell.getByRole("button", { name: "Remove attachment" }).click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();

@@ -19,7 +19,11 @@ import type { DashboardKind } from "./dashboardData";
 describe("the columns of each kind", () => {
   it.each<[DashboardKind, string[], string[]]>([
     ["payments", ["PV No", "Chq No", "Favoured To", "Amount"], ["CHEQUE COPY", "PAYMENT VOUCHER", "INVOICE", "OTHERS"]],
-    ["receipts", ["Chq No", "Favoured To", "Amount"], ["TT COPY", "CHEQUE COPY", "BILL COPY", "DEPOSIT SLIP", "BANK CHEQUE SLIP", "OTHERS"]],
+    [
+      "receipts",
+      ["Chq No", "Favoured To", "Amount"],
+      ["TT COPY", "CHEQUE COPY", "BILL COPY", "DEPOSIT SLIP", "BANK CHEQUE SLIP", "OTHERS"],
+    ],
     ["deposits", ["Sl No", "Date", "Amount"], ["DEPOSIT SLIP", "CASH COUNT SLIP"]],
   ])("%s", (kind, data, documents) => {
     expect(COMPLIANCE_COLUMNS[kind].map((column) => column.label)).toEqual(data);
