@@ -191,7 +191,7 @@ describe("the documents compliance table", () => {
     expect(await cell.locator("[data-file-thumbnail]").count()).toBe(1);
   });
 
-  it("searches and filters the rows and says how many show", async () => {
+  it("sorts, searches and filters the rows and says how many show", async () => {
     await payment({ pvNo: "PV-1", favoredTo: "Oasis Supplies", amount: 10 });
     await payment({ pvNo: "PV-2", favoredTo: "Harbour Freight", amount: 20 });
     await payment({ pvNo: "PV-3", favoredTo: "Oasis Supplies", amount: 30 });
@@ -206,6 +206,18 @@ describe("the documents compliance table", () => {
     await search.press("Escape");
     expect(await search.inputValue()).toBe("");
     await expect.poll(() => table.locator("tbody tr[data-row-id]").count()).toBe(3);
+
+    // Amounts sort by their number, one way and then the other.
+    const pvOrder = () => table.locator('tbody tr[data-row-id] td[data-column-id="pvNo"]').allTextContents();
+    const amountLabel = table.locator('thead th[data-column-id="amount"]').getByRole("button", { name: /Amount/ });
+    await amountLabel.click();
+    const first = await pvOrder();
+    expect([
+      ["PV-3", "PV-2", "PV-1"],
+      ["PV-1", "PV-2", "PV-3"],
+    ]).toContainEqual(first);
+    await amountLabel.click();
+    await expect.poll(pvOrder).toEqual([...first].reverse());
 
     const header = table.locator('thead th[data-column-id="favoredTo"]');
     await header.hover();

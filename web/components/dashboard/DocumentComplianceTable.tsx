@@ -110,7 +110,10 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
   return (
     <div className="flex h-full min-h-0 flex-col gap-2" data-compliance-table={kind}>
       {total > 0 && (
-        <TableSearchInput value={search.search} onChange={search.changeSearch} matching={rows.length} total={total} />
+        <div className="flex flex-wrap items-center justify-between gap-2">
+          <TableSearchInput value={search.search} onChange={search.changeSearch} matching={rows.length} total={total} />
+          {showing && <p className="text-xs text-muted-foreground">{showing}</p>}
+        </div>
       )}
       <TooltipProvider>
         <div ref={boxRef} onScroll={onScroll} className="relative min-h-0 flex-1 overflow-auto rounded-md border">
@@ -144,7 +147,6 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
           )}
         </div>
       </TooltipProvider>
-      {showing && <p className="text-xs text-muted-foreground">{showing}</p>}
       <EntryPreviewDialog
         open={marks.preview !== null}
         onOpenChange={(open) => {
