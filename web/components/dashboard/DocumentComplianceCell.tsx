@@ -8,19 +8,17 @@
 
 import { UploadIcon } from "lucide-react";
 import { memo, useRef, useState } from "react";
-import { toast } from "sonner";
 import { AttachDocumentsDialog } from "@/components/documents/attach";
 import { openDocumentPreview } from "@/components/documents/documentPreview";
-import { sameDocuments, withReportedDocument, withoutDocument } from "@/components/documents/documentList";
+import { withReportedDocument, withoutDocument } from "@/components/documents/documentList";
 import { RemoveAttachmentQuestion } from "@/components/documents/RemoveAttachmentQuestion";
 import { FileThumbnail } from "@/components/documents/thumbnails";
+import { removeAttachment, useCellDocuments } from "@/components/documents/useCellDocuments";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
-import { deleteAttachment, formatError } from "@/lib/api";
 import { isOptionalDocumentType, uploadTip } from "@/lib/dashboard/compliance";
 import type { DashboardRecord } from "@/lib/dashboard/dashboardData";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import type { BankEntityType } from "@/lib/domainConstants";
-import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { DocumentRef } from "@/lib/types";
 import { refocusWhenLost } from "./refocusWhenLost";
 
@@ -30,18 +28,6 @@ export interface DocumentComplianceCellProps {
   documentType: string;
   /** Working with the cell marks its row (without opening the preview). */
   onWork?: () => void;
-}
-
-/** The cell's copy of the record's documents, replaced when the record's differ. */
-function useCellDocuments(source: unknown) {
-  const documents = normalizeDocuments(source);
-  const [shown, setShown] = useState(documents);
-  const [seen, setSeen] = useState(documents);
-  if (!sameDocuments(seen, documents)) {
-    setSeen(documents);
-    setShown(documents);
-  }
-  return [shown, setShown] as const;
 }
 
 function UploadControl({ documentType, onClick }: { documentType: string; onClick: () => void }) {
@@ -76,7 +62,7 @@ function UploadControl({ documentType, onClick }: { documentType: string; onClic
 }
 
 function CellContent({ record, entityType, documentType, onWork }: DocumentComplianceCellProps) {
-  const [documents, setDocuments] = useCellDocuments(record.documents);
+  const [documents, setDocuments] = useCellDocuments(normalizeDocuments(record.documents));
   const ofType = documents.filter((document) => document.type === documentType);
   const recordId = record.id === null || record.id === undefined ? undefined : String(record.id);
   const [removing, setRemoving] = useState<DocumentRef | null>(null);
@@ -85,21 +71,7 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
   const [attachUsed, setAttachUsed] = useState(false);
   const cellRef = useRef<HTMLDivElement>(null);
 
-  const remove = (document: DocumentRef) => {
-    if (!recordId) return;
-    const before = documents;
-    setDocuments(withoutDocument(before, document.path));
-    deleteAttachment(entityType, recordId, document.path).then(
-      () => {
-        toast.success("Attachment removed");
-        emitWindowEvent(DATA_CHANGED, { type: entityType });
-      },
-      (failure: unknown) => {
-        setDocuments(before);
-        toast.error(formatError(failure));
-      },
-    );
-  };
+  const remove = (document: DocumentRef) => removeAttachment(entityType, recordId, documents, setDocuments, document);
 
   const openAttach = () => {
     onWork?.();

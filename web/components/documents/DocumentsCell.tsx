@@ -8,17 +8,15 @@
 
 import { PaperclipIcon } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
-import { toast } from "sonner";
-import { deleteAttachment, formatError } from "@/lib/api";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
-import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { DocumentRef } from "@/lib/types";
 import { AttachDocumentsDialog } from "./attach";
 import { FileThumbnail } from "./thumbnails/FileThumbnail";
 import { AttachButton } from "./AttachButton";
 import { RemoveAttachmentQuestion } from "./RemoveAttachmentQuestion";
 import { openDocumentPreview } from "./documentPreview";
-import { bankEntityTypeOf, sameDocuments, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
+import { bankEntityTypeOf, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
+import { removeAttachment, useCellDocuments } from "./useCellDocuments";
 
 export interface DocumentsCellProps<R extends object = Record<string, unknown>> {
   /** The table row; its record is `row.original`. */
@@ -35,20 +33,10 @@ function readDocuments<R extends object>(record: R, getDocuments?: (record: R) =
   return getDocuments ? getDocuments(record) : (record as { documents?: unknown }).documents;
 }
 
-/** The cell's own sorted list, replaced from the record only when a path or a type differs there. */
-function useShownDocuments(source: unknown, mainType: string) {
-  const sorted = sortDocumentsByType(normalizeDocuments(source), mainType);
-  const [shown, setShown] = useState(sorted);
-  const [seen, setSeen] = useState(sorted);
-  if (!sameDocuments(seen, sorted)) {
-    setSeen(sorted);
-    setShown(sorted);
-  }
-  return [shown, setShown] as const;
-}
-
 export function DocumentsCell<R extends object>({ row, getDocuments, mainType, recordId }: DocumentsCellProps<R>) {
-  const [documents, setDocuments] = useShownDocuments(readDocuments(row.original, getDocuments), mainType);
+  const [documents, setDocuments] = useCellDocuments(
+    sortDocumentsByType(normalizeDocuments(readDocuments(row.original, getDocuments)), mainType),
+  );
   const [removing, setRemoving] = useState<DocumentRef | null>(null);
   const [questionUsed, setQuestionUsed] = useState(false);
   const cellRef = useRef<HTMLDivElement>(null);
@@ -58,21 +46,7 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
   const [attachUsed, setAttachUsed] = useState(false);
   const bankType = bankEntityTypeOf(mainType);
 
-  const remove = (document: DocumentRef) => {
-    if (!mainType || !recordId) return;
-    const before = documents;
-    setDocuments(withoutDocument(before, document.path));
-    deleteAttachment(mainType, recordId, document.path).then(
-      () => {
-        toast.success("Attachment removed");
-        emitWindowEvent(DATA_CHANGED, { type: mainType });
-      },
-      (failure: unknown) => {
-        setDocuments(before);
-        toast.error(formatError(failure));
-      },
-    );
-  };
+  const remove = (document: DocumentRef) => removeAttachment(mainType, recordId, documents, setDocuments, document);
 
   const askRemoval = (document: DocumentRef) => {
     asker.current = window.document.activeElement instanceof HTMLElement ? window.document.activeElement : null;
