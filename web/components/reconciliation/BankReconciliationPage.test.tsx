@@ -240,6 +240,32 @@ describe("pushed changes", () => {
     expect(mocks.getStatementImports).toHaveBeenCalledTimes(1);
   });
 
+  it("matches again once for a burst of undone links, with one more fetch for what came in meanwhile", async () => {
+    const linked = (id: string) => ({
+      ...line(id, "01-02"),
+      link: { id: `l${id}`, statementId: id, entityType: "BANK_RECEIPT", entityId: `r${id}`, matchType: "MANUAL" },
+    });
+    mocks.getBankStatements.mockResolvedValue([linked("a"), linked("c"), ROWS[1]]);
+    mocks.previewReconciliation.mockResolvedValue(EMPTY_PREVIEW);
+    await renderPage();
+    expect(statusOf("a")).toBe("Done");
+    const calls = mocks.previewReconciliation.mock.calls.length;
+    let answer: (preview: unknown) => void = () => undefined;
+    mocks.previewReconciliation.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    act(() => {
+      for (const id of ["a", "c"])
+        emitWindowEvent(DATA_CHANGED, { type: "ReconciliationLink", action: "delete", statementId: id });
+    });
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 1);
+    await act(async () => answer(EMPTY_PREVIEW));
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 2);
+    await act(async () => answer({ ...EMPTY_PREVIEW, conflicts: [{ ...CONFLICT_ON_B.conflicts[0], statementId: "a" }] }));
+    await settle();
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 2);
+    expect(statusOf("a")).toBe("Conflict");
+    expect(statusOf("c")).toBe("Pending");
+  });
+
   it("removes a deleted file's lines and sets a link from another client", async () => {
     await renderPage();
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "importDeleted", importBatchId: "b2" }));

@@ -83,6 +83,28 @@ export function useReconciliationData(year: number): ReconciliationData {
     }
   }, []);
 
+  // Pushed changes come in bursts (an undone batch unlinks every line of it):
+  // one fetch runs at a time and the burst behind it asks for one more.
+  const refreshing = useRef<{ running: boolean; again: boolean }>({ running: false, again: false });
+  const refreshAfterChanges = useCallback(() => {
+    const state = refreshing.current;
+    if (state.running) {
+      state.again = true;
+      return;
+    }
+    const run = (): void => {
+      state.running = true;
+      state.again = false;
+      refreshPreview()
+        .catch(() => undefined)
+        .finally(() => {
+          state.running = false;
+          if (state.again) run();
+        });
+    };
+    run();
+  }, [refreshPreview]);
+
   useEffect(
     () =>
       onWindowEvent(DATA_CHANGED, (change) => {
@@ -97,9 +119,9 @@ export function useReconciliationData(year: number): ReconciliationData {
           fetchStatementImports()
             .then((imports) => setLists({ ...listsRef.current, imports }))
             .catch((error: unknown) => logger.error("[Reco] Imports refresh failed:", error));
-        if (merged.refetchPreview) refreshPreview().catch(() => undefined);
+        if (merged.refetchPreview) refreshAfterChanges();
       }),
-    [refreshPreview, setLists],
+    [refreshAfterChanges, setLists],
   );
 
   const importDeleted = useCallback(

@@ -68,7 +68,11 @@ export function mergeStatementChange(state: StatementState, change: DataChange |
       const link = checked.data as ReconciliationLink;
       return { ...unchanged(state), rows: setLink(state.rows, link.statementId, link) };
     }
-    if (change.action === "delete") return { ...unchanged(state), rows: setLink(state.rows, change.statementId, null) };
+    if (change.action === "delete") {
+      // An unlinked line may be proposed again, or be part of a conflict.
+      const rows = setLink(state.rows, change.statementId, null);
+      return { ...unchanged(state), rows, refetchPreview: rows !== state.rows };
+    }
     return unchanged(state);
   }
   if (!isChangeOf(change, "bankStatement")) return unchanged(state);
