@@ -298,6 +298,8 @@ export interface StoreData {
   statements: StatementLine[];
   statementImports: StatementImportRecord[];
   reconciliationLinks: ReconciliationLinkRecord[];
+  /** Statement lines a user kept out of auto add; they are offered as ignored until added or moved back. */
+  autoAddIgnored: string[];
   reminderConfigs: ReminderRule[];
   /** Oldest first. */
   reminderLogs: ReminderLogRecord[];
@@ -328,6 +330,7 @@ export function emptyData(): StoreData {
     statements: [],
     statementImports: [],
     reconciliationLinks: [],
+    autoAddIgnored: [],
     reminderConfigs: [],
     reminderLogs: [],
   };
