@@ -3,10 +3,10 @@ import { defineConfig } from "vitest/config";
 
 const EXCLUDE = ["node_modules/**", "out/**", ".next/**", "e2e/**"];
 
-// Statement files carry calendar dates that must not move with the
-// computer's time zone, so their tests run in Node once per zone, on either
-// side of UTC.
-const STATEMENT_TESTS = "lib/statements/**/*.test.ts";
+// Statement files and the dashboard's years carry calendar dates that must
+// not move with the computer's time zone, so their tests run in Node once
+// per zone, on either side of UTC.
+const STATEMENT_TESTS = "lib/{statements,dashboard}/**/*.test.ts";
 const statementProject = (timeZone: string) => ({
   extends: true as const,
   test: {

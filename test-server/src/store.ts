@@ -45,6 +45,8 @@ export interface AuditEntry {
   year: number | null;
   /** `seq` of the entry that undid this one, while it stays undone. */
   undoneBySeq?: number;
+  /** The link a "RECONCILE" entry made, for its undo and redo; never sent to clients. */
+  link?: ReconciliationLinkRecord;
 }
 
 export interface FieldMemory {

@@ -169,8 +169,8 @@ describe("auto add commands", () => {
       client_id: "page-a",
     });
     const [linkEvent, createEvent] = await linkEvents;
-    expect(linkEvent.data.client_id).toBe("page-a");
-    expect(createEvent.data.client_id).toBe("page-a");
+    expect((linkEvent.data as { client_id: string }).client_id).toBe("page-a");
+    expect((createEvent.data as { client_id: string }).client_id).toBe("page-a");
     expect(reply.matched).toBe(2);
     expect(reply.added).toHaveLength(2);
     const [chq, tt] = reply.added;

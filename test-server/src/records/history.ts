@@ -7,7 +7,7 @@ import { copy, documentList, findRecord, kindNamed, recordsOf, type RecordKind }
 
 export type Diff = Record<string, { old: unknown; new: unknown }>;
 
-/** Actions a user can take back. */
+/** Actions a user can take back; further ones register their own undo below. */
 const UNDOABLE = new Set(["CREATE", "UPDATE", "DELETE", "DOCUMENT_ADD"]);
 
 /** Compares field values as their JSON (documents are lists of objects). */
@@ -36,7 +36,7 @@ export function wireEntry(entry: AuditEntry) {
 export function logChange(
   ctx: UserContext,
   kind: RecordKind,
-  change: { action: string; record: BankRecord; diff?: Diff | null; snapshot: BankRecord; batchId: string },
+  change: { action: string; record: BankRecord; diff?: Diff | null; snapshot: Record<string, unknown>; batchId: string },
 ): AuditEntry {
   const { data } = ctx.store;
   data.auditSeq += 1;
@@ -107,17 +107,44 @@ function targetOf(entry: AuditEntry, record: BankRecord, recorded: Diff, directi
   );
 }
 
-type Direction = "undo" | "redo";
+export type Direction = "undo" | "redo";
+
+/**
+ * Undo and redo of an action whose effect reaches past the record's own
+ * fields (a reconciliation link): the module owning that effect registers it.
+ */
+export interface ActionUndo {
+  /** Throws a conflict when the entry cannot be undone (or redone) now; nothing is changed yet. */
+  check(ctx: UserContext, entry: AuditEntry, direction: Direction): void;
+  /** Performs it, announcing what changed; gives the record as it is afterwards and its changed fields. */
+  apply(ctx: UserContext, entry: AuditEntry, direction: Direction): { record: BankRecord; diff: Diff | null };
+}
+
+const actionUndos = new Map<string, ActionUndo>();
+
+export function registerActionUndo(action: string, undo: ActionUndo): void {
+  actionUndos.set(action, undo);
+}
+
+const canTakeBack = (action: string) => UNDOABLE.has(action) || actionUndos.has(action);
 
 interface Step {
   entry: AuditEntry;
   kind: RecordKind;
-  /** What happens to the record: it comes back, goes away, or gets the diff's old or new values. */
-  effect: "insert" | "remove" | "assign";
+  /**
+   * What happens to the record: it comes back, goes away, gets the diff's old
+   * or new values, or what the action's registered undo does.
+   */
+  effect: "insert" | "remove" | "assign" | "registered";
 }
 
 function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): Step {
   const kind = kindNamed(entry.entityType);
+  const registered = actionUndos.get(entry.action);
+  if (registered) {
+    registered.check(ctx, entry, direction);
+    return { entry, kind, effect: "registered" };
+  }
   const exists = findRecord(ctx.store, kind, entry.entityId) !== undefined;
   let effect: Step["effect"];
   if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
@@ -137,7 +164,9 @@ function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: 
   const records = recordsOf(ctx.store, kind);
   let record: BankRecord;
   let diff: Diff | null = null;
-  if (effect === "insert") {
+  if (effect === "registered") {
+    ({ record, diff } = actionUndos.get(entry.action)!.apply(ctx, entry, direction));
+  } else if (effect === "insert") {
     record = copy(entry.snapshot as BankRecord);
     records.push(record);
     announce(ctx, kind, "create", record);
@@ -190,8 +219,8 @@ function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): Und
   return { entityType: ordered[0].entityType, action: ordered[0].action, batched: entries.length > 1, undone: entries.length };
 }
 
-const undoable = (e: AuditEntry) => UNDOABLE.has(e.action) && !e.isUndone;
-const redoable = (e: AuditEntry) => UNDOABLE.has(e.action) && e.isUndone;
+const undoable = (e: AuditEntry) => canTakeBack(e.action) && !e.isUndone;
+const redoable = (e: AuditEntry) => canTakeBack(e.action) && e.isUndone;
 
 /** The latest change the user made that is not undone, with the rest of its operation. */
 export function undoLast(ctx: UserContext): UndoResult {

@@ -1,6 +1,6 @@
 // Commands of the bank statements: listing lines and imported files, the
 // duplicate check and the import, deleting an imported file (unlinking its
-// lines first) and the reconciliation preview.
+// lines first), the reconciliation preview and its confirmation.
 import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
 import { noteFile, readFileData } from "../commands/documents.ts";
@@ -10,6 +10,7 @@ import { newBatchId } from "../records/history.ts";
 import { RECORD_KINDS, calendarDate, copy, recordsOf } from "../records/kinds.ts";
 import type { Params } from "../params.ts";
 import type { StatementImportRecord, StatementLine, Store } from "../store.ts";
+import { confirmReconciliation, recoEntry } from "./confirm.ts";
 import { entryOf, type Entry } from "./entries.ts";
 import { duplicateIndexes, readImportRows } from "./lines.ts";
 import { entryRecord, unlinkPlan, wireLink, type StatementUnlink } from "./links.ts";
@@ -180,4 +181,8 @@ export const statementCommands: CommandTable = {
     const lines = ctx.store.data.statements.filter((line) => !linked.has(line.id) && (year === null || statementYear(line) === year));
     return previewReconciliation(lines, openEntries(ctx.store));
   }),
+
+  confirm_reconciliation: signedIn((p, ctx) => confirmReconciliation(ctx, p.raw.matches)),
+
+  get_reco_entry: signedIn((p, ctx) => recoEntry(ctx.store, p.raw.entityType, p.id("entityId"))),
 };

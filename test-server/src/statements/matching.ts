@@ -88,6 +88,12 @@ function candidatesOf(line: StatementLine, index: EntryIndex): Candidate[] {
     .map((entry) => ({ entry, matchType: "AUTO_TRANSFER", bankRef: entry.ref }));
 }
 
+/** The bank's reference that ties the line to this entry by the rules above, or null. */
+export function bankRefOf(line: StatementLine, entry: Entry): string | null {
+  const [candidate] = candidatesOf(line, indexEntries([entry]));
+  return candidate?.bankRef ?? null;
+}
+
 function matchOf(line: StatementLine, candidate: Candidate, matchType: ReconciliationMatch["matchType"], reason: string) {
   const { entry } = candidate;
   return {

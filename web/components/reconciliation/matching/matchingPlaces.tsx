@@ -51,16 +51,4 @@ export function MatchDetailDialog(props: MatchDetailDialogProps): null {
   return null;
 }
 
-export interface AutoAddDialogProps {
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  entityType: "BANK_PAYMENT" | "BANK_RECEIPT";
-  year: number;
-  onAdded: () => void;
-}
-
-/** Creating entries from statement lines that have none, opened from the payments and receipts pages. */
-export function AutoAddDialog(props: AutoAddDialogProps): null {
-  void props;
-  return null;
-}
+export { AutoAddDialog, type AutoAddDialogProps } from "./autoAddPlace";

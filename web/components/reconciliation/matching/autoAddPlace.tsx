@@ -1,0 +1,1 @@
+export { AutoAddDialog, type AutoAddDialogProps } from "../auto-add/AutoAddDialog";
