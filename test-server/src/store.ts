@@ -47,6 +47,8 @@ export interface AuditEntry {
   undoneBySeq?: number;
   /** The link a "RECONCILE" entry made, for its undo and redo; never sent to clients. */
   link?: ReconciliationLinkRecord;
+  /** The registered undo that takes this entry back, when not the one of its action. */
+  undoAs?: string;
 }
 
 export interface FieldMemory {

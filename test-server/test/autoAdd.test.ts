@@ -226,6 +226,55 @@ describe("auto add commands", () => {
     expect(again).toMatchObject({ matched: 1, added: [] });
   });
 
+  it("undoes the whole add as one batch, entries and links, and redoes it", async () => {
+    const { client } = await setUp();
+    const item = (statementId: string, bucket: string) => ({ statementId, bucket, favouredTo: null, ref: null, bankRef: null });
+    const reply = await client.call("confirm_auto_add", {
+      adds: [item("chq", "BP_CHEQUE"), item("tt", "BP_TT")],
+      ignoredStatementIds: [],
+      unignoredStatementIds: [],
+    });
+    const other = await ctx.signIn(ADMIN);
+    const linkIds = async () =>
+      (await client.call("get_bank_statements", { year: 2025 }))
+        .filter((row: { link: unknown }) => row.link !== null)
+        .map((row: { statement: { id: string } }) => row.statement.id)
+        .sort();
+    const paymentIds = async () => (await client.call("get_bank_payments", { year: 2025 })).map((p: { id: string }) => p.id);
+    expect(await linkIds()).toEqual(["chq", "linked", "tt"]);
+
+    const unlinked = other.waitForEvent(
+      "DATA_CHANGED",
+      (d) => d.type === "ReconciliationLink" && d.action === "delete" && d.statementId === "tt",
+    );
+    const deleted = other.waitForEvent(
+      "DATA_CHANGED",
+      (d) => d.type === "BankPayment" && d.action === "delete" && d.id === reply.added[1].id,
+    );
+    expect(await client.call("undo_batch", { batchId: reply.batchId })).toMatchObject({ undone: 2, batched: true });
+    await Promise.all([unlinked, deleted]);
+    expect(await linkIds()).toEqual(["linked"]);
+    expect(await paymentIds()).not.toContain(reply.added[0].id);
+    const preview = await client.call("preview_auto_add", { entityType: "BANK_PAYMENT", year: 2025 });
+    expect(ids(preview.add)).toEqual(["chq", "tt", "near"]);
+
+    expect(await client.call("redo_last_action", {})).toMatchObject({ undone: 2 });
+    expect(await linkIds()).toEqual(["chq", "linked", "tt"]);
+    expect(await paymentIds()).toEqual(expect.arrayContaining(reply.added.map((p: { id: string }) => p.id)));
+
+    // Once the line is linked to another entry, the entries can still go but not come back.
+    expect(await client.call("undo_last_action", {})).toMatchObject({ undone: 2 });
+    const [payment] = await client.call("get_bank_payments", { year: 2025 });
+    await client.call("update_bank_payment", { id: payment.id, request: { amount: 120 } });
+    await client.call("confirm_reconciliation", {
+      matches: [{ statementId: "chq", entityType: "BANK_PAYMENT", entityId: payment.id, matchType: "MANUAL" }],
+    });
+    expect(await errorOf(client.call("redo_batch", { batchId: reply.batchId }))).toMatchObject({
+      code: -32009,
+      message: "Cannot redo: the statement line is already reconciled",
+    });
+  });
+
   it.each<[string, Record<string, unknown>]>([
     ["an unknown line", { statementId: "nope", bucket: "BP_TT" }],
     ["a bucket of the other side", { statementId: "tt", bucket: "BR_TT" }],

@@ -4,7 +4,7 @@ import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
 import type { Params } from "../params.ts";
 import { CommandError, ErrorCode, conflict, invalidParams, notFound } from "../protocol.ts";
-import type { BankRecord, UserRecord } from "../store.ts";
+import type { AuditEntry, BankRecord, UserRecord } from "../store.ts";
 import {
   RECORD_KINDS,
   copy,
@@ -91,10 +91,19 @@ export function newRecord(ctx: UserContext, kind: RecordKind, request: Record<st
   return record;
 }
 
-/** Stores a new record with its history entry (in the given batch) and tells every client. */
-export function addRecord(ctx: UserContext, kind: RecordKind, record: BankRecord, batchId = newBatchId()): BankRecord {
+/**
+ * Stores a new record with its history entry (in the given batch, with the
+ * given extra members) and tells every client.
+ */
+export function addRecord(
+  ctx: UserContext,
+  kind: RecordKind,
+  record: BankRecord,
+  batchId = newBatchId(),
+  audit: Pick<AuditEntry, "link" | "undoAs"> = {},
+): BankRecord {
   recordsOf(ctx.store, kind).push(record);
-  logChange(ctx, kind, { action: "CREATE", record, snapshot: record, batchId });
+  Object.assign(logChange(ctx, kind, { action: "CREATE", record, snapshot: record, batchId }), audit);
   announce(ctx, kind, "create", record);
   return copy(record);
 }

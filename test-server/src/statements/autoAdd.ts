@@ -6,11 +6,19 @@
 import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
 import type { Params } from "../params.ts";
-import { invalidParams, isPlainObject } from "../protocol.ts";
+import { conflict, invalidParams, isPlainObject } from "../protocol.ts";
 import { addRecord, newRecord } from "../records/commands.ts";
-import { newBatchId } from "../records/history.ts";
-import { BANK_DEPOSIT as DEPOSIT_KIND, RECORD_KINDS, copy, recordsOf, type RecordKind } from "../records/kinds.ts";
-import type { BankRecord, StatementLine, Store } from "../store.ts";
+import { announce, newBatchId, registerActionUndo } from "../records/history.ts";
+import {
+  BANK_DEPOSIT as DEPOSIT_KIND,
+  RECORD_KINDS,
+  copy,
+  findRecord,
+  kindNamed,
+  recordsOf,
+  type RecordKind,
+} from "../records/kinds.ts";
+import type { AuditEntry, BankRecord, StatementLine, Store } from "../store.ts";
 import { optionalYear, statementYear } from "./commands.ts";
 import { BANK_DEPOSIT, BANK_PAYMENT, BANK_RECEIPT, entryOf, type Entry } from "./entries.ts";
 import { lineAmount, normalCheque, toCents } from "./lines.ts";
@@ -58,6 +66,9 @@ const CREATES: Record<string, { entityType: string; paymentType: string | null }
   BR_CASH: { entityType: BANK_RECEIPT, paymentType: "CASH" },
   BD_CASH: { entityType: BANK_DEPOSIT, paymentType: null },
 };
+
+/** How the creation of an entry made by auto add is taken back: the entry goes, and its link with it. */
+const AUTO_ADDED = "AUTO_ADDED";
 
 /** Words of a bank's description that name the kind of transaction, not the party. */
 const BANK_WORDS = new Set(
@@ -373,13 +384,64 @@ function confirmAutoAdd(p: Params, ctx: UserContext) {
     });
     // The entry is born reconciled; the link keeps what it set, as any link does.
     Object.assign(record, fields);
-    added.push(addRecord(ctx, kind, record, batchId));
+    added.push(addRecord(ctx, kind, record, batchId, { link: copy(link), undoAs: AUTO_ADDED }));
     data.reconciliationLinks.push(link);
     ctx.dataChanged({ type: "ReconciliationLink", action: "create", data: wireLink(link) });
   }
   ctx.store.changed();
   return { added, matched, batchId };
 }
+
+// ---- undo and redo of an add ---------------------------------------------------
+
+function createdOf(ctx: UserContext, entry: AuditEntry) {
+  const kind = kindNamed(entry.entityType);
+  return { kind, record: findRecord(ctx.store, kind, entry.entityId), link: entry.link };
+}
+
+function checkRedo(ctx: UserContext, entry: AuditEntry) {
+  const { kind, record, link } = createdOf(ctx, entry);
+  if (record) throw conflict(`Cannot redo: the ${kind.label.toLowerCase()} exists again`);
+  const data = ctx.store.data;
+  if (link && !data.statements.some((line) => line.id === link.statementId)) {
+    throw conflict("Cannot redo: the statement line no longer exists");
+  }
+  if (link && data.reconciliationLinks.some((l) => l.statementId === link.statementId)) {
+    throw conflict("Cannot redo: the statement line is already reconciled");
+  }
+}
+
+registerActionUndo(AUTO_ADDED, {
+  check(ctx, entry, direction) {
+    if (direction === "redo") return checkRedo(ctx, entry);
+    const { kind, record } = createdOf(ctx, entry);
+    if (!record) throw conflict(`Cannot undo: the ${kind.label.toLowerCase()} no longer exists`);
+  },
+  apply(ctx, entry, direction) {
+    const { kind, record, link } = createdOf(ctx, entry);
+    const data = ctx.store.data;
+    const records = recordsOf(ctx.store, kind);
+    if (direction === "undo") {
+      // The line may have been unlinked meanwhile (its statement file deleted): then only the entry goes.
+      const stored = data.reconciliationLinks.find((l) => l.statementId === link?.statementId && l.entityId === entry.entityId);
+      if (stored) {
+        data.reconciliationLinks = data.reconciliationLinks.filter((l) => l !== stored);
+        ctx.dataChanged({ type: "ReconciliationLink", action: "delete", statementId: stored.statementId });
+      }
+      records.splice(records.indexOf(record!), 1);
+      announce(ctx, kind, "delete", record!);
+      return { record: record!, diff: null };
+    }
+    const back = copy(entry.snapshot as BankRecord);
+    records.push(back);
+    announce(ctx, kind, "create", back);
+    if (link) {
+      data.reconciliationLinks.push(copy(link));
+      ctx.dataChanged({ type: "ReconciliationLink", action: "create", data: wireLink(link) });
+    }
+    return { record: back, diff: null };
+  },
+});
 
 export const autoAddCommands: CommandTable = {
   preview_auto_add: signedIn((p, ctx) => previewAutoAdd(ctx.store, sideOf(p.raw.entityType), optionalYear(p))),
