@@ -246,6 +246,26 @@ describe("auto add", () => {
     await waitFor(() => expect(screen.queryByText("Matched in bank reconciliation")).toBeNull());
   });
 
+  it("asks before typed parties and references are dropped by Escape, and closes at once without them", async () => {
+    const view = await openLoaded();
+    const table = screen.getByTestId("auto-add-add-table");
+    fireEvent.keyDown(table, { key: "Escape" });
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+    onOpenChange.mockClear();
+    view.unmount();
+
+    await openLoaded();
+    fireEvent.change(rowOf("auto-add-add-table", "a").getByPlaceholderText("Reference"), { target: { value: "INV-1" } });
+    fireEvent.keyDown(screen.getByTestId("auto-add-add-table"), { key: "Escape" });
+    expect(onOpenChange).not.toHaveBeenCalled();
+    fireEvent.click(await screen.findByRole("button", { name: "Keep editing" }));
+    await waitFor(() => expect(screen.queryByText("Discard changes?")).toBeNull());
+    expect(rowOf("auto-add-add-table", "a").getByPlaceholderText("Reference")).toHaveProperty("value", "INV-1");
+    fireEvent.keyDown(screen.getByTestId("auto-add-add-table"), { key: "Escape" });
+    fireEvent.click(await screen.findByRole("button", { name: "Discard" }));
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
   it("draws only the rows near the view of a year of lines", async () => {
     const many = Array.from({ length: 5000 }, (_, i) => candidate(`l${i}`));
     mocks.previewAutoAdd.mockResolvedValue({ add: many, ignored: [], skipped: [] });

@@ -8,6 +8,7 @@
 import { Loader2Icon } from "lucide-react";
 import { EntryPreviewDialog } from "@/components/entry-preview";
 import { Button } from "@/components/ui/button";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
@@ -124,13 +125,20 @@ function MatchedEntryPreview({ entry }: { entry: MatchedEntryState }) {
 export function AutoAddDialog(props: AutoAddDialogProps) {
   const { open, onOpenChange, entityType } = props;
   const state = useAutoAdd(props);
+  const { askDiscard, setAskDiscard, discard } = useDiscardQuestion(open && state.typed, () => onOpenChange(false));
   // Nothing closes the dialog while the add runs.
   const guard = (event: Event) => {
     if (state.adding) event.preventDefault();
   };
+  // Escape, a click outside or the close button ask before typed parties and references are dropped; "Cancel" is that answer already.
+  const closeOrAsk = (next: boolean) => {
+    if (next || state.adding) return;
+    if (state.typed) setAskDiscard(true);
+    else onOpenChange(false);
+  };
   return (
     <>
-      <Dialog open={open} onOpenChange={(next) => (next || !state.adding) && onOpenChange(next)}>
+      <Dialog open={open} onOpenChange={closeOrAsk}>
         <DialogContent
           className="flex h-[min(96vh,1200px)] w-[98vw] max-w-[min(98vw,1920px)] flex-col sm:max-w-[min(98vw,1920px)]"
           onEscapeKeyDown={guard}
@@ -166,6 +174,12 @@ export function AutoAddDialog(props: AutoAddDialogProps) {
         </DialogContent>
       </Dialog>
       <MatchedEntryPreview entry={state.matchedEntry} />
+      <DiscardQuestion
+        open={askDiscard}
+        onOpenChange={setAskDiscard}
+        onDiscard={discard}
+        description="The parties and references you typed are not added."
+      />
     </>
   );
 }

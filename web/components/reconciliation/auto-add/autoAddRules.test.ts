@@ -9,6 +9,7 @@ import {
   filterCandidates,
   filterSkipped,
   firstMoves,
+  hasTypedEdits,
   ignoreLine,
   matchTypeLabel,
   shownValue,
@@ -208,6 +209,29 @@ describe("what an add sends", () => {
   it("sums amounts in cents", () => {
     expect(sumAmounts(server.add)).toBe(100.3);
     expect(sumAmounts([])).toBe(0);
+  });
+});
+
+describe("typed edits that closing would lose", () => {
+  const server: AutoAddPreview = {
+    add: [candidate("a", { favouredTo: "Acme" })],
+    ignored: [candidate("x", { ref: "R9" })],
+    skipped: [],
+  };
+
+  it.each<[string, Edits, boolean]>([
+    ["nothing typed", {}, false],
+    ["a party typed", withEdit({}, "a", "favouredTo", "Acme LLC"), true],
+    ["a party typed back to its proposal", withEdit({}, "a", "favouredTo", "Acme"), false],
+    ["a reference typed on an ignored line", withEdit({}, "x", "ref", ""), true],
+    ["an empty reference where none was proposed", withEdit({}, "a", "ref", ""), false],
+    ["an edit of a line no longer listed", withEdit({}, "gone", "ref", "R1"), false],
+  ])("%s: %s", (_name, edits, typed) => {
+    expect(hasTypedEdits(server, edits)).toBe(typed);
+  });
+
+  it("counts nothing without a preview", () => {
+    expect(hasTypedEdits(null, withEdit({}, "a", "ref", "R1"))).toBe(false);
   });
 });
 

@@ -123,6 +123,16 @@ export function shownValue(line: AutoAddCandidate, edits: Edits, field: EditFiel
   return edits[line.statementId]?.[field] ?? line[field] ?? "";
 }
 
+/** True when the party or reference of some line was typed into and now differs from its proposal. */
+export function hasTypedEdits(preview: AutoAddPreview | null, edits: Edits): boolean {
+  if (!preview || Object.keys(edits).length === 0) return false;
+  const fields: EditField[] = ["favouredTo", "ref"];
+  return [...preview.add, ...preview.ignored].some((line) => {
+    const typed = edits[line.statementId];
+    return typed !== undefined && fields.some((field) => typed[field] !== undefined && typed[field] !== (line[field] ?? ""));
+  });
+}
+
 /** A field as sent: an edit that is blank after trimming is null, another as typed; unedited, the proposal. */
 function sentValue(line: AutoAddCandidate, edits: Edits, field: EditField): string | null {
   const edited = edits[line.statementId]?.[field];

@@ -25,6 +25,7 @@ import {
   filterCandidates,
   filterSkipped,
   firstMoves,
+  hasTypedEdits,
   ignoreLine,
   selectedLines,
   sumAmounts,
@@ -170,6 +171,8 @@ export interface AutoAddState {
   addSum: number;
   allShownSelected: boolean;
   edits: Edits;
+  /** Some party or reference was typed and would be lost by closing. */
+  typed: boolean;
   edit: (id: string, field: EditField, text: string) => void;
   toggle: (id: string) => void;
   toggleAllShown: () => void;
@@ -236,6 +239,7 @@ export function useAutoAdd({ open, onOpenChange, entityType, year, onAdded }: Au
     addSum,
     allShownSelected: allShownSelected(moves.selected, shownAdd),
     edits,
+    typed: hasTypedEdits(preview, edits),
     edit: (id, field, text) => setWork((current) => ({ ...current, edits: withEdit(current.edits, id, field, text) })),
     toggle: (id) => setMoves((current) => toggleLine(current, id)),
     toggleAllShown: () => setMoves((current) => toggleShown(current, shownAdd)),
