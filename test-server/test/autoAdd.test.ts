@@ -119,7 +119,7 @@ describe("auto add commands", () => {
     });
     expect(near.matchHint).toMatch(/^BP #2 has the same amount 2 day/);
     const [fee, known] = payments.ignored;
-    expect(fee).toMatchObject({ bucket: "IGNORE_CHARGE", addable: false });
+    expect(fee).toMatchObject({ bucket: "IGNORE_CHARGE", addable: false, favouredTo: null, ref: null });
     expect(known).toMatchObject({ bucket: "BP_CHEQUE", addable: false, matchHint: expect.stringContaining("BP #1") });
 
     const receipts = await client.call("preview_auto_add", { entityType: "BANK_RECEIPT", year: 2025 });

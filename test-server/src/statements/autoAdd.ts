@@ -185,7 +185,8 @@ function candidateOf(
   const category = ignoreCategory(line);
   if (category === "BANK_CHARGE") {
     const note = "Bank charge — booked by the bank, no entry needed";
-    return { list: "ignored", candidate: { ...base, bucket: "IGNORE_CHARGE", matchHint: null, reason: note, addable: false } };
+    const charge = { ...base, bucket: "IGNORE_CHARGE", favouredTo: null, ref: null, bankRef: null };
+    return { list: "ignored", candidate: { ...charge, matchHint: null, reason: note, addable: false } };
   }
   const near = nearEntry(line, entries);
   const matchHint = near

@@ -145,6 +145,8 @@ describe("auto add", () => {
 
     fireEvent.mouseDown(screen.getByRole("tab", { name: "Ignored (3)" }), { button: 0 });
     expect(rowOf("auto-add-ignored-table", "x").getByText("Not addable")).toBeTruthy();
+    expect(rowOf("auto-add-ignored-table", "x").getByPlaceholderText("Optional")).toHaveProperty("disabled", true);
+    expect(rowOf("auto-add-ignored-table", "y").getByPlaceholderText("Optional")).toHaveProperty("disabled", false);
     fireEvent.click(rowOf("auto-add-ignored-table", "y").getByRole("button", { name: "Add" }));
     expect(screen.getByRole("tab", { name: "Add (2)" })).toBeTruthy();
     expect(footer()).toBe("2 of 2 lines selected · AED 125.50");

@@ -179,7 +179,8 @@ export function CandidateTable(props: CandidateTableProps) {
       className="h-8"
       placeholder={placeholder}
       value={shownValue(line, edits, field)}
-      disabled={disabled}
+      // A line that cannot be added sends nothing: its inputs only show the proposal.
+      disabled={disabled || !line.addable}
       onChange={(event) => onEdit(line.statementId, field, event.target.value)}
     />
   );
