@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { bucketOf, partyOf, referenceOf } from "../src/statements/autoAdd.ts";
+import { bucketOf, existingEntry, partyOf, referenceOf } from "../src/statements/autoAdd.ts";
+import type { Entry } from "../src/statements/entries.ts";
 import type { StatementLine } from "../src/store.ts";
 import { ADMIN, errorOf, useServer } from "./helpers.ts";
 
@@ -27,6 +28,45 @@ const line = (
 const asLine = (row: ReturnType<typeof line>) => ({ ...row, importBatchId: "b", sourceFile: "f" }) as StatementLine;
 
 describe("auto add rules", () => {
+  const entry = (extra: Partial<Entry>): Entry => ({
+    entityType: "BANK_PAYMENT",
+    id: "e",
+    slNo: "1",
+    date: day("2025-03-01"),
+    party: null,
+    ref: null,
+    chequeNo: null,
+    amount: 10,
+    reconciled: false,
+    ...extra,
+  });
+
+  it.each<[string, ReturnType<typeof line>, Partial<Entry>, boolean]>([
+    [
+      "the same cheque number, whatever the amount",
+      line("a", "2025-03-09", "Debit", 99, "CHQ 0077", { chequeNo: "0077" }),
+      { chequeNo: "77" },
+      true,
+    ],
+    ["the same day and amount", line("a", "2025-03-01", "Debit", 10, "POS 1"), {}, true],
+    ["the same amount a day off", line("a", "2025-03-02", "Debit", 10, "POS 1"), {}, false],
+    [
+      "the reference in the description, five days off",
+      line("a", "2025-03-06", "Debit", 10, "TT OUT INV-77 X"),
+      { ref: "INV 77" },
+      true,
+    ],
+    [
+      "the reference in the description, six days off",
+      line("a", "2025-03-07", "Debit", 10, "TT OUT INV-77 X"),
+      { ref: "INV 77" },
+      false,
+    ],
+    ["the reference, another amount", line("a", "2025-03-02", "Debit", 11, "TT OUT INV-77 X"), { ref: "INV 77" }, false],
+  ])("an entry exists for the line with %s: %s", (_name, row, extra, exists) => {
+    expect(existingEntry(asLine(row), [entry(extra)]) !== null).toBe(exists);
+  });
+
   it.each<[string, ReturnType<typeof line>, string]>([
     [
       "a debit with a cheque number",

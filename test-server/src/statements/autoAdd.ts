@@ -132,14 +132,24 @@ function sideEntries(store: Store, side: Side): Entry[] {
   );
 }
 
-/** The entry that already stands for the line: the same cheque number, or the same day and amount. */
+const squeeze = (value: string) => value.toLowerCase().replace(/[^a-z0-9]/g, "");
+
+/**
+ * The entry that already stands for the line: the same cheque number; or the
+ * same amount on the same day; or the same amount at most five days away with
+ * the entry's reference (three characters or more) inside the description.
+ */
 export function existingEntry(line: StatementLine, entries: readonly Entry[]): Entry | null {
   const cheque = normalCheque(line.chequeNo);
   const cents = toCents(lineAmount(line) ?? Number.NaN);
   const day = line.valueDate.slice(0, 10);
+  const description = squeeze(line.description);
+  const sameAmount = entries.filter((e) => e.amount !== null && toCents(e.amount) === cents);
+  const named = (e: Entry) => e.ref !== null && squeeze(e.ref).length >= 3 && description.includes(squeeze(e.ref));
   return (
     (cheque !== "" ? entries.find((e) => normalCheque(e.chequeNo) === cheque) : undefined) ??
-    entries.find((e) => e.amount !== null && toCents(e.amount) === cents && e.date?.slice(0, 10) === day) ??
+    sameAmount.find((e) => e.date?.slice(0, 10) === day) ??
+    sameAmount.find((e) => named(e) && daysApart(line.valueDate, e.date) <= TRANSFER_DAYS) ??
     null
   );
 }
