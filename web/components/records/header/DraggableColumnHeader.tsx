@@ -160,6 +160,44 @@ function useFullLabelTooltip() {
   return { label, tooltip, measure };
 }
 
+/**
+ * A column's label: a click moves its sorting one step (with Shift, adds the
+ * column to the sorting); an arrow shows the direction, a faint one on hover
+ * while unsorted. Its whole text shows as a tooltip when cut.
+ */
+export function ColumnSortLabel({
+  column,
+  sorted,
+  children,
+}: {
+  column: Pick<EngineHeader["column"], "getCanSort" | "getToggleSortingHandler">;
+  sorted: false | "asc" | "desc";
+  children: ReactNode;
+}) {
+  const { label: fullLabelRef, tooltip: fullLabelTooltip, measure: measureFullLabel } = useFullLabelTooltip();
+  return (
+    <button
+      type="button"
+      onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
+      onPointerEnter={measureFullLabel}
+      onFocus={measureFullLabel}
+      title={fullLabelTooltip}
+      className="flex min-w-0 flex-1 items-center gap-1 text-left text-[11px] font-bold whitespace-nowrap uppercase"
+    >
+      <span ref={fullLabelRef} className="truncate">
+        {children}
+      </span>
+      {sorted === "asc" ? (
+        <ArrowUpIcon aria-label="Sorted ascending" className="size-3 shrink-0 text-primary" />
+      ) : sorted === "desc" ? (
+        <ArrowDownIcon aria-label="Sorted descending" className="size-3 shrink-0 text-primary" />
+      ) : (
+        <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
+      )}
+    </button>
+  );
+}
+
 function HeaderCell({
   header,
   children,
@@ -175,7 +213,6 @@ function HeaderCell({
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: column.id,
   });
-  const { label: fullLabelRef, tooltip: fullLabelTooltip, measure: measureFullLabel } = useFullLabelTooltip();
   const sorted = sortedState ?? column.getIsSorted();
   const isResizing = resizing ?? column.getIsResizing();
   const style: CSSProperties = {
@@ -209,25 +246,9 @@ function HeaderCell({
           <GripVerticalIcon className="size-3.5" />
         </button>
         {typeMenu && <ColumnTypeMenu column={column} meta={meta} onChange={onMetaChange} />}
-        <button
-          type="button"
-          onClick={column.getCanSort() ? column.getToggleSortingHandler() : undefined}
-          onPointerEnter={measureFullLabel}
-          onFocus={measureFullLabel}
-          title={fullLabelTooltip}
-          className="flex min-w-0 flex-1 items-center gap-1 text-left text-[11px] font-bold whitespace-nowrap uppercase"
-        >
-          <span ref={fullLabelRef} className="truncate">
-            {children}
-          </span>
-          {sorted === "asc" ? (
-            <ArrowUpIcon aria-label="Sorted ascending" className="size-3 shrink-0 text-primary" />
-          ) : sorted === "desc" ? (
-            <ArrowDownIcon aria-label="Sorted descending" className="size-3 shrink-0 text-primary" />
-          ) : (
-            <ArrowUpDownIcon className="size-3 shrink-0 opacity-0 group-hover/header:opacity-40" />
-          )}
-        </button>
+        <ColumnSortLabel column={column} sorted={sorted}>
+          {children}
+        </ColumnSortLabel>
         {!SPECIAL_COLUMNS.has(column.id) && (
           <ColumnFilterPopover column={column} filterValue={filterValue} flag={meta.type === "checkbox"} />
         )}

@@ -1,0 +1,173 @@
+"use client";
+
+// One document type of one record in the compliance table: the documents of
+// that type as small thumbnails (opening the preview, removable after a
+// question), or, without any, the way to upload one. The cell keeps its own
+// copy of the record's documents, replaced whenever the record's change, so a
+// removal or an upload shows at once.
+
+import { UploadIcon } from "lucide-react";
+import { memo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { AttachDocumentsDialog } from "@/components/documents/attach";
+import { openDocumentPreview } from "@/components/documents/documentPreview";
+import { sameDocuments, withReportedDocument, withoutDocument } from "@/components/documents/documentList";
+import { RemoveAttachmentQuestion } from "@/components/documents/RemoveAttachmentQuestion";
+import { FileThumbnail } from "@/components/documents/thumbnails";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { deleteAttachment, formatError } from "@/lib/api";
+import { isOptionalDocumentType, uploadTip } from "@/lib/dashboard/compliance";
+import type { DashboardRecord } from "@/lib/dashboard/dashboardData";
+import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
+import type { BankEntityType } from "@/lib/domainConstants";
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import type { DocumentRef } from "@/lib/types";
+import { refocusWhenLost } from "./refocusWhenLost";
+
+export interface DocumentComplianceCellProps {
+  record: DashboardRecord;
+  entityType: BankEntityType;
+  documentType: string;
+  /** Working with the cell marks its row (without opening the preview). */
+  onWork?: () => void;
+}
+
+/** The cell's copy of the record's documents, replaced when the record's differ. */
+function useCellDocuments(source: unknown) {
+  const documents = normalizeDocuments(source);
+  const [shown, setShown] = useState(documents);
+  const [seen, setSeen] = useState(documents);
+  if (!sameDocuments(seen, documents)) {
+    setSeen(documents);
+    setShown(documents);
+  }
+  return [shown, setShown] as const;
+}
+
+function UploadControl({ documentType, onClick }: { documentType: string; onClick: () => void }) {
+  if (isOptionalDocumentType(documentType)) {
+    return (
+      <button
+        type="button"
+        onClick={onClick}
+        className="rounded px-1.5 py-0.5 text-[11px] text-muted-foreground/70 hover:bg-accent hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+      >
+        + Upload
+      </button>
+    );
+  }
+  const tip = uploadTip(documentType);
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <button
+          type="button"
+          aria-label={tip}
+          data-missing-document={documentType}
+          onClick={onClick}
+          className="flex size-7 items-center justify-center rounded-md border border-dashed border-red-400 text-red-600 hover:bg-red-50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none dark:hover:bg-red-950/40"
+        >
+          <UploadIcon className="size-3.5" aria-hidden="true" />
+        </button>
+      </TooltipTrigger>
+      <TooltipContent>{tip}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+function CellContent({ record, entityType, documentType, onWork }: DocumentComplianceCellProps) {
+  const [documents, setDocuments] = useCellDocuments(record.documents);
+  const ofType = documents.filter((document) => document.type === documentType);
+  const recordId = record.id === null || record.id === undefined ? undefined : String(record.id);
+  const [removing, setRemoving] = useState<DocumentRef | null>(null);
+  const [questionUsed, setQuestionUsed] = useState(false);
+  const [attachOpen, setAttachOpen] = useState(false);
+  const [attachUsed, setAttachUsed] = useState(false);
+  const cellRef = useRef<HTMLDivElement>(null);
+
+  const remove = (document: DocumentRef) => {
+    if (!recordId) return;
+    const before = documents;
+    setDocuments(withoutDocument(before, document.path));
+    deleteAttachment(entityType, recordId, document.path).then(
+      () => {
+        toast.success("Attachment removed");
+        emitWindowEvent(DATA_CHANGED, { type: entityType });
+      },
+      (failure: unknown) => {
+        setDocuments(before);
+        toast.error(formatError(failure));
+      },
+    );
+  };
+
+  const openAttach = () => {
+    onWork?.();
+    setAttachUsed(true);
+    setAttachOpen(true);
+  };
+
+  return (
+    <div
+      ref={cellRef}
+      className="flex min-w-0 items-center justify-center gap-1"
+      data-document-cell={documentType}
+      onClick={(event) => {
+        // Working here marks the row; it does not open the row's preview.
+        event.stopPropagation();
+        onWork?.();
+      }}
+    >
+      {ofType.length === 0 ? (
+        <UploadControl documentType={documentType} onClick={openAttach} />
+      ) : (
+        ofType.map((document, index) => (
+          <FileThumbnail
+            key={document.path}
+            file={document}
+            size="sm"
+            as="button"
+            onClick={() => openDocumentPreview?.({ documents: ofType, index, entityType, entityId: recordId })}
+            onDelete={() => {
+              onWork?.();
+              setQuestionUsed(true);
+              setRemoving(document);
+            }}
+          />
+        ))
+      )}
+      {questionUsed && (
+        <RemoveAttachmentQuestion
+          open={removing !== null}
+          onOpenChange={(open) => {
+            if (!open) setRemoving(null);
+          }}
+          onRemove={() => {
+            if (removing) remove(removing);
+          }}
+          onCloseAutoFocus={(event) => {
+            event.preventDefault();
+            cellRef.current?.querySelector<HTMLElement>("button")?.focus();
+          }}
+        />
+      )}
+      {attachUsed && (
+        <AttachDocumentsDialog
+          open={attachOpen}
+          onOpenChange={(open) => {
+            setAttachOpen(open);
+            if (!open) refocusWhenLost(() => cellRef.current?.querySelector<HTMLElement>("button"));
+          }}
+          recordId={recordId}
+          mainType={entityType}
+          recordData={record}
+          onUploadComplete={(reported) => setDocuments((list) => withReportedDocument(list, reported))}
+          onAttachmentDeleted={(reported) => setDocuments((list) => withoutDocument(list, reported.path))}
+        />
+      )}
+    </div>
+  );
+}
+
+/** Drawn again only when its record (or type) changes. */
+export const DocumentComplianceCell = memo(CellContent);
