@@ -12,7 +12,7 @@ import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import { formatAmount } from "@/lib/formatUtils";
-import { formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
+import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { AutoAddCandidate, AutoAddSkippedLine } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { bucketBadge, shownValue, type BucketTone, type EditField, type Edits } from "./autoAddRules";
@@ -22,11 +22,12 @@ const HEAD =
   "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
 const CELL = "px-2 align-middle";
 
+/** The bucket tones share the colours of the statement line statuses. */
 const TONES: Readonly<Record<BucketTone, string>> = {
-  muted: "border-muted-foreground/30 bg-muted text-muted-foreground",
-  sky: "border-sky-500/40 bg-sky-500/15 text-sky-700 dark:text-sky-400",
-  green: "border-green-600/40 bg-green-600/15 text-green-700 dark:text-green-400",
-  amber: "border-amber-500/40 bg-amber-500/15 text-amber-700 dark:text-amber-400",
+  muted: LINE_STATUS_STYLES.charge.className,
+  sky: LINE_STATUS_STYLES.cash.className,
+  green: LINE_STATUS_STYLES.done.className,
+  amber: LINE_STATUS_STYLES.pending.className,
 };
 
 export const Badge = ({ tone, children }: { tone: BucketTone; children: ReactNode }) => (
@@ -102,7 +103,10 @@ function StatusCell({ line }: { line: AutoAddCandidate }) {
   if (line.matchHint) {
     return (
       <span
-        className="inline-flex max-w-full items-center gap-1 rounded-full border border-amber-500/40 bg-amber-500/15 px-2 py-0.5 text-xs text-amber-700 dark:text-amber-400"
+        className={mergeClassNames(
+          "inline-flex max-w-full items-center gap-1 rounded-full border px-2 py-0.5 text-xs",
+          TONES.amber,
+        )}
         title={line.matchHint}
       >
         <Link2Icon className="size-3 shrink-0" aria-hidden />
