@@ -30,6 +30,7 @@ import { FileStore } from "./files.ts";
 import { createHttpHandler, defaultWebExportDir } from "./http.ts";
 import { DEFAULT_THROTTLE, type ThrottleOptions } from "./pins.ts";
 import { recordCommands } from "./records/commands.ts";
+import { autoAddCommands } from "./statements/autoAdd.ts";
 import { statementCommands } from "./statements/commands.ts";
 import { seedStatements, type StatementSeed } from "./statements/seed.ts";
 import { Store, emptyData, readDataFile, type Role, type UserPermission } from "./store.ts";
@@ -45,6 +46,7 @@ const COMMAND_AREAS = [
   tallyCommands,
   tallyMatchCommands,
   statementCommands,
+  autoAddCommands,
   notificationCommands,
   reminderCommands,
 ];

@@ -47,6 +47,8 @@ export interface AuditEntry {
   undoneBySeq?: number;
   /** The link a "RECONCILE" entry made, for its undo and redo; never sent to clients. */
   link?: ReconciliationLinkRecord;
+  /** The registered undo that takes this entry back, when not the one of its action. */
+  undoAs?: string;
 }
 
 export interface FieldMemory {
@@ -300,6 +302,8 @@ export interface StoreData {
   statements: StatementLine[];
   statementImports: StatementImportRecord[];
   reconciliationLinks: ReconciliationLinkRecord[];
+  /** Statement lines a user kept out of auto add; they are offered as ignored until added or moved back. */
+  autoAddIgnored: string[];
   reminderConfigs: ReminderRule[];
   /** Oldest first. */
   reminderLogs: ReminderLogRecord[];
@@ -330,6 +334,7 @@ export function emptyData(): StoreData {
     statements: [],
     statementImports: [],
     reconciliationLinks: [],
+    autoAddIgnored: [],
     reminderConfigs: [],
     reminderLogs: [],
   };

@@ -4,7 +4,7 @@ import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
 import type { Params } from "../params.ts";
 import { CommandError, ErrorCode, conflict, invalidParams, notFound } from "../protocol.ts";
-import type { BankRecord, UserRecord } from "../store.ts";
+import type { AuditEntry, BankRecord, UserRecord } from "../store.ts";
 import {
   RECORD_KINDS,
   copy,
@@ -74,9 +74,11 @@ export function changeRecord(
   return copy(record);
 }
 
-function create(kind: RecordKind, params: Params, ctx: UserContext): BankRecord {
-  const request = params.obj("request");
-  const year = readYear(request.year);
+/**
+ * A new record of the year from a create request's fields, with its id, serial
+ * number and stamps, checked against the year's unique values but not stored yet.
+ */
+export function newRecord(ctx: UserContext, kind: RecordKind, request: Record<string, unknown>, year: number): BankRecord {
   const fields = readFields(kind, request);
   const id = kind.clientMadeId ? readClientId(request.id) : randomUUID();
   // A repeated create of a client-made id is refused whole; it never makes a second record.
@@ -86,10 +88,29 @@ function create(kind: RecordKind, params: Params, ctx: UserContext): BankRecord 
   if (record.slNo === null || record.slNo === undefined) record.slNo = String(nextSerial(ctx.store, kind, year));
   refuseTaken(ctx, kind, record, year, null);
   stamp(ctx, record, true);
+  return record;
+}
+
+/**
+ * Stores a new record with its history entry (in the given batch, with the
+ * given extra members) and tells every client.
+ */
+export function addRecord(
+  ctx: UserContext,
+  kind: RecordKind,
+  record: BankRecord,
+  batchId = newBatchId(),
+  audit: Pick<AuditEntry, "link" | "undoAs"> = {},
+): BankRecord {
   recordsOf(ctx.store, kind).push(record);
-  logChange(ctx, kind, { action: "CREATE", record, snapshot: record, batchId: newBatchId() });
+  Object.assign(logChange(ctx, kind, { action: "CREATE", record, snapshot: record, batchId }), audit);
   announce(ctx, kind, "create", record);
   return copy(record);
+}
+
+function create(kind: RecordKind, params: Params, ctx: UserContext): BankRecord {
+  const request = params.obj("request");
+  return addRecord(ctx, kind, newRecord(ctx, kind, request, readYear(request.year)));
 }
 
 function update(kind: RecordKind, params: Params, ctx: UserContext): BankRecord {

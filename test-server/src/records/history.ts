@@ -140,7 +140,7 @@ interface Step {
 
 function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): Step {
   const kind = kindNamed(entry.entityType);
-  const registered = actionUndos.get(entry.action);
+  const registered = actionUndos.get(entry.undoAs ?? entry.action);
   if (registered) {
     registered.check(ctx, entry, direction);
     return { entry, kind, effect: "registered" };
@@ -165,7 +165,7 @@ function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: 
   let record: BankRecord;
   let diff: Diff | null = null;
   if (effect === "registered") {
-    ({ record, diff } = actionUndos.get(entry.action)!.apply(ctx, entry, direction));
+    ({ record, diff } = actionUndos.get(entry.undoAs ?? entry.action)!.apply(ctx, entry, direction));
   } else if (effect === "insert") {
     record = copy(entry.snapshot as BankRecord);
     records.push(record);

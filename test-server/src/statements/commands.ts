@@ -21,10 +21,11 @@ export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 
 export const wireImport = ({ filePath: _filePath, ...statementImport }: StatementImportRecord) => statementImport;
 
-const yearOf = (line: StatementLine) => Number(line.date.slice(0, 4));
+/** The working year of a line: the UTC year of its date. */
+export const statementYear = (line: StatementLine) => Number(line.date.slice(0, 4));
 
 /** A year parameter: a whole number, or null for every year. */
-function optionalYear(p: Params): number | null {
+export function optionalYear(p: Params): number | null {
   const value = p.raw.year;
   if (value === undefined || value === null) return null;
   if (typeof value !== "number" || !Number.isInteger(value)) throw invalidParams("year must be a whole number or null");
@@ -35,7 +36,7 @@ function optionalYear(p: Params): number | null {
 export function statementRows(store: Store, year: number | null) {
   const links = new Map(store.data.reconciliationLinks.map((link) => [link.statementId, link]));
   return store.data.statements
-    .filter((line) => year === null || yearOf(line) === year)
+    .filter((line) => year === null || statementYear(line) === year)
     .map((line, index) => ({ line, index }))
     .sort((a, b) => a.line.date.localeCompare(b.line.date) || a.index - b.index)
     .map(({ line }) => {
@@ -177,7 +178,7 @@ export const statementCommands: CommandTable = {
   preview_reconciliation: signedIn((p, ctx) => {
     const year = optionalYear(p);
     const linked = new Set(ctx.store.data.reconciliationLinks.map((link) => link.statementId));
-    const lines = ctx.store.data.statements.filter((line) => !linked.has(line.id) && (year === null || yearOf(line) === year));
+    const lines = ctx.store.data.statements.filter((line) => !linked.has(line.id) && (year === null || statementYear(line) === year));
     return previewReconciliation(lines, openEntries(ctx.store));
   }),
 

@@ -2,6 +2,7 @@
 
 import type { ComponentType } from "react";
 import { deleteBankPayment, deleteBankPaymentsBatch, getBankPayments, updateBankPayment } from "@/lib/api";
+import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView } from "@/components/records/page/RecordsPageView";
 import type { RecordsPageKind } from "@/components/records/page/useRecordsPage";
 import { bankPaymentColumns } from "./bankPaymentColumns";
@@ -41,7 +42,12 @@ export function BankPaymentsPage() {
       columns={bankPaymentColumns}
       rowForm={BankPaymentRowForm}
       alertKind="payments"
-      toolbar={DocumentsBrowserButton ? () => <DocumentsBrowserButton entityType={PAYMENT_ENTITY_TYPE} /> : undefined}
+      toolbar={(_page, year) => (
+        <>
+          <AutoAddButton entityType={PAYMENT_ENTITY_TYPE} year={year} />
+          {DocumentsBrowserButton && <DocumentsBrowserButton entityType={PAYMENT_ENTITY_TYPE} />}
+        </>
+      )}
     />
   );
 }

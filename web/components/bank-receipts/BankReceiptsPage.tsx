@@ -2,6 +2,7 @@
 
 import type { ComponentType, ReactNode } from "react";
 import { deleteBankReceipt, deleteBankReceiptsBatch, getBankReceipts, updateBankReceipt } from "@/lib/api";
+import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView, type RecordsPageViewProps } from "@/components/records/page/RecordsPageView";
 import type { RecordsPageKind, RecordsPageState } from "@/components/records/page/useRecordsPage";
 import { bankReceiptColumns } from "./bankReceiptColumns";
@@ -60,6 +61,7 @@ export function BankReceiptsPage({ receiptCheck }: BankReceiptsPageProps) {
   const toolbar = (page: RecordsPageState<ReceiptRow>, year: number) => (
     <>
       {receiptCheck?.({ year, role: page.role, applyRows: page.mergeRecords })}
+      <AutoAddButton entityType={RECEIPT_ENTITY_TYPE} year={year} />
       {DocumentsBrowserButton && <DocumentsBrowserButton entityType={RECEIPT_ENTITY_TYPE} />}
     </>
   );

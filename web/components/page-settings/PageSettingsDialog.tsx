@@ -1,22 +1,11 @@
 "use client";
 
 import { Loader2, Settings } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
 import { Button } from "@/components/ui/button";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
-import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { DocumentTypeSection, FieldRequirementsSection, PageLevelSection } from "./PageSettingsSections";
 import { usePageSettings } from "./usePageSettings";
 
@@ -24,46 +13,6 @@ export interface PageSettingsDialogProps {
   tableId: string | undefined;
   /** The table's records in the page's order; the first one fills the naming preview. */
   records: readonly Readonly<Record<string, unknown>>[];
-}
-
-/**
- * The question asked before changed settings are dropped: on closing the
- * dialog, and on leaving the page (a navigation shortcut, sign-out), whose
- * leave goes on once the changes are given up.
- */
-function useDiscardQuestion(changed: boolean, close: () => void) {
-  const [askDiscard, setAskDiscard] = useState(false);
-  const waitingLeave = useRef<(() => void) | null>(null);
-  const latest = useRef(changed);
-  useLayoutEffect(() => {
-    latest.current = changed;
-  });
-  useEffect(
-    () =>
-      registerLeaveGuard({
-        hold: (proceed) => {
-          if (!latest.current) return false;
-          waitingLeave.current = proceed;
-          setAskDiscard(true);
-          return true;
-        },
-      }),
-    [],
-  );
-  const discard = () => {
-    const leave = waitingLeave.current;
-    waitingLeave.current = null;
-    // Counts at once: the leave let go here must not be asked about again.
-    latest.current = false;
-    close();
-    leave?.();
-  };
-  // Staying (the button, Escape) drops the leave that waited on the answer.
-  const answer = (open: boolean) => {
-    if (!open) waitingLeave.current = null;
-    setAskDiscard(open);
-  };
-  return { askDiscard, setAskDiscard: answer, discard };
 }
 
 /** The settings button of a records table and its dialog: documents, saving without them, serial numbers, required fields. */
@@ -126,18 +75,12 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
           </DialogFooter>
         </DialogContent>
       </Dialog>
-      <AlertDialog open={askDiscard} onOpenChange={setAskDiscard}>
-        <AlertDialogContent className="sm:max-w-sm">
-          <AlertDialogHeader>
-            <AlertDialogTitle>Discard changes?</AlertDialogTitle>
-            <AlertDialogDescription>The page settings you changed are not saved.</AlertDialogDescription>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>Keep editing</AlertDialogCancel>
-            <AlertDialogAction onClick={discard}>Discard</AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <DiscardQuestion
+        open={askDiscard}
+        onOpenChange={setAskDiscard}
+        onDiscard={discard}
+        description="The page settings you changed are not saved."
+      />
     </>
   );
 }

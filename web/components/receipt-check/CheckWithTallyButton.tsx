@@ -4,8 +4,9 @@
 // Tally is on, usable by administrators, opening the receipt check for the
 // page's working year.
 
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { useTallyPost } from "@/components/records/tally/tallyPostContext";
 import type { ReceiptCheckPlace } from "@/components/bank-receipts/BankReceiptsPage";
@@ -25,21 +26,7 @@ export function CheckWithTallyButton({ year, role, onApplied }: CheckWithTallyBu
   const posting = useTallyPost();
   const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
-  const wasOpen = useRef(false);
-  // The dialog opens without a trigger of its own: once it has closed, the focus comes back here.
-  useEffect(() => {
-    if (open) {
-      wasOpen.current = true;
-      return;
-    }
-    if (!wasOpen.current) return;
-    wasOpen.current = false;
-    const timer = setTimeout(() => {
-      const lost = document.activeElement === null || document.activeElement === document.body;
-      if (lost) button.current?.focus();
-    }, 0);
-    return () => clearTimeout(timer);
-  }, [open]);
+  useFocusReturn(open, button);
   if (!posting?.enabled) return null;
   const isAdmin = role === "ADMIN";
   return (

@@ -17,6 +17,7 @@ export type * from "./notification";
 export type * from "./shortcut";
 export type * from "./statement";
 export type * from "./reconciliation";
+export type * from "./autoAdd";
 export type * from "./audit";
 export type * from "./tablePreferences";
 export type * from "./fieldMemory";

@@ -1,0 +1,460 @@
+// Auto add: entries made from the statement lines of one side (debits for
+// payments, credits for receipts) that have none yet. The preview sorts the
+// year's lines into those to add, those kept out and those already linked;
+// the confirm creates the chosen entries, each linked to its line, as one
+// undo batch. The rules are listed in the README.
+import { randomUUID } from "node:crypto";
+import { signedIn, type CommandTable, type UserContext } from "../context.ts";
+import type { Params } from "../params.ts";
+import { conflict, invalidParams, isPlainObject } from "../protocol.ts";
+import { addRecord, newRecord } from "../records/commands.ts";
+import { announce, newBatchId, registerActionUndo } from "../records/history.ts";
+import {
+  BANK_DEPOSIT as DEPOSIT_KIND,
+  RECORD_KINDS,
+  copy,
+  findRecord,
+  kindNamed,
+  recordsOf,
+  type RecordKind,
+} from "../records/kinds.ts";
+import type { AuditEntry, BankRecord, StatementLine, Store } from "../store.ts";
+import { optionalYear, statementYear } from "./commands.ts";
+import { BANK_DEPOSIT, BANK_PAYMENT, BANK_RECEIPT, entryOf, type Entry } from "./entries.ts";
+import { lineAmount, normalCheque, toCents } from "./lines.ts";
+import { buildLink, wireLink } from "./links.ts";
+import { TRANSFER_DAYS, daysApart, ignoreCategory } from "./matching.ts";
+
+export interface AutoAddCandidate {
+  statementId: string;
+  bucket: string;
+  amount: number;
+  valueDate: string;
+  description: string;
+  chequeNo: string | null;
+  bank: string | null;
+  paymentType: string;
+  favouredTo: string | null;
+  ref: string | null;
+  bankRef: string | null;
+  matchHint: string | null;
+  reason: string;
+  addable: boolean;
+}
+
+export interface AutoAddSkippedLine {
+  statementId: string;
+  valueDate: string;
+  chequeNo: string | null;
+  description: string;
+  favouredTo: string | null;
+  amount: number;
+  linkEntityType: string;
+  linkEntityId: string;
+  linkMatchType: string;
+  linkEntrySlNo: string | null;
+}
+
+type Side = "BANK_PAYMENT" | "BANK_RECEIPT";
+
+/** What each bucket creates: the kind of entry and its payment type. */
+const CREATES: Record<string, { entityType: string; paymentType: string | null }> = {
+  BP_CHEQUE: { entityType: BANK_PAYMENT, paymentType: "CHEQUE" },
+  BP_TT: { entityType: BANK_PAYMENT, paymentType: "TT" },
+  BR_CHEQUE: { entityType: BANK_RECEIPT, paymentType: "CHEQUE" },
+  BR_TT: { entityType: BANK_RECEIPT, paymentType: "TT" },
+  BR_CASH: { entityType: BANK_RECEIPT, paymentType: "CASH" },
+  BD_CASH: { entityType: BANK_DEPOSIT, paymentType: null },
+};
+
+/** How the creation of an entry made by auto add is taken back: the entry goes, and its link with it. */
+const AUTO_ADDED = "AUTO_ADDED";
+
+/** Words of a bank's description that name the kind of transaction, not the party. */
+const BANK_WORDS = new Set(
+  "CHQ CHEQUE PAID DEP DEPOSIT TT TRF TRANSFER FT IPI INWARD OUTWARD IN OUT REMITTANCE REMIT SWIFT WPS TO FROM BY FOR RECEIVED PAYMENT CASH CLEARING NO REF DT ON AED".split(
+    " ",
+  ),
+);
+const TRANSFER = /\b(TT|TRF|TRANSFER|FT|IPI|REMIT\w*|SWIFT|WPS|INWARD|OUTWARD)\b/i;
+const CASH = /\bcash\b/i;
+
+const sideOf = (entityType: unknown): Side => {
+  if (entityType !== BANK_PAYMENT && entityType !== BANK_RECEIPT) {
+    throw invalidParams("entityType must be BANK_PAYMENT or BANK_RECEIPT");
+  }
+  return entityType;
+};
+const sideMatches = (line: StatementLine, side: Side) => (line.txnType === "Debit") === (side === BANK_PAYMENT);
+const code = (entityType: string) => ({ BANK_PAYMENT: "BP", BANK_RECEIPT: "BR", BANK_DEPOSIT: "BD" })[entityType] ?? entityType;
+const entryName = (entry: Entry) => `${code(entry.entityType)} #${entry.slNo ?? entry.id}`;
+
+/** The bank's reference in a description: its first word of letters and digits, at least four long, not the cheque. */
+export function referenceOf(line: Pick<StatementLine, "description" | "chequeNo">): string | null {
+  const cheque = normalCheque(line.chequeNo);
+  const word = line.description
+    .split(/\s+/)
+    .find((w) => w.length >= 4 && /\d/.test(w) && /[a-z]/i.test(w) && normalCheque(w) !== cheque);
+  return word ?? null;
+}
+
+/** The party a description names: its words less the bank's own words and any word holding a digit. */
+export function partyOf(description: string): string | null {
+  const words = description
+    .split(/\s+/)
+    .filter((w) => w !== "" && !/\d/.test(w) && !BANK_WORDS.has(w.toUpperCase().replace(/[^A-Z]/g, "")));
+  const party = words.join(" ").replace(/^[^\p{L}]+|[^\p{L}.)]+$/gu, "");
+  return party === "" ? null : party;
+}
+
+/** The bucket of a line that gets an entry, with the server's note. */
+export function bucketOf(line: StatementLine): { bucket: string; reason: string } {
+  const payment = line.txnType === "Debit";
+  if (normalCheque(line.chequeNo) !== "") {
+    return { bucket: payment ? "BP_CHEQUE" : "BR_CHEQUE", reason: `Cheque ${line.chequeNo} — no entry has this cheque number` };
+  }
+  if (!payment && ignoreCategory(line) === "CASH_DEPOSIT") {
+    return { bucket: "BD_CASH", reason: "Cash deposit — adding it creates a daily deposit" };
+  }
+  if (TRANSFER.test(line.description)) {
+    return { bucket: payment ? "BP_TT" : "BR_TT", reason: "Transfer — no entry has this date and amount" };
+  }
+  if (!payment && CASH.test(line.description))
+    return { bucket: "BR_CASH", reason: "Cash received — no entry has this date and amount" };
+  return { bucket: "MANUAL", reason: "The description names no cheque, transfer or cash — check the type after adding" };
+}
+
+/** The entries a line of the side could stand for: payments for a debit, receipts and deposits for a credit. */
+function sideEntries(store: Store, side: Side): Entry[] {
+  const types = side === BANK_PAYMENT ? [BANK_PAYMENT] : [BANK_RECEIPT, BANK_DEPOSIT];
+  return RECORD_KINDS.filter((kind) => types.includes(kind.entityType)).flatMap((kind) =>
+    recordsOf(store, kind).map((record) => entryOf(kind.entityType, record)),
+  );
+}
+
+const squeeze = (value: string) => value.toLowerCase().replace(/[^a-z0-9]/g, "");
+
+/**
+ * The entry that already stands for the line: the same cheque number; or the
+ * same amount on the same day; or the same amount at most five days away with
+ * the entry's reference (three characters or more) inside the description.
+ */
+export function existingEntry(line: StatementLine, entries: readonly Entry[]): Entry | null {
+  const cheque = normalCheque(line.chequeNo);
+  const cents = toCents(lineAmount(line) ?? Number.NaN);
+  const day = line.valueDate.slice(0, 10);
+  const description = squeeze(line.description);
+  const sameAmount = entries.filter((e) => e.amount !== null && toCents(e.amount) === cents);
+  const named = (e: Entry) => e.ref !== null && squeeze(e.ref).length >= 3 && description.includes(squeeze(e.ref));
+  return (
+    (cheque !== "" ? entries.find((e) => normalCheque(e.chequeNo) === cheque) : undefined) ??
+    sameAmount.find((e) => e.date?.slice(0, 10) === day) ??
+    sameAmount.find((e) => named(e) && daysApart(line.valueDate, e.date) <= TRANSFER_DAYS) ??
+    null
+  );
+}
+
+/** An entry of the same amount a few days off: the line may be that entry, entered with another date. */
+function nearEntry(line: StatementLine, entries: readonly Entry[]): Entry | null {
+  const cents = toCents(lineAmount(line) ?? Number.NaN);
+  return (
+    entries.find(
+      (e) =>
+        e.amount !== null &&
+        toCents(e.amount) === cents &&
+        e.date !== null &&
+        daysApart(line.valueDate, e.date) <= TRANSFER_DAYS,
+    ) ?? null
+  );
+}
+
+function candidateOf(
+  line: StatementLine,
+  entries: readonly Entry[],
+  ignoredEarlier: boolean,
+): { list: "add" | "ignored"; candidate: AutoAddCandidate } {
+  const { bucket, reason } = bucketOf(line);
+  const reference = referenceOf(line);
+  const base = {
+    statementId: line.id,
+    amount: lineAmount(line) ?? 0,
+    valueDate: line.valueDate,
+    description: line.description,
+    chequeNo: line.chequeNo,
+    bank: null,
+    paymentType: CREATES[bucket]?.paymentType ?? (CASH.test(line.description) ? "CASH" : "TT"),
+    favouredTo: partyOf(line.description),
+    ref: reference,
+    bankRef: reference,
+  };
+  const existing = existingEntry(line, entries);
+  if (existing) {
+    const hint = `Already entered as ${entryName(existing)} — match it in Bank Reconciliation`;
+    return { list: "ignored", candidate: { ...base, bucket, matchHint: hint, reason: "Entry exists", addable: false } };
+  }
+  const category = ignoreCategory(line);
+  if (category === "BANK_CHARGE") {
+    const note = "Bank charge — booked by the bank, no entry needed";
+    const charge = { ...base, bucket: "IGNORE_CHARGE", favouredTo: null, ref: null, bankRef: null };
+    return { list: "ignored", candidate: { ...charge, matchHint: null, reason: note, addable: false } };
+  }
+  const near = nearEntry(line, entries);
+  const matchHint = near
+    ? `${entryName(near)} has the same amount ${daysApart(line.valueDate, near.date)} day(s) apart — it may be this line`
+    : null;
+  if (ignoredEarlier) {
+    return {
+      list: "ignored",
+      candidate: { ...base, bucket, matchHint, reason: "Ignored in an earlier auto add", addable: true },
+    };
+  }
+  // A cash deposit belongs on the daily deposits page: proposed, but kept out until moved.
+  const list = bucket === "BD_CASH" ? "ignored" : "add";
+  return { list, candidate: { ...base, bucket, matchHint, reason, addable: true } };
+}
+
+export function previewAutoAdd(store: Store, side: Side, year: number | null) {
+  const links = new Map(store.data.reconciliationLinks.map((link) => [link.statementId, link]));
+  const ignored = new Set(store.data.autoAddIgnored);
+  const entries = sideEntries(store, side);
+  const lines = store.data.statements
+    .filter((line) => sideMatches(line, side) && (year === null || statementYear(line) === year))
+    .sort((a, b) => a.valueDate.localeCompare(b.valueDate) || a.date.localeCompare(b.date) || a.id.localeCompare(b.id));
+  const preview = { add: [] as AutoAddCandidate[], ignored: [] as AutoAddCandidate[], skipped: [] as AutoAddSkippedLine[] };
+  for (const line of lines) {
+    const link = links.get(line.id);
+    if (link) {
+      const kind = RECORD_KINDS.find((k) => k.entityType === link.entityType);
+      const record = kind ? recordsOf(store, kind).find((r) => r.id === link.entityId) : undefined;
+      const entry = record ? entryOf(link.entityType, record) : null;
+      preview.skipped.push({
+        statementId: line.id,
+        valueDate: line.valueDate,
+        chequeNo: line.chequeNo,
+        description: line.description,
+        favouredTo: entry?.party ?? null,
+        amount: lineAmount(line) ?? 0,
+        linkEntityType: link.entityType,
+        linkEntityId: link.entityId,
+        linkMatchType: link.matchType,
+        linkEntrySlNo: entry?.slNo ?? null,
+      });
+      continue;
+    }
+    const { list, candidate } = candidateOf(line, entries, ignored.has(line.id));
+    preview[list].push(candidate);
+  }
+  return preview;
+}
+
+// ---- confirm ---------------------------------------------------------------
+
+interface AddItem {
+  statementId: string;
+  bucket: string;
+  favouredTo: string | null;
+  ref: string | null;
+  bankRef: string | null;
+}
+
+function optionalText(item: Record<string, unknown>, key: string, where: string): string | null {
+  const value = item[key];
+  if (value === undefined || value === null) return null;
+  if (typeof value !== "string") throw invalidParams(`${where}.${key} must be a text or null`);
+  const text = value.replace(/\p{Cc}/gu, " ").trim();
+  return text === "" ? null : text;
+}
+
+function readAdds(value: unknown): AddItem[] {
+  if (!Array.isArray(value)) throw invalidParams("adds must be a list");
+  return value.map((item: unknown, index) => {
+    const where = `adds[${index}]`;
+    if (!isPlainObject(item)) throw invalidParams(`${where} must be an object`);
+    if (typeof item.statementId !== "string" || item.statementId === "") {
+      throw invalidParams(`${where}.statementId must be a non-empty text`);
+    }
+    if (typeof item.bucket !== "string") throw invalidParams(`${where}.bucket must be a text`);
+    return {
+      statementId: item.statementId,
+      bucket: item.bucket,
+      favouredTo: optionalText(item, "favouredTo", where),
+      ref: optionalText(item, "ref", where),
+      bankRef: optionalText(item, "bankRef", where),
+    };
+  });
+}
+
+/** The fields of the entry a bucket creates for the line. */
+function entryFields(line: StatementLine, entityType: string, paymentType: string | null, item: AddItem) {
+  const amount = lineAmount(line);
+  const cheque = line.chequeNo;
+  if (entityType === BANK_DEPOSIT) {
+    return {
+      id: randomUUID(),
+      date: line.valueDate,
+      amount,
+      description: item.favouredTo ?? line.description,
+      salesCashDate: null,
+    };
+  }
+  const common = {
+    paymentType,
+    chequeNo: cheque,
+    chequeDate: cheque ? line.valueDate : null,
+    ref: item.ref,
+    amount,
+    status: "COMPLETED",
+    narration: line.description,
+  };
+  return entityType === BANK_PAYMENT
+    ? { ...common, pvDate: line.date, favoredTo: item.favouredTo, description: line.description }
+    : { ...common, depDate: line.date, favouredTo: item.favouredTo, party: item.favouredTo, bank: null };
+}
+
+interface PlannedAdd {
+  line: StatementLine;
+  item: AddItem;
+  kind: RecordKind;
+  paymentType: string | null;
+}
+
+/** A line the server could not bucket gets the payment type its description suggests. */
+const manualPaymentType = (line: StatementLine) => (CASH.test(line.description) ? "CASH" : "TT");
+
+/**
+ * Checks every item before anything changes. Lines linked meanwhile, and lines
+ * whose entry exists (also one made by an earlier item of the same request),
+ * count as matched and get nothing.
+ */
+function planAdds(store: Store, items: AddItem[]): { planned: PlannedAdd[]; matched: number } {
+  const lines = new Map(store.data.statements.map((line) => [line.id, line]));
+  const linked = new Set(store.data.reconciliationLinks.map((link) => link.statementId));
+  const entries = { [BANK_PAYMENT]: sideEntries(store, BANK_PAYMENT), [BANK_RECEIPT]: sideEntries(store, BANK_RECEIPT) };
+  const seen = new Set<string>();
+  const planned: PlannedAdd[] = [];
+  let matched = 0;
+  for (const item of items) {
+    const line = lines.get(item.statementId);
+    if (!line) throw invalidParams(`No statement line ${item.statementId}`);
+    if (seen.has(line.id)) continue;
+    seen.add(line.id);
+    const side: Side = line.txnType === "Debit" ? BANK_PAYMENT : BANK_RECEIPT;
+    const creates =
+      item.bucket === "MANUAL" ? { entityType: side, paymentType: manualPaymentType(line) } : CREATES[item.bucket];
+    const fits = creates && (side === BANK_PAYMENT ? creates.entityType === BANK_PAYMENT : creates.entityType !== BANK_PAYMENT);
+    if (!fits) throw invalidParams(`Bucket ${item.bucket} does not create an entry for statement line ${line.id}`);
+    if (linked.has(line.id) || existingEntry(line, entries[side])) {
+      matched += 1;
+      continue;
+    }
+    const kind = RECORD_KINDS.find((k) => k.entityType === creates.entityType)!;
+    planned.push({ line, item, kind, paymentType: creates.paymentType });
+    const cheque = kind === DEPOSIT_KIND ? null : line.chequeNo;
+    entries[side].push({
+      entityType: kind.entityType,
+      id: line.id,
+      slNo: null,
+      date: line.valueDate,
+      party: null,
+      ref: null,
+      chequeNo: cheque,
+      amount: lineAmount(line),
+      reconciled: true,
+    });
+  }
+  return { planned, matched };
+}
+
+function confirmAutoAdd(p: Params, ctx: UserContext) {
+  const items = readAdds(p.raw.adds);
+  const ignore = p.raw.ignoredStatementIds === undefined ? [] : p.ids("ignoredStatementIds");
+  const unignore = p.raw.unignoredStatementIds === undefined ? [] : p.ids("unignoredStatementIds");
+  const { planned, matched } = planAdds(ctx.store, items);
+
+  const data = ctx.store.data;
+  const ignored = new Set(data.autoAddIgnored);
+  for (const id of ignore) ignored.add(id);
+  for (const id of [...unignore, ...planned.map((add) => add.line.id)]) ignored.delete(id);
+  data.autoAddIgnored = [...ignored];
+
+  const batchId = newBatchId();
+  const now = ctx.now().toISOString();
+  const added: BankRecord[] = [];
+  for (const { line, item, kind, paymentType } of planned) {
+    const record = newRecord(ctx, kind, entryFields(line, kind.entityType, paymentType, item), statementYear(line));
+    const cheque = kind !== DEPOSIT_KIND && normalCheque(line.chequeNo) !== "";
+    const { link, fields } = buildLink({
+      line,
+      entityType: kind.entityType,
+      record,
+      matchType: cheque ? "AUTO_CHEQUE" : "MANUAL",
+      bankRef: item.bankRef,
+      batchId,
+      createdBy: ctx.user.name,
+      createdAt: now,
+    });
+    // The entry is born reconciled; the link keeps what it set, as any link does.
+    Object.assign(record, fields);
+    added.push(addRecord(ctx, kind, record, batchId, { link: copy(link), undoAs: AUTO_ADDED }));
+    data.reconciliationLinks.push(link);
+    ctx.dataChanged({ type: "ReconciliationLink", action: "create", data: wireLink(link) });
+  }
+  ctx.store.changed();
+  return { added, matched, batchId };
+}
+
+// ---- undo and redo of an add ---------------------------------------------------
+
+function createdOf(ctx: UserContext, entry: AuditEntry) {
+  const kind = kindNamed(entry.entityType);
+  return { kind, record: findRecord(ctx.store, kind, entry.entityId), link: entry.link };
+}
+
+function checkRedo(ctx: UserContext, entry: AuditEntry) {
+  const { kind, record, link } = createdOf(ctx, entry);
+  if (record) throw conflict(`Cannot redo: the ${kind.label.toLowerCase()} exists again`);
+  const data = ctx.store.data;
+  if (link && !data.statements.some((line) => line.id === link.statementId)) {
+    throw conflict("Cannot redo: the statement line no longer exists");
+  }
+  if (link && data.reconciliationLinks.some((l) => l.statementId === link.statementId)) {
+    throw conflict("Cannot redo: the statement line is already reconciled");
+  }
+}
+
+registerActionUndo(AUTO_ADDED, {
+  check(ctx, entry, direction) {
+    if (direction === "redo") return checkRedo(ctx, entry);
+    const { kind, record } = createdOf(ctx, entry);
+    if (!record) throw conflict(`Cannot undo: the ${kind.label.toLowerCase()} no longer exists`);
+  },
+  apply(ctx, entry, direction) {
+    const { kind, record, link } = createdOf(ctx, entry);
+    const data = ctx.store.data;
+    const records = recordsOf(ctx.store, kind);
+    if (direction === "undo") {
+      // The line may have been unlinked meanwhile (its statement file deleted): then only the entry goes.
+      const stored = data.reconciliationLinks.find((l) => l.statementId === link?.statementId && l.entityId === entry.entityId);
+      if (stored) {
+        data.reconciliationLinks = data.reconciliationLinks.filter((l) => l !== stored);
+        ctx.dataChanged({ type: "ReconciliationLink", action: "delete", statementId: stored.statementId });
+      }
+      records.splice(records.indexOf(record!), 1);
+      announce(ctx, kind, "delete", record!);
+      return { record: record!, diff: null };
+    }
+    const back = copy(entry.snapshot as BankRecord);
+    records.push(back);
+    announce(ctx, kind, "create", back);
+    if (link) {
+      data.reconciliationLinks.push(copy(link));
+      ctx.dataChanged({ type: "ReconciliationLink", action: "create", data: wireLink(link) });
+    }
+    return { record: back, diff: null };
+  },
+});
+
+export const autoAddCommands: CommandTable = {
+  preview_auto_add: signedIn((p, ctx) => previewAutoAdd(ctx.store, sideOf(p.raw.entityType), optionalYear(p))),
+  confirm_auto_add: signedIn(confirmAutoAdd),
+};

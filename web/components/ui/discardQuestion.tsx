@@ -1,0 +1,78 @@
+"use client";
+
+// The question asked before typed changes are dropped: on closing a dialog,
+// and on leaving the page (a navigation shortcut, sign-out), whose leave goes
+// on once the changes are given up.
+
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import {
+  AlertDialog,
+  AlertDialogAction,
+  AlertDialogCancel,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogFooter,
+  AlertDialogHeader,
+  AlertDialogTitle,
+} from "@/components/ui/alert-dialog";
+import { registerLeaveGuard } from "@/lib/leaveGuard";
+
+export function useDiscardQuestion(changed: boolean, close: () => void) {
+  const [askDiscard, setAskDiscard] = useState(false);
+  const waitingLeave = useRef<(() => void) | null>(null);
+  const latest = useRef(changed);
+  useLayoutEffect(() => {
+    latest.current = changed;
+  });
+  useEffect(
+    () =>
+      registerLeaveGuard({
+        hold: (proceed) => {
+          if (!latest.current) return false;
+          waitingLeave.current = proceed;
+          setAskDiscard(true);
+          return true;
+        },
+      }),
+    [],
+  );
+  const discard = () => {
+    const leave = waitingLeave.current;
+    waitingLeave.current = null;
+    // Counts at once: the leave let go here must not be asked about again.
+    latest.current = false;
+    close();
+    leave?.();
+  };
+  // Staying (the button, Escape) drops the leave that waited on the answer.
+  const answer = (open: boolean) => {
+    if (!open) waitingLeave.current = null;
+    setAskDiscard(open);
+  };
+  return { askDiscard, setAskDiscard: answer, discard };
+}
+
+export interface DiscardQuestionProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onDiscard: () => void;
+  /** What would be lost, as in "The page settings you changed are not saved." */
+  description: string;
+}
+
+export function DiscardQuestion({ open, onOpenChange, onDiscard, description }: DiscardQuestionProps) {
+  return (
+    <AlertDialog open={open} onOpenChange={onOpenChange}>
+      <AlertDialogContent className="sm:max-w-sm">
+        <AlertDialogHeader>
+          <AlertDialogTitle>Discard changes?</AlertDialogTitle>
+          <AlertDialogDescription>{description}</AlertDialogDescription>
+        </AlertDialogHeader>
+        <AlertDialogFooter>
+          <AlertDialogCancel>Keep editing</AlertDialogCancel>
+          <AlertDialogAction onClick={onDiscard}>Discard</AlertDialogAction>
+        </AlertDialogFooter>
+      </AlertDialogContent>
+    </AlertDialog>
+  );
+}
