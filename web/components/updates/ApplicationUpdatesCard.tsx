@@ -1,7 +1,8 @@
 "use client";
 
+import * as SwitchPrimitive from "@radix-ui/react-switch";
 import { Loader2Icon, RefreshCwIcon } from "lucide-react";
-import { SettingSwitch } from "@/components/page-settings/SettingSwitch";
+import { useId } from "react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { APP_VERSION } from "@/lib/appVersion";
@@ -53,10 +54,45 @@ function StatusActions() {
   return null;
 }
 
+/**
+ * The "Silent auto-updates" switch. While it saves it is marked disabled but
+ * keeps the keyboard focus, so that the next key still reaches it.
+ */
+function SilentUpdateSwitch() {
+  const { enabled, saving, setEnabled } = useSilentUpdateSetting();
+  const id = useId();
+  return (
+    <div className="flex items-start justify-between gap-4 border-t pt-4">
+      <div className="space-y-0.5">
+        <label htmlFor={id} className="text-sm font-medium">
+          Silent auto-updates
+        </label>
+        <p id={`${id}-help`} className="text-xs text-muted-foreground">
+          {SILENT_HELP}
+        </p>
+      </div>
+      <div className="flex shrink-0 items-center gap-2">
+        {saving ? <Loader2Icon className="size-4 animate-spin" aria-label="Saving" /> : null}
+        <SwitchPrimitive.Root
+          id={id}
+          checked={enabled}
+          aria-describedby={`${id}-help`}
+          aria-disabled={saving}
+          onCheckedChange={(on) => {
+            if (!saving) void setEnabled(on);
+          }}
+          className="inline-flex h-5 w-9 items-center rounded-full border-2 border-transparent bg-input transition-colors focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none aria-disabled:cursor-wait aria-disabled:opacity-50 data-[state=checked]:bg-primary"
+        >
+          <SwitchPrimitive.Thumb className="block size-4 rounded-full bg-background shadow-lg transition-transform data-[state=checked]:translate-x-4" />
+        </SwitchPrimitive.Root>
+      </div>
+    </div>
+  );
+}
+
 /** The settings page's card of application updates. */
 export function ApplicationUpdatesCard() {
   const updater = useAppUpdate();
-  const silent = useSilentUpdateSetting();
   const statusText = cardStatusText(updater);
   const version = updater.currentVersion ?? APP_VERSION;
 
@@ -80,28 +116,22 @@ export function ApplicationUpdatesCard() {
         ) : null}
         <div className="flex flex-wrap items-center gap-2">
           <StatusActions />
+          {/* Marked disabled while checking without losing the keyboard focus. */}
           <Button
             size="sm"
             variant="outline"
-            onClick={() => void updater.checkNow()}
-            disabled={updater.checking || updater.currentVersion === null}
+            onClick={() => {
+              if (!updater.checking) void updater.checkNow();
+            }}
+            aria-disabled={updater.checking}
+            disabled={updater.currentVersion === null}
+            className="aria-disabled:cursor-wait aria-disabled:opacity-50"
           >
             {updater.checking ? <Loader2Icon className="animate-spin" /> : <RefreshCwIcon />}
             {updater.checking ? "Checking..." : "Check for updates"}
           </Button>
         </div>
-        <div className="flex items-start gap-2 border-t pt-4">
-          <div className="flex-1">
-            <SettingSwitch
-              label="Silent auto-updates"
-              description={SILENT_HELP}
-              checked={silent.enabled}
-              onCheckedChange={(on) => void silent.setEnabled(on)}
-              disabled={silent.saving}
-            />
-          </div>
-          {silent.saving ? <Loader2Icon className="mt-1.5 size-4 animate-spin" aria-label="Saving" /> : null}
-        </div>
+        <SilentUpdateSwitch />
       </CardContent>
     </Card>
   );

@@ -83,9 +83,10 @@ export function UpdateBanner() {
         <button
           type="button"
           onClick={activate}
-          disabled={downloading}
+          // Marked disabled while downloading without losing the keyboard focus.
+          aria-disabled={downloading}
           title={texts.tooltip}
-          className="flex min-w-0 items-center gap-2 rounded-full py-0.5 pr-2 pl-0.5 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/70 disabled:cursor-progress"
+          className="flex min-w-0 items-center gap-2 rounded-full py-0.5 pr-2 pl-0.5 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/70 aria-disabled:cursor-progress"
         >
           <Badge status={status} progress={progress} />
           <span className="flex min-w-0 flex-col leading-tight">
