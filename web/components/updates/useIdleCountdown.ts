@@ -99,6 +99,7 @@ export function useIdleCountdown(
     if (running.current) return;
     running.current = true;
     setRestarting(true);
+    setError(null);
     try {
       await install();
     } catch (failure) {

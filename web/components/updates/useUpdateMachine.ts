@@ -20,7 +20,7 @@ import {
   isWellFormedAnnouncement,
   type UpdaterIdentity,
 } from "@/lib/updates/announcement";
-import { latestAnnouncement } from "@/lib/updates/heldAnnouncement";
+import { takeHeldAnnouncement } from "@/lib/updates/heldAnnouncement";
 import { forLog } from "@/lib/updates/logText";
 import { downloadInstaller, getUpdaterIdentity, onDownloadProgress } from "@/lib/updates/native";
 import { isSnoozed, snooze } from "@/lib/updates/snooze";
@@ -110,10 +110,16 @@ export function useUpdateMachine(now: () => number): UpdateMachine {
     patch({ update: null, installerPath: null, error: null, progress: 0, status: "idle" });
   }, [now, patch]);
 
+  /** The latest announcement raised before the identity was known. */
+  const waiting = useRef<unknown>(undefined);
+
   const receiveAnnouncement = useCallback(
     (announcement: unknown) => {
       const known = identityRef.current;
-      if (!known) return;
+      if (!known) {
+        waiting.current = announcement;
+        return;
+      }
       if (!isWellFormedAnnouncement(announcement)) {
         logger.warn("[Updater] Ignoring malformed update announcement");
         return;
@@ -129,13 +135,16 @@ export function useUpdateMachine(now: () => number): UpdateMachine {
   // Who the running program is; then the announcement raised before that was known.
   useEffect(() => {
     let mounted = true;
+    const held = takeHeldAnnouncement();
+    if (held !== undefined) waiting.current = held;
     getUpdaterIdentity().then(
       (info) => {
         if (!mounted) return;
         identityRef.current = info;
         setIdentity(info);
-        const held = latestAnnouncement();
-        if (held !== undefined) receiveAnnouncement(held);
+        const pending = waiting.current;
+        waiting.current = undefined;
+        if (pending !== undefined) receiveAnnouncement(pending);
       },
       (failure: unknown) => logger.error("[Updater] Failed to resolve updater identity:", forLog(failure)),
     );

@@ -1,19 +1,29 @@
 // The handshake's announcement is raised while the first connection is made,
-// before the updater has mounted and learnt who the running program is. This
-// module starts listening as soon as it is loaded and keeps the latest
-// announcement raised, which the updater judges once its identity is known.
+// before the updater has mounted. This module listens from the moment it is
+// loaded until the updater takes over, and keeps the latest announcement
+// raised meanwhile.
 
 import { APP_UPDATE_AVAILABLE } from "@/lib/events";
 
 let latest: unknown = undefined;
+let holding = typeof window !== "undefined";
 
-if (typeof window !== "undefined") {
-  window.addEventListener(APP_UPDATE_AVAILABLE, (event) => {
-    latest = (event as CustomEvent<unknown>).detail;
-  });
+function hold(event: Event): void {
+  latest = (event as CustomEvent<unknown>).detail;
 }
 
-/** The latest announcement raised in this page load, or undefined when none was. */
-export function latestAnnouncement(): unknown {
-  return latest;
+if (holding) window.addEventListener(APP_UPDATE_AVAILABLE, hold);
+
+/**
+ * The latest announcement raised before this call (undefined when none was);
+ * from now on announcements are no longer held.
+ */
+export function takeHeldAnnouncement(): unknown {
+  if (holding) {
+    window.removeEventListener(APP_UPDATE_AVAILABLE, hold);
+    holding = false;
+  }
+  const taken = latest;
+  latest = undefined;
+  return taken;
 }
