@@ -9,7 +9,7 @@ import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { UPDATES_DIR } from "./nativeDouble.ts";
-import { ADMIN, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, field, toast } from "./paymentsPage.ts";
 
 const MIB = 1024 * 1024;
 const SHA = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
@@ -241,6 +241,28 @@ describe("silent updates", () => {
     await expect
       .poll(() => native.notifications().at(-1))
       .toEqual({ title: "VELK updating", body: "Installing v3.3.0 — the app will restart shortly." });
+  });
+
+  it("ask before the restart loses a row's typed text, and wait while the user stays", async () => {
+    const app = await openSignedIn({ silent: true, fakeClock: true });
+    const { page, native } = app;
+    e2e.server.hooks.announceUpdate(announcement("3.3.0"));
+    (await native.nextDownload()).succeed(`${UPDATES_DIR}/VELK-3.3.0.dmg`);
+    await expectBanner(page, "VELK v3.3.0 ready to install", []);
+    await page.getByRole("button", { name: "Add Record" }).click();
+    await field(addRow(page), "ref").fill("Half typed");
+
+    await page.clock.pauseAt(Date.now() + 60_000);
+    await page.clock.runFor(IDLE_MS + 60_000);
+    const question = page.getByRole("alertdialog").filter({ hasText: "Unsaved Changes" });
+    await question.waitFor();
+    await page.clock.runFor(5000);
+    expect(launches(app)).toEqual([]);
+    await question.getByRole("button", { name: "Stay" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await field(addRow(page), "ref").inputValue()).toBe("Half typed");
+    expect(await countdown(page).count()).toBe(0);
+    expect(launches(app)).toEqual([]);
   });
 
   it("are not installed once switched off meanwhile", async () => {

@@ -6,6 +6,7 @@ import { useId } from "react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { APP_VERSION } from "@/lib/appVersion";
+import { requestLeave } from "@/lib/leaveGuard";
 import { cardStatusText } from "./updateTexts";
 import { useAppUpdate } from "./useAppUpdate";
 import { useSilentUpdateSetting } from "./useSilentUpdateSetting";
@@ -35,7 +36,8 @@ function StatusActions() {
   if (status === "ready") {
     return (
       <>
-        <Button size="sm" onClick={() => void updater.installNow()}>
+        {/* Installing ends the program: unsaved work is asked about first. */}
+        <Button size="sm" onClick={() => requestLeave(() => void updater.installNow())}>
           Install now
         </Button>
         <Button size="sm" variant="outline" onClick={updater.dismiss}>

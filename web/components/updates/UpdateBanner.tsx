@@ -2,6 +2,7 @@
 
 import { AlertTriangleIcon, DownloadIcon, PackageCheckIcon, XIcon } from "lucide-react";
 import { useState } from "react";
+import { requestLeave } from "@/lib/leaveGuard";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
 import { bannerTexts } from "./updateTexts";
@@ -63,8 +64,11 @@ export function UpdateBanner() {
     if (status === "available") void updater.download();
     else if (status === "error") void updater.retry();
     else if (status === "ready") {
-      if (isMacDmg) setInstructionsOpen(true);
-      void updater.installNow();
+      // Installing ends the program: unsaved work is asked about first.
+      requestLeave(() => {
+        if (isMacDmg) setInstructionsOpen(true);
+        void updater.installNow();
+      });
     }
   };
 
@@ -110,7 +114,7 @@ export function UpdateBanner() {
         open={instructionsOpen}
         onOpenChange={setInstructionsOpen}
         version={shownVersion(update.version)}
-        onReopen={() => void updater.installNow()}
+        onReopen={() => requestLeave(() => void updater.installNow())}
       />
     </>
   );

@@ -7,6 +7,7 @@ vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
 
+import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { UpdateContext } from "./UpdateProvider";
 import { UpdateRestartCountdown } from "./UpdateRestartCountdown";
 import { INITIAL_UPDATE_STATE, type AppUpdate } from "./updateState";
@@ -135,6 +136,28 @@ describe("the idle restart countdown", () => {
     fireEvent.click(screen.getByRole("button", { name: "Restart now" }));
     await act(async () => undefined);
     expect(install).toHaveBeenCalledTimes(2);
+  });
+
+  it("asks about unsaved work before installing, and installs only once the user lets it go", async () => {
+    let proceed: (() => void) | null = null;
+    const stop = registerLeaveGuard({
+      hold: (leave) => {
+        if (proceed) return false;
+        proceed = leave;
+        return true;
+      },
+    });
+    try {
+      mount();
+      await advance(IDLE + 60_000);
+      expect(proceed).not.toBeNull();
+      await advance(10_000);
+      expect(install).not.toHaveBeenCalled();
+      await act(async () => proceed!());
+      expect(install).toHaveBeenCalledTimes(1);
+    } finally {
+      stop();
+    }
   });
 
   it.each([

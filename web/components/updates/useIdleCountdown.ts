@@ -6,6 +6,7 @@
 
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { logger } from "@/lib/api";
+import { requestLeave } from "@/lib/leaveGuard";
 import {
   COUNTDOWN_TICK_MS,
   afterActivity,
@@ -111,17 +112,21 @@ export function useIdleCountdown(
     }
   }, [install]);
 
+  // Installing ends the program: a row form with unsaved work asks first, and
+  // nothing is installed while the question waits or when the user stays.
+  const runAfterLeave = useCallback(() => requestLeave(() => void run()), [run]);
+
   // At zero, install once for this countdown.
   useEffect(() => {
     if (!eligible || !view || view.remainingSeconds > 0 || firedFor.current === view.start) return;
     firedFor.current = view.start;
-    void run();
-  }, [eligible, view, run]);
+    runAfterLeave();
+  }, [eligible, view, runAfterLeave]);
 
   const postpone = useCallback(() => {
     idle.current = afterPostpone(now());
     setView(null);
   }, [now]);
 
-  return { view: eligible ? view : null, error, restarting, restartNow: () => void run(), postpone };
+  return { view: eligible ? view : null, error, restarting, restartNow: runAfterLeave, postpone };
 }
