@@ -169,6 +169,8 @@ describe("downloading and installing", () => {
     await toast(page, "Disk image opened").getByText("Drag VELK into Applications, then reopen it.").waitFor();
     await instructions.getByRole("button", { name: "Reopen disk image" }).click();
     await instructions.waitFor({ state: "detached" });
+    // The keyboard focus is back on the pill, where the dialog came from.
+    expect(await mainButton(page).evaluate((button) => button === document.activeElement)).toBe(true);
     const launched = { installerPath: `${UPDATES_DIR}/VELK-3.3.0.dmg`, client_id: expect.any(String) };
     await expect.poll(() => launches(app)).toEqual([launched, launched]);
     expect(await page.getByRole("button", { name: "Add Record" }).isVisible()).toBe(true);

@@ -1,5 +1,6 @@
 "use client";
 
+import type { RefObject } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 
@@ -9,16 +10,25 @@ export function DmgInstallInstructionsDialog({
   onOpenChange,
   version,
   onReopen,
+  returnFocus,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   version: string;
   /** Opens the disk image again. */
   onReopen: () => void;
+  /** Where the keyboard focus goes when the dialog closes (it was opened without a trigger). */
+  returnFocus?: RefObject<HTMLElement | null>;
 }) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent>
+      <DialogContent
+        onCloseAutoFocus={(event) => {
+          if (!returnFocus?.current) return;
+          event.preventDefault();
+          returnFocus.current.focus();
+        }}
+      >
         <DialogHeader>
           <DialogTitle>Install VELK v{version} on macOS</DialogTitle>
           <DialogDescription>The disk image is already open in Finder — three quick steps:</DialogDescription>

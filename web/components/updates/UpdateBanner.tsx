@@ -1,7 +1,7 @@
 "use client";
 
 import { AlertTriangleIcon, DownloadIcon, PackageCheckIcon, XIcon } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { requestLeave } from "@/lib/leaveGuard";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
@@ -56,6 +56,7 @@ export function UpdateBanner() {
   const updater = useAppUpdate();
   const { status, update, progress, isMacDmg } = updater;
   const [instructionsOpen, setInstructionsOpen] = useState(false);
+  const mainButton = useRef<HTMLButtonElement>(null);
   const texts = bannerTexts(updater);
   if (!texts || !update || status === "idle") return null;
   const downloading = status === "downloading";
@@ -85,6 +86,7 @@ export function UpdateBanner() {
         )}
       >
         <button
+          ref={mainButton}
           type="button"
           onClick={activate}
           // Marked disabled while downloading without losing the keyboard focus.
@@ -115,6 +117,7 @@ export function UpdateBanner() {
         onOpenChange={setInstructionsOpen}
         version={shownVersion(update.version)}
         onReopen={() => requestLeave(() => void updater.installNow())}
+        returnFocus={mainButton}
       />
     </>
   );
