@@ -1,5 +1,6 @@
 // Command line: npm start -- --host H --port P [--demo] [--data FILE] ...
 import { parseArgs } from "node:util";
+import { announcementOfDownload } from "./commands/updates.ts";
 import { DEMO_ADMIN } from "./demo.ts";
 import { startServer } from "./server.ts";
 
@@ -11,6 +12,9 @@ const USAGE = `Usage: npm start -- [options]
   --storage DIR        folder of uploaded files (default: a temporary folder)
   --web-export DIR     folder of the web export holding the phone page (default: ../web/out)
   --downloads DIR      folder of installers served under /downloads/
+  --announce-update VERSION=FILE
+                       announce the installer FILE of the downloads folder as
+                       version VERSION (platform darwin) from the start
   --cors-origin ORIGIN origin allowed to read answers (repeatable; default: any)
   --reminder-interval SECONDS
                        how often the reminder checker runs (default 60; 0: never)
@@ -34,6 +38,7 @@ try {
       storage: { type: "string" },
       "web-export": { type: "string" },
       downloads: { type: "string" },
+      "announce-update": { type: "string" },
       "cors-origin": { type: "string", multiple: true },
       "reminder-interval": { type: "string", default: "60" },
       "test-hooks": { type: "boolean", default: false },
@@ -56,6 +61,19 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`Invalid port: ${p
 const reminderSeconds = Number(parsed["reminder-interval"]);
 if (!Number.isFinite(reminderSeconds) || reminderSeconds < 0) fail(`Invalid reminder interval: ${parsed["reminder-interval"]}`);
 
+let updateAnnouncement = null;
+const announce = parsed["announce-update"];
+if (announce !== undefined) {
+  const [version, fileName] = announce.split("=", 2);
+  if (!version || !fileName) fail(`Invalid update announcement (VERSION=FILE): ${announce}`);
+  if (!parsed.downloads) fail("--announce-update needs --downloads");
+  try {
+    updateAnnouncement = announcementOfDownload(parsed.downloads, fileName, version);
+  } catch (error) {
+    fail(`Invalid update announcement: ${(error as Error).message}`);
+  }
+}
+
 const log = parsed.quiet ? () => {} : (line: string) => console.log(`[server] ${line}`);
 const server = await startServer({
   host: parsed.host,
@@ -65,6 +83,7 @@ const server = await startServer({
   storageDir: parsed.storage,
   webExportDir: parsed["web-export"],
   downloadsDir: parsed.downloads,
+  updateAnnouncement,
   corsOrigins: parsed["cors-origin"],
   reminderCheckIntervalMs: reminderSeconds * 1000,
   testHooks: parsed["test-hooks"],

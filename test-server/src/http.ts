@@ -21,6 +21,7 @@ import {
   readPaymentAlerts,
   sendNotification,
 } from "./commands/notifications.ts";
+import { announceUpdate, announcementOfDownload, readAnnouncement } from "./commands/updates.ts";
 import { isPlainObject } from "./protocol.ts";
 
 export interface HttpOptions {
@@ -253,6 +254,21 @@ export function createHttpHandler(options: HttpOptions) {
     sendFile(req, res, file, headers);
   }
 
+  /**
+   * The announcement a test makes: `announcement` (an object, or null to
+   * withdraw it), or `fileName` and `version` (and `platform`) of an installer
+   * in the downloads folder, whose size and digest are read from the file.
+   */
+  function updateOfTest(body: Record<string, unknown>): UpdateAnnouncement | null {
+    if (!("fileName" in body)) return readAnnouncement(body.announcement);
+    if (!options.downloadsDir) throw new Error("The server serves no downloads folder");
+    if (typeof body.fileName !== "string" || typeof body.version !== "string") {
+      throw new Error("fileName and version must be texts");
+    }
+    const platform = typeof body.platform === "string" ? body.platform : undefined;
+    return announcementOfDownload(options.downloadsDir, body.fileName, body.version, platform);
+  }
+
   async function testControl(req: IncomingMessage, res: ServerResponse, action: string): Promise<void> {
     const body = await readJsonBody(req);
     if (!isPlainObject(body)) throw new HttpError(400, "Body must be a JSON object");
@@ -286,7 +302,11 @@ export function createHttpHandler(options: HttpOptions) {
         backend.failingUploads = typeof body.times === "number" && body.times >= 0 ? Math.floor(body.times) : 1;
         break;
       case "update":
-        backend.updateAnnouncement = (body.announcement ?? null) as UpdateAnnouncement | null;
+        try {
+          announceUpdate(backend, updateOfTest(body));
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
         break;
       case "tally":
         try {

@@ -24,6 +24,7 @@ import { reminderCommands, reminderControl, startReminderChecker } from "./comma
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
+import { announceUpdate, announcementOfDownload, updateCommands } from "./commands/updates.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
 import { FileStore } from "./files.ts";
@@ -47,6 +48,7 @@ const COMMAND_AREAS = [
   statementCommands,
   notificationCommands,
   reminderCommands,
+  updateCommands,
 ];
 
 export interface ServerOptions {
@@ -66,6 +68,8 @@ export interface ServerOptions {
   webExportDir?: string | null;
   /** Folder of installers for /downloads/; default none. */
   downloadsDir?: string | null;
+  /** The update announcement held from the start (sent with every `auth` reply); default none. */
+  updateAnnouncement?: UpdateAnnouncement | null;
   /** Origins whose pages may read the HTTP answers; default any ("*"). */
   corsOrigins?: string[];
   /** Milliseconds since 1970; tests pass their own clock. */
@@ -111,6 +115,8 @@ export interface TestHooks {
   refuseAuth(mode: "error" | "unauthenticated" | null, message?: string): void;
   /** The update announcement of every `auth` reply. */
   setUpdateAnnouncement(announcement: UpdateAnnouncement | null): void;
+  /** Makes the update announcement and pushes it as `APP_UPDATE_AVAILABLE` to every connected client. */
+  announceUpdate(announcement: UpdateAnnouncement | null): void;
   createUser(user: TestUser): Promise<ReturnType<typeof wireUser>>;
   /** The reminder checker: one check now (the rules it evaluated), or a new interval (0: never on its own). */
   reminders: {
@@ -184,6 +190,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
     log,
   });
+  backend.updateAnnouncement = options.updateAnnouncement ?? null;
   const reminderChecker = startReminderChecker(backend, options.reminderCheckIntervalMs ?? 60_000);
 
   // The demonstration package holds receipt vouchers for some of the receipts, for the receipt check.
@@ -249,6 +256,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     setUpdateAnnouncement: (announcement) => {
       backend.updateAnnouncement = announcement;
     },
+    announceUpdate: (announcement) => announceUpdate(backend, announcement),
     failUploads: (times = 1) => {
       backend.failingUploads = times;
     },

@@ -26,6 +26,18 @@ export interface ServerConnectionStatus {
 
 type Reply = { ok: true; value: unknown } | { ok: false; value: string };
 
+/** A `download_update` call the test answers: progress reports, then success or failure. */
+export interface PendingDownload {
+  args: Record<string, unknown>;
+  /** Reports progress as the native side does (for this call's file unless `fileName` is given). */
+  progress(downloaded: number, total: number | null, fileName?: string): Promise<void>;
+  succeed(installerPath: string): void;
+  fail(message: string): void;
+}
+
+/** Where the double pretends to keep downloaded installers. */
+export const UPDATES_DIR = "/home/bookkeeper/.cache/velk/updates";
+
 export const APP_VERSION = "3.2.8";
 
 function text(value: unknown): string | null {
@@ -49,12 +61,16 @@ export class NativeDouble {
   /** Files dropped on the window: their paths and contents, the only files `read_file_bytes` reads. */
   readonly droppedFiles = new Map<string, Uint8Array>();
   private nextListenerId = 1;
+  private readonly downloads: PendingDownload[] = [];
+  private readonly downloadWaiters: ((download: PendingDownload) => void)[] = [];
+  private page: Page | null = null;
 
   /** Installs the double into every page of the context, before any page script runs. */
   async install(context: BrowserContext): Promise<void> {
-    await context.exposeBinding("__velkNativeDouble", (_source, command: string, args: unknown) =>
-      this.handle(command, (args ?? {}) as Record<string, unknown>),
-    );
+    await context.exposeBinding("__velkNativeDouble", (source, command: string, args: unknown) => {
+      this.page = source.page;
+      return this.handle(command, (args ?? {}) as Record<string, unknown>);
+    });
     await context.addInitScript(() => {
       type Message = { id: number; cmd: string; args?: unknown };
       type Double = (cmd: string, args: unknown) => Promise<{ ok: boolean; value: unknown }>;
@@ -104,6 +120,27 @@ export class NativeDouble {
     );
   }
 
+  /** Delivers a native event to the page's listeners, as the window does. */
+  async emit(page: Page, event: string, payload: unknown): Promise<void> {
+    await page.evaluate(
+      ({ name, data }) =>
+        (window as unknown as { __velk_ipc?: { event(name: string, payload: unknown): void } }).__velk_ipc?.event(name, data),
+      { name: event, data: payload },
+    );
+  }
+
+  /** The next `download_update` call not yet answered (waiting for one when none is pending). */
+  nextDownload(): Promise<PendingDownload> {
+    const pending = this.downloads.shift();
+    if (pending) return Promise.resolve(pending);
+    return new Promise((resolve) => this.downloadWaiters.push(resolve));
+  }
+
+  /** The lines the page wrote into the native log, as "level message". */
+  logLines(): string[] {
+    return this.callsOf("log_message").map(({ args }) => `${String(args.level)} ${String(args.message)}`);
+  }
+
   /** The operating-system notifications shown, in order. */
   notifications(): { title: unknown; body: unknown }[] {
     return this.callsOf("plugin:notification|notify").map(({ args }) => ({ title: args.title, body: args.body }));
@@ -113,7 +150,28 @@ export class NativeDouble {
     return this.calls.filter((call) => call.command === command);
   }
 
-  handle(command: string, args: Record<string, unknown>): Reply {
+  private startDownload(args: Record<string, unknown>): Promise<Reply> {
+    return new Promise((resolve) => {
+      const download: PendingDownload = {
+        args,
+        progress: async (downloaded, total, fileName) => {
+          if (!this.page) throw new Error("no page has called the double yet");
+          await this.emit(this.page, "UPDATE_DOWNLOAD_PROGRESS", {
+            file_name: fileName ?? args.fileName,
+            downloaded,
+            total,
+          });
+        },
+        succeed: (installerPath) => resolve({ ok: true, value: installerPath }),
+        fail: (message) => resolve({ ok: false, value: message }),
+      };
+      const waiter = this.downloadWaiters.shift();
+      if (waiter) waiter(download);
+      else this.downloads.push(download);
+    });
+  }
+
+  handle(command: string, args: Record<string, unknown>): Reply | Promise<Reply> {
     this.calls.push({ command, args });
     const failure = this.failures.get(command);
     if (failure !== undefined) return { ok: false, value: failure };
@@ -137,6 +195,10 @@ export class NativeDouble {
           value: { version: APP_VERSION, platform: "darwin", silentUpdate: this.config.silent_update === true },
         };
       case "log_message":
+        return { ok: true, value: null };
+      case "download_update":
+        return this.startDownload(args);
+      case "launch_installer":
         return { ok: true, value: null };
       case "plugin:notification|is_permission_granted":
         return { ok: true, value: this.notificationPermission === "granted" };

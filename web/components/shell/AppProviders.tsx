@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { RealTimeSync, WsProvider } from "@/components/connection";
+import { UpdateBanner, UpdateProvider, UpdateRestartCountdown } from "@/components/updates";
 import { TOAST_MOBILE_OFFSET, TOAST_OFFSET } from "./layoutMetrics";
 import { NotificationProvider } from "./notifications/NotificationProvider";
 import { RedirectProvider } from "./RedirectProvider";
@@ -19,11 +20,15 @@ export function AppProviders({ children }: { children: ReactNode }) {
     <ThemeProvider>
       <WsProvider>
         <RedirectProvider>
-          <RealTimeSync />
-          <NotificationProvider />
-          <ServerConnectionIndicator />
-          <div className="flex min-h-app-screen flex-col">{children}</div>
-          <Toaster position="top-right" richColors closeButton offset={TOAST_OFFSET} mobileOffset={TOAST_MOBILE_OFFSET} />
+          <UpdateProvider>
+            <RealTimeSync />
+            <NotificationProvider />
+            <ServerConnectionIndicator />
+            <UpdateBanner />
+            <UpdateRestartCountdown />
+            <div className="flex min-h-app-screen flex-col">{children}</div>
+            <Toaster position="top-right" richColors closeButton offset={TOAST_OFFSET} mobileOffset={TOAST_MOBILE_OFFSET} />
+          </UpdateProvider>
         </RedirectProvider>
       </WsProvider>
     </ThemeProvider>

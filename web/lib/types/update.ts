@@ -1,6 +1,7 @@
 // Application updates: the native updater and the server's announcements.
 
-import type { WireRecord } from "./wire";
+import { z } from "zod";
+import { maybeBoolean, maybeText, type WireRecord } from "./wire";
 
 /** Reply of the native `get_updater_info`. */
 export interface UpdaterInfo {
@@ -37,3 +38,25 @@ export interface DownloadProgress {
   downloaded: number;
   total: number | null;
 }
+
+/** `get_updater_info` as the native side answers it; a missing flag reads as false. */
+export const updaterInfoSchema = z.looseObject({
+  version: z.string(),
+  platform: z.string(),
+  silentUpdate: maybeBoolean.transform((flag) => flag === true),
+});
+
+/** `get_update_info` as the server answers it; what it offers is judged by the updater's rules. */
+export const updateInfoSchema = z.looseObject({
+  update_available: maybeBoolean,
+  latest_version: maybeText,
+  platform: maybeText,
+  file: z.unknown().optional(),
+});
+
+/** A native `UPDATE_DOWNLOAD_PROGRESS` report. */
+export const downloadProgressSchema = z.looseObject({
+  file_name: z.string(),
+  downloaded: z.number(),
+  total: z.number().nullish(),
+});

@@ -1,5 +1,6 @@
 "use client";
 
+import { ApplicationUpdatesCard } from "@/components/updates";
 import { TallySettingsCard } from "./TallySettingsCard";
 
 /** The administrator's settings: one card per area. */
@@ -8,6 +9,7 @@ export function SettingsPage() {
     <div className="mx-auto grid max-w-3xl gap-6 p-6">
       <h1 className="text-2xl font-semibold">App Settings</h1>
       <TallySettingsCard />
+      <ApplicationUpdatesCard />
     </div>
   );
 }
