@@ -71,6 +71,8 @@ class PartFile {
 
  private:
   void emit(std::uint64_t total) {
+    log::debug(kTarget, "[updater] Download progress",
+               {{"downloaded", std::to_string(downloaded_)}, {"total", std::to_string(total)}});
     if (context_.emit_progress)
       context_.emit_progress(download_progress(request_.file_name, downloaded_, total));
   }

@@ -74,7 +74,9 @@ class Launch : public ::testing::Test {
     if (sidecar) write_file(updates() / (name + ".expected_sha256"), *sidecar);
     return (updates() / name).string();
   }
-  InvokeOutcome launch(TestApp& t, Json args) { return invoke_and_wait(t.app, "launch_installer", std::move(args), 20s); }
+  InvokeOutcome launch(TestApp& t, Json args) {
+    return invoke_and_wait(t.app, "launch_installer", std::move(args), 20s);
+  }
 
   TempDir dir_;
   Runtime runtime_{2};
@@ -95,7 +97,8 @@ TEST_F(Launch, ChecksInOrderAndLeavesTheApplicationRunning) {
     std::string error;
   };
   const Case cases[] = {
-      {(dir_ / "elsewhere" / "VELK.dmg").string(), sha, true, "Installer path is outside the updates directory"},
+      {(dir_ / "elsewhere" / "VELK.dmg").string(), sha, true,
+       "Installer path is outside the updates directory"},
       {u + "/../VELK.dmg", {}, false, "Installer path is outside the updates directory"},
       {u + "/sub/../../VELK.dmg", {}, false, "Installer path is outside the updates directory"},
       {"VELK.dmg", {}, false, "Installer path is outside the updates directory"},
@@ -165,24 +168,25 @@ TEST_F(Launch, ModeDecidesWhatStartsAndTheWait) {
     auto reply = launch(t, args);
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_TRUE(reply.value.is_null());
-    EXPECT_EQ(cap.with_message(std::string("[updater] Launching installer VELK-3.3.0.dmg (mode: ") + c.mode + ")")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        cap.with_message(std::string("[updater] Launching installer VELK-3.3.0.dmg (mode: ") + c.mode + ")")
+            .size(),
+        1u);
     auto started = t.platform.started();
     ASSERT_EQ(started.size(), 1u);
     if (c.script) {
       EXPECT_EQ(started[0].program, "sh");
       EXPECT_EQ(started[0].args,
-                (std::vector<std::string>{"-c", std::string(kSilentInstallScript), "velk-updater", path, kBundle,
-                                          (updates() / "silent_install.log").string(), "4242"}));
+                (std::vector<std::string>{"-c", std::string(kSilentInstallScript), "velk-updater", path,
+                                          kBundle, (updates() / "silent_install.log").string(), "4242"}));
     } else {
       EXPECT_EQ(started[0].program, "open");
       EXPECT_EQ(started[0].args, std::vector<std::string>{path});
     }
     // The wait belongs to window mode, not to the opener.
-    EXPECT_EQ(t.platform.sleeps(),
-              std::string(c.mode) == "gui" ? std::vector<std::chrono::milliseconds>{500ms}
-                                           : std::vector<std::chrono::milliseconds>{});
+    EXPECT_EQ(t.platform.sleeps(), std::string(c.mode) == "gui"
+                                       ? std::vector<std::chrono::milliseconds>{500ms}
+                                       : std::vector<std::chrono::milliseconds>{});
     EXPECT_EQ(t.platform.exit_status(), 0);
   }
 }

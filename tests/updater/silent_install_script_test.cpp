@@ -71,7 +71,8 @@ class SilentInstallScript : public ::testing::Test {
     std::string mnt;
     if (!lines.empty()) {
       const std::string attach = "hdiutil attach -nobrowse -quiet -mountpoint ";
-      if (lines[0].starts_with(attach)) mnt = lines[0].substr(attach.size(), lines[0].find(' ', attach.size()) - attach.size());
+      if (lines[0].starts_with(attach))
+        mnt = lines[0].substr(attach.size(), lines[0].find(' ', attach.size()) - attach.size());
     }
     if (!mnt.empty()) {
       EXPECT_TRUE(mnt.starts_with("/tmp/velk-update.")) << mnt;
@@ -80,7 +81,8 @@ class SilentInstallScript : public ::testing::Test {
       EXPECT_EQ(st.st_mode & 0777, 0700u) << "the mount folder is private";
       std::filesystem::remove_all(mnt);
       for (auto& l : lines)
-        for (auto at = l.find(mnt); at != std::string::npos; at = l.find(mnt)) l.replace(at, mnt.size(), "MNT");
+        for (auto at = l.find(mnt); at != std::string::npos; at = l.find(mnt))
+          l.replace(at, mnt.size(), "MNT");
     }
     return lines;
   }
@@ -109,18 +111,20 @@ TEST_F(SilentInstallScript, InstallsOrFallsBackToOpeningTheImage) {
        {"hdiutil out: attach", "hdiutil err: attach failed", "open out: opened " + img}},
       {"no bundle in the image",
        {},
-       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img, "find MNT -maxdepth 1 -name *.app -print -quit",
-        "hdiutil detach -quiet MNT", "open " + img},
+       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img,
+        "find MNT -maxdepth 1 -name *.app -print -quit", "hdiutil detach -quiet MNT", "open " + img},
        {"hdiutil out: attach", "hdiutil out: detach", "open out: opened " + img}},
       {"copy refused",
        {"VELK_STUB_IMAGE_APP", "VELK_STUB_DITTO_FAILS"},
-       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img, "find MNT -maxdepth 1 -name *.app -print -quit",
-        "ditto MNT/Velk.app " + app, "hdiutil detach -quiet MNT", "open " + img},
+       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img,
+        "find MNT -maxdepth 1 -name *.app -print -quit", "ditto MNT/Velk.app " + app,
+        "hdiutil detach -quiet MNT", "open " + img},
        {"hdiutil out: attach", "ditto err: copying", "hdiutil out: detach", "open out: opened " + img}},
       {"installed",
        {"VELK_STUB_IMAGE_APP"},
-       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img, "find MNT -maxdepth 1 -name *.app -print -quit",
-        "ditto MNT/Velk.app " + app, "hdiutil detach -quiet MNT", "open " + app},
+       {"hdiutil attach -nobrowse -quiet -mountpoint MNT " + img,
+        "find MNT -maxdepth 1 -name *.app -print -quit", "ditto MNT/Velk.app " + app,
+        "hdiutil detach -quiet MNT", "open " + app},
        {"hdiutil out: attach", "ditto err: copying", "hdiutil out: detach", "open out: opened " + app}},
   };
   for (const auto& c : cases) {

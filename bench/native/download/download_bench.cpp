@@ -55,12 +55,10 @@ int main(int argc, char** argv) {
     }
   });
   auto t0 = std::chrono::steady_clock::now();
-  auto reply = velk::invoke_and_wait(app, "download_update",
-                                     {{"fileName", "VELK-bench.dmg"},
-                                      {"downloadUrl", url},
-                                      {"expectedSha256", sha},
-                                      {"expectedSize", size}},
-                                     std::chrono::minutes(10));
+  auto reply = velk::invoke_and_wait(
+      app, "download_update",
+      {{"fileName", "VELK-bench.dmg"}, {"downloadUrl", url}, {"expectedSha256", sha}, {"expectedSize", size}},
+      std::chrono::minutes(10));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   done = true;
   sampler.join();
