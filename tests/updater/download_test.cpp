@@ -269,6 +269,29 @@ TEST_F(Download, RepliesAndLeavesFilesAsEachResponseDeserves) {
   }
 }
 
+TEST_F(Download, ReportsFilesThatCannotBeWritten) {
+  const std::string body = served_body(1000);
+  struct Case {
+    const char* what;
+    std::filesystem::path in_the_way;  // a folder (holding a file) where a file must go
+    std::string error;
+  };
+  const Case cases[] = {
+      {"part file", updates() / "VELK.dmg.part",
+       "Could not create download file: Is a directory (os error 21)"},
+      {"installer", updates() / "VELK.dmg", "Could not finalize download: Is a directory (os error 21)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(updates());
+    write_file(c.in_the_way / "keep", "x");
+    auto r = download_installer(context(), {"VELK.dmg", file_url(1000), sha256_hex(body), 1000});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg.expected_sha256"));
+  }
+}
+
 TEST_F(Download, CertificatesAreVerified) {
   auto ctx = context();
   ctx.fetch.ca_file.reset();  // the test's own authority is not trusted
