@@ -12,7 +12,7 @@ namespace velk::updater {
 Result<void> validate_file_name(std::string_view name) {
   bool unsafe = name.empty() || name.size() > kMaxFileNameBytes || name.find('/') != std::string_view::npos ||
                 name.find('\\') != std::string_view::npos || name.find("..") != std::string_view::npos ||
-                name.front() == '.';
+                name.front() == '.' || name.find('\0') != std::string_view::npos;
   if (unsafe) return Error{"Rejected unsafe installer file name: " + std::string(name)};
   return {};
 }

@@ -17,7 +17,8 @@ inline constexpr std::string_view kSidecarSuffix = ".expected_sha256";
 inline constexpr std::string_view kSilentInstallLog = "silent_install.log";
 
 // Refuses a name that is empty, longer than 128 bytes, holds "/" or "\",
-// holds "..", or begins with ".": "Rejected unsafe installer file name: {}".
+// holds "..", begins with ".", or holds a NUL (which would cut the path the
+// system sees short): "Rejected unsafe installer file name: {}".
 Result<void> validate_file_name(std::string_view name);
 
 // The folder "updates" in the application's cache directory, created with its

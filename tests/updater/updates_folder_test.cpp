@@ -33,6 +33,7 @@ TEST(InstallerFileName, RefusesUnsafeNamesAndAcceptsUpTo128Bytes) {
       {"dir/a.dmg", false},
       {"dir\\a.dmg", false},
       {"/a.dmg", false},
+      {std::string("a\0.dmg", 6), false},
   };
   for (const auto& c : cases) {
     auto r = validate_file_name(c.name);
