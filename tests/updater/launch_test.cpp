@@ -6,8 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <future>
 #include <thread>
 
+#include "app/commands.hpp"
 #include "log/log.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "support/test_env.hpp"
@@ -189,6 +191,36 @@ TEST_F(Launch, ModeDecidesWhatStartsAndTheWait) {
                                        : std::vector<std::chrono::milliseconds>{});
     EXPECT_EQ(t.platform.exit_status(), 0);
   }
+}
+
+TEST_F(Launch, RunsOffTheCallingThread) {
+  // The digest of a large installer must not hold up the window's thread,
+  // which is the thread that delivers the call.
+  struct Recorder : Responder {
+    std::promise<std::string> answer;
+    void on_resolve(Json v) override { answer.set_value(v.dump()); }
+    void on_reject(std::string e) override { answer.set_value(e); }
+  };
+  Runtime one_worker(1);
+  HeadlessPlatform platform(dir_ / "config", dir_ / "cache");
+  App app(platform, one_worker);
+  platform.set_sleep_scale(0);
+  const std::string path = put_installer("VELK.dmg", sha256_hex(kBody));
+  std::promise<void> release;
+  one_worker.spawn([](std::shared_future<void> go) -> boost::asio::awaitable<void> {
+    go.wait();  // the worker is busy until the test lets it go
+    co_return;
+  }(release.get_future().share()));
+  auto reply = std::make_shared<Recorder>();
+  auto answer = reply->answer.get_future();
+  ASSERT_TRUE(
+      invoke_handler(app, Invocation{"launch_installer", {{"installerPath", path}}, "main", "", reply}));
+  EXPECT_FALSE(reply->answered()) << "answered on the calling thread";
+  release.set_value();
+  ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), "null");
+  EXPECT_EQ(platform.exit_status(), 0);
+  one_worker.stop();
 }
 
 TEST_F(Launch, AProgramThatCannotStartIsReported) {
