@@ -2,6 +2,8 @@
 #include "updater/download.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <mutex>
 
@@ -290,6 +292,26 @@ TEST_F(Download, ReportsFilesThatCannotBeWritten) {
     EXPECT_EQ(r.error(), c.error);
     EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg.expected_sha256"));
   }
+}
+
+TEST_F(Download, ReportsAWriteThatFails) {
+  // Files of this process may not grow beyond 4 KiB while the body arrives,
+  // so writing the part file fails part way.
+  const std::string body = served_body(100'000);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = download_installer(context(), {"VELK.dmg", file_url(100'000), sha256_hex(body), 100'000});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Could not write download: File too large (os error 27)");
+  EXPECT_TRUE(std::filesystem::exists(updates() / "VELK.dmg.part"))
+      << "kept, incomplete, as after any failure";
+  EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg"));
 }
 
 TEST_F(Download, CertificatesAreVerified) {
