@@ -57,13 +57,15 @@ for run in $(seq 1 "$RUNS"); do
   mkdir -p "$TMP/work"
   out=$("$BUILD_DIR/velk_bench_download" "$URL" "$SHA" "$SIZE" "$TMP/work")
   velk_s=$(echo "$out" | awk '/^seconds/ { print $2 }')
+  transfer_s=$(echo "$out" | awk '/^transfer_seconds/ { print $2 }')
   before=$(echo "$out" | awk '/^rss_before_kib/ { print $2 }')
   peak=$(echo "$out" | awk '/^rss_peak_kib/ { print $2 }')
   events=$(echo "$out" | awk '/^progress_events/ { print $2 }')
   growth=$((peak - before))
   echo "-- run $run"
   echo "   curl -o:          ${curl_s} s  $(mib_per_s "$curl_s") MiB/s"
-  echo "   download_update:  ${velk_s} s  $(mib_per_s "$velk_s") MiB/s (download, SHA-256 check of the file and rename)"
+  echo "   download_update:  ${transfer_s} s  $(mib_per_s "$transfer_s") MiB/s to the last progress report;" \
+    "${velk_s} s  $(mib_per_s "$velk_s") MiB/s with the SHA-256 check of the file and the rename"
   echo "   progress events:  $events"
   echo "   resident memory:  before ${before} KiB, peak ${peak} KiB, growth ${growth} KiB" \
     "($(awk -v g="$growth" 'BEGIN { printf "%.1f", g / 1024 }') MiB; target under 16 MiB:" \
