@@ -1,6 +1,7 @@
 // The command dispatcher: the thirteen commands the interface can call on the
-// native side. Six run within the call on the calling (main) thread; seven
-// run as tasks on the asynchronous runtime.
+// native side. Five run within the call on the calling (main) thread; eight
+// run as tasks on the asynchronous runtime (launch_installer among them, so
+// that the installer's digest is computed off the window's thread).
 #include <boost/asio/awaitable.hpp>
 #include <exception>
 #include <variant>
@@ -63,12 +64,6 @@ Result<Json> run_get_local_ip(App&, const Args&) { return Json(get_local_ip()); 
 Result<Json> run_get_server_port(App&, const Args&) { return Json(get_server_port()); }
 Result<Json> run_get_updater_info(App& app, const Args&) { return get_updater_info(app); }
 
-Result<Json> run_launch_installer(App& app, const Args& args) {
-  VELK_ARG(path, args.text("installerPath"));
-  VELK_ARG(silent, args.optional_flag("silent"));
-  return launch_installer(app, std::move(path), silent);
-}
-
 // ---- commands that run as tasks ----------------------------------------------
 
 Task run_get_app_config(App& app, const Args&) { co_return as_reply(co_await get_app_config(app)); }
@@ -107,6 +102,12 @@ Task run_read_file_bytes(App& app, const Args& args) {
   co_return as_reply(co_await read_file_bytes(app, std::move(path)));
 }
 
+Task run_launch_installer(App& app, const Args& args) {
+  VELK_ARG_CO(path, args.text("installerPath"));
+  VELK_ARG_CO(silent, args.optional_flag("silent"));
+  co_return as_reply(co_await launch_installer(app, std::move(path), silent));
+}
+
 Task run_download_update(App& app, const Args& args) {
   VELK_ARG_CO(file_name, args.text("fileName"));
   VELK_ARG_CO(download_url, args.text("downloadUrl"));
@@ -134,7 +135,7 @@ constexpr Command kCommands[] = {
     {"get_local_ip", run_get_local_ip, nullptr},
     {"get_server_port", run_get_server_port, nullptr},
     {"get_updater_info", run_get_updater_info, nullptr},
-    {"launch_installer", run_launch_installer, nullptr},
+    {"launch_installer", nullptr, run_launch_installer},
     {"get_app_config", nullptr, run_get_app_config},
     {"save_app_config", nullptr, run_save_app_config},
     {"get_server_connection_status", nullptr, run_get_server_connection_status},

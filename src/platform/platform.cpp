@@ -1,6 +1,21 @@
 #include "platform/platform.hpp"
 
+#include <unistd.h>
+
+#include <thread>
+
 namespace velk {
+
+std::uint32_t Platform::process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::optional<std::filesystem::path> Platform::executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return path;
+}
+
+void Platform::sleep_for(std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); }
 
 void Responder::resolve(Json value) {
   if (!answered_.test_and_set()) on_resolve(std::move(value));

@@ -3,6 +3,8 @@
 // implementations exist: the Linux desktop (GTK window with a web view) and a
 // headless one that tests use to drive commands and capture events.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dropped_files.hpp"
 
@@ -59,6 +62,12 @@ struct EmitResult {
 
 enum class MessageKind { Info, Warning, Error };
 
+// Whether a process could be started; error is the I/O error's description.
+struct StartOutcome {
+  bool ok = true;
+  std::string error;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -96,6 +105,17 @@ class Platform {
                            std::function<void(bool)> on_answer) = 0;
   // Opens a URL or file with the system's default handler.
   virtual bool open_with_system(std::string_view target) = 0;
+
+  // Starts the program (found on PATH when the name holds no "/") with these
+  // arguments and does not wait for it: it inherits standard input, output
+  // and error, nothing is redirected, and it may outlive the application.
+  virtual StartOutcome start_process(const std::string& program, const std::vector<std::string>& args) = 0;
+  // The process id of the application.
+  virtual std::uint32_t process_id();
+  // The path of the running executable; nullopt when it cannot be obtained.
+  virtual std::optional<std::filesystem::path> executable_path();
+  // Sleeps the calling thread.
+  virtual void sleep_for(std::chrono::milliseconds delay);
 
   // The files the user dropped on a window in this run.
   DroppedFiles& dropped_files() { return dropped_files_; }

@@ -17,7 +17,14 @@ Result<Json> get_updater_info(App& app);
 // in every other case (no state yet, file missing, unreadable or broken).
 // Reads the file at each call.
 bool configured_silent_update(App& app);
-Result<Json> launch_installer(App& app, std::string installer_path, std::optional<bool> silent);
+// Checks the installer (inside the updates directory, a safe name, present,
+// its digest equal to the recorded one), starts the silent-install script or
+// the system opener and ends the application; null, or the failed check's
+// text. A task of the runtime: the digest is computed off the window's thread.
+boost::asio::awaitable<Result<Json>> launch_installer(App& app, std::string installer_path,
+                                                      std::optional<bool> silent);
+// Downloads the installer into the updates directory with progress events,
+// verifies its digest and replies its path. Runs on a worker of the runtime.
 boost::asio::awaitable<Result<Json>> download_update(App& app, std::string file_name,
                                                      std::string download_url, std::string expected_sha256,
                                                      std::uint64_t expected_size);

@@ -1,9 +1,11 @@
 #include "platform/headless/headless_platform.hpp"
 
 #include <future>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/commands.hpp"
+#include "platform/process_start.hpp"
 
 namespace velk {
 
@@ -71,6 +73,75 @@ bool HeadlessPlatform::open_with_system(std::string_view target) {
   std::lock_guard lk(mu_);
   opened_.emplace_back(target);
   return true;
+}
+
+StartOutcome HeadlessPlatform::start_process(const std::string& program,
+                                             const std::vector<std::string>& args) {
+  bool really;
+  {
+    std::lock_guard lk(mu_);
+    started_.push_back({program, args});
+    really = start_processes_;
+  }
+  return really ? start_detached_process(program, args) : StartOutcome{};
+}
+
+std::uint32_t HeadlessPlatform::process_id() {
+  {
+    std::lock_guard lk(mu_);
+    if (process_id_) return *process_id_;
+  }
+  return Platform::process_id();
+}
+
+std::optional<std::filesystem::path> HeadlessPlatform::executable_path() {
+  {
+    std::lock_guard lk(mu_);
+    if (executable_path_set_) return executable_path_;
+  }
+  return Platform::executable_path();
+}
+
+void HeadlessPlatform::sleep_for(std::chrono::milliseconds delay) {
+  double scale;
+  {
+    std::lock_guard lk(mu_);
+    sleeps_.push_back(delay);
+    scale = sleep_scale_;
+  }
+  if (scale > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay.count() * scale));
+}
+
+std::vector<HeadlessPlatform::Started> HeadlessPlatform::started() const {
+  std::lock_guard lk(mu_);
+  return started_;
+}
+std::vector<std::chrono::milliseconds> HeadlessPlatform::sleeps() const {
+  std::lock_guard lk(mu_);
+  return sleeps_;
+}
+std::optional<int> HeadlessPlatform::exit_status() const {
+  std::lock_guard lk(mu_);
+  if (!exit_requested_) return std::nullopt;
+  return exit_status_;
+}
+void HeadlessPlatform::set_start_processes(bool really) {
+  std::lock_guard lk(mu_);
+  start_processes_ = really;
+}
+void HeadlessPlatform::set_sleep_scale(double scale) {
+  std::lock_guard lk(mu_);
+  sleep_scale_ = scale;
+}
+void HeadlessPlatform::set_process_id(std::uint32_t pid) {
+  std::lock_guard lk(mu_);
+  process_id_ = pid;
+}
+void HeadlessPlatform::set_executable_path(std::optional<std::filesystem::path> path) {
+  std::lock_guard lk(mu_);
+  executable_path_set_ = true;
+  executable_path_ = std::move(path);
 }
 
 std::vector<HeadlessPlatform::Event> HeadlessPlatform::events() const {

@@ -16,6 +16,10 @@ class HeadlessPlatform : public Platform {
     std::string name;
     Json payload;
   };
+  struct Started {
+    std::string program;
+    std::vector<std::string> args;
+  };
   struct Message {
     std::string title;
     std::string text;
@@ -39,6 +43,14 @@ class HeadlessPlatform : public Platform {
   void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
                    std::function<void(bool)> on_answer) override;
   bool open_with_system(std::string_view target) override;
+  // Records the start; starts the program for real only after
+  // set_start_processes(true).
+  StartOutcome start_process(const std::string& program, const std::vector<std::string>& args) override;
+  std::uint32_t process_id() override;
+  std::optional<std::filesystem::path> executable_path() override;
+  // Records the delay and sleeps it multiplied by the sleep scale (1 unless
+  // a test sets another).
+  void sleep_for(std::chrono::milliseconds delay) override;
 
   // --- inspection for tests -------------------------------------------------
   std::vector<Event> events() const;
@@ -51,6 +63,15 @@ class HeadlessPlatform : public Platform {
   std::vector<std::string> opened() const;
   int restart_requests() const;
   void set_confirm_answer(bool ok);
+  std::vector<Started> started() const;
+  std::vector<std::chrono::milliseconds> sleeps() const;
+  // The status exit() was called with; nullopt when it was not called.
+  std::optional<int> exit_status() const;
+  void set_start_processes(bool really);
+  void set_sleep_scale(double scale);
+  // Stand-ins for the process id and the executable's path.
+  void set_process_id(std::uint32_t pid);
+  void set_executable_path(std::optional<std::filesystem::path> path);
 
  private:
   mutable std::mutex mu_;
@@ -64,6 +85,13 @@ class HeadlessPlatform : public Platform {
   std::vector<std::string> opened_;
   int restarts_ = 0;
   bool confirm_answer_ = true;
+  std::vector<Started> started_;
+  std::vector<std::chrono::milliseconds> sleeps_;
+  bool start_processes_ = false;
+  double sleep_scale_ = 1.0;
+  std::optional<std::uint32_t> process_id_;
+  bool executable_path_set_ = false;
+  std::optional<std::filesystem::path> executable_path_;
   bool exit_requested_ = false;
   int exit_status_ = 0;
 };

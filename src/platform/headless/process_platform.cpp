@@ -39,7 +39,10 @@ std::vector<std::string> own_arguments() {
 
 class ProcessHeadlessPlatform : public HeadlessPlatform {
  public:
-  using HeadlessPlatform::HeadlessPlatform;
+  ProcessHeadlessPlatform(std::filesystem::path config_dir, std::filesystem::path cache_dir)
+      : HeadlessPlatform(std::move(config_dir), std::move(cache_dir)) {
+    set_start_processes(true);
+  }
 
   int run(App& app, std::function<void()> setup) override {
     if (::pipe2(g_signal_pipe, O_CLOEXEC) == 0) {

@@ -14,6 +14,7 @@
 #include "manifest/identity.hpp"
 #include "platform/linux/gtk_platform.hpp"
 #include "platform/linux/linux_platform.hpp"
+#include "platform/process_start.hpp"
 
 namespace velk {
 
@@ -313,6 +314,10 @@ bool GtkPlatform::open_with_system(std::string_view target) {
     g_error_free(error);
   }
   return ok;
+}
+
+StartOutcome GtkPlatform::start_process(const std::string& program, const std::vector<std::string>& args) {
+  return start_detached_process(program, args);
 }
 
 }  // namespace gtk

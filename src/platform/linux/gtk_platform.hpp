@@ -58,6 +58,7 @@ class GtkPlatform : public Platform {
   void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
                    std::function<void(bool)> on_answer) override;
   bool open_with_system(std::string_view target) override;
+  StartOutcome start_process(const std::string& program, const std::vector<std::string>& args) override;
 
   // --- used by the web view code (main thread) -------------------------------
   const manifest::AppManifest& manifest() const { return *manifest_; }
