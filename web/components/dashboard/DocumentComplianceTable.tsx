@@ -9,6 +9,7 @@ import { EntryPreviewDialog } from "@/components/entry-preview";
 import type { TableRecord } from "@/components/records/table/types";
 import { TableSearchInput } from "@/components/records/toolbar/TableSearchInput";
 import { TooltipProvider } from "@/components/ui/tooltip";
+import { SpacerRow } from "@/components/ui/SpacerRow";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import {
   COMPLIANCE_COLUMNS,
@@ -27,13 +28,6 @@ import { useComplianceTable } from "./useComplianceTable";
 
 /** Every row has this height, so the rows out of view are stood in for by spacers. */
 export const COMPLIANCE_ROW_HEIGHT = 40;
-
-const Spacer = ({ height, span }: { height: number; span: number }) =>
-  height > 0 ? (
-    <tr aria-hidden="true" style={{ height }}>
-      <td colSpan={span} />
-    </tr>
-  ) : null;
 
 interface RowProps {
   record: DashboardRecord;
@@ -127,7 +121,7 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
               <ComplianceHeader headers={headers} filterValues={search.filterValues} />
             </thead>
             <tbody ref={bodyRef}>
-              <Spacer height={spaceAbove} span={span} />
+              <SpacerRow height={spaceAbove} span={span} />
               {rows.slice(start, end).map((row) => (
                 <ComplianceRow
                   key={row.id}
@@ -139,7 +133,7 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
                   onOpen={marks.onOpen}
                 />
               ))}
-              <Spacer height={spaceBelow} span={span} />
+              <SpacerRow height={spaceBelow} span={span} />
             </tbody>
           </table>
           {rows.length === 0 && (

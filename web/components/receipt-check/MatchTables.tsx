@@ -5,6 +5,7 @@
 
 import type { ReactNode } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
+import { SpacerRow } from "@/components/ui/SpacerRow";
 import { useMeasuredRows } from "@/components/ui/useWindowedRows";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
@@ -17,9 +18,6 @@ const CELL = "px-2 py-2 align-top";
 /** A year can hold thousands of receipts: only the rows near the view are drawn, the others counted at this height. */
 const ESTIMATED_ROW_HEIGHT = 72;
 const BOX = "min-h-0 flex-1 overflow-auto";
-
-/** Stands in for the rows not drawn above or below the view. */
-const Spacer = ({ height }: { height: number }) => (height > 0 ? <tr aria-hidden style={{ height }} /> : null);
 
 export const EmptyText = ({ children }: { children: ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
@@ -64,7 +62,7 @@ function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>({
           <tr>{head}</tr>
         </thead>
         <tbody>
-          <Spacer height={spaceAbove} />
+          <SpacerRow height={spaceAbove} />
           {items.slice(start, end).map((item) => {
             const id = item.receipt.id;
             const look = row(item);
@@ -81,7 +79,7 @@ function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>({
               </tr>
             );
           })}
-          <Spacer height={spaceBelow} />
+          <SpacerRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

@@ -10,6 +10,7 @@ import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
+import { SpacerRow } from "@/components/ui/SpacerRow";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
@@ -45,8 +46,6 @@ export const EmptyText = ({ children }: { children: ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
 );
 
-const Spacer = ({ height }: { height: number }) => (height > 0 ? <tr aria-hidden style={{ height }} /> : null);
-
 /** A table in its own scrolling box that draws only the rows near the view. */
 function WindowedTable<T>({
   items,
@@ -76,7 +75,7 @@ function WindowedTable<T>({
           <tr>{head}</tr>
         </thead>
         <tbody>
-          <Spacer height={spaceAbove} />
+          <SpacerRow height={spaceAbove} />
           {items.slice(start, end).map((item) => {
             const look = row(item);
             return (
@@ -90,7 +89,7 @@ function WindowedTable<T>({
               </tr>
             );
           })}
-          <Spacer height={spaceBelow} />
+          <SpacerRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

@@ -4,6 +4,7 @@
 // lines of an imported file.
 
 import type { ReactNode } from "react";
+import { SpacerRow } from "@/components/ui/SpacerRow";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { statementDay } from "./statementFileRules";
@@ -72,7 +73,7 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
           </tr>
         </thead>
         <tbody>
-          {spaceAbove > 0 && <tr aria-hidden style={{ height: spaceAbove }} />}
+          <SpacerRow height={spaceAbove} />
           {lines.slice(start, end).map((line) => (
             <tr key={line.key} className="border-t" style={{ height: LINE_HEIGHT }} data-line-status={line.badge}>
               <td className="px-2 py-1 whitespace-nowrap">{statementDay(line.valueDate)}</td>
@@ -87,7 +88,7 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
               </td>
             </tr>
           ))}
-          {spaceBelow > 0 && <tr aria-hidden style={{ height: spaceBelow }} />}
+          <SpacerRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

@@ -6,6 +6,7 @@
 
 import { CheckIcon } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
+import { SpacerRow } from "@/components/ui/SpacerRow";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import { formatAmount } from "@/lib/formatUtils";
 import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
@@ -26,8 +27,6 @@ export interface CandidateTableProps {
 }
 
 const keyOf = (candidate: MatchCandidate) => entryKey(candidate.entityType, candidate.id);
-
-const Spacer = ({ height }: { height: number }) => (height > 0 ? <tr aria-hidden style={{ height }} /> : null);
 
 /** Scrolls the box so the row at `index` is in view. */
 function scrollIntoView(box: HTMLDivElement | null, index: number) {
@@ -140,7 +139,7 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
           </tr>
         </thead>
         <tbody onKeyDown={onKeyDown}>
-          <Spacer height={spaceAbove} />
+          <SpacerRow height={spaceAbove} />
           {candidates.slice(start, end).map((candidate, offset) => (
             <CandidateRow
               key={keyOf(candidate)}
@@ -150,7 +149,7 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
               onSelect={onSelect}
             />
           ))}
-          <Spacer height={spaceBelow} />
+          <SpacerRow height={spaceBelow} />
         </tbody>
       </table>
     </div>
