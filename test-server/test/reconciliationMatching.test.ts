@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Entry } from "../src/statements/entries.ts";
+import { buildLink } from "../src/statements/links.ts";
 import { previewReconciliation } from "../src/statements/matching.ts";
 import type { StatementLine } from "../src/store.ts";
 
@@ -125,7 +126,7 @@ describe("reconciliation proposals", () => {
 
   it("describes a match with the differences and the entry's facts", () => {
     const preview = previewReconciliation(
-      [line("s1", "Credit", 3000.004, "TT IN INV-77", { date: day("2025-03-11") })],
+      [line("s1", "Credit", 3000.004, "TT IN INV-77", { date: day("2025-03-11"), valueDate: day("2025-03-11") })],
       [entry("BANK_RECEIPT", "r1", 3000, { ref: "INV-77", party: "Gulf Trading", slNo: "14" })],
     );
     expect(preview.auto).toEqual([
@@ -146,5 +147,53 @@ describe("reconciliation proposals", () => {
         reason: "Same amount and reference INV-77, 3 days apart",
       },
     ]);
+  });
+});
+
+describe("the days between a line and its entry", () => {
+  // The bank books a cheque on one day and values it days later: the dialogs
+  // show the value date beside the entry's date, so the days must be counted
+  // from the value date too.
+  const valuedLater = { date: day("2025-03-09"), valueDate: day("2025-03-14") };
+  it.each<[string, StatementLine[], Entry[], { dateDiffDays: number; reason: string }]>([
+    [
+      "a cheque match",
+      [line("s1", "Debit", 10, "CHQ 5", { chequeNo: "5", ...valuedLater })],
+      [entry("BANK_PAYMENT", "p1", 10, { chequeNo: "5" })],
+      { dateDiffDays: 6, reason: "Same cheque number and amount" },
+    ],
+    [
+      "a transfer match",
+      [line("s1", "Credit", 3000, "TT IN INV-77", valuedLater)],
+      [entry("BANK_RECEIPT", "r1", 3000, { ref: "INV-77" })],
+      { dateDiffDays: 6, reason: "Same amount and reference INV-77, 6 days apart" },
+    ],
+    [
+      "a conflict naming its candidate",
+      [
+        line("s1", "Credit", 700, "TT IN REF-55", valuedLater),
+        line("s2", "Credit", 700, "TT IN REF-55 RETRY", { valueDate: day("2025-03-07") }),
+      ],
+      [entry("BANK_RECEIPT", "r1", 700, { ref: "REF-55" })],
+      { dateDiffDays: 6, reason: "Several statement lines match this entry" },
+    ],
+  ])("counts them from the value date for %s", (_name, lines, entries, expected) => {
+    const preview = previewReconciliation(lines, entries);
+    const match = [...preview.auto, ...preview.conflicts].find((m) => m.statementId === "s1");
+    expect(match).toMatchObject(expected);
+  });
+
+  it("counts them from the value date for a confirmed link", () => {
+    const { link } = buildLink({
+      line: line("s1", "Debit", 10, "CHQ 5", { chequeNo: "5", ...valuedLater }),
+      entityType: "BANK_PAYMENT",
+      record: { id: "p1", year: 2025, chequeNo: "5", chequeDate: day("2025-03-08"), amount: 10 },
+      matchType: "AUTO_CHEQUE",
+      bankRef: "5",
+      batchId: "b1",
+      createdBy: null,
+      createdAt: day("2025-03-15"),
+    });
+    expect(link.dateDiffDays).toBe(6);
   });
 });

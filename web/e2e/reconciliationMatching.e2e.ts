@@ -207,4 +207,48 @@ describe("matching statement lines", () => {
     await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Pending");
     expect(storedLinks()).toEqual([]);
   });
+
+  it("gives the keyboard focus back to what opened each dialog when it closes", async () => {
+    const { payment } = await seedMatchable();
+    seedLines([], [{ statementId: "chq", entityType: "BANK_PAYMENT", entityId: payment.id }]);
+    const { page } = await openReconciliation();
+    await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Done");
+    const preview = dialogNamed(page, "reconciliation-preview");
+    const detail = dialogNamed(page, "entry-preview");
+    const manual = dialogNamed(page, "manual-match");
+    const previewButton = () => page.getByRole("button", { name: "Auto-match preview" });
+    /** Opens a dialog from the focused element by keyboard, as Enter on a button does. */
+    const openFrom = async (opener: Locator, ready: Locator) => {
+      await opener.focus();
+      await page.keyboard.press("Enter");
+      await ready.waitFor();
+    };
+    const closeBack = async (dialog: Locator, opener: Locator, name: string) => {
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await expect.poll(() => opener.evaluate((element) => element === document.activeElement), { message: name }).toBe(true);
+    };
+
+    const cases: [string, Locator, Locator, Locator][] = [
+      ["the preview", previewButton(), preview, preview.getByTestId("auto-head")],
+      [
+        "a pending line's manual match",
+        statusOf(page, "ord").getByRole("button"),
+        manual,
+        manual.locator("tr[data-candidate]").first(),
+      ],
+      ["a matched line's detail", statusOf(page, "chq").getByRole("button"), detail, detail.getByText("Gulf Logistics")],
+    ];
+    for (const [name, opener, dialog, ready] of cases) {
+      await openFrom(opener, ready);
+      await closeBack(dialog, opener, name);
+    }
+
+    // A detail opened inside the preview gives the focus back inside the preview.
+    await openFrom(previewButton(), preview.getByTestId("auto-head"));
+    const matchButton = preview.locator('[data-auto-match="tt"]').getByRole("button").filter({ hasText: "TT IN REF INV-77" });
+    await openFrom(matchButton, detail.getByText("Auto · ready to confirm"));
+    await closeBack(detail, matchButton, "a match's detail in the preview");
+    await closeBack(preview, previewButton(), "the preview after a detail");
+  });
 });

@@ -124,11 +124,47 @@ export function bucketOf(line: StatementLine): { bucket: string; reason: string 
   return { bucket: "MANUAL", reason: "The description names no cheque, transfer or cash — check the type after adding" };
 }
 
+/**
+ * Entries found by cheque number and by amount in cents, so that each line
+ * looks only at the entries that could stand for it (a year holds thousands).
+ * Within a cheque number or an amount the entries keep their order.
+ */
+export class EntryLookup {
+  private readonly byCheque = new Map<string, Entry>();
+  private readonly byCents = new Map<number, Entry[]>();
+
+  constructor(entries: readonly Entry[] = []) {
+    for (const entry of entries) this.add(entry);
+  }
+
+  add(entry: Entry): void {
+    const cheque = normalCheque(entry.chequeNo);
+    if (cheque !== "" && !this.byCheque.has(cheque)) this.byCheque.set(cheque, entry);
+    if (entry.amount === null) return;
+    const cents = toCents(entry.amount);
+    const list = this.byCents.get(cents);
+    if (list) list.push(entry);
+    else this.byCents.set(cents, [entry]);
+  }
+
+  /** The first entry with this cheque number (without leading zeros). */
+  withCheque(cheque: string): Entry | undefined {
+    return this.byCheque.get(cheque);
+  }
+
+  /** The entries of this amount. */
+  ofAmount(cents: number): readonly Entry[] {
+    return this.byCents.get(cents) ?? [];
+  }
+}
+
 /** The entries a line of the side could stand for: payments for a debit, receipts and deposits for a credit. */
-function sideEntries(store: Store, side: Side): Entry[] {
+function sideEntries(store: Store, side: Side): EntryLookup {
   const types = side === BANK_PAYMENT ? [BANK_PAYMENT] : [BANK_RECEIPT, BANK_DEPOSIT];
-  return RECORD_KINDS.filter((kind) => types.includes(kind.entityType)).flatMap((kind) =>
-    recordsOf(store, kind).map((record) => entryOf(kind.entityType, record)),
+  return new EntryLookup(
+    RECORD_KINDS.filter((kind) => types.includes(kind.entityType)).flatMap((kind) =>
+      recordsOf(store, kind).map((record) => entryOf(kind.entityType, record)),
+    ),
   );
 }
 
@@ -139,15 +175,16 @@ const squeeze = (value: string) => value.toLowerCase().replace(/[^a-z0-9]/g, "")
  * same amount on the same day; or the same amount at most five days away with
  * the entry's reference (three characters or more) inside the description.
  */
-export function existingEntry(line: StatementLine, entries: readonly Entry[]): Entry | null {
+export function existingEntry(line: StatementLine, entries: readonly Entry[] | EntryLookup): Entry | null {
+  const lookup = entries instanceof EntryLookup ? entries : new EntryLookup(entries);
   const cheque = normalCheque(line.chequeNo);
   const cents = toCents(lineAmount(line) ?? Number.NaN);
   const day = line.valueDate.slice(0, 10);
   const description = squeeze(line.description);
-  const sameAmount = entries.filter((e) => e.amount !== null && toCents(e.amount) === cents);
+  const sameAmount = lookup.ofAmount(cents);
   const named = (e: Entry) => e.ref !== null && squeeze(e.ref).length >= 3 && description.includes(squeeze(e.ref));
   return (
-    (cheque !== "" ? entries.find((e) => normalCheque(e.chequeNo) === cheque) : undefined) ??
+    (cheque !== "" ? lookup.withCheque(cheque) : undefined) ??
     sameAmount.find((e) => e.date?.slice(0, 10) === day) ??
     sameAmount.find((e) => named(e) && daysApart(line.valueDate, e.date) <= TRANSFER_DAYS) ??
     null
@@ -155,22 +192,14 @@ export function existingEntry(line: StatementLine, entries: readonly Entry[]): E
 }
 
 /** An entry of the same amount a few days off: the line may be that entry, entered with another date. */
-function nearEntry(line: StatementLine, entries: readonly Entry[]): Entry | null {
+function nearEntry(line: StatementLine, entries: EntryLookup): Entry | null {
   const cents = toCents(lineAmount(line) ?? Number.NaN);
-  return (
-    entries.find(
-      (e) =>
-        e.amount !== null &&
-        toCents(e.amount) === cents &&
-        e.date !== null &&
-        daysApart(line.valueDate, e.date) <= TRANSFER_DAYS,
-    ) ?? null
-  );
+  return entries.ofAmount(cents).find((e) => e.date !== null && daysApart(line.valueDate, e.date) <= TRANSFER_DAYS) ?? null;
 }
 
 function candidateOf(
   line: StatementLine,
-  entries: readonly Entry[],
+  entries: EntryLookup,
   ignoredEarlier: boolean,
 ): { list: "add" | "ignored"; candidate: AutoAddCandidate } {
   const { bucket, reason } = bucketOf(line);
@@ -350,7 +379,7 @@ function planAdds(store: Store, items: AddItem[]): { planned: PlannedAdd[]; matc
     const kind = RECORD_KINDS.find((k) => k.entityType === creates.entityType)!;
     planned.push({ line, item, kind, paymentType: creates.paymentType });
     const cheque = kind === DEPOSIT_KIND ? null : line.chequeNo;
-    entries[side].push({
+    entries[side].add({
       entityType: kind.entityType,
       id: line.id,
       slNo: null,

@@ -48,7 +48,7 @@ export function buildLink(input: NewLink): { link: ReconciliationLinkRecord; fie
     entityId: record.id,
     matchType: input.matchType,
     amountDiff: amountDiff(line, entry.amount),
-    dateDiffDays: daysApart(line.date, entry.date),
+    dateDiffDays: daysApart(line.valueDate, entry.date),
     bankRef: input.bankRef,
     batchId: input.batchId,
     createdBy: input.createdBy,

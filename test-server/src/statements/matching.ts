@@ -102,7 +102,7 @@ function matchOf(line: StatementLine, candidate: Candidate, matchType: Reconcili
     entityId: entry.id,
     matchType,
     amountDiff: amountDiff(line, entry.amount),
-    dateDiffDays: daysApart(line.date, entry.date),
+    dateDiffDays: daysApart(line.valueDate, entry.date),
     bankRef: candidate.bankRef,
     entryDate: entry.date,
     entrySlNo: entry.slNo,
@@ -157,7 +157,7 @@ export function previewReconciliation(lines: readonly StatementLine[], entries: 
     } else {
       const [candidate] = candidates;
       const shared = (claims.get(entryKey(candidate.entry)) ?? 0) > 1;
-      const days = daysApart(line.date, candidate.entry.date);
+      const days = daysApart(line.valueDate, candidate.entry.date);
       const reason = shared
         ? "Several statement lines match this entry"
         : candidate.matchType === "AUTO_CHEQUE"

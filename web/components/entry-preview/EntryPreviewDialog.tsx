@@ -8,6 +8,7 @@ import type { ReactNode } from "react";
 import { openDocumentPreview } from "@/components/documents/documentPreview";
 import { FileThumbnail } from "@/components/documents/thumbnails";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import {
   ENTRY_FIELD_ORDER,
@@ -116,6 +117,7 @@ export function EntryPreviewDialog({
   const statementRows = entryFieldRows(statement, STATEMENT_FIELD_ORDER);
   const recordRows = entryFieldRows(record, ENTRY_FIELD_ORDER);
   const sectionTitle = entrySectionTitle(entityType);
+  useFocusReturn(open);
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="max-h-[85vh] overflow-y-auto sm:max-w-xl" data-slot="entry-preview">

@@ -10,6 +10,7 @@ import { useId } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { formatAmount } from "@/lib/formatUtils";
@@ -106,6 +107,7 @@ function CandidateList({ state }: { state: ManualMatchState }) {
 export function ManualMatchDialog(props: ManualMatchDialogProps) {
   const state = useManualMatch(props);
   const { row, open, onOpenChange } = props;
+  useFocusReturn(open);
   const codes = state.allowed.map(entityCode).join(" + ");
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>

@@ -8,6 +8,7 @@
 import { Loader2Icon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import type { StatementRow } from "@/lib/types";
 import { ManualMatchDialog } from "./ManualMatchDialog";
 import { MatchDetailDialog } from "./MatchDetailDialog";
@@ -60,6 +61,7 @@ export function ReconciliationPreviewDialog({
   onConfirmed,
 }: ReconciliationPreviewDialogProps) {
   const state = usePreviewMatching({ open, onOpenChange, rows, onConfirmed });
+  useFocusReturn(open);
   const manualRow = state.manualFor === null ? null : (state.rowsById.get(state.manualFor) ?? null);
   return (
     <>
