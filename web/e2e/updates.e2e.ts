@@ -7,9 +7,10 @@
 
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { UPDATES_DIR } from "./nativeDouble.ts";
-import { ADMIN, addRow, field, toast } from "./paymentsPage.ts";
+import { ADMIN, PAYMENTS_PAGE, YEAR, addRow, field, toast } from "./paymentsPage.ts";
 
 const MIB = 1024 * 1024;
 const SHA = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
@@ -117,6 +118,39 @@ describe("an announced update", () => {
     expect(app.native.logLines().filter((line) => line.startsWith("info [Updater] Offering"))).toEqual([
       "info [Updater] Offering v3.4.0 (VELK-3.4.0.dmg) — awaiting user action",
     ]);
+  });
+  it("leaves every row's actions on a full page of payments uncovered", async () => {
+    const seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+    try {
+      await seeder.call("login", { pin: ADMIN.pin });
+      for (let n = 1; n <= 30; n += 1) {
+        await seeder.call("create_bank_payment", { request: { year: YEAR, paymentType: "CASH", favoredTo: `Party ${n}` } });
+      }
+    } finally {
+      seeder.close();
+    }
+    const app = await openSignedIn();
+    const { page } = app;
+    e2e.server.hooks.announceUpdate(announcement("3.3.0"));
+    await expectBanner(page, "VELK v3.3.0 available — activate to download", []);
+    // The page refits its rows to the room left; then each row's menu button is what a click at its centre meets.
+    const actions = page.locator("tbody tr[data-row-id]").getByRole("button", { name: "Row actions" });
+    await expect
+      .poll(async () => {
+        const hidden: number[] = [];
+        const count = await actions.count();
+        for (let n = 0; n < count; n += 1) {
+          const reachable = await actions.nth(n).evaluate((button) => {
+            const box = button.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+            return hit !== null && button.contains(hit);
+          });
+          if (!reachable) hidden.push(n);
+        }
+        return count > 0 ? hidden : null;
+      })
+      .toEqual([]);
+    e2e.server.store.data.records[PAYMENTS_PAGE.entityType] = [];
   });
 });
 

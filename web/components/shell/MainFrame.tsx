@@ -33,7 +33,8 @@ export function MainFrame({
           <div data-slot="sidebar" className="shrink-0">
             {sidebar}
           </div>
-          <main className="min-w-0 flex-1 overflow-auto">{children}</main>
+          {/* The update banner's room below the page while it shows. */}
+          <main className="min-w-0 flex-1 overflow-auto pb-(--update-banner-room)">{children}</main>
         </div>
       </div>
     </ErrorBoundary>

@@ -1,7 +1,7 @@
 "use client";
 
 import { AlertTriangleIcon, DownloadIcon, PackageCheckIcon, XIcon } from "lucide-react";
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { requestLeave } from "@/lib/leaveGuard";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
@@ -51,6 +51,25 @@ const PILL_COLOURS: Record<Exclude<UpdateStatus, "idle">, string> = {
   error: "border-destructive/40 bg-destructive/10 text-destructive dark:bg-destructive/20",
 };
 
+/**
+ * Room the pill takes at the bottom of the window (its height and its offset
+ * from the edge), kept free below the pages while it shows so that it covers
+ * none of their controls, such as the last table row's actions.
+ */
+const BANNER_ROOM_PROPERTY = "--update-banner-room";
+const BANNER_ROOM = "4.5rem";
+
+function useBannerRoom(shown: boolean): void {
+  useEffect(() => {
+    if (!shown) return;
+    const root = document.documentElement;
+    root.style.setProperty(BANNER_ROOM_PROPERTY, BANNER_ROOM);
+    return () => {
+      root.style.removeProperty(BANNER_ROOM_PROPERTY);
+    };
+  }, [shown]);
+}
+
 /** The update as a pill at the bottom right: download, install or retry, and put off for a day. */
 export function UpdateBanner() {
   const updater = useAppUpdate();
@@ -58,7 +77,9 @@ export function UpdateBanner() {
   const [instructionsOpen, setInstructionsOpen] = useState(false);
   const mainButton = useRef<HTMLButtonElement>(null);
   const texts = bannerTexts(updater);
-  if (!texts || !update || status === "idle") return null;
+  const shown = texts !== null && update !== null && status !== "idle";
+  useBannerRoom(shown);
+  if (!shown) return null;
   const downloading = status === "downloading";
 
   const activate = () => {
