@@ -163,6 +163,28 @@ describe("the missing dates report", () => {
   });
 });
 
+describe("the tool bar's dialogs", () => {
+  it("give the keyboard focus back to the button that opened them", async () => {
+    await seedTwoMonths();
+    const page = await openReconciliation();
+    const cases: [RegExp, string][] = [
+      [/^Missing dates/, "Missing statement dates"],
+      [/^Files/, "Statement files"],
+      [/^Import statement/, "Import bank statement"],
+    ];
+    for (const [button, title] of cases) {
+      const opener = page.getByRole("button", { name: button });
+      await opener.focus();
+      await page.keyboard.press("Enter");
+      const dialog = page.getByRole("dialog", { name: title });
+      await dialog.waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await expect.poll(() => opener.evaluate((element) => element === document.activeElement), { message: title }).toBe(true);
+    }
+  });
+});
+
 describe("changes from another client", () => {
   it("shows an import and a link made elsewhere without reloading", async () => {
     await seedStatement("jan.xlsx", "01-01", "01-31", [{ id: "a", valueDate: "01-04", description: "FIRST", credit: 10 }]);

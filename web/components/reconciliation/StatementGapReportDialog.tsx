@@ -3,6 +3,7 @@
 // The report of statement dates missing between the imported statements,
 // month by month.
 
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useMemo } from "react";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
@@ -72,6 +73,7 @@ function ReportBody({ rows, groups }: { rows: readonly StatementRow[]; groups: r
 }
 
 export function StatementGapReportDialog({ rows, imports, open, onOpenChange }: StatementGapReportDialogProps) {
+  useFocusReturn(open);
   const groups = useMemo(() => (open ? gapReport(rows, imports) : []), [open, rows, imports]);
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>

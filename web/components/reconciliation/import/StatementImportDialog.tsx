@@ -4,6 +4,7 @@
 // see its lines with the server's verdict on duplicates, then import them
 // with the file itself.
 
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { Loader2Icon, UploadIcon } from "lucide-react";
 import { useCallback, useMemo, useRef, type ChangeEvent } from "react";
 import { Button } from "@/components/ui/button";
@@ -149,6 +150,7 @@ function FilePart({ state }: { state: StatementImportState }) {
 }
 
 export function StatementImportDialog({ open, onOpenChange, onImported }: StatementImportDialogProps) {
+  useFocusReturn(open);
   const { state, takeFile, refuse, runImport, setView } = useStatementImport({ open, onOpenChange, onImported });
   const input = useRef<HTMLInputElement>(null);
 

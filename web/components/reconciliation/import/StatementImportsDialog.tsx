@@ -4,6 +4,7 @@
 // lines on demand, and deletion, which first shows the entries it unlinks
 // when some of its lines are reconciled.
 
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { ChevronDownIcon, ChevronRightIcon, Loader2Icon, Trash2Icon } from "lucide-react";
 import { useMemo } from "react";
 import {
@@ -188,6 +189,7 @@ function ConfirmDeleteView({ entry, preview, previewing, previewError, deleting,
 }
 
 export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDeleted }: StatementImportsDialogProps) {
+  useFocusReturn(open);
   const files = useStatementFiles({ open, onDeleted });
   const { expanded, asking, confirming, deletePreview, previewing, previewError, deleting } = files.state;
   const entries = useMemo(() => statementFiles(rows, imports), [rows, imports]);
