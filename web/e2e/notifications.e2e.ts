@@ -49,10 +49,13 @@ describe("notifications and the action inbox", () => {
     // Another notification with its own key is shown too; by then the second push of the first key was handled.
     hooks.sendNotification({ title: "Receipt bounced", body: "R-12 came back", dedupKey: "bounce:r-12" });
     await toast(page, "R-12 came back").waitFor();
-    expect(app.native.notifications()).toEqual([
-      { title: "Cheque due", body: "PV-77 is due today" },
-      { title: "Receipt bounced", body: "R-12 came back" },
-    ]);
+    // The system notification goes over the bridge and may land just after the toast.
+    await expect
+      .poll(() => app.native.notifications())
+      .toEqual([
+        { title: "Cheque due", body: "PV-77 is due today" },
+        { title: "Receipt bounced", body: "R-12 came back" },
+      ]);
     expect(await page.locator("[data-sonner-toast]", { hasText: "PV-77 is due today" }).count()).toBe(1);
   });
 
