@@ -7,11 +7,10 @@ import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
 import type { User, UserPermission } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
 
-export interface SavedPermission {
-  tableId: string;
+export type SavedPermission = UserPermission & {
   allowedColumns: string[];
   canDelete: boolean;
-}
+};
 
 export const TABLE_IDS = Object.keys(TABLE_DEFINITIONS) as RecordsTableId[];
 
