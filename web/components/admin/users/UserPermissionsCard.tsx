@@ -37,8 +37,8 @@ function PinChange({ user, list }: { user: User; list: UserList }) {
     <form className="flex items-center gap-2" onSubmit={(event) => void submit(event)}>
       <Input
         className="w-36"
-        placeholder="New 4-Digit PIN"
-        aria-label="New 4-Digit PIN"
+        placeholder="New PIN"
+        aria-label="New PIN"
         type="password"
         inputMode="numeric"
         autoComplete="off"
