@@ -82,7 +82,13 @@ async function createUser(page: Page, name: string, pin: string, role: "User" | 
 
 describe("a new user's permissions", () => {
   it("are created, and the payments page of the user's own window follows the columns and the delete right", async () => {
-    const seeded = await seed({ pvNo: "501", chequeNo: "9001", amount: 740, favoredTo: "Desert Supplies", description: "Paper" });
+    const seeded = await seed({
+      pvNo: "501",
+      chequeNo: "9001",
+      amount: 740,
+      favoredTo: "Desert Supplies",
+      description: "Paper",
+    });
     const admin = await openUsers();
     const { page } = admin;
 
@@ -169,9 +175,14 @@ describe("the guards", () => {
     const { page } = admin;
     const last = "At least one active administrator must remain";
 
-    await userRow(page, ADMIN.name).getByRole("button", { name: `Delete ${ADMIN.name}` }).click();
+    await userRow(page, ADMIN.name)
+      .getByRole("button", { name: `Delete ${ADMIN.name}` })
+      .click();
     await toast(page, last).waitFor();
-    expect(admin.questions[0].args).toMatchObject({ message: "Are you sure you want to delete this user?", buttons: "OkCancel" });
+    expect(admin.questions[0].args).toMatchObject({
+      message: "Are you sure you want to delete this user?",
+      buttons: "OkCancel",
+    });
 
     await page.getByRole("button", { name: "Make User" }).click();
     await toast(page, last).nth(0).waitFor();
@@ -182,7 +193,9 @@ describe("the guards", () => {
 
     // With a second administrator the last-administrator rule no longer holds, but one's own account is kept.
     await createUser(page, "Second Admin", "8642", "Admin");
-    await userRow(page, ADMIN.name).getByRole("button", { name: `Delete ${ADMIN.name}` }).click();
+    await userRow(page, ADMIN.name)
+      .getByRole("button", { name: `Delete ${ADMIN.name}` })
+      .click();
     await toast(page, "You cannot delete your own account").waitFor();
     expect(storedUser(ADMIN.name)).toBeDefined();
   });
@@ -194,7 +207,9 @@ describe("the guards", () => {
     await createUser(page, "Lina Audit", "1357");
 
     admin.answer.value = "Cancel";
-    await userRow(page, CLERK.name).getByRole("button", { name: `Delete ${CLERK.name}` }).click();
+    await userRow(page, CLERK.name)
+      .getByRole("button", { name: `Delete ${CLERK.name}` })
+      .click();
     await expect.poll(() => admin.questions.length).toBe(1);
     expect(admin.commands("delete_user")).toEqual([]);
     expect(storedUser(CLERK.name)).toBeDefined();

@@ -57,7 +57,8 @@ async function openMasterData(): Promise<PaymentsWindow> {
 const list = (page: Page, filter: "payment" | "receipt") => page.locator(`[data-ledger-list="${filter}"]`);
 const ledger = (page: Page, filter: "payment" | "receipt", name: string) =>
   list(page, filter).locator(`[data-ledger-name="${name}"]`);
-const chips = (page: Page, filter: "payment" | "receipt", name: string) => ledger(page, filter, name).locator("[data-memory-id]");
+const chips = (page: Page, filter: "payment" | "receipt", name: string) =>
+  ledger(page, filter, name).locator("[data-memory-id]");
 
 describe("the remembered values under the ledgers", () => {
   it("are shown under their ledger, edited (cancel, blank refused, saved) and removed", async () => {
@@ -116,7 +117,10 @@ describe("the remembered values under the ledgers", () => {
 
     await page.getByPlaceholder("Search ledgers...").fill("");
     await page.getByRole("button", { name: "Sync ledgers" }).click();
-    await page.locator("[data-sonner-toast]", { hasText: /Synced \d+ ledgers/ }).first().waitFor();
+    await page
+      .locator("[data-sonner-toast]", { hasText: /Synced \d+ ledgers/ })
+      .first()
+      .waitFor();
     await ledger(page, "payment", "Al Waha Printing Press").waitFor();
     await expect.poll(() => page.getByTestId("sync-line").textContent()).toMatch(/^\d+ ledgers synced · last sync /);
   });

@@ -28,5 +28,7 @@ export function matchCountText(count: number): string {
 export function syncLineText(status: TallySyncStatus, formatWhen: (when: Date) => string): string {
   const count = `${status.ledgerCount ?? 0} ledgers synced`;
   const finished = status.finishedAt ? new Date(status.finishedAt) : null;
-  return finished && !Number.isNaN(finished.getTime()) ? `${count} · last sync ${formatWhen(finished)}` : `${count} · never synced`;
+  return finished && !Number.isNaN(finished.getTime())
+    ? `${count} · last sync ${formatWhen(finished)}`
+    : `${count} · never synced`;
 }

@@ -12,7 +12,13 @@ import {
 const ALL_PAYMENTS = TABLE_DEFINITIONS["bank-payments"].columns.map((column) => column.id);
 const ALL_DEPOSITS = TABLE_DEFINITIONS["bank-daily-deposits"].columns.map((column) => column.id);
 
-const user = (permissions: User["permissions"]): User => ({ id: "u1", name: "Omar", role: "USER", isActive: true, permissions });
+const user = (permissions: User["permissions"]): User => ({
+  id: "u1",
+  name: "Omar",
+  role: "USER",
+  isActive: true,
+  permissions,
+});
 const receiptsRow = { tableId: "bank-receipts", allowedColumns: '["amount"]', canDelete: true };
 
 describe("the columns shown ticked", () => {

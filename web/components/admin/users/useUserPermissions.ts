@@ -8,7 +8,12 @@ import { toast } from "sonner";
 import { formatError, saveUserPermissions } from "@/lib/api";
 import type { RecordsTableId } from "@/lib/domainConstants";
 import type { User } from "@/lib/types";
-import { canDeleteIn, permissionsAfterColumnToggle, permissionsAfterDeleteToggle, type SavedPermission } from "./permissionRules";
+import {
+  canDeleteIn,
+  permissionsAfterColumnToggle,
+  permissionsAfterDeleteToggle,
+  type SavedPermission,
+} from "./permissionRules";
 
 export function useUserPermissions(user: User | null, reread: () => Promise<void>) {
   const [saving, setSaving] = useState(false);
@@ -46,7 +51,10 @@ export function useUserPermissions(user: User | null, reread: () => Promise<void
     (tableId: RecordsTableId) => {
       if (!user || busy.current) return;
       const granting = !canDeleteIn(user, tableId);
-      void save(permissionsAfterDeleteToggle(user, tableId), granting ? "Delete permission granted" : "Delete permission revoked");
+      void save(
+        permissionsAfterDeleteToggle(user, tableId),
+        granting ? "Delete permission granted" : "Delete permission revoked",
+      );
     },
     [user, save],
   );
