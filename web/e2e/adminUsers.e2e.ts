@@ -104,6 +104,8 @@ describe("a new user's permissions", () => {
     await page.keyboard.type("0");
     await page.keyboard.press("Enter");
     await toast(page, "User created successfully").waitFor();
+    // The form closes and the keyboard carries on from the "+" button.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Add user");
     const sent = admin.commands("create_user")[0];
     expect(sent.request).toEqual({ name: CLERK.name, pin: CLERK.pin, role: "USER", isActive: true });
     // The new user is selected; without a permission every column shows ticked.
@@ -126,6 +128,11 @@ describe("a new user's permissions", () => {
 
     // Keyboard: Space on a focused box toggles it too.
     await columnBox(page, "description").focus();
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
+    // The box keeps the focus through the save, so the keyboard goes on from it.
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
     await page.keyboard.press("Space");
     await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
     await page.getByRole("button", { name: "Can Delete" }).click();

@@ -81,6 +81,19 @@ describe("the remembered values under the ledgers", () => {
     await editor.waitFor({ state: "detached" });
     expect(window.commands("update_field_memory")).toEqual([]);
 
+    // Typed text is not dropped by leaving the field or by opening another chip; Escape drops it.
+    await page.getByRole("button", { name: 'Edit "Paper"' }).click();
+    await editor.press("End");
+    await page.keyboard.type(" rolls");
+    await page.keyboard.press("Tab");
+    await page.getByRole("button", { name: 'Edit "Toner"' }).click();
+    await toast(page, "Finish the open edit first: Enter saves, Escape cancels").waitFor();
+    expect(await editor.inputValue()).toBe("Paper rolls");
+    await editor.press("Escape");
+    await editor.waitFor({ state: "detached" });
+    // The keyboard carries on from the chip's Edit button.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe('Edit "Paper"');
+
     // Spaces only: nothing is sent and the editor stays.
     await page.getByRole("button", { name: 'Edit "Paper"' }).click();
     await editor.fill("   ");

@@ -3,15 +3,20 @@
 // One remembered value under a ledger: its text and use count, edited in
 // place or removed.
 
+import { useRef } from "react";
 import { CheckIcon, Loader2Icon, PencilIcon, Trash2Icon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import type { FieldMemory } from "@/lib/types";
 import type { FieldMemories } from "./useFieldMemories";
 
 export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories: FieldMemories }) {
   const saving = memories.isSaving(memory.id);
   const edit = memories.edit?.id === memory.id ? memories.edit : null;
+  const editButton = useRef<HTMLButtonElement>(null);
+  // Enter or Escape ends the edit: the keyboard carries on from the chip's Edit button.
+  useFocusReturn(edit !== null, editButton);
 
   if (edit) {
     return (
@@ -32,8 +37,9 @@ export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories
               memories.cancelEdit();
             }
           }}
+          // Leaving an unchanged value closes the editor; typed text stays until saved or dropped with Escape.
           onBlur={() => {
-            if (!saving) memories.cancelEdit();
+            if (!saving && !memories.hasChanges()) memories.cancelEdit();
           }}
         />
         <Button
@@ -69,6 +75,7 @@ export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories
         size="icon"
         variant="ghost"
         className="size-6"
+        ref={editButton}
         aria-label={`Edit "${memory.value}"`}
         title="Edit"
         disabled={saving}

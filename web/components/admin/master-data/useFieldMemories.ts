@@ -22,8 +22,10 @@ export function useFieldMemories() {
   const [saving, setSaving] = useState<ReadonlySet<string>>(() => new Set());
   const [edit, setEdit] = useState<MemoryEdit | null>(null);
   const editRef = useRef(edit);
+  const memoriesRef = useRef(memories);
   useEffect(() => {
     editRef.current = edit;
+    memoriesRef.current = memories;
   });
 
   useEffect(() => {
@@ -65,6 +67,11 @@ export function useFieldMemories() {
     if (!current) return;
     const value = current.text.trim();
     if (value === "" || marks.current.has(savingKey(current.id))) return;
+    // Enter on the text as it was ends the edit without a change.
+    if (value === memoriesRef.current.find((memory) => memory.id === current.id)?.value) {
+      setEdit(null);
+      return;
+    }
     mark(current.id, true);
     try {
       const updated = await updateFieldMemory(current.id, value);
@@ -77,6 +84,25 @@ export function useFieldMemories() {
       mark(current.id, false);
     }
   }, [mark]);
+
+  /** Whether the open edit holds typed text not saved yet. */
+  const hasChanges = useCallback(() => {
+    const current = editRef.current;
+    if (!current) return false;
+    return current.text.trim() !== memoriesRef.current.find((memory) => memory.id === current.id)?.value;
+  }, []);
+
+  /** Opens the editor on a memory; typed text of another open edit is never dropped for it. */
+  const startEdit = useCallback(
+    (memory: FieldMemory) => {
+      if (editRef.current && editRef.current.id !== memory.id && hasChanges()) {
+        toast.error("Finish the open edit first: Enter saves, Escape cancels");
+        return;
+      }
+      setEdit({ id: memory.id, text: memory.value });
+    },
+    [hasChanges],
+  );
 
   const remove = useCallback(
     async (memory: FieldMemory) => {
@@ -100,9 +126,10 @@ export function useFieldMemories() {
     loading,
     isSaving: (id: string) => saving.has(savingKey(id)),
     edit,
-    startEdit: (memory: FieldMemory) => setEdit({ id: memory.id, text: memory.value }),
+    startEdit,
     changeEdit: (text: string) => setEdit((open) => (open ? { ...open, text } : open)),
     cancelEdit: () => setEdit(null),
+    hasChanges,
     saveEdit,
     remove,
   };

@@ -113,7 +113,8 @@ function TableTab({ user, tableId, saving, onColumn, onDelete }: TableTabProps) 
             size="sm"
             variant={canDelete ? "default" : "outline"}
             aria-pressed={canDelete}
-            disabled={saving}
+            // Kept focusable while saving, so the keyboard stays on it; presses are ignored meanwhile.
+            aria-disabled={saving}
             onClick={() => onDelete(tableId)}
           >
             {saving && <Loader2Icon className="animate-spin" />}
@@ -136,7 +137,7 @@ function TableTab({ user, tableId, saving, onColumn, onDelete }: TableTabProps) 
           >
             <Checkbox
               checked={shown.includes(column.id)}
-              disabled={saving}
+              aria-disabled={saving}
               onCheckedChange={() => onColumn(tableId, column.id)}
             />
             {column.label}

@@ -4,11 +4,12 @@
 // which only the rows in view are drawn.
 
 import { Loader2Icon, PlusIcon, Trash2Icon, UserIcon } from "lucide-react";
-import type { FormEvent } from "react";
+import { type FormEvent, useRef } from "react";
 import { SELECT_CLASS } from "@/components/admin/reminders/formParts";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { Input } from "@/components/ui/input";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
 import type { User, UserRole } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
@@ -113,13 +114,16 @@ function UserRow({ user, selected, list }: { user: User; selected: boolean; list
 }
 
 export function UsersListCard({ list, loading }: { list: UserList; loading: boolean }) {
+  const addButton = useRef<HTMLButtonElement>(null);
+  // Once the form closes (saved or cancelled), the keyboard carries on from the "+" button.
+  useFocusReturn(list.formOpen, addButton);
   const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(list.users.length, ROW_HEIGHT);
   return (
     <Card className="flex min-h-0 flex-col gap-3 md:w-1/3">
       <CardHeader className="flex items-center justify-between">
         <CardTitle>Users</CardTitle>
         {!loading && (
-          <Button type="button" variant="outline" size="icon" aria-label="Add user" onClick={list.toggleForm}>
+          <Button ref={addButton} type="button" variant="outline" size="icon" aria-label="Add user" onClick={list.toggleForm}>
             <PlusIcon />
           </Button>
         )}
