@@ -10,7 +10,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
 import type { App } from "./harness.ts";
 import type { NativeCall } from "./nativeDouble.ts";
-import { ADMIN, YEAR, cell, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { ADMIN, YEAR, cell, deleteByMenu, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -117,6 +117,11 @@ describe("a new user's permissions", () => {
     await row(clerk, seeded.id).waitFor();
     expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
     expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
+    // The row menu's Delete is refused by the server and the row stays.
+    await deleteByMenu(clerk, seeded.id);
+    await toast(clerk, "You may not delete bank payments").waitFor();
+    await row(clerk, seeded.id).waitFor();
+    expect(storedPayments()).toHaveLength(1);
 
     // Unticking AMOUNT saves the whole list less that column.
     await columnBox(page, "amount").click();
