@@ -90,6 +90,18 @@ describe("the users list", () => {
   });
 });
 
+describe("a long users list", () => {
+  it("draws only the rows in view of 10,000 users", async () => {
+    const many = Array.from({ length: 10_000 }, (_, i) => ({ ...OMAR, id: `u${i}`, name: `User ${i}` }));
+    api.getUsers.mockResolvedValue(many);
+    const { container } = render(<UserManagementClient />);
+    await settle();
+    const drawn = container.querySelectorAll("[data-user-id]").length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(60);
+  });
+});
+
 describe("permission changes", () => {
   it("run one at a time: clicks while one saves are ignored", async () => {
     const save = deferred<null>();
