@@ -206,15 +206,21 @@ describe("global undo", () => {
 });
 
 describe("frame", () => {
-  it("shows the sidebar headings as they are spelled", async () => {
-    const app = await signedIn(CLERK);
-    const headings = app.page.getByTestId("sidebar").locator("h2");
-    // innerText is the text as drawn, after any case transformation of the style.
-    expect(await headings.evaluateAll((nodes) => nodes.map((node) => (node as HTMLElement).innerText))).toEqual([
-      "Bank",
-      "Admin",
-    ]);
-  });
+  it.each([
+    ["an administrator", ADMIN, ["Bank", "Admin"]],
+    ["a plain user", CLERK, ["Bank"]],
+  ])(
+    "shows %s the sidebar headings as they are spelled, the administration group to administrators only",
+    async (_who, user, expected) => {
+      const app = await signedIn(user);
+      const headings = app.page.getByTestId("sidebar").locator("h2");
+      await app.page.getByTestId("navbar-user").getByText(user.name).waitFor();
+      // innerText is the text as drawn, after any case transformation of the style.
+      await expect
+        .poll(() => headings.evaluateAll((nodes) => nodes.map((node) => (node as HTMLElement).innerText)))
+        .toEqual(expected);
+    },
+  );
 
   it("keeps the navigation around a page that does not exist, with a way back home", async () => {
     const app = await signedIn(CLERK);
@@ -232,9 +238,8 @@ describe("frame", () => {
     await page.waitForURL((url) => url.pathname === "/dashboard");
     await page.getByRole("heading", { name: "Dashboard" }).waitFor();
 
-    // A link of the interface to a page this build lacks.
-    await page.getByTestId("sidebar").getByRole("link", { name: "Master Data" }).click();
-    await page.waitForURL((url) => url.pathname === "/admin/master-data");
+    // A missing page under the administration pages, and the bar's own way home.
+    await page.goto("/admin/no-such-page");
     await notFound.getByText("This page could not be found.").waitFor();
     await page.getByTestId("navbar-user").waitFor();
     await page.locator("[data-slot=navbar]").getByRole("link", { name: "Back to Home" }).click();

@@ -1,8 +1,8 @@
 // Page configuration, document configurations, application settings, table
 // preferences and field memory.
 import { randomUUID } from "node:crypto";
-import { signedIn, type CommandTable } from "../context.ts";
-import { invalidParams, isPlainObject } from "../protocol.ts";
+import { adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
+import { invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import type { FieldMemory, PageConfig } from "../store.ts";
 
 const same = (a: string | null, b: string | null) => (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
@@ -16,6 +16,12 @@ function optionalText(value: unknown, key: string): string | null {
 function wireMemory(memory: FieldMemory) {
   const { lastUsedAt: _lastUsedAt, ...rest } = memory;
   return rest;
+}
+
+function requireMemory(ctx: UserContext, id: string): FieldMemory {
+  const memory = ctx.store.data.fieldMemories.find((m) => m.id === id);
+  if (!memory) throw notFound("Field memory not found");
+  return memory;
 }
 
 function readPageConfig(request: Record<string, unknown>): PageConfig {
@@ -183,5 +189,25 @@ export const settingsCommands: CommandTable = {
       )
       .sort((a, b) => b.lastUsedAt.localeCompare(a.lastUsedAt) || b.useCount - a.useCount)
       .map(wireMemory);
+  }),
+
+  // The master data page's view: every memory, in the order they were recorded.
+  get_all_field_memories: adminOnly((_p, ctx) => ctx.store.data.fieldMemories.map(wireMemory)),
+
+  // A correction of the remembered text; its link and use count stay.
+  update_field_memory: adminOnly((p, ctx) => {
+    const memory = requireMemory(ctx, p.id("id"));
+    const value = p.nested("request").str("value").trim();
+    if (value === "") throw invalidParams("value must not be empty");
+    memory.value = value;
+    ctx.store.changed();
+    return wireMemory(memory);
+  }),
+
+  delete_field_memory: adminOnly((p, ctx) => {
+    const memory = requireMemory(ctx, p.id("id"));
+    ctx.store.data.fieldMemories = ctx.store.data.fieldMemories.filter((m) => m !== memory);
+    ctx.store.changed();
+    return null;
   }),
 };

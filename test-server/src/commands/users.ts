@@ -236,6 +236,7 @@ export const userCommands: CommandTable = {
   delete_user: adminOnly((p, ctx) => {
     const user = findUser(ctx.store, p.id("id"));
     keepOneAdmin(ctx.store, user, { role: "USER", isActive: false });
+    if (user.id === ctx.user.id) throw conflict("You cannot delete your own account");
     ctx.store.data.users = ctx.store.data.users.filter((u) => u !== user);
     delete ctx.store.data.shortcuts[user.id];
     ctx.backend.revokeUser(user.id);

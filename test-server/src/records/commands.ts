@@ -38,6 +38,12 @@ export function canDelete(user: UserRecord, tableId: string): boolean {
   return user.permissions.some((p) => p.tableId === tableId && p.canDelete);
 }
 
+function refuseWithoutDeleteRight(ctx: UserContext, kind: RecordKind): void {
+  if (!canDelete(ctx.user, kind.tableId)) {
+    throw new CommandError(ErrorCode.FORBIDDEN, `You may not delete ${kind.label.toLowerCase()}s`);
+  }
+}
+
 /** Refuses values that another record of the year already holds, in the words of a database constraint. */
 function refuseTaken(ctx: UserContext, kind: RecordKind, record: Record<string, unknown>, year: number, id: string | null) {
   for (const field of kind.uniqueFields) {
@@ -141,6 +147,7 @@ function kindCommands(kind: RecordKind): CommandTable {
     [`update_${kind.single}`]: signedIn((p, ctx) => update(kind, p, ctx)),
 
     [`delete_${kind.single}`]: signedIn((p, ctx) => {
+      refuseWithoutDeleteRight(ctx, kind);
       const record = requireRecord(ctx, kind, p.id("id"));
       remove(ctx, kind, record, newBatchId());
       announce(ctx, kind, "delete", record);
@@ -149,9 +156,7 @@ function kindCommands(kind: RecordKind): CommandTable {
 
     [`delete_${kind.plural}_batch`]: signedIn((p, ctx) => {
       const ids = p.ids("ids");
-      if (!canDelete(ctx.user, kind.tableId)) {
-        throw new CommandError(ErrorCode.FORBIDDEN, `You may not delete ${kind.label.toLowerCase()}s`);
-      }
+      refuseWithoutDeleteRight(ctx, kind);
       // Records already gone (deleted meanwhile by another client) are skipped.
       const records = [...new Set(ids)].flatMap((id) => findRecord(ctx.store, kind, id) ?? []);
       const batchId = newBatchId();

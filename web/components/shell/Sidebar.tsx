@@ -20,6 +20,8 @@ import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { getCurrentUser } from "@/lib/api";
+import { logger } from "@/lib/logger";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
 
@@ -60,11 +62,35 @@ function useCollapsed(): [boolean, (collapsed: boolean) => void] {
   return [collapsed, setCollapsed];
 }
 
+/**
+ * Whether the administration pages are offered: not once the signed-in user
+ * is known to be no administrator (read again on every change of path). The
+ * server refuses their commands to other users in any case.
+ */
+function useOffersAdmin(pathname: string): boolean {
+  const [role, setRole] = useState<string | null>(null);
+  useEffect(() => {
+    if (pathname === "/login") return;
+    let live = true;
+    getCurrentUser().then(
+      (user) => {
+        if (live && user) setRole(user.role);
+      },
+      (failure: unknown) => logger.error("[Sidebar] Could not read the signed-in user:", failure),
+    );
+    return () => {
+      live = false;
+    };
+  }, [pathname]);
+  return role === null || role === "ADMIN";
+}
+
 /** The column of links to the record pages and the administration pages. */
 export function Sidebar() {
   const pathname = usePathname() ?? "/";
   const bindings = useShortcutBindings();
   const [collapsed, setCollapsed] = useCollapsed();
+  const offersAdmin = useOffersAdmin(pathname);
 
   if (pathname.startsWith("/m-upload")) return null;
 
@@ -108,9 +134,13 @@ export function Sidebar() {
         <nav className="flex flex-col gap-1 overflow-y-auto">
           {heading("Bank")}
           {entries("Bank")}
-          <Separator className="my-2" />
-          {heading("Admin")}
-          {entries("Admin")}
+          {offersAdmin && (
+            <>
+              <Separator className="my-2" />
+              {heading("Admin")}
+              {entries("Admin")}
+            </>
+          )}
         </nav>
         <Button
           variant="outline"

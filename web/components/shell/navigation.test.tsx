@@ -569,6 +569,17 @@ describe("Sidebar", () => {
     expect(screen.getByRole("link", { name: "Bank Payments" })).toHaveAttribute("aria-current", "page");
   });
 
+  it.each([
+    ["an administrator", "ADMIN", ["Bank", "Admin"], 9],
+    ["a plain user", "USER", ["Bank"], 4],
+  ])("offers the administration pages to %s only", async (_who, role, headings, links) => {
+    server.user = { id: "u2", name: "Omar", role };
+    render(<Sidebar />);
+    await settle();
+    expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(headings);
+    expect(screen.getAllByRole("link")).toHaveLength(links);
+  });
+
   it("collapses by itself in a narrow window and never expands by itself", () => {
     Object.defineProperty(window, "innerWidth", { value: 700, configurable: true });
     render(<Sidebar />);

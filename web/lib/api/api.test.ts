@@ -349,6 +349,10 @@ const FIT_REPLIES: Record<string, unknown> = {
   testReminderConfig: { conditionMet: false },
   getPendingNotifications: [],
   getActionItems: [],
+  createUser: { id: "u2", name: "B", role: "USER" },
+  updateUser: { id: "u1", name: "C", role: "USER" },
+  getFieldMemories: [],
+  updateFieldMemory: { id: "m1", tableId: "bank-payments", columnId: "description", value: "x", useCount: 1, isActive: true },
 };
 const fitReply = (name: string, otherwise: unknown) => (name in FIT_REPLIES ? FIT_REPLIES[name] : otherwise);
 
@@ -802,6 +806,13 @@ describe("checked replies", () => {
       { id: "d1", year: "2025" },
       "create_bank_daily_deposit: record d1, year: expected number, got text",
     ],
+    [
+      "getFieldMemories",
+      [],
+      [{ id: "m1", tableId: "bank-payments", columnId: "description", value: "Rent", useCount: "3", isActive: true }],
+      "get_all_field_memories: record m1, useCount: expected number, got text",
+    ],
+    ["createUser", [{}], { name: "B", role: "USER" }, "create_user: id: expected text, got nothing"],
     [
       "getPageConfig",
       ["bank-payments"],

@@ -6,7 +6,7 @@ import { logger } from "../logger";
 import type { AppSetting, RequiredFieldsMap } from "../types/appSetting";
 import type { AuditLogEntry } from "../types/audit";
 import type { BackupLogEntry, BackupSettings, BackupStatus } from "../types/backup";
-import type { FieldMemory } from "../types/fieldMemory";
+import { fieldMemorySchema, type FieldMemory } from "../types/fieldMemory";
 import { pageConfigSchema } from "../types/pageConfig";
 import { reminderConfigSchema, reminderLogSchema, reminderTestResultSchema } from "../types/reminder";
 import type { TablePreferences } from "../types/tablePreferences";
@@ -162,9 +162,9 @@ export function getFieldMemory(
   return sendWsCommand<FieldMemory[]>("get_field_memory", params);
 }
 
-export const getFieldMemories = () => sendWsCommand<FieldMemory[]>("get_all_field_memories");
-export const updateFieldMemory = (id: string, value: unknown) =>
-  sendWsCommand<FieldMemory>("update_field_memory", { id, request: { value } });
+export const getFieldMemories = () => sendChecked("get_all_field_memories", z.array(fieldMemorySchema));
+export const updateFieldMemory = (id: string, value: string) =>
+  sendChecked("update_field_memory", fieldMemorySchema, { id, request: { value } });
 export const deleteFieldMemory = (id: string) => sendWsCommand<unknown>("delete_field_memory", { id });
 
 // Reminders ---------------------------------------------------------------------

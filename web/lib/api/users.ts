@@ -30,8 +30,8 @@ export async function logout(): Promise<unknown> {
 /** The signed-in user, or null when this connection is not signed in. */
 export const getCurrentUser = () => sendChecked("get_current_user", userSchema.nullable());
 export const getUsers = () => sendChecked("get_users", z.array(userSchema));
-export const createUser = (request: Params) => sendWsCommand<User>("create_user", { request });
-export const updateUser = (id: string, request: Params) => sendWsCommand<User>("update_user", { id, request });
+export const createUser = (request: Params) => sendChecked("create_user", userSchema, { request });
+export const updateUser = (id: string, request: Params) => sendChecked("update_user", userSchema, { id, request });
 export const deleteUser = (id: string) => sendWsCommand<unknown>("delete_user", { id });
 export const saveUserPermissions = (userId: string, permissions: UserPermission[]) =>
   sendWsCommand<unknown>("save_user_permissions", { request: { userId, permissions } });

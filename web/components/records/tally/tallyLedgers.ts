@@ -51,13 +51,13 @@ export function loadTallyLedgers(filter: LedgerFilter): Promise<TallyLedger[]> {
 }
 
 /**
- * The ledgers matching a query (trimmed, ignoring letter case): those whose
- * name starts with it, then those holding it elsewhere, each in list order,
- * at most 50; an empty query gives the first 50.
+ * Every ledger matching a query (trimmed, ignoring letter case): those whose
+ * name starts with it, then those holding it elsewhere, each in list order;
+ * an empty query matches every ledger.
  */
-export function filterLedgers(ledgers: readonly TallyLedger[], query: string): TallyLedger[] {
+export function matchLedgers(ledgers: readonly TallyLedger[], query: string): TallyLedger[] {
   const needle = query.trim().toLowerCase();
-  if (needle === "") return ledgers.slice(0, LEDGER_LIST_LIMIT);
+  if (needle === "") return [...ledgers];
   const starting: TallyLedger[] = [];
   const containing: TallyLedger[] = [];
   for (const ledger of ledgers) {
@@ -65,7 +65,12 @@ export function filterLedgers(ledgers: readonly TallyLedger[], query: string): T
     if (name.startsWith(needle)) starting.push(ledger);
     else if (name.includes(needle)) containing.push(ledger);
   }
-  return [...starting, ...containing].slice(0, LEDGER_LIST_LIMIT);
+  return [...starting, ...containing];
+}
+
+/** The matches a picker lists: the first 50 of `matchLedgers`. */
+export function filterLedgers(ledgers: readonly TallyLedger[], query: string): TallyLedger[] {
+  return matchLedgers(ledgers, query).slice(0, LEDGER_LIST_LIMIT);
 }
 
 /** Forgets every cached list without announcing it; for tests. */

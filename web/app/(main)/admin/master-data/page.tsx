@@ -1,0 +1,5 @@
+import { MasterDataPage } from "@/components/admin/master-data/MasterDataPage";
+
+export default function MasterData() {
+  return <MasterDataPage />;
+}

@@ -1,0 +1,138 @@
+"use client";
+
+// The remembered values of the master data page: loaded once, corrected and
+// removed one by one, each change applied from the server's answer.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { toast } from "sonner";
+import { deleteFieldMemory, formatError, getFieldMemories, logger, updateFieldMemory } from "@/lib/api";
+import type { FieldMemory } from "@/lib/types";
+
+/** The key of a memory's saving mark. */
+export const savingKey = (id: string) => `fm:${id}`;
+
+export interface MemoryEdit {
+  id: string;
+  text: string;
+}
+
+export function useFieldMemories() {
+  const [memories, setMemories] = useState<FieldMemory[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState<ReadonlySet<string>>(() => new Set());
+  const [edit, setEdit] = useState<MemoryEdit | null>(null);
+  const editRef = useRef(edit);
+  const memoriesRef = useRef(memories);
+  useEffect(() => {
+    editRef.current = edit;
+    memoriesRef.current = memories;
+  });
+
+  useEffect(() => {
+    let live = true;
+    getFieldMemories()
+      .then(
+        (list) => {
+          if (live) setMemories(list);
+        },
+        (failure: unknown) => {
+          logger.error("Failed to load field memories:", failure);
+          if (live) toast.error(formatError(failure));
+        },
+      )
+      .finally(() => {
+        if (live) setLoading(false);
+      });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // The marks as of now, so a second Enter before the next render sends nothing.
+  const marks = useRef(new Set<string>());
+  const mark = useCallback((id: string, on: boolean) => {
+    if (on) marks.current.add(savingKey(id));
+    else marks.current.delete(savingKey(id));
+    setSaving((current) => {
+      const next = new Set(current);
+      if (on) next.add(savingKey(id));
+      else next.delete(savingKey(id));
+      return next;
+    });
+  }, []);
+
+  /** Saves the edited text (trimmed); an empty text sends nothing and keeps the editor open. */
+  const saveEdit = useCallback(async () => {
+    const current = editRef.current;
+    if (!current) return;
+    const value = current.text.trim();
+    if (value === "" || marks.current.has(savingKey(current.id))) return;
+    // Enter on the text as it was ends the edit without a change.
+    if (value === memoriesRef.current.find((memory) => memory.id === current.id)?.value) {
+      setEdit(null);
+      return;
+    }
+    mark(current.id, true);
+    try {
+      const updated = await updateFieldMemory(current.id, value);
+      setMemories((list) => list.map((memory) => (memory.id === updated.id ? updated : memory)));
+      setEdit((open) => (open?.id === current.id ? null : open));
+      toast.success("Updated");
+    } catch (failure) {
+      toast.error(formatError(failure));
+    } finally {
+      mark(current.id, false);
+    }
+  }, [mark]);
+
+  /** Whether the open edit holds typed text not saved yet. */
+  const hasChanges = useCallback(() => {
+    const current = editRef.current;
+    if (!current) return false;
+    return current.text.trim() !== memoriesRef.current.find((memory) => memory.id === current.id)?.value;
+  }, []);
+
+  /** Opens the editor on a memory; typed text of another open edit is never dropped for it. */
+  const startEdit = useCallback(
+    (memory: FieldMemory) => {
+      if (editRef.current && editRef.current.id !== memory.id && hasChanges()) {
+        toast.error("Finish the open edit first: Enter saves, Escape cancels");
+        return;
+      }
+      setEdit({ id: memory.id, text: memory.value });
+    },
+    [hasChanges],
+  );
+
+  const remove = useCallback(
+    async (memory: FieldMemory) => {
+      if (marks.current.has(savingKey(memory.id))) return;
+      mark(memory.id, true);
+      try {
+        await deleteFieldMemory(memory.id);
+        setMemories((list) => list.filter((entry) => entry.id !== memory.id));
+        toast.success(`Removed "${memory.value}"`);
+      } catch (failure) {
+        toast.error(formatError(failure));
+      } finally {
+        mark(memory.id, false);
+      }
+    },
+    [mark],
+  );
+
+  return {
+    memories,
+    loading,
+    isSaving: (id: string) => saving.has(savingKey(id)),
+    edit,
+    startEdit,
+    changeEdit: (text: string) => setEdit((open) => (open ? { ...open, text } : open)),
+    cancelEdit: () => setEdit(null),
+    hasChanges,
+    saveEdit,
+    remove,
+  };
+}
+
+export type FieldMemories = ReturnType<typeof useFieldMemories>;

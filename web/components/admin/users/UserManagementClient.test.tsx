@@ -1,0 +1,137 @@
+import "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const api = vi.hoisted(() => ({
+  getUsers: vi.fn(),
+  createUser: vi.fn(),
+  deleteUser: vi.fn(),
+  updateUser: vi.fn(),
+  saveUserPermissions: vi.fn(),
+}));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+const native = vi.hoisted(() => ({ confirm: vi.fn() }));
+vi.mock("@/lib/api", () => ({
+  ...api,
+  formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+}));
+vi.mock("sonner", () => ({ toast }));
+vi.mock("@/lib/native", () => native);
+
+import { UserManagementClient } from "./UserManagementClient";
+
+const ANN = { id: "u1", name: "Ann", role: "ADMIN", isActive: true, permissions: [] };
+const OMAR = { id: "u2", name: "Omar", role: "USER", isActive: true, permissions: [] };
+
+async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 8; i++) await Promise.resolve();
+  });
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => {
+    resolve = res;
+  });
+  return { promise, resolve };
+}
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  api.getUsers.mockResolvedValue([ANN, OMAR]);
+  native.confirm.mockResolvedValue(true);
+});
+
+describe("the users list", () => {
+  it("shows the error card on a failed load, and its Retry loads again", async () => {
+    api.getUsers.mockRejectedValueOnce(new Error("server down"));
+    render(<UserManagementClient />);
+    await settle();
+    expect(screen.getByText("Failed to load users")).toBeInTheDocument();
+    expect(screen.getByText("server down")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: /Retry/ }));
+    await settle();
+    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+  });
+
+  it("keeps the add form's contents when the create is refused", async () => {
+    api.createUser.mockRejectedValue(new Error("This PIN is already taken; choose another"));
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Add user" }));
+    fireEvent.change(screen.getByPlaceholderText("User Name"), { target: { value: "Lina" } });
+    fireEvent.change(screen.getByPlaceholderText("4-Digit PIN"), { target: { value: "1234" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await settle();
+    expect(toast.error).toHaveBeenCalledWith("This PIN is already taken; choose another");
+    expect(screen.getByPlaceholderText("User Name")).toHaveValue("Lina");
+    expect(screen.getByPlaceholderText("4-Digit PIN")).toHaveValue("1234");
+  });
+
+  it.each([
+    ["the selected first user", [ANN, OMAR], "Ann", "Omar"],
+    ["the only user", [ANN], "Ann", null],
+  ])("deleting %s selects the next one, or none", async (_case, users, deleted, next) => {
+    api.getUsers.mockResolvedValue(users);
+    api.deleteUser.mockResolvedValue(null);
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: `Delete ${deleted}` }));
+    await settle();
+    expect(api.deleteUser).toHaveBeenCalledWith("u1");
+    expect(api.getUsers).toHaveBeenCalledTimes(1);
+    if (next)
+      expect(screen.getByRole("button", { name: `Delete ${next}` }).closest("[data-user-id]")).toHaveAttribute(
+        "aria-current",
+        "true",
+      );
+    else expect(screen.getByText("Select a user to manage their column permissions")).toBeInTheDocument();
+  });
+});
+
+describe("a long users list", () => {
+  it("draws only the rows in view of 10,000 users", async () => {
+    const many = Array.from({ length: 10_000 }, (_, i) => ({ ...OMAR, id: `u${i}`, name: `User ${i}` }));
+    api.getUsers.mockResolvedValue(many);
+    const { container } = render(<UserManagementClient />);
+    await settle();
+    const drawn = container.querySelectorAll("[data-user-id]").length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(60);
+  });
+});
+
+describe("permission changes", () => {
+  it("run one at a time: clicks while one saves are ignored", async () => {
+    const save = deferred<null>();
+    api.saveUserPermissions.mockReturnValue(save.promise);
+    api.getUsers.mockResolvedValue([OMAR]);
+    render(<UserManagementClient />);
+    await settle();
+    const boxes = screen.getAllByRole("checkbox");
+    fireEvent.click(boxes[0]);
+    fireEvent.click(boxes[1]);
+    fireEvent.click(screen.getByRole("button", { name: "Can Delete" }));
+    expect(api.saveUserPermissions).toHaveBeenCalledTimes(1);
+    await act(async () => save.resolve(null));
+    await settle();
+    expect(toast.success).toHaveBeenCalledWith("Permissions updated");
+    expect(api.saveUserPermissions.mock.calls[0][1]).toEqual([
+      expect.objectContaining({ tableId: "bank-payments", canDelete: false }),
+    ]);
+    expect(api.saveUserPermissions.mock.calls[0][1][0].allowedColumns).not.toContain("slNo");
+  });
+
+  it("shows the server's refusal of a role change and keeps the user as stored", async () => {
+    api.getUsers.mockResolvedValue([ANN]);
+    api.updateUser.mockRejectedValue(new Error("At least one active administrator must remain"));
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Make User" }));
+    await settle();
+    expect(api.updateUser).toHaveBeenCalledWith("u1", { role: "USER" });
+    expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain");
+    expect(screen.getAllByText("ADMIN • Active").length).toBeGreaterThan(0);
+  });
+});

@@ -1,0 +1,237 @@
+// The users page in Chromium against the stand-in server: an administrator
+// creates a user (the PIN field keeping digits only), the user signs in in a
+// second window, and the payments page there follows the columns and the
+// delete right the administrator sets; the guards on the last administrator
+// and on one's own account are refused with the server's texts; a deletion
+// goes ahead only after OK in the native message box.
+
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
+import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
+import type { App } from "./harness.ts";
+import type { NativeCall } from "./nativeDouble.ts";
+import { ADMIN, YEAR, cell, deleteByMenu, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+
+const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
+
+const CLERK = { name: "Omar Clerk", pin: "2580" };
+const PAYMENT_COLUMNS = TABLE_DEFINITIONS["bank-payments"].columns.map((column) => column.id);
+
+interface UsersWindow extends PaymentsWindow {
+  /** Calls of the native message box. */
+  questions: NativeCall[];
+  /** What the next question is answered with. */
+  answer: { value: "Ok" | "Cancel" };
+}
+
+const extraApps: App[] = [];
+
+afterEach(async () => {
+  for (const app of extraApps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+  const users = env.e2e.server.store.data.users;
+  env.e2e.server.store.data.users = users.filter((user) => user.name === ADMIN.name);
+  for (const user of env.e2e.server.store.data.users) Object.assign(user, { permissions: [], isActive: true, role: "ADMIN" });
+});
+
+/** The administrator's window on the users page, reached through the sidebar, with the message box answered. */
+async function openUsers(): Promise<UsersWindow> {
+  const window = await openPayments();
+  const native = window.app.native;
+  const questions: NativeCall[] = [];
+  const answer = { value: "Ok" as "Ok" | "Cancel" };
+  const base = native.handle.bind(native);
+  native.handle = (command, args) => {
+    if (command !== "plugin:dialog|message") return base(command, args);
+    questions.push({ command, args });
+    return { ok: true, value: answer.value };
+  };
+  await window.page.getByRole("link", { name: "Users & Permissions" }).click();
+  await window.page.waitForURL((url) => url.pathname === "/admin/users");
+  await window.page.getByRole("heading", { name: "User & Permission Management" }).waitFor();
+  return { ...window, questions, answer };
+}
+
+/** A second browser context signed in with the PIN, on the payments page. */
+async function signInElsewhere(pin: string): Promise<Page> {
+  const app = await env.e2e.newApp();
+  extraApps.push(app);
+  app.native.connectTo(env.e2e.server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+  await app.page.getByLabel("4-Digit PIN").fill(pin);
+  await app.page.getByRole("button", { name: "Sign In" }).click();
+  await app.page.waitForURL((url) => url.pathname === "/bank-payments");
+  return app.page;
+}
+
+const userRow = (page: Page, name: string) => page.locator("[data-user-id]").filter({ hasText: name });
+const columnBox = (page: Page, id: string) =>
+  page.getByRole("tabpanel").locator(`[data-column-id="${id}"]`).getByRole("checkbox");
+const storedUser = (name: string) => env.e2e.server.store.data.users.find((user) => user.name === name);
+
+async function createUser(page: Page, name: string, pin: string, role: "User" | "Admin" = "User"): Promise<void> {
+  await page.getByRole("button", { name: "Add user" }).click();
+  await page.getByPlaceholder("User Name").fill(name);
+  await page.getByPlaceholder("4-Digit PIN", { exact: true }).fill(pin);
+  await page.getByLabel("Role").selectOption({ label: role });
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await toast(page, "User created successfully").waitFor();
+}
+
+describe("a new user's permissions", () => {
+  it("are created, and the payments page of the user's own window follows the columns and the delete right", async () => {
+    const seeded = await seed({
+      pvNo: "501",
+      chequeNo: "9001",
+      amount: 740,
+      favoredTo: "Desert Supplies",
+      description: "Paper",
+    });
+    const admin = await openUsers();
+    const { page } = admin;
+
+    // The form, from the keyboard: letters typed into the PIN are dropped at once; three digits are refused.
+    await page.getByRole("button", { name: "Add user" }).click();
+    await page.getByPlaceholder("User Name").fill(CLERK.name);
+    await page.getByPlaceholder("4-Digit PIN", { exact: true }).focus();
+    await page.keyboard.type("2a5b8");
+    expect(await page.getByPlaceholder("4-Digit PIN", { exact: true }).inputValue()).toBe("258");
+    await page.keyboard.press("Enter");
+    await toast(page, "Please fill in all fields with a 4-digit PIN").waitFor();
+    expect(admin.commands("create_user")).toEqual([]);
+    await page.keyboard.type("0");
+    await page.keyboard.press("Enter");
+    await toast(page, "User created successfully").waitFor();
+    // The form closes and the keyboard carries on from the "+" button.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Add user");
+    const sent = admin.commands("create_user")[0];
+    expect(sent.request).toEqual({ name: CLERK.name, pin: CLERK.pin, role: "USER", isActive: true });
+    // The new user is selected; without a permission every column shows ticked.
+    await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("20 of 20 columns visible");
+
+    // The user's window: every column, and no selection (no delete right).
+    const clerk = await signInElsewhere(CLERK.pin);
+    await row(clerk, seeded.id).waitFor();
+    expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
+    expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
+    // The row menu's Delete is refused by the server and the row stays.
+    await deleteByMenu(clerk, seeded.id);
+    await toast(clerk, "You may not delete bank payments").waitFor();
+    await row(clerk, seeded.id).waitFor();
+    expect(storedPayments()).toHaveLength(1);
+
+    // Unticking AMOUNT saves the whole list less that column.
+    await columnBox(page, "amount").click();
+    await toast(page, "Permissions updated").waitFor();
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
+    expect(storedUser(CLERK.name)?.permissions).toEqual([
+      { tableId: "bank-payments", allowedColumns: PAYMENT_COLUMNS.filter((id) => id !== "amount"), canDelete: false },
+    ]);
+
+    // Keyboard: Space on a focused box toggles it too.
+    await columnBox(page, "description").focus();
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
+    // The box keeps the focus through the save, so the keyboard goes on from it.
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
+    await page.getByRole("button", { name: "Can Delete" }).click();
+    await toast(page, "Delete permission granted").waitFor();
+    expect(storedUser(CLERK.name)?.permissions?.[0]).toMatchObject({ canDelete: true });
+
+    // The records page reads the user's permissions when it loads.
+    await clerk.reload();
+    await row(clerk, seeded.id).waitFor();
+    expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(0);
+    expect(await cell(row(clerk, seeded.id), "description").count()).toBe(0);
+    expect(await cell(row(clerk, seeded.id), "pvNo").textContent()).toBe("501");
+
+    // An edit of a shown column keeps the hidden values stored.
+    await cell(row(clerk, seeded.id), "favoredTo").click();
+    const form = clerk.locator('tr[data-row-form="edit"]');
+    const favored = cell(form, "favoredTo").locator("input").first();
+    await favored.fill("Desert Supplies LLC");
+    await favored.press("Enter");
+    await toast(clerk, "Saved").waitFor();
+    await expect.poll(() => storedPayments()[0]?.favoredTo).toBe("Desert Supplies LLC");
+    expect(storedPayments()[0]).toMatchObject({ amount: 740, description: "Paper", year: YEAR });
+
+    // With the delete right the selection is offered and the batch delete goes through.
+    await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
+    await clerk.getByRole("button", { name: "Delete Selected" }).click();
+    await clerk
+      .getByRole("alertdialog")
+      .getByRole("button", { name: /^Delete/ })
+      .click();
+    await toast(clerk, "1 bank payments deleted successfully").waitFor();
+    expect(storedPayments()).toEqual([]);
+
+    // Revoked again: after a reload the selection is gone.
+    await page.getByRole("button", { name: "Can Delete" }).click();
+    await toast(page, "Delete permission revoked").waitFor();
+    await seed({ pvNo: "502", chequeNo: "9002", amount: 5 });
+    await clerk.reload();
+    await clerk.locator("tbody tr[data-row-id]").first().waitFor();
+    expect(await clerk.locator('td[data-column-id="select"]').count()).toBe(0);
+  });
+});
+
+describe("the guards", () => {
+  it("refuse the last administrator's own deletion, demotion and deactivation, and one's own deletion", async () => {
+    const admin = await openUsers();
+    const { page } = admin;
+    const last = "At least one active administrator must remain";
+
+    await userRow(page, ADMIN.name)
+      .getByRole("button", { name: `Delete ${ADMIN.name}` })
+      .click();
+    await toast(page, last).waitFor();
+    expect(admin.questions[0].args).toMatchObject({
+      message: "Are you sure you want to delete this user?",
+      buttons: "OkCancel",
+    });
+
+    await page.getByRole("button", { name: "Make User" }).click();
+    await toast(page, last).nth(0).waitFor();
+    await page.getByRole("button", { name: "Deactivate" }).click();
+    await expect.poll(() => admin.commands("update_user").length).toBe(2);
+    expect(storedUser(ADMIN.name)).toMatchObject({ role: "ADMIN", isActive: true });
+    await expect.poll(() => userRow(page, ADMIN.name).textContent()).toContain("ADMIN • Active");
+
+    // With a second administrator the last-administrator rule no longer holds, but one's own account is kept.
+    await createUser(page, "Second Admin", "8642", "Admin");
+    await userRow(page, ADMIN.name)
+      .getByRole("button", { name: `Delete ${ADMIN.name}` })
+      .click();
+    await toast(page, "You cannot delete your own account").waitFor();
+    expect(storedUser(ADMIN.name)).toBeDefined();
+  });
+
+  it("delete a user only after OK, selecting the next user when the selected one goes", async () => {
+    const admin = await openUsers();
+    const { page } = admin;
+    await createUser(page, CLERK.name, CLERK.pin);
+    await createUser(page, "Lina Audit", "1357");
+
+    admin.answer.value = "Cancel";
+    await userRow(page, CLERK.name)
+      .getByRole("button", { name: `Delete ${CLERK.name}` })
+      .click();
+    await expect.poll(() => admin.questions.length).toBe(1);
+    expect(admin.commands("delete_user")).toEqual([]);
+    expect(storedUser(CLERK.name)).toBeDefined();
+
+    // The selected user (Lina, just created) is deleted: the first remaining user is selected.
+    admin.answer.value = "Ok";
+    await userRow(page, "Lina Audit").getByRole("button", { name: "Delete Lina Audit" }).click();
+    await toast(page, "User deleted").waitFor();
+    await userRow(page, "Lina Audit").waitFor({ state: "detached" });
+    expect(storedUser("Lina Audit")).toBeUndefined();
+    await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+  });
+});
