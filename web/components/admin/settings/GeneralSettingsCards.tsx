@@ -21,6 +21,7 @@ export function SalesCashCard({ state }: { state: GeneralSettingsState }) {
       </CardHeader>
       <CardContent className="flex flex-col gap-4">
         <form
+          noValidate
           className="flex flex-col gap-4"
           onSubmit={(event) => {
             event.preventDefault();
