@@ -213,7 +213,11 @@ describe("scheduled backup", () => {
     await toast(page, "Backup settings saved successfully").waitFor();
     const last = commands("save_backup_settings").at(-1)?.request as Record<string, unknown>;
     expect(Object.keys(last)).not.toContain("password");
-    expect(await seeder.call("get_backup_settings")).toMatchObject({ sftpUser: "velk2", hasPassword: true, hasKeyPassphrase: true });
+    expect(await seeder.call("get_backup_settings")).toMatchObject({
+      sftpUser: "velk2",
+      hasPassword: true,
+      hasKeyPassphrase: true,
+    });
 
     const seen = [...received, ...app.native.logLines(), await page.content()].join("\n");
     expect(seen).not.toContain(PASSWORD);
@@ -236,13 +240,21 @@ describe("scheduled backup", () => {
 
     await button(page, "Back Up Now").click();
     await toast(page, "Backup started — progress appears below").waitFor();
-    await statusBox(page).getByText(/^Running — /).waitFor();
+    await statusBox(page)
+      .getByText(/^Running — /)
+      .waitFor();
     expect(await button(page, "Back Up Now").isDisabled()).toBe(true);
     expect(await button(page, "Test SFTP").isDisabled()).toBe(true);
     expect(await button(page, "Save Backup Settings").isDisabled()).toBe(false);
-    await statusBox(page).getByText(/^Transferred .+ \/ 48\.0 MB/).waitFor();
-    await statusBox(page).getByText(/^Uploaded: ~\/backups\/velk-backup-/).waitFor();
-    await statusBox(page).getByText(/^Host share: copied — velk-backup-/).waitFor();
+    await statusBox(page)
+      .getByText(/^Transferred .+ \/ 48\.0 MB/)
+      .waitFor();
+    await statusBox(page)
+      .getByText(/^Uploaded: ~\/backups\/velk-backup-/)
+      .waitFor();
+    await statusBox(page)
+      .getByText(/^Host share: copied — velk-backup-/)
+      .waitFor();
     expect(await button(page, "Back Up Now").isEnabled()).toBe(true);
 
     // Newest first.

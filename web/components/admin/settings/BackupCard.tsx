@@ -56,8 +56,8 @@ export function BackupCard() {
         <CardHeader>
           <CardTitle>Scheduled Backup</CardTitle>
           <CardDescription>
-            Bundles the database and attachments, copies the archive to the host share, then uploads it to the SFTP server
-            over SSH. The password or private key is stored encrypted (AES-256-GCM) and never shown again.
+            Bundles the database and attachments, copies the archive to the host share, then uploads it to the SFTP server over
+            SSH. The password or private key is stored encrypted (AES-256-GCM) and never shown again.
           </CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col gap-5">

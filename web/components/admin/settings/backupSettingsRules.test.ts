@@ -64,15 +64,33 @@ describe("backup time", () => {
 describe("the form of the server's settings", () => {
   it("shows numbers as text and keeps the page defaults for what is missing", () => {
     expect(
-      formOfSettings({ enabled: true, schedule: "15 1 * * *", sftpPort: 2022, retentionSftpDays: 7, authKind: "key", hasPassword: true }),
-    ).toEqual({ ...DEFAULT_BACKUP_FORM, enabled: true, backupTime: "01:15", sftpPort: "2022", retentionSftpDays: "7", authKind: "key" });
+      formOfSettings({
+        enabled: true,
+        schedule: "15 1 * * *",
+        sftpPort: 2022,
+        retentionSftpDays: 7,
+        authKind: "key",
+        hasPassword: true,
+      }),
+    ).toEqual({
+      ...DEFAULT_BACKUP_FORM,
+      enabled: true,
+      backupTime: "01:15",
+      sftpPort: "2022",
+      retentionSftpDays: "7",
+      authKind: "key",
+    });
     expect(formOfSettings({})).toEqual(DEFAULT_BACKUP_FORM);
   });
 });
 
 describe("written settings of a save or a run", () => {
   it.each([
-    ["local retention first, even with a wrong port", { retentionLocalDays: "0", sftpPort: "70000" }, "Local retention must be at least 1 day"],
+    [
+      "local retention first, even with a wrong port",
+      { retentionLocalDays: "0", sftpPort: "70000" },
+      "Local retention must be at least 1 day",
+    ],
     ["an empty local retention", { retentionLocalDays: "" }, "Local retention must be at least 1 day"],
     ["SFTP retention", { retentionSftpDays: "abc" }, "SFTP retention must be at least 1 day"],
     ["a port above 65535", { sftpPort: "70000" }, "Invalid SFTP port"],
@@ -106,7 +124,11 @@ describe("written settings of a save or a run", () => {
     ["a key trimmed", { privateKey: "\n KEY \n" }, { privateKey: "KEY" }],
     ["a key of blanks not at all", { privateKey: "  \n" }, {}],
     ["a passphrase as typed", { keyPassphrase: " p" }, { keyPassphrase: " p" }],
-    ["all three, whatever the kind", { password: "a", privateKey: "b", keyPassphrase: "c" }, { password: "a", privateKey: "b", keyPassphrase: "c" }],
+    [
+      "all three, whatever the kind",
+      { password: "a", privateKey: "b", keyPassphrase: "c" },
+      { password: "a", privateKey: "b", keyPassphrase: "c" },
+    ],
   ])("send %s", (_case, secrets, sent) => {
     const { request } = buildWrittenSettings(FORM, typed(secrets));
     const shown = Object.fromEntries(
@@ -123,7 +145,12 @@ describe("connection test request", () => {
     ["user", { sftpUser: "" }, {}, "Enter the SFTP user before testing"],
     ["directory", { sftpDir: "" }, {}, "Enter the SFTP directory before testing"],
     ["password (a stored one does not count)", {}, {}, "Enter the SFTP password before testing"],
-    ["private key", { authKind: "key" as const }, { password: "pw", privateKey: " \n" }, "Enter the SFTP private key before testing"],
+    [
+      "private key",
+      { authKind: "key" as const },
+      { password: "pw", privateKey: " \n" },
+      "Enter the SFTP private key before testing",
+    ],
     ["a port out of range", { sftpPort: "70000" }, { password: "pw" }, "Invalid SFTP port"],
   ])("asks for the %s", (_case, change, secrets, error) => {
     expect(buildTestRequest({ ...FORM, ...change }, typed(secrets))).toEqual({ error });

@@ -46,7 +46,10 @@ describe("backup log", () => {
   });
 
   it("keeps the last 300 of a full read plus live entries, the oldest going first", () => {
-    let log = mergeLogRead(EMPTY_LOG, range(1, BACKUP_LOG_LIMIT).map((seq) => entry(seq)));
+    let log = mergeLogRead(
+      EMPTY_LOG,
+      range(1, BACKUP_LOG_LIMIT).map((seq) => entry(seq)),
+    );
     for (const seq of [301, 302, 303]) log = appendLogEntry(log, entry(seq));
     expect(log.entries).toHaveLength(BACKUP_LOG_LIMIT);
     expect(seqs(log.entries).slice(0, 2)).toEqual([4, 5]);
@@ -73,7 +76,11 @@ describe("status box", () => {
   it.each([
     ["idle before any run", START_STATUS, { left: "Status", right: "—" }],
     ["after a test", { ...START_STATUS, lastStatus: "test-ok" }, { left: "Status", right: "test-ok" }],
-    ["running", { ...START_STATUS, running: true, phase: "upload", overallPercent: 52.25 }, { left: "Running — upload", right: "52.3%" }],
+    [
+      "running",
+      { ...START_STATUS, running: true, phase: "upload", overallPercent: 52.25 },
+      { left: "Running — upload", right: "52.3%" },
+    ],
   ])("headline %s", (_case, status, headline) => {
     expect(statusHeadline(status)).toEqual(headline);
   });
@@ -85,7 +92,11 @@ describe("status box", () => {
       { ...START_STATUS, bytesSent: 1536, bytesTotal: 1048576, speedBytesPerSec: 2048, etaSeconds: 9.6 },
       ["Transferred 1.5 KB / 1.0 MB at 2.0 KB/s — 10s left"],
     ],
-    ["no speed, an overdue eta", { ...START_STATUS, bytesSent: 0, bytesTotal: 1024, etaSeconds: -3 }, ["Transferred 0 B / 1.0 KB — 0s left"]],
+    [
+      "no speed, an overdue eta",
+      { ...START_STATUS, bytesSent: 0, bytesTotal: 1024, etaSeconds: -3 },
+      ["Transferred 0 B / 1.0 KB — 0s left"],
+    ],
     [
       "copies and an error",
       { ...START_STATUS, localCopyStatus: "ok", localFile: "a.tar.gz", remoteFile: "~/b/a.tar.gz", lastError: "refused" },

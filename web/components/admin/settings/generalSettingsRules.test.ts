@@ -33,7 +33,12 @@ describe("loaded general settings", () => {
     ["stored values replace the defaults", { value: "9" }, { value: "yyyy-MM-dd" }, { days: "9", dateFormat: "yyyy-MM-dd" }],
     ["no setting keeps the defaults", null, null, { days: "5", dateFormat: "dd/MM/yy" }],
     ["empty values keep the defaults", { value: "" }, { value: "" }, { days: "5", dateFormat: "dd/MM/yy" }],
-    ["an unknown format reads as the default", { value: "12" }, { value: "MM/dd/yyyy" }, { days: "12", dateFormat: "dd/MM/yy" }],
+    [
+      "an unknown format reads as the default",
+      { value: "12" },
+      { value: "MM/dd/yyyy" },
+      { days: "12", dateFormat: "dd/MM/yy" },
+    ],
   ])("%s", (_case, days, format, shown) => {
     expect(loadedGeneralSettings(days, format)).toEqual(shown);
   });
