@@ -11,6 +11,7 @@ import type { Backend, ReplyRule, UpdateAnnouncement } from "./backend.ts";
 import { findSession, noteFile, sessionState, wireSession } from "./commands/documents.ts";
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
+import { backupControl } from "./commands/backup.ts";
 import { reminderControl } from "./commands/reminders.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
 import {
@@ -326,6 +327,13 @@ export function createHttpHandler(options: HttpOptions) {
         res.end(JSON.stringify({ importBatchId: seeded.importBatchId, ids: seeded.lines.map((line) => line.id) }));
         return;
       }
+      case "backup":
+        try {
+          backupControl(backend, body);
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
+        break;
       case "reminders":
         try {
           sendJson(res, 200, reminderControl(backend, body));

@@ -8,6 +8,7 @@ import type { Duplex } from "node:stream";
 import { fileURLToPath } from "node:url";
 import { WebSocketServer } from "ws";
 import { Backend, type ReplyRule, type UpdateAnnouncement } from "./backend.ts";
+import { backupCommands, backupOf } from "./commands/backup.ts";
 import { documentCommands } from "./commands/documents.ts";
 import {
   alertPaymentActions,
@@ -51,6 +52,7 @@ const COMMAND_AREAS = [
   notificationCommands,
   reminderCommands,
   updateCommands,
+  backupCommands,
 ];
 
 export interface ServerOptions {
@@ -83,6 +85,8 @@ export interface ServerOptions {
   maxUploadBytes?: number;
   /** How often the reminder checker evaluates the active rules; default 60 s, 0: never on its own. */
   reminderCheckIntervalMs?: number;
+  /** Time between the steps of a simulated backup run or connection test; default 250 ms. */
+  backupStepMs?: number;
   /** Serve the test controls under /__test/ (for test suites in other processes). */
   testHooks?: boolean;
   /** Receives the log lines; default: none. */
@@ -135,6 +139,11 @@ export interface TestHooks {
   sendNotification(notification: NotificationInput): void;
   /** Pushes `PAYMENT_ACTION_NEEDED` with the alerts each signed-in user may see. */
   alertPaymentActions(alerts: PaymentAlert[]): void;
+  /** The simulated backup: time between steps, and a refusing SFTP server (null: it answers). */
+  backup: {
+    setStepMs(ms: number): void;
+    failConnection(message: string | null): void;
+  };
 }
 
 export interface TallyTestHooks extends TallyPackageHooks {
@@ -194,6 +203,8 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   });
   backend.updateAnnouncement = options.updateAnnouncement ?? null;
   const reminderChecker = startReminderChecker(backend, options.reminderCheckIntervalMs ?? 60_000);
+  const backup = backupOf(backend);
+  if (options.backupStepMs !== undefined) backup.stepMs = options.backupStepMs;
 
   // The demonstration package holds receipt vouchers for some of the receipts, for the receipt check.
   if (options.demo) {
@@ -268,6 +279,14 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     alertPaymentActions: (alerts) => alertPaymentActions(backend, alerts),
     createUser: async (user) =>
       wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    backup: {
+      setStepMs: (ms) => {
+        backup.stepMs = ms;
+      },
+      failConnection: (message) => {
+        backup.connectionFailure = message;
+      },
+    },
     reminders: {
       checkNow: () => reminderControl(backend, { checkNow: true }).checked,
       setInterval: (ms) => reminderChecker.setInterval(ms),
@@ -287,6 +306,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
       if (closed) return;
       closed = true;
       reminderChecker.stop();
+      backup.stop();
       backend.shutdown();
       sockets.close();
       server.closeAllConnections();

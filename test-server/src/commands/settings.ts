@@ -33,15 +33,25 @@ function readPageConfig(request: Record<string, unknown>): PageConfig {
   return { allowSavingWithoutDocs: allow, slNoConfig: { restartEveryYear: slNoConfig.restartEveryYear !== false } };
 }
 
+/** The date formats the settings page offers. */
+const DATE_FORMATS = new Set(["dd/MM/yy", "dd/MM/yyyy", "dd-MM-yy", "dd-MM-yyyy", "yy/MM/dd", "yy-MM-dd", "yyyy/MM/dd", "yyyy-MM-dd"]);
+
 const REQUIRED_FIELDS_PREFIX = "requiredFields:";
 const REQUIRED_FIELDS_KINDS = new Set(["BANK_PAYMENT", "BANK_RECEIPT", "BANK_DEPOSIT"]);
 
 /**
+ * The sales-cash days must be a whole number from 1 to 365 and the date
+ * format one of the offered patterns.
  * A required-fields setting ("requiredFields:" and an entity type) must be
  * the JSON text of an object from field names to lists of payment types:
  * the pages read it to refuse saves, so an unreadable one is refused here.
  */
 function checkSetting(key: string, value: string): void {
+  if (key === "maxSalesCashDateDays" && !/^\d+$/.test(value)) throw invalidParams("maxSalesCashDateDays must be a whole number");
+  if (key === "maxSalesCashDateDays" && (Number(value) < 1 || Number(value) > 365)) {
+    throw invalidParams("maxSalesCashDateDays must be from 1 to 365");
+  }
+  if (key === "dateFormat" && !DATE_FORMATS.has(value)) throw invalidParams(`${value} is not a known date format`);
   if (!key.startsWith(REQUIRED_FIELDS_PREFIX)) return;
   const kind = key.slice(REQUIRED_FIELDS_PREFIX.length);
   if (!REQUIRED_FIELDS_KINDS.has(kind)) throw invalidParams(`${kind} has no required fields`);

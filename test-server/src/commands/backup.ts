@@ -1,0 +1,475 @@
+// Scheduled backup: its settings (the secrets are kept but never answered,
+// only whether each is set), a simulated run and SFTP connection test that
+// report through `BACKUP_PROGRESS` and `BACKUP_LOG`, the status and the log.
+// Nothing here ever writes a secret to a log line or an event.
+import { createHash } from "node:crypto";
+import type { Backend } from "../backend.ts";
+import { adminOnly, type CommandTable } from "../context.ts";
+import { Params } from "../params.ts";
+import { conflict, invalidParams, isPlainObject } from "../protocol.ts";
+
+export interface BackupConfig {
+  enabled: boolean;
+  schedule: string;
+  retentionLocalDays: number;
+  retentionSftpDays: number;
+  sftpHost: string;
+  sftpPort: number;
+  sftpUser: string;
+  sftpDir: string;
+  authKind: "password" | "key";
+  allowLegacySshRsa: boolean;
+}
+
+type SecretKey = "password" | "privateKey" | "keyPassphrase";
+const SECRET_KEYS: readonly SecretKey[] = ["password", "privateKey", "keyPassphrase"];
+
+export interface BackupStatus {
+  running: boolean;
+  phase: string;
+  overallPercent: number;
+  bytesSent: number;
+  bytesTotal: number;
+  speedBytesPerSec: number;
+  etaSeconds: number | null;
+  nextRunAt: string | null;
+  lastRunAt: string | null;
+  lastStatus: string | null;
+  lastError: string | null;
+  localCopyStatus: string | null;
+  localFile: string | null;
+  remoteFile: string | null;
+}
+
+export interface BackupLogEntry {
+  seq: number;
+  timestamp: string;
+  phase: string;
+  level: "info" | "warn" | "error";
+  message: string;
+}
+
+export const DEFAULT_BACKUP_CONFIG: BackupConfig = {
+  enabled: false,
+  schedule: "0 3 * * *",
+  retentionLocalDays: 3,
+  retentionSftpDays: 30,
+  sftpHost: "",
+  sftpPort: 22,
+  sftpUser: "",
+  sftpDir: "~/backups",
+  authKind: "password",
+  allowLegacySshRsa: false,
+};
+
+/** Entries kept in the server's log; older ones are dropped. */
+const LOG_LIMIT = 1000;
+/** Size of the simulated archive. */
+const ARCHIVE_BYTES = 48 * 1024 * 1024;
+/** Progress reports during the simulated upload. */
+const UPLOAD_STEPS = 4;
+
+const CRON_FIELD = /^[0-9*,/-]+$/;
+
+/** A cron expression of five fields; the daily form "M H * * *" also gives the next run. */
+export function readSchedule(value: unknown): string {
+  if (typeof value !== "string") throw invalidParams("schedule must be a text");
+  const fields = value.trim().split(/\s+/);
+  if (fields.length !== 5 || !fields.every((field) => CRON_FIELD.test(field))) {
+    throw invalidParams("schedule must be a cron expression of five fields");
+  }
+  return fields.join(" ");
+}
+
+/** The next run of a daily schedule "M H * * *" after `now` (server time zone), or null for any other form. */
+export function nextDailyRun(schedule: string, now: Date): Date | null {
+  const match = /^(\d{1,2}) (\d{1,2}) \* \* \*$/.exec(schedule);
+  if (!match) return null;
+  const minute = Number(match[1]);
+  const hour = Number(match[2]);
+  if (minute > 59 || hour > 23) return null;
+  const next = new Date(now);
+  next.setHours(hour, minute, 0, 0);
+  if (next.getTime() <= now.getTime()) next.setDate(next.getDate() + 1);
+  return next;
+}
+
+function wholeNumber(value: unknown, key: string, min: number, max: number): number {
+  if (typeof value !== "number" || !Number.isInteger(value) || value < min || value > max) {
+    throw invalidParams(`${key} must be a whole number from ${min} to ${max}`);
+  }
+  return value;
+}
+
+function text(value: unknown, key: string): string {
+  if (typeof value !== "string") throw invalidParams(`${key} must be a text`);
+  return value.trim();
+}
+
+function flag(value: unknown, key: string): boolean {
+  if (typeof value !== "boolean") throw invalidParams(`${key} must be true or false`);
+  return value;
+}
+
+/** The settings a request describes; a field it leaves out keeps its stored value. */
+export function readConfig(request: Record<string, unknown>, stored: BackupConfig): BackupConfig {
+  const r = { ...stored, ...request } as Record<string, unknown>;
+  if (r.authKind !== "password" && r.authKind !== "key") throw invalidParams('authKind must be "password" or "key"');
+  return {
+    enabled: flag(r.enabled, "enabled"),
+    schedule: readSchedule(r.schedule),
+    retentionLocalDays: wholeNumber(r.retentionLocalDays, "retentionLocalDays", 1, 3650),
+    retentionSftpDays: wholeNumber(r.retentionSftpDays, "retentionSftpDays", 1, 3650),
+    sftpHost: text(r.sftpHost, "sftpHost"),
+    sftpPort: wholeNumber(r.sftpPort, "sftpPort", 1, 65535),
+    sftpUser: text(r.sftpUser, "sftpUser"),
+    sftpDir: text(r.sftpDir, "sftpDir"),
+    authKind: r.authKind,
+    allowLegacySshRsa: flag(r.allowLegacySshRsa, "allowLegacySshRsa"),
+  };
+}
+
+/** The secrets a request carries: only non-empty texts count, so a save without them keeps the stored ones. */
+function readSecrets(request: Record<string, unknown>): Partial<Record<SecretKey, string>> {
+  const secrets: Partial<Record<SecretKey, string>> = {};
+  for (const key of SECRET_KEYS) {
+    const value = request[key];
+    if (value === undefined || value === null || value === "") continue;
+    if (typeof value !== "string") throw invalidParams(`${key} must be a text`);
+    secrets[key] = value;
+  }
+  return secrets;
+}
+
+const endpointOf = (config: BackupConfig) => `${config.sftpHost}:${config.sftpPort}`;
+
+/** The simulated host key of an endpoint, as an OpenSSH SHA256 fingerprint. */
+export const hostKeyOf = (endpoint: string) =>
+  `SHA256:${createHash("sha256").update(`velk-sim-host-key:${endpoint}`).digest("base64").replace(/=+$/, "")}`;
+
+const startStatus = (): BackupStatus => ({
+  running: false,
+  phase: "idle",
+  overallPercent: 0,
+  bytesSent: 0,
+  bytesTotal: 0,
+  speedBytesPerSec: 0,
+  etaSeconds: null,
+  nextRunAt: null,
+  lastRunAt: null,
+  lastStatus: null,
+  lastError: null,
+  localCopyStatus: null,
+  localFile: null,
+  remoteFile: null,
+});
+
+/** One step of a run: what it changes in the status and what it logs. */
+type Step = () => void;
+
+/** The backup machinery of one server: settings, secrets, the pinned host key, status, log and the simulated runs. */
+export class BackupMachine {
+  config: BackupConfig = { ...DEFAULT_BACKUP_CONFIG };
+  private secrets: Partial<Record<SecretKey, string>> = {};
+  hostKeySha256 = "";
+  hostKeyEndpoint = "";
+  status: BackupStatus = startStatus();
+  log: BackupLogEntry[] = [];
+  private seq = 0;
+  /** Time between the simulated steps of a run or test. */
+  stepMs = 250;
+  /** When set, the simulated SFTP server refuses every connection with this text. */
+  connectionFailure: string | null = null;
+  private timer: NodeJS.Timeout | null = null;
+
+  constructor(private readonly backend: Backend) {
+    this.status.nextRunAt = this.nextRun();
+  }
+
+  private now = () => new Date(this.backend.clock());
+
+  private nextRun(): string | null {
+    return nextDailyRun(this.config.schedule, this.now())?.toISOString() ?? null;
+  }
+
+  /** What `get_backup_settings` answers: never a secret, only whether each is stored. */
+  wireSettings() {
+    return {
+      ...this.config,
+      hasPassword: Boolean(this.secrets.password),
+      hasPrivateKey: Boolean(this.secrets.privateKey),
+      hasKeyPassphrase: Boolean(this.secrets.keyPassphrase),
+      hostKeySha256: this.hostKeySha256,
+      hostKeyEndpoint: this.hostKeyEndpoint,
+    };
+  }
+
+  /** Stores the settings and the secrets the request carries; a new endpoint drops the pinned host key. */
+  save(request: Record<string, unknown>, only?: readonly (keyof BackupConfig)[]): void {
+    const picked = only ? Object.fromEntries(only.filter((key) => key in request).map((key) => [key, request[key]])) : request;
+    const config = readConfig(picked, this.config);
+    const secrets = readSecrets(request);
+    this.config = config;
+    Object.assign(this.secrets, secrets);
+    if (this.hostKeyEndpoint !== "" && this.hostKeyEndpoint !== endpointOf(config)) {
+      this.hostKeySha256 = "";
+      this.hostKeyEndpoint = "";
+    }
+    this.update({ nextRunAt: this.nextRun() });
+  }
+
+  clearLog(): void {
+    this.log = [];
+  }
+
+  logsTail(limit: number): BackupLogEntry[] {
+    return this.log.slice(-limit);
+  }
+
+  stop(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  private update(change: Partial<BackupStatus>): void {
+    Object.assign(this.status, change);
+    this.backend.pushWhere("BACKUP_PROGRESS", change, (user) => user.role === "ADMIN");
+  }
+
+  private write(phase: string, level: BackupLogEntry["level"], message: string): void {
+    this.seq += 1;
+    const entry: BackupLogEntry = { seq: this.seq, timestamp: this.now().toISOString(), phase, level, message };
+    this.log.push(entry);
+    if (this.log.length > LOG_LIMIT) this.log.splice(0, this.log.length - LOG_LIMIT);
+    this.backend.pushWhere("BACKUP_LOG", entry, (user) => user.role === "ADMIN");
+  }
+
+  /** Runs the steps one after another, `stepMs` apart. */
+  private play(steps: Step[]): void {
+    const next = (index: number) => {
+      this.timer = null;
+      if (index >= steps.length) return;
+      steps[index]();
+      this.timer = setTimeout(() => next(index + 1), this.stepMs);
+    };
+    this.timer = setTimeout(() => next(0), 0);
+  }
+
+  private refuseWhileRunning(): void {
+    if (this.status.running) throw conflict("A backup or test is already running");
+  }
+
+  /** Whether the secret the chosen authentication needs is stored. */
+  private hasCredential(): boolean {
+    return this.config.authKind === "password" ? Boolean(this.secrets.password) : Boolean(this.secrets.privateKey);
+  }
+
+  private finish(lastStatus: string, error: string | null): void {
+    this.update({
+      running: false,
+      phase: "idle",
+      speedBytesPerSec: 0,
+      etaSeconds: null,
+      lastRunAt: this.now().toISOString(),
+      lastStatus,
+      lastError: error,
+      nextRunAt: this.nextRun(),
+    });
+  }
+
+  private fail(phase: string, error: string): void {
+    this.write(phase, "error", error);
+    this.finish("failed", error);
+  }
+
+  /** Starts a run: archive, copy to the host share, then (when enabled) the upload to the pinned SFTP server. */
+  runNow(): void {
+    this.refuseWhileRunning();
+    const config = this.config;
+    const stamp = this.now().toISOString().replace(/[-:]/g, "").replace(/\..*$/, "");
+    const archive = `velk-backup-${stamp}.tar.gz`;
+    this.update({
+      running: true,
+      phase: "archive",
+      overallPercent: 0,
+      bytesSent: 0,
+      bytesTotal: 0,
+      speedBytesPerSec: 0,
+      etaSeconds: null,
+      lastError: null,
+      localCopyStatus: null,
+      localFile: null,
+      remoteFile: null,
+    });
+    const steps: Step[] = [
+      () => this.write("archive", "info", "Archiving the database and attachments"),
+      () => {
+        this.update({ phase: "local-copy", overallPercent: 30 });
+        this.write("archive", "info", `Archive ${archive} written`);
+      },
+      () => {
+        this.update({ overallPercent: 40, localCopyStatus: "ok", localFile: archive });
+        this.write("local-copy", "info", `Copied to the host share; keeping ${config.retentionLocalDays} days`);
+      },
+    ];
+    if (!config.enabled) {
+      steps.push(() => {
+        this.update({ overallPercent: 100 });
+        this.write("done", "info", "SFTP upload is disabled; local copy only");
+        this.finish("ok", null);
+      });
+      this.play(steps);
+      return;
+    }
+    steps.push(() => {
+      this.update({ phase: "connect" });
+      this.write("connect", "info", `Connecting to ${endpointOf(config)} as ${config.sftpUser}`);
+    });
+    steps.push(() => {
+      if (this.connectionFailure !== null) return this.fail("connect", this.connectionFailure);
+      if (this.hostKeySha256 === "" || this.hostKeyEndpoint !== endpointOf(config)) {
+        return this.fail("connect", "The SFTP host key is not verified yet; run Test SFTP first");
+      }
+      if (!this.hasCredential()) return this.fail("connect", `No SFTP ${config.authKind === "key" ? "private key" : "password"} is stored`);
+      this.update({ phase: "upload", bytesTotal: ARCHIVE_BYTES });
+      this.write("upload", "info", `Uploading to ${config.sftpDir}/${archive}`);
+      this.upload(steps, archive);
+    });
+    this.play(steps);
+  }
+
+  /** Appends the upload steps to a run in progress. */
+  private upload(steps: Step[], archive: string): void {
+    const speed = ARCHIVE_BYTES / (UPLOAD_STEPS * Math.max(this.stepMs, 1) / 1000);
+    for (let step = 1; step <= UPLOAD_STEPS; step++) {
+      steps.push(() => {
+        const sent = Math.round((ARCHIVE_BYTES * step) / UPLOAD_STEPS);
+        this.update({
+          bytesSent: sent,
+          speedBytesPerSec: speed,
+          etaSeconds: (ARCHIVE_BYTES - sent) / speed,
+          overallPercent: 40 + (55 * step) / UPLOAD_STEPS,
+        });
+      });
+    }
+    steps.push(() => {
+      const remote = `${this.config.sftpDir}/${archive}`;
+      this.update({ remoteFile: remote, overallPercent: 100 });
+      this.write("done", "info", `Uploaded ${remote}; keeping ${this.config.retentionSftpDays} days on the SFTP server`);
+      this.finish("ok", null);
+    });
+  }
+
+  /** Tests the stored connection: connect, check the host key (pinning it the first time) and sign in. */
+  test(): void {
+    this.refuseWhileRunning();
+    const config = this.config;
+    const endpoint = endpointOf(config);
+    this.update({ running: true, phase: "test", overallPercent: 0, lastError: null });
+    this.play([
+      () => this.write("test", "info", `Connecting to ${endpoint} as ${config.sftpUser}`),
+      () => {
+        if (this.connectionFailure !== null) return this.fail("test", this.connectionFailure);
+        const key = hostKeyOf(endpoint);
+        if (this.hostKeySha256 !== "" && this.hostKeyEndpoint === endpoint && this.hostKeySha256 !== key) {
+          return this.fail("test", "The SFTP server presented a different host key");
+        }
+        this.update({ overallPercent: 50 });
+        this.write("test", "info", `Host key ${key}`);
+      },
+      () => {
+        if (!this.status.running) return;
+        if (!this.hasCredential()) return this.fail("test", "Authentication failed");
+        if (this.hostKeySha256 === "") {
+          this.hostKeySha256 = hostKeyOf(endpoint);
+          this.hostKeyEndpoint = endpoint;
+          this.write("test", "info", "Host key pinned");
+        }
+        this.write("test", "info", `Signed in; ${config.sftpDir} is writable`);
+        this.update({ overallPercent: 100 });
+        this.finish("test-ok", null);
+      },
+    ]);
+  }
+}
+
+const machines = new WeakMap<Backend, BackupMachine>();
+
+export function backupOf(backend: Backend): BackupMachine {
+  let found = machines.get(backend);
+  if (!found) {
+    found = new BackupMachine(backend);
+    machines.set(backend, found);
+  }
+  return found;
+}
+
+/** The connection details a test saves before it connects: no schedule and no retention. */
+const CONNECTION_KEYS: readonly (keyof BackupConfig)[] = [
+  "enabled",
+  "sftpHost",
+  "sftpPort",
+  "sftpUser",
+  "sftpDir",
+  "authKind",
+  "allowLegacySshRsa",
+];
+
+const optionalRequest = (p: Params) => (isPlainObject(p.raw.request) ? p.raw.request : null);
+
+export const backupCommands: CommandTable = {
+  get_backup_settings: adminOnly((_p, ctx) => backupOf(ctx.backend).wireSettings()),
+
+  save_backup_settings: adminOnly((p, ctx) => {
+    backupOf(ctx.backend).save(p.obj("request"));
+    return null;
+  }),
+
+  run_backup_now: adminOnly((p, ctx) => {
+    const machine = backupOf(ctx.backend);
+    const request = optionalRequest(p);
+    if (machine.status.running) throw conflict("A backup or test is already running");
+    if (request) machine.save(request);
+    machine.runNow();
+    return { started: true };
+  }),
+
+  test_backup_connection: adminOnly((p, ctx) => {
+    const machine = backupOf(ctx.backend);
+    const request = optionalRequest(p);
+    if (machine.status.running) throw conflict("A backup or test is already running");
+    if (request) machine.save(request, CONNECTION_KEYS);
+    machine.test();
+    return { started: true };
+  }),
+
+  get_backup_status: adminOnly((_p, ctx) => backupOf(ctx.backend).status),
+
+  get_backup_logs: adminOnly((p, ctx) => {
+    const limit = p.optInt("limit", 300);
+    if (limit < 1) throw invalidParams("limit must be at least 1");
+    return backupOf(ctx.backend).logsTail(Math.min(limit, LOG_LIMIT));
+  }),
+
+  clear_backup_logs: adminOnly((_p, ctx) => {
+    backupOf(ctx.backend).clearLog();
+    return null;
+  }),
+};
+
+/** The `/__test/backup` control: `stepMs` (a whole number of milliseconds) and `failConnection` (a text, or null). */
+export function backupControl(backend: Backend, body: Record<string, unknown>): void {
+  const machine = backupOf(backend);
+  if (body.stepMs !== undefined) {
+    if (typeof body.stepMs !== "number" || !Number.isInteger(body.stepMs) || body.stepMs < 0) {
+      throw new Error("stepMs must be a whole number of milliseconds");
+    }
+    machine.stepMs = body.stepMs;
+  }
+  if (body.failConnection !== undefined) {
+    if (body.failConnection !== null && typeof body.failConnection !== "string") {
+      throw new Error("failConnection must be a text or null");
+    }
+    machine.connectionFailure = body.failConnection;
+  }
+}

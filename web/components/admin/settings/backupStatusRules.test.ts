@@ -1,0 +1,115 @@
+import { describe, expect, it } from "vitest";
+import type { BackupLogEntry } from "@/lib/types";
+import {
+  BACKUP_LOG_LIMIT,
+  EMPTY_LOG,
+  START_STATUS,
+  appendLogEntry,
+  mergeLogRead,
+  mergeStatus,
+  statusHeadline,
+  statusLines,
+} from "./backupStatusRules";
+
+const entry = (seq: number, level = "info"): BackupLogEntry => ({
+  seq,
+  timestamp: `t${seq}`,
+  phase: "upload",
+  level,
+  message: `line ${seq}`,
+});
+const seqs = (entries: BackupLogEntry[]) => entries.map((e) => e.seq);
+const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+
+describe("status merge", () => {
+  it.each([
+    ["fields present replace those held", { running: true, overallPercent: 12.5 }, { running: true, overallPercent: 12.5 }],
+    ["null clears a nullable field", { etaSeconds: null, lastError: null }, { etaSeconds: null, lastError: null }],
+    ["a field of the wrong type is dropped", { overallPercent: "50", running: "yes", phase: "upload" }, { phase: "upload" }],
+    ["an unknown field is dropped", { password: "x" }, {}],
+  ])("%s", (_case, change, expected) => {
+    const held = { ...START_STATUS, lastError: "old", etaSeconds: 3 };
+    expect(mergeStatus(held, change)).toEqual({ ...held, ...expected });
+  });
+
+  it.each([null, "text", [1], 3])("%j changes nothing", (change) => {
+    expect(mergeStatus(START_STATUS, change)).toBe(START_STATUS);
+  });
+});
+
+describe("backup log", () => {
+  it("merges a read with entries that came first, by seq, without duplicates", () => {
+    const early = appendLogEntry(appendLogEntry(EMPTY_LOG, entry(7)), entry(8));
+    const merged = mergeLogRead(early, [entry(5), entry(6), entry(7)]);
+    expect(seqs(merged.entries)).toEqual([5, 6, 7, 8]);
+    expect(merged.lastSeq).toBe(8);
+  });
+
+  it("keeps the last 300 of a full read plus live entries, the oldest going first", () => {
+    let log = mergeLogRead(
+      EMPTY_LOG,
+      range(1, BACKUP_LOG_LIMIT).map((seq) => entry(seq)),
+    );
+    for (const seq of [301, 302, 303]) log = appendLogEntry(log, entry(seq));
+    expect(log.entries).toHaveLength(BACKUP_LOG_LIMIT);
+    expect(seqs(log.entries).slice(0, 2)).toEqual([4, 5]);
+    expect(log.lastSeq).toBe(303);
+  });
+
+  it.each([
+    ["equal to the last seen", 4, [3, 4]],
+    ["below the last seen", 2, [3, 4]],
+    ["above the last seen", 9, [3, 4, 9]],
+  ])("a pushed entry %s", (_case, seq, shown) => {
+    const log = mergeLogRead(EMPTY_LOG, [entry(3), entry(4)]);
+    expect(seqs(appendLogEntry(log, entry(seq)).entries)).toEqual(shown);
+  });
+
+  it("shows any entry above 0 after a clear, and ignores entries without their texts", () => {
+    expect(seqs(appendLogEntry(EMPTY_LOG, entry(1)).entries)).toEqual([1]);
+    expect(appendLogEntry(EMPTY_LOG, { seq: 2, message: 5 })).toBe(EMPTY_LOG);
+    expect(mergeLogRead(EMPTY_LOG, "not a list")).toEqual(EMPTY_LOG);
+  });
+});
+
+describe("status box", () => {
+  it.each([
+    ["idle before any run", START_STATUS, { left: "Status", right: "—" }],
+    ["after a test", { ...START_STATUS, lastStatus: "test-ok" }, { left: "Status", right: "test-ok" }],
+    [
+      "running",
+      { ...START_STATUS, running: true, phase: "upload", overallPercent: 52.25 },
+      { left: "Running — upload", right: "52.3%" },
+    ],
+  ])("headline %s", (_case, status, headline) => {
+    expect(statusHeadline(status)).toEqual(headline);
+  });
+
+  it.each([
+    ["nothing to tell", START_STATUS, []],
+    [
+      "an upload under way",
+      { ...START_STATUS, bytesSent: 1536, bytesTotal: 1048576, speedBytesPerSec: 2048, etaSeconds: 9.6 },
+      ["Transferred 1.5 KB / 1.0 MB at 2.0 KB/s — 10s left"],
+    ],
+    [
+      "no speed, an overdue eta",
+      { ...START_STATUS, bytesSent: 0, bytesTotal: 1024, etaSeconds: -3 },
+      ["Transferred 0 B / 1.0 KB — 0s left"],
+    ],
+    [
+      "copies and an error",
+      { ...START_STATUS, localCopyStatus: "ok", localFile: "a.tar.gz", remoteFile: "~/b/a.tar.gz", lastError: "refused" },
+      ["Host share: copied — a.tar.gz", "Uploaded: ~/b/a.tar.gz", "Error: refused"],
+    ],
+    ["a failed copy without a file", { ...START_STATUS, localCopyStatus: "disk full" }, ["Host share: disk full"]],
+  ])("lines: %s", (_case, status, lines) => {
+    expect(statusLines(status).map((line) => line.text)).toEqual(lines);
+  });
+
+  it("marks only the error line as an error and shows run times in local time", () => {
+    const at = "2025-06-15T03:00:00.000Z";
+    const lines = statusLines({ ...START_STATUS, nextRunAt: at, lastError: "x" });
+    expect(lines).toEqual([{ text: `Next run: ${new Date(at).toLocaleString()}` }, { text: "Error: x", error: true }]);
+  });
+});

@@ -1,0 +1,154 @@
+// Rules of the live backup status and its log: merging what the server
+// answers and pushes, and the lines the status box shows.
+
+import { formatFileSize } from "@/lib/formatUtils";
+import type { BackupLogEntry } from "@/lib/types";
+
+export interface BackupStatusView {
+  running: boolean;
+  phase: string;
+  overallPercent: number;
+  bytesSent: number;
+  bytesTotal: number;
+  speedBytesPerSec: number;
+  etaSeconds: number | null;
+  nextRunAt: string | null;
+  lastRunAt: string | null;
+  lastStatus: string | null;
+  lastError: string | null;
+  localCopyStatus: string | null;
+  localFile: string | null;
+  remoteFile: string | null;
+}
+
+export const START_STATUS: BackupStatusView = {
+  running: false,
+  phase: "idle",
+  overallPercent: 0,
+  bytesSent: 0,
+  bytesTotal: 0,
+  speedBytesPerSec: 0,
+  etaSeconds: null,
+  nextRunAt: null,
+  lastRunAt: null,
+  lastStatus: null,
+  lastError: null,
+  localCopyStatus: null,
+  localFile: null,
+  remoteFile: null,
+};
+
+/** The most log entries the page holds. */
+export const BACKUP_LOG_LIMIT = 300;
+
+type FieldKind = "boolean" | "text" | "number" | "number?" | "text?";
+
+const FIELD_KINDS: Record<keyof BackupStatusView, FieldKind> = {
+  running: "boolean",
+  phase: "text",
+  overallPercent: "number",
+  bytesSent: "number",
+  bytesTotal: "number",
+  speedBytesPerSec: "number",
+  etaSeconds: "number?",
+  nextRunAt: "text?",
+  lastRunAt: "text?",
+  lastStatus: "text?",
+  lastError: "text?",
+  localCopyStatus: "text?",
+  localFile: "text?",
+  remoteFile: "text?",
+};
+
+function fits(kind: FieldKind, value: unknown): boolean {
+  if (kind.endsWith("?") && value === null) return true;
+  if (kind === "boolean") return typeof value === "boolean";
+  if (kind.startsWith("number")) return typeof value === "number" && Number.isFinite(value);
+  return typeof value === "string";
+}
+
+/**
+ * Fields present in the change replace those held; a field of another type
+ * than the status holds, an unknown field and anything but an object change
+ * nothing.
+ */
+export function mergeStatus(status: BackupStatusView, change: unknown): BackupStatusView {
+  if (!change || typeof change !== "object" || Array.isArray(change)) return status;
+  const known = Object.entries(change).filter(
+    ([key, value]) => key in FIELD_KINDS && fits(FIELD_KINDS[key as keyof BackupStatusView], value),
+  );
+  return known.length === 0 ? status : { ...status, ...Object.fromEntries(known) };
+}
+
+export interface BackupLogState {
+  entries: BackupLogEntry[];
+  /** The largest `seq` seen; 0 at first and after a clear. */
+  lastSeq: number;
+}
+
+export const EMPTY_LOG: BackupLogState = { entries: [], lastSeq: 0 };
+
+const isEntry = (value: unknown): value is BackupLogEntry =>
+  !!value &&
+  typeof value === "object" &&
+  Number.isFinite((value as BackupLogEntry).seq) &&
+  ["timestamp", "phase", "level", "message"].every((key) => typeof (value as Record<string, unknown>)[key] === "string");
+
+/**
+ * Merges a log read: the entries held plus those read whose `seq` is not yet
+ * held, sorted by `seq`, the last 300 kept; the last `seq` seen becomes the
+ * larger of its value and that of the last entry read.
+ */
+export function mergeLogRead(log: BackupLogState, read: unknown): BackupLogState {
+  const entries = Array.isArray(read) ? read.filter(isEntry) : [];
+  const held = new Set(log.entries.map((entry) => entry.seq));
+  const merged = [...log.entries, ...entries.filter((entry) => !held.has(entry.seq))]
+    .sort((a, b) => a.seq - b.seq)
+    .slice(-BACKUP_LOG_LIMIT);
+  const lastRead = entries.length > 0 ? entries[entries.length - 1].seq : 0;
+  return { entries: merged, lastSeq: Math.max(log.lastSeq, lastRead) };
+}
+
+/** A pushed entry: ignored unless its `seq` is above the last seen; the oldest entries beyond 300 go. */
+export function appendLogEntry(log: BackupLogState, entry: unknown): BackupLogState {
+  if (!isEntry(entry) || entry.seq <= log.lastSeq) return log;
+  return { entries: [...log.entries, entry].slice(-BACKUP_LOG_LIMIT), lastSeq: entry.seq };
+}
+
+const localDateTime = (value: string) => {
+  const date = new Date(value);
+  return Number.isNaN(date.getTime()) ? value : date.toLocaleString();
+};
+
+/** The headline of the status box: left and right. */
+export function statusHeadline(status: BackupStatusView): { left: string; right: string } {
+  if (status.running) return { left: `Running — ${status.phase}`, right: `${status.overallPercent.toFixed(1)}%` };
+  return { left: "Status", right: status.lastStatus || "—" };
+}
+
+export interface StatusLine {
+  text: string;
+  error?: boolean;
+}
+
+/** The detail lines of the status box, each only when it has a value. */
+export function statusLines(status: BackupStatusView): StatusLine[] {
+  const lines: StatusLine[] = [];
+  if (status.bytesTotal > 0) {
+    let transfer = `Transferred ${formatFileSize(status.bytesSent)} / ${formatFileSize(status.bytesTotal)}`;
+    if (status.speedBytesPerSec > 0) transfer += ` at ${formatFileSize(status.speedBytesPerSec)}/s`;
+    if (status.etaSeconds !== null && status.etaSeconds !== undefined) {
+      transfer += ` — ${Math.max(0, Math.round(status.etaSeconds))}s left`;
+    }
+    lines.push({ text: transfer });
+  }
+  if (status.nextRunAt) lines.push({ text: `Next run: ${localDateTime(status.nextRunAt)}` });
+  if (status.lastRunAt) lines.push({ text: `Last run: ${localDateTime(status.lastRunAt)}` });
+  if (status.localCopyStatus) {
+    const copied = status.localCopyStatus === "ok" ? "copied" : status.localCopyStatus;
+    lines.push({ text: `Host share: ${copied}${status.localFile ? ` — ${status.localFile}` : ""}` });
+  }
+  if (status.remoteFile) lines.push({ text: `Uploaded: ${status.remoteFile}` });
+  if (status.lastError) lines.push({ text: `Error: ${status.lastError}`, error: true });
+  return lines;
+}

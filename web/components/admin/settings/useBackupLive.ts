@@ -1,0 +1,72 @@
+"use client";
+
+import { useEffect, useRef, useState } from "react";
+import { clearBackupLogs, getBackupLogs, getBackupStatus, logger } from "@/lib/api";
+import { BACKUP_LOG, BACKUP_PROGRESS, onWindowEvent } from "@/lib/events";
+import {
+  BACKUP_LOG_LIMIT,
+  EMPTY_LOG,
+  START_STATUS,
+  appendLogEntry,
+  mergeLogRead,
+  mergeStatus,
+  type BackupLogState,
+  type BackupStatusView,
+} from "./backupStatusRules";
+
+/**
+ * The live status and log of the backup: read on opening, then following
+ * `BACKUP_PROGRESS` and `BACKUP_LOG` while the page is open. `onTestOk` runs
+ * each time the last status turns to "test-ok".
+ */
+export function useBackupLive(onTestOk: () => void) {
+  const [status, setStatus] = useState<BackupStatusView>(START_STATUS);
+  const [log, setLog] = useState<BackupLogState>(EMPTY_LOG);
+  const [clearing, setClearing] = useState(false);
+  const latestOnTestOk = useRef(onTestOk);
+  useEffect(() => {
+    latestOnTestOk.current = onTestOk;
+  });
+
+  useEffect(() => {
+    let live = true;
+    Promise.all([getBackupStatus(), getBackupLogs(BACKUP_LOG_LIMIT)]).then(
+      ([read, entries]) => {
+        if (!live) return;
+        setStatus((current) => mergeStatus(current, read));
+        setLog((current) => mergeLogRead(current, entries));
+      },
+      (failure: unknown) => logger.error("Failed to load backup status:", failure),
+    );
+    const stopProgress = onWindowEvent(BACKUP_PROGRESS, (change) => setStatus((current) => mergeStatus(current, change)));
+    const stopLog = onWindowEvent(BACKUP_LOG, (entry) => setLog((current) => appendLogEntry(current, entry)));
+    return () => {
+      live = false;
+      stopProgress();
+      stopLog();
+    };
+  }, []);
+
+  // The pinned key is read again each time a test has just succeeded.
+  const previousLastStatus = useRef<string | null>(null);
+  useEffect(() => {
+    const previous = previousLastStatus.current;
+    previousLastStatus.current = status.lastStatus;
+    if (status.lastStatus === "test-ok" && previous !== "test-ok") latestOnTestOk.current();
+  }, [status.lastStatus]);
+
+  const clear = async () => {
+    if (clearing) return;
+    setClearing(true);
+    try {
+      await clearBackupLogs();
+      setLog(EMPTY_LOG);
+    } catch (failure) {
+      logger.error("Failed to clear the backup log:", failure);
+    } finally {
+      setClearing(false);
+    }
+  };
+
+  return { status, log: log.entries, clear, clearing };
+}

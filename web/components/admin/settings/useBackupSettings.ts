@@ -1,0 +1,168 @@
+"use client";
+
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { toast } from "sonner";
+import { formatError, getBackupSettings, logger, runBackupNow, saveBackupSettings, testBackupConnection } from "@/lib/api";
+import {
+  DEFAULT_BACKUP_FORM,
+  NO_STORED_SECRETS,
+  NO_TYPED_SECRETS,
+  backupFieldErrors,
+  buildTestRequest,
+  buildWrittenSettings,
+  formOfSettings,
+  hasUnsavedBackupChanges,
+  storedAfterSave,
+  storedSecretsOf,
+  type BackupForm,
+  type StoredSecrets,
+  type TypedSecrets,
+} from "./backupSettingsRules";
+
+/** Runs a command while its flag is up; a second run while it is up does nothing. */
+function useBusy() {
+  const [busy, setBusy] = useState(false);
+  const flag = useRef(false);
+  const run = async (work: () => Promise<void>) => {
+    if (flag.current) return;
+    flag.current = true;
+    setBusy(true);
+    try {
+      await work();
+    } finally {
+      flag.current = false;
+      setBusy(false);
+    }
+  };
+  return [busy, run] as const;
+}
+
+/** The backup settings form: the server's settings, the secrets typed in this visit, save, run and test. */
+export function useBackupSettings() {
+  const [form, setForm] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
+  const [held, setHeld] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
+  const [secrets, setSecrets] = useState<TypedSecrets>(NO_TYPED_SECRETS);
+  const [stored, setStored] = useState<StoredSecrets>(NO_STORED_SECRETS);
+  const [saving, runSave] = useBusy();
+  const [starting, runStart] = useBusy();
+  const [testing, runTest] = useBusy();
+  const live = useRef(true);
+  const latest = useRef({ form, held, secrets });
+  useLayoutEffect(() => {
+    latest.current = { form, held, secrets };
+  });
+
+  useEffect(() => {
+    live.current = true;
+    getBackupSettings().then(
+      (settings) => {
+        if (!live.current || !settings || typeof settings !== "object") return;
+        const loaded = formOfSettings(settings);
+        setForm(loaded);
+        setHeld(loaded);
+        setStored(storedSecretsOf(settings));
+      },
+      (failure: unknown) => logger.error("Failed to load backup settings:", failure),
+    );
+    return () => {
+      live.current = false;
+    };
+  }, []);
+
+  /** After a successful test: the pinned key and what is stored, read again; the typed secrets emptied. */
+  const refreshPinnedKey = () => {
+    getBackupSettings().then(
+      (settings) => {
+        if (!live.current || !settings || typeof settings !== "object") return;
+        setStored(storedSecretsOf(settings));
+        setSecrets(NO_TYPED_SECRETS);
+      },
+      (failure: unknown) => logger.error("Failed to read the pinned SFTP host key:", failure),
+    );
+  };
+
+  /** Saves the settings; answers whether they were saved. */
+  const save = async (): Promise<boolean> => {
+    let saved = false;
+    await runSave(async () => {
+      const built = buildWrittenSettings(latest.current.form, latest.current.secrets);
+      if (built.error !== undefined) {
+        toast.error(built.error);
+        return;
+      }
+      try {
+        await saveBackupSettings(built.request);
+        if (!live.current) return;
+        const now = latest.current.form;
+        latest.current = { form: now, held: now, secrets: NO_TYPED_SECRETS };
+        setHeld(now);
+        setSecrets(NO_TYPED_SECRETS);
+        setStored((current) => storedAfterSave(current, built.request));
+        saved = true;
+        toast.success("Backup settings saved successfully");
+      } catch (failure) {
+        logger.error("Failed to save backup settings:", failure);
+        toast.error(formatError(failure));
+      }
+    });
+    return saved;
+  };
+
+  const runNow = () =>
+    runStart(async () => {
+      const built = buildWrittenSettings(latest.current.form, latest.current.secrets);
+      if (built.error !== undefined) {
+        toast.error(built.error);
+        return;
+      }
+      try {
+        await runBackupNow(built.request);
+        toast.success("Backup started — progress appears below");
+      } catch (failure) {
+        logger.error("Failed to start backup:", failure);
+        toast.error(formatError(failure));
+      }
+    });
+
+  const test = () =>
+    runTest(async () => {
+      const built = buildTestRequest(latest.current.form, latest.current.secrets);
+      if (built.error !== undefined) {
+        toast.error(built.error);
+        return;
+      }
+      try {
+        await testBackupConnection(built.request);
+        toast.info("Testing SFTP connection — watch the log below");
+      } catch (failure) {
+        logger.error("Failed to test SFTP connection:", failure);
+        toast.error(formatError(failure));
+      }
+    });
+
+  return {
+    form,
+    secrets,
+    stored,
+    errors: backupFieldErrors(form),
+    saving,
+    starting,
+    testing,
+    setField: <K extends keyof BackupForm>(key: K, value: BackupForm[K]) =>
+      setForm((current) => ({ ...current, [key]: value })),
+    setSecret: (key: keyof TypedSecrets, value: string) => setSecrets((current) => ({ ...current, [key]: value })),
+    save,
+    runNow,
+    test,
+    refreshPinnedKey,
+    hasUnsavedChanges: () => hasUnsavedBackupChanges(latest.current.form, latest.current.held, latest.current.secrets),
+    discard: () => {
+      const heldNow = latest.current.held;
+      latest.current = { form: heldNow, held: heldNow, secrets: NO_TYPED_SECRETS };
+      setForm(heldNow);
+      setSecrets(NO_TYPED_SECRETS);
+    },
+  };
+}
+
+export type BackupSettingsState = ReturnType<typeof useBackupSettings>;

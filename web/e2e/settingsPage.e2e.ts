@@ -1,0 +1,296 @@
+// The settings page in Chromium against the stand-in server: the cards in
+// their order, the general settings (refused days, the date format kept until
+// saved, a leave question for unsaved values), the display density applied at
+// once and kept across reloads, the backup settings whose secrets are sent
+// only when typed and never come back, a connection test and a run whose
+// progress and log lines show live, and the accounting-package and updates
+// cards working in their places.
+
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
+import { startE2E, type App, type E2E } from "./harness.ts";
+import { ADMIN, toast } from "./paymentsPage.ts";
+
+const PASSWORD = "correct-horse-battery";
+const PASSPHRASE = "very-secret-passphrase";
+const CARD_TITLES = [
+  "Sales Cash Date Validation",
+  "Scheduled Backup",
+  "View Density",
+  "Global Date Format",
+  "Tally ERP 9 posting",
+  "Application Updates",
+];
+
+interface SettingsWindow {
+  app: App;
+  page: Page;
+  /** Commands the page sent, and every frame it received, as text. */
+  commands(name: string): Record<string, unknown>[];
+  received: string[];
+}
+
+let e2e: E2E;
+let seeder: TestClient;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  e2e = await startE2E({ backupStepMs: 150 });
+  await e2e.server.hooks.createUser(ADMIN);
+  seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+  await seeder.call("login", { pin: ADMIN.pin });
+});
+afterAll(async () => {
+  seeder?.close();
+  await e2e?.close();
+});
+beforeEach(() => {
+  e2e.server.hooks.clearReplyRules();
+  e2e.server.hooks.backup.failConnection(null);
+});
+afterEach(async () => {
+  for (const app of apps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+});
+
+async function openSettings(): Promise<SettingsWindow> {
+  const app = await e2e.newApp();
+  apps.push(app);
+  const sent: { command: string; params: Record<string, unknown> }[] = [];
+  const received: string[] = [];
+  app.page.on("websocket", (socket) => {
+    socket.on("framesent", ({ payload }) => {
+      try {
+        const frame = JSON.parse(String(payload));
+        if (typeof frame.command === "string") sent.push({ command: frame.command, params: frame.params ?? {} });
+      } catch {
+        // not a command frame
+      }
+    });
+    socket.on("framereceived", ({ payload }) => received.push(String(payload)));
+  });
+  app.native.connectTo(e2e.server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent("/admin/settings")}`);
+  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+  await app.page.getByRole("button", { name: "Sign In" }).click();
+  await app.page.waitForURL((url) => url.pathname === "/admin/settings");
+  await app.page.getByLabel("Maximum Days Difference").waitFor();
+  return {
+    app,
+    page: app.page,
+    received,
+    commands: (name) => sent.filter((entry) => entry.command === name).map((entry) => entry.params),
+  };
+}
+
+async function reload(page: Page): Promise<void> {
+  await page.reload({ waitUntil: "domcontentloaded" });
+  await page.getByLabel("Maximum Days Difference").waitFor();
+}
+
+const input = (page: Page, label: string) => page.getByLabel(label, { exact: true });
+const button = (page: Page, name: string) => page.getByRole("button", { name, exact: true });
+const logBox = (page: Page) => page.getByRole("log", { name: "Backup log" });
+const statusBox = (page: Page) => page.getByTestId("backup-status");
+
+describe("general settings", () => {
+  it("shows the cards in order, refuses days out of range, and saves the days with the chosen date format", async () => {
+    const { page, commands } = await openSettings();
+    const tops: number[] = [];
+    for (const title of CARD_TITLES) tops.push((await page.getByText(title, { exact: true }).first().boundingBox())!.y);
+    expect(tops).toEqual([...tops].sort((a, b) => a - b));
+    expect(await input(page, "Maximum Days Difference").inputValue()).toBe("5");
+
+    for (const days of ["0", "366"]) {
+      await input(page, "Maximum Days Difference").fill(days);
+      expect(await input(page, "Maximum Days Difference").getAttribute("aria-invalid")).toBe("true");
+      await button(page, "Save Settings").click();
+      await toast(page, "Please enter a value between 1 and 365").waitFor();
+    }
+    expect(commands("save_app_setting")).toEqual([]);
+
+    await input(page, "Maximum Days Difference").fill("3.5");
+    await input(page, "Date Format").selectOption("yyyy-MM-dd");
+    await toast(page, "Date format updated to yyyy-MM-dd").waitFor();
+    expect(commands("save_app_setting")).toEqual([]);
+    // Enter in the field saves what it shows.
+    await input(page, "Maximum Days Difference").press("Enter");
+    await toast(page, "Settings saved successfully").waitFor();
+    expect(e2e.server.store.data.appSettings).toMatchObject({ maxSalesCashDateDays: "3", dateFormat: "yyyy-MM-dd" });
+
+    await reload(page);
+    expect(await input(page, "Maximum Days Difference").inputValue()).toBe("3");
+    expect(await input(page, "Date Format").inputValue()).toBe("yyyy-MM-dd");
+  });
+
+  it("asks before leaving with a chosen date format unsaved, and discarding stores nothing", async () => {
+    e2e.server.store.data.appSettings.dateFormat = "dd/MM/yy";
+    const { page, commands } = await openSettings();
+    await input(page, "Date Format").selectOption("dd-MM-yyyy");
+    await page.getByRole("link", { name: "Bank Payments" }).click();
+    const question = page.getByRole("alertdialog", { name: "Unsaved Changes" });
+    await question.waitFor();
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/bank-payments");
+    expect(commands("save_app_setting")).toEqual([]);
+    expect(e2e.server.store.data.appSettings.dateFormat).toBe("dd/MM/yy");
+  });
+});
+
+describe("view density", () => {
+  it("applies a density at once from the keyboard and keeps it across reloads", async () => {
+    const { page } = await openSettings();
+    const zoom = () => page.evaluate(() => document.documentElement.style.getPropertyValue("zoom"));
+    expect(await button(page, "Normal").getAttribute("aria-pressed")).toBe("true");
+    expect(await zoom()).toBe("");
+
+    await button(page, "Comfortable").focus();
+    await page.keyboard.press("Enter");
+    await toast(page, "View set to Comfortable").waitFor();
+    expect(await zoom()).toBe("1.125");
+    await page.getByText("Larger text, padding and rows — easier to read. Applies immediately").waitFor();
+
+    await reload(page);
+    expect(await zoom()).toBe("1.125");
+    expect(await button(page, "Comfortable").getAttribute("aria-pressed")).toBe("true");
+
+    await button(page, "Compact").click();
+    expect(await zoom()).toBe("0.875");
+    await reload(page);
+    expect(await zoom()).toBe("0.875");
+    await button(page, "Normal").click();
+    expect(await zoom()).toBe("");
+    expect(await page.evaluate(() => localStorage.getItem("viewDensity"))).toBe("normal");
+  });
+});
+
+describe("scheduled backup", () => {
+  async function fillConnection(page: Page, port = "2222") {
+    await input(page, "Upload copies to SFTP server").selectOption("enabled");
+    await input(page, "SFTP Host").fill("backup.example.net");
+    await input(page, "Port").fill(port);
+    await input(page, "SFTP Username").fill("velk");
+  }
+
+  it("saves the settings with secrets sent only when typed, and never shows them back", async () => {
+    const { app, page, commands, received } = await openSettings();
+    await fillConnection(page);
+    await input(page, "Backup time (HH:MM)").fill("24:00");
+    expect(await input(page, "Backup time (HH:MM)").getAttribute("aria-invalid")).toBe("true");
+    await input(page, "SFTP Password").fill(PASSWORD);
+    await button(page, "Save Backup Settings").click();
+    await toast(page, "Enter the backup time as HH:MM (00:00 to 23:59)").waitFor();
+    expect(commands("save_backup_settings")).toEqual([]);
+
+    await input(page, "Backup time (HH:MM)").fill("02:30");
+    await input(page, "Authentication").selectOption("key");
+    await input(page, "Key Passphrase").fill(PASSPHRASE);
+    await input(page, "Authentication").selectOption("password");
+    await button(page, "Save Backup Settings").click();
+    await toast(page, "Backup settings saved successfully").waitFor();
+    expect(commands("save_backup_settings").at(-1)?.request).toMatchObject({
+      enabled: true,
+      schedule: "30 2 * * *",
+      sftpHost: "backup.example.net",
+      sftpPort: 2222,
+      password: PASSWORD,
+      keyPassphrase: PASSPHRASE,
+    });
+    expect(await input(page, "SFTP Password").inputValue()).toBe("");
+    expect(await input(page, "SFTP Password").getAttribute("placeholder")).toBe("•••••• (saved — enter new to replace)");
+    await page.getByText("The host key is not verified yet.").waitFor();
+
+    await reload(page);
+    expect(await input(page, "SFTP Host").inputValue()).toBe("backup.example.net");
+    expect(await input(page, "Backup time (HH:MM)").inputValue()).toBe("02:30");
+    expect(await input(page, "SFTP Password").getAttribute("placeholder")).toBe("•••••• (saved — enter new to replace)");
+    // A save without typing the secrets again keeps them stored.
+    await input(page, "SFTP Username").fill("velk2");
+    await button(page, "Save Backup Settings").click();
+    await toast(page, "Backup settings saved successfully").waitFor();
+    const last = commands("save_backup_settings").at(-1)?.request as Record<string, unknown>;
+    expect(Object.keys(last)).not.toContain("password");
+    expect(await seeder.call("get_backup_settings")).toMatchObject({
+      sftpUser: "velk2",
+      hasPassword: true,
+      hasKeyPassphrase: true,
+    });
+
+    const seen = [...received, ...app.native.logLines(), await page.content()].join("\n");
+    expect(seen).not.toContain(PASSWORD);
+    expect(seen).not.toContain(PASSPHRASE);
+  });
+
+  it("tests the connection and runs a backup, showing progress and log lines as they come", async () => {
+    const { page } = await openSettings();
+    await fillConnection(page, "2200");
+    await button(page, "Test SFTP").click();
+    await toast(page, "Enter the SFTP password before testing").waitFor();
+
+    await input(page, "SFTP Password").fill(PASSWORD);
+    await button(page, "Test SFTP").click();
+    await toast(page, "Testing SFTP connection — watch the log below").waitFor();
+    await logBox(page).getByText("[test] Host key pinned").waitFor();
+    await expect.poll(() => input(page, "Host Key Fingerprint").inputValue()).toMatch(/^SHA256:/);
+    expect(await input(page, "SFTP Password").inputValue()).toBe("");
+    await statusBox(page).getByText("test-ok").waitFor();
+
+    await button(page, "Back Up Now").click();
+    await toast(page, "Backup started — progress appears below").waitFor();
+    await statusBox(page)
+      .getByText(/^Running — /)
+      .waitFor();
+    expect(await button(page, "Back Up Now").isDisabled()).toBe(true);
+    expect(await button(page, "Test SFTP").isDisabled()).toBe(true);
+    expect(await button(page, "Save Backup Settings").isDisabled()).toBe(false);
+    await statusBox(page)
+      .getByText(/^Transferred .+ \/ 48\.0 MB/)
+      .waitFor();
+    await statusBox(page)
+      .getByText(/^Uploaded: ~\/backups\/velk-backup-/)
+      .waitFor();
+    await statusBox(page)
+      .getByText(/^Host share: copied — velk-backup-/)
+      .waitFor();
+    expect(await button(page, "Back Up Now").isEnabled()).toBe(true);
+
+    // Newest first.
+    const lines = await logBox(page).locator("div").allTextContents();
+    expect(lines[0]).toContain("[done] Uploaded ~/backups/velk-backup-");
+    expect(lines.at(-1)).toContain("[test] Connecting to backup.example.net:2200 as velk");
+
+    await button(page, "Clear").click();
+    await logBox(page).getByText("No backup activity yet.").waitFor();
+    expect(await button(page, "Clear").isDisabled()).toBe(true);
+  });
+
+  it("shows a refused connection as an error line and in the status", async () => {
+    const { page } = await openSettings();
+    await fillConnection(page, "2300");
+    const pinned = await input(page, "Host Key Fingerprint").inputValue();
+    await input(page, "SFTP Password").fill(PASSWORD);
+    e2e.server.hooks.backup.failConnection("Connection refused");
+    await button(page, "Test SFTP").click();
+    await logBox(page).getByText("[test] Connection refused").waitFor();
+    await statusBox(page).getByText("Error: Connection refused").waitFor();
+    expect(await input(page, "Host Key Fingerprint").inputValue()).toBe(pinned);
+    // A failed test keeps what was typed.
+    expect(await input(page, "SFTP Password").inputValue()).toBe(PASSWORD);
+  });
+});
+
+describe("the cards of the accounting package and of updates", () => {
+  it("work in their places on the page", async () => {
+    const { page } = await openSettings();
+    await input(page, "Company name").fill("Velk Demo Trading LLC");
+    await button(page, "Save Tally settings").click();
+    await toast(page, "Tally settings saved").waitFor();
+    expect(await seeder.call("get_tally_settings")).toMatchObject({ companyName: "Velk Demo Trading LLC" });
+
+    await page.getByTestId("application-updates-card").getByRole("button", { name: "Check for updates" }).click();
+    await toast(page, "You're up to date").waitFor();
+  });
+});
