@@ -2,7 +2,8 @@
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
 // a file without a preview, a PDF the server cannot find; a stored picture
 // turned, cropped and attached as the new version, with its undo; and a
-// replacement the server refuses leaving the record as it was.
+// replacement the server refuses leaving the record as it was, Escape then
+// closing the editor and the preview in turn with the focus handed back.
 
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
@@ -228,10 +229,23 @@ describe("editing a stored picture", () => {
     // The edits are still there to try again; nothing changed on the record or in the preview.
     expect(await edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
     expect(storedDocuments(payment.id)).toEqual([{ path: image, type: "CHEQUE_COPY" }]);
-    // Escape closes the editor only.
+    // Escape closes the editor only, the focus back on its button; a second Escape closes the preview,
+    // the focus back on the thumbnail it was opened from.
     await page.keyboard.press("Escape");
     await edit.waitFor({ state: "detached" });
     expect(await dialog.isVisible()).toBe(true);
     expect((await pictureFacts(dialog.getByTestId("image-viewer").locator("img")))?.width).toBe(200);
+    const focused = () =>
+      page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute("aria-label"));
+    await expect.poll(focused).toBe("Edit image");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await expect
+      .poll(() =>
+        thumbnails(cell(row(page, payment.id), "docs"))
+          .nth(0)
+          .evaluate((thumb) => thumb === document.activeElement),
+      )
+      .toBe(true);
   });
 });

@@ -9,6 +9,7 @@ import { lazy, Suspense, useCallback, useRef, useState, type RefObject } from "r
 import { PdfThumbnail } from "@/components/documents/thumbnails/PdfThumbnail";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/components/ui/dialog";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ImageEditDialog } from "./ImageEditDialog";
 import { openInNewWindow, type ViewerControls } from "./PdfViewer";
@@ -246,6 +247,8 @@ export function DocumentPreviewDialog(props: DocumentPreviewDialogProps) {
   const { files, open, onOpenChange, entityType, entityId, onReplaced } = props;
   const { addresses, setAddress } = usePreviewAddresses(files);
   const replacement = useImageReplacement({ entityType, entityId, onReplaced, setAddress });
+  // Opened from a thumbnail without a trigger of its own: the focus goes back there.
+  useFocusReturn(open);
 
   return (
     <>

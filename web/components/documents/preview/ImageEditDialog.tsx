@@ -10,6 +10,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { encodeCanvas } from "./editCanvas";
 import {
   CROP_HANDLES,
@@ -49,6 +50,7 @@ const CURSORS: Readonly<Record<CropHandle, string>> = {
 const at = (rect: Rect): CSSProperties => ({ left: rect.x, top: rect.y, width: rect.width, height: rect.height });
 
 export function ImageEditDialog({ open, onOpenChange, file, onSave }: ImageEditDialogProps) {
+  useFocusReturn(open && file !== null);
   return (
     <Dialog open={open && file !== null} onOpenChange={onOpenChange}>
       <DialogContent
