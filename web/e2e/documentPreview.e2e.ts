@@ -3,7 +3,8 @@
 // a file without a preview, a PDF the server cannot find; a stored picture
 // turned, cropped and attached as the new version, with its undo; and a
 // replacement the server refuses leaving the record as it was, Escape then
-// closing the editor and the preview in turn with the focus handed back.
+// asking before edits are dropped, and closing the editor and the preview in
+// turn with the focus handed back.
 
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
@@ -232,6 +233,12 @@ describe("editing a stored picture", () => {
     // Escape closes the editor only, the focus back on its button; a second Escape closes the preview,
     // the focus back on the thumbnail it was opened from.
     await page.keyboard.press("Escape");
+    // The turned picture is not thrown away without a question.
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    expect(await edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
+    await page.keyboard.press("Escape");
+    await question.getByRole("button", { name: "Discard" }).click();
     await edit.waitFor({ state: "detached" });
     expect(await dialog.isVisible()).toBe(true);
     expect((await pictureFacts(dialog.getByTestId("image-viewer").locator("img")))?.width).toBe(200);

@@ -4,12 +4,13 @@
 // never changed; the caller decides what to do with the result.
 
 import { Crop, RotateCcw, RotateCw } from "lucide-react";
-import { useId, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useId, useRef, useState, type CSSProperties } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { encodeCanvas } from "./editCanvas";
 import {
@@ -50,25 +51,44 @@ const CURSORS: Readonly<Record<CropHandle, string>> = {
 const at = (rect: Rect): CSSProperties => ({ left: rect.x, top: rect.y, width: rect.width, height: rect.height });
 
 export function ImageEditDialog({ open, onOpenChange, file, onSave }: ImageEditDialogProps) {
-  useFocusReturn(open && file !== null);
+  const shown = open && file !== null;
+  useFocusReturn(shown);
+  // Whether the picture or its name was changed: closing then asks first.
+  const [changed, setChanged] = useState(false);
+  const close = () => {
+    setChanged(false);
+    onOpenChange(false);
+  };
+  const { askDiscard, setAskDiscard, discard } = useDiscardQuestion(shown && changed, close);
+  const requestClose = () => (changed ? setAskDiscard(true) : close());
   return (
-    <Dialog open={open && file !== null} onOpenChange={onOpenChange}>
-      <DialogContent
-        className="flex max-h-[90vh] flex-col sm:max-w-3xl"
-        onInteractOutside={(event) => event.preventDefault()}
-        // Escape closes this dialog only, never one beneath it.
-        onEscapeKeyDown={(event) => event.stopPropagation()}
-      >
-        {open && file && (
-          <ImageEditBody
-            key={`${file.name}:${file.size}:${file.lastModified}`}
-            file={file}
-            onSave={onSave}
-            onClose={() => onOpenChange(false)}
-          />
-        )}
-      </DialogContent>
-    </Dialog>
+    <>
+      <Dialog open={shown} onOpenChange={(next) => (next ? onOpenChange(true) : requestClose())}>
+        <DialogContent
+          className="flex max-h-[90vh] flex-col sm:max-w-3xl"
+          onInteractOutside={(event) => event.preventDefault()}
+          // Escape closes this dialog only, never one beneath it.
+          onEscapeKeyDown={(event) => event.stopPropagation()}
+        >
+          {shown && (
+            <ImageEditBody
+              key={`${file.name}:${file.size}:${file.lastModified}`}
+              file={file}
+              onSave={onSave}
+              onSaved={close}
+              onCancel={requestClose}
+              onChanged={setChanged}
+            />
+          )}
+        </DialogContent>
+      </Dialog>
+      <DiscardQuestion
+        open={askDiscard}
+        onOpenChange={setAskDiscard}
+        onDiscard={discard}
+        description="The edits to this picture are not saved."
+      />
+    </>
   );
 }
 
@@ -97,7 +117,15 @@ function CropFrame({ crop, drag }: { crop: Rect; drag: ReturnType<typeof useCrop
   );
 }
 
-function ImageEditBody({ file, onSave, onClose }: { file: File; onSave: ImageEditDialogProps["onSave"]; onClose: () => void }) {
+interface ImageEditBodyProps {
+  file: File;
+  onSave: ImageEditDialogProps["onSave"];
+  onSaved: () => void;
+  onCancel: () => void;
+  onChanged: (changed: boolean) => void;
+}
+
+function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEditBodyProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const pictureRef = useRef<HTMLImageElement>(null);
   const nameId = useId();
@@ -108,6 +136,8 @@ function ImageEditBody({ file, onSave, onClose }: { file: File; onSave: ImageEdi
   const { picture, rotation, box, areaSize } = editor;
   const ready = picture.image !== null && box !== null;
   const busy = saving || editor.working;
+  const changed = rotation !== 0 || editor.cropped || name !== file.name;
+  useEffect(() => onChanged(changed), [changed, onChanged]);
 
   const save = async () => {
     const canvas = editor.render();
@@ -124,7 +154,7 @@ function ImageEditBody({ file, onSave, onClose }: { file: File; onSave: ImageEdi
         return;
       }
       // A save the caller refuses (it says why) keeps the editor and its edits open.
-      await Promise.resolve(onSave(new File([blob], name, { type }), name)).then(onClose, () => undefined);
+      await Promise.resolve(onSave(new File([blob], name, { type }), name)).then(onSaved, () => undefined);
     } finally {
       setSaving(false);
     }
@@ -200,7 +230,7 @@ function ImageEditBody({ file, onSave, onClose }: { file: File; onSave: ImageEdi
         <Input id={nameId} value={name} onChange={(event) => setName(event.target.value)} />
       </div>
       <DialogFooter>
-        <Button variant="outline" onClick={onClose} disabled={saving}>
+        <Button variant="outline" onClick={onCancel} disabled={saving}>
           Cancel
         </Button>
         <Button onClick={() => void save()} disabled={!picture.image || busy || name.trim() === ""}>

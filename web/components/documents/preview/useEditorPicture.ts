@@ -82,6 +82,7 @@ export function useEditorPicture(
   const [crop, setCrop] = useState<Rect | null>(null);
   const [cropMode, setCropMode] = useState(false);
   const [working, setWorking] = useState(false);
+  const [cropped, setCropped] = useState(false);
   const { box, areaSize, measure } = useTurnedBox(areaRef, pictureRef, rotation, picture);
 
   const show = useCallback(
@@ -129,11 +130,12 @@ export function useEditorPicture(
 
   const applyCrop = async () => {
     if (!crop || !box || !picture.image) return;
-    const cropped = cropCanvas(drawTurned(picture.image, rotation), crop, box);
-    if (!cropped) return cancelCrop();
+    const part = cropCanvas(drawTurned(picture.image, rotation), crop, box);
+    if (!part) return cancelCrop();
     setWorking(true);
     try {
-      await show(await encodeCanvas(cropped, file.type));
+      await show(await encodeCanvas(part, file.type));
+      setCropped(true);
       setRotation(0);
       cancelCrop();
     } finally {
@@ -144,6 +146,7 @@ export function useEditorPicture(
   return {
     picture,
     rotation,
+    cropped,
     crop,
     setCrop,
     cropMode,
