@@ -1,0 +1,88 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({ getFileUrl: vi.fn(async (path: string) => `http://srv/attachments/${path}`) }));
+vi.mock("@/lib/api/connection", () => ({ getFileUrl: (path: string) => mocks.getFileUrl(path), uploadFile: vi.fn() }));
+vi.mock("@/lib/api/documents", () => ({ replaceDocument: vi.fn(), getDocumentsByPaths: vi.fn(async () => []) }));
+
+import { openDocumentPreview, registerDocumentPreviewHost } from "../documentPreview";
+import { DocumentPreviewDialog } from "./DocumentPreviewDialog";
+import { DocumentPreviewHost } from "./DocumentPreviewHost";
+
+afterEach(() => mocks.getFileUrl.mockClear());
+
+const files = [
+  { path: "2026/one.docx", type: "INVOICE" },
+  { path: "2026/two.docx", type: "INVOICE" },
+  { path: "2026/three.docx", type: "INVOICE" },
+];
+
+const heading = () => screen.getByRole("heading").textContent;
+
+describe("DocumentPreviewDialog", () => {
+  it("opened at index 2 of three shows the third, reads 3 of 3, and Right wraps to the first", async () => {
+    render(
+      <DocumentPreviewDialog
+        files={files}
+        initialIndex={2}
+        open
+        onOpenChange={() => {}}
+        entityType="BANK_PAYMENT"
+        entityId="p1"
+      />,
+    );
+    expect(heading()).toBe("three.docx");
+    expect(screen.getByText("3 of 3")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "ArrowRight" });
+    expect(heading()).toBe("one.docx");
+    fireEvent.keyDown(window, { key: "ArrowLeft" });
+    expect(heading()).toBe("three.docx");
+    // Each stored path is looked up once.
+    await waitFor(() => expect(mocks.getFileUrl).toHaveBeenCalledTimes(3));
+    await screen.findByRole("button", { name: "Open File" });
+    expect(screen.getByText("Preview not available")).toBeTruthy();
+  });
+
+  it("leaves arrow keys typed into a field alone", () => {
+    render(<DocumentPreviewDialog files={files} open onOpenChange={() => {}} />);
+    const field = document.createElement("input");
+    document.body.append(field);
+    fireEvent.keyDown(field, { key: "ArrowRight" });
+    expect(heading()).toBe("one.docx");
+    field.remove();
+  });
+
+  it.each([
+    ["a stored picture of a known record", { path: "a.png", type: "INVOICE" }, "BANK_PAYMENT", "p1", true],
+    ["a stored picture without a record", { path: "a.png", type: "INVOICE" }, "BANK_PAYMENT", undefined, false],
+    [
+      "a stored picture without an entity type",
+      { path: "a.png", type: "INVOICE", entityId: "p1" },
+      undefined,
+      undefined,
+      false,
+    ],
+  ])("offers Edit image for %s: %s", async (_, file, entityType, entityId, offered) => {
+    render(<DocumentPreviewDialog files={[file]} open onOpenChange={() => {}} entityType={entityType} entityId={entityId} />);
+    await waitFor(() => expect(mocks.getFileUrl).toHaveBeenCalled());
+    expect(screen.queryByRole("button", { name: /Edit image/ }) !== null).toBe(offered);
+  });
+});
+
+describe("openDocumentPreview", () => {
+  it("opens the mounted host's preview at the asked document, and nothing once the host is gone", async () => {
+    const { unmount } = render(<DocumentPreviewHost />);
+    act(() => openDocumentPreview({ documents: files, index: 1, entityType: "BANK_PAYMENT", entityId: "p1" }));
+    expect(await screen.findByText("2 of 3")).toBeTruthy();
+    expect(heading()).toBe("two.docx");
+    unmount();
+    // A stale registration does not remove a newer one.
+    const opened = vi.fn();
+    const remove = registerDocumentPreviewHost(opened);
+    openDocumentPreview({ documents: files, index: 0, entityType: "", entityId: undefined });
+    expect(opened).toHaveBeenCalledTimes(1);
+    remove();
+    openDocumentPreview({ documents: files, index: 0, entityType: "", entityId: undefined });
+    expect(opened).toHaveBeenCalledTimes(1);
+  });
+});
