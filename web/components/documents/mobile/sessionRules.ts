@@ -126,3 +126,10 @@ export const attachedMessage = (count: number) => `${count} ${count === 1 ? "doc
 /** "1 document type failed to attach", "2 document types failed to attach". */
 export const failedMessage = (count: number) =>
   `${count} ${count === 1 ? "document type" : "document types"} failed to attach`;
+
+/** How many documents of each type a record holds (its `documents` value, plain paths counting as "GENERIC"). */
+export function documentCounts(documents: readonly { type: string }[]): Record<string, number> {
+  const counts: Record<string, number> = {};
+  for (const document of documents) counts[document.type] = (counts[document.type] ?? 0) + 1;
+  return counts;
+}
