@@ -1,0 +1,1 @@
+export { ImageEditDialog, type ImageEditDialogProps } from "./ImageEditDialog";
