@@ -53,7 +53,15 @@ function UploadScreen({ subType, uploading, onFile }: UploadScreenProps) {
         Uploading <strong>{underscoresToSpaces(subType)}</strong>
       </p>
       <CameraIcon aria-hidden className="size-14 text-primary" />
-      <input ref={camera} type="file" accept="image/*" capture="environment" hidden onChange={chosen} data-testid="camera-input" />
+      <input
+        ref={camera}
+        type="file"
+        accept="image/*"
+        capture="environment"
+        hidden
+        onChange={chosen}
+        data-testid="camera-input"
+      />
       <input ref={files} type="file" accept="image/*,application/pdf" hidden onChange={chosen} data-testid="files-input" />
       <Button size="lg" className="h-14 w-full text-base" disabled={uploading} onClick={() => camera.current?.click()}>
         {uploading ? <Loader2Icon aria-hidden className="animate-spin" /> : <CameraIcon aria-hidden />}

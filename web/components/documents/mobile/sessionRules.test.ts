@@ -28,11 +28,36 @@ describe("phone panel sessions", () => {
 
   it.each([
     ["pages arrive", (s: MobileSessions) => withPages(s, "CHEQUE_COPY", "s1", [page("a"), page("b")]), "UPLOADED", ["a", "b"]],
-    ["the only page goes", (s: MobileSessions) => withoutPage(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1", "a"), "PENDING", []],
-    ["one of two pages goes", (s: MobileSessions) => withoutPage(withPages(s, "CHEQUE_COPY", "s1", [page("a"), page("b")]), "CHEQUE_COPY", "s1", "a"), "UPLOADED", ["b"]],
-    ["the list comes back empty", (s: MobileSessions) => withPages(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1", []), "PENDING", []],
-    ["completed", (s: MobileSessions) => withCompleted(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1"), "COMPLETED", []],
-    ["a late list after completion", (s: MobileSessions) => withPages(withCompleted(s, "CHEQUE_COPY", "s1"), "CHEQUE_COPY", "s1", [page("a")]), "COMPLETED", []],
+    [
+      "the only page goes",
+      (s: MobileSessions) => withoutPage(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1", "a"),
+      "PENDING",
+      [],
+    ],
+    [
+      "one of two pages goes",
+      (s: MobileSessions) => withoutPage(withPages(s, "CHEQUE_COPY", "s1", [page("a"), page("b")]), "CHEQUE_COPY", "s1", "a"),
+      "UPLOADED",
+      ["b"],
+    ],
+    [
+      "the list comes back empty",
+      (s: MobileSessions) => withPages(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1", []),
+      "PENDING",
+      [],
+    ],
+    [
+      "completed",
+      (s: MobileSessions) => withCompleted(withPages(s, "CHEQUE_COPY", "s1", [page("a")]), "CHEQUE_COPY", "s1"),
+      "COMPLETED",
+      [],
+    ],
+    [
+      "a late list after completion",
+      (s: MobileSessions) => withPages(withCompleted(s, "CHEQUE_COPY", "s1"), "CHEQUE_COPY", "s1", [page("a")]),
+      "COMPLETED",
+      [],
+    ],
     ["an answer for a replaced session", (s: MobileSessions) => withPages(s, "CHEQUE_COPY", "old", [page("a")]), "PENDING", []],
   ])("%s", (_label, change, status, ids) => {
     const session = change(start).get("CHEQUE_COPY")!;
@@ -71,11 +96,19 @@ describe("names of the phone's pages", () => {
     ["two photos, no format", "PAYMENT_VOUCHER", [], ["a/IMG_1.jpg", "b/IMG_2.png"], ["PV-88-p1.jpg", "PV-88-p2.png"]],
     ["one photo gets no page number", "PAYMENT_VOUCHER", [], ["a/IMG_1.jpeg"], ["PV-88.jpeg"]],
     ["the type's format", "CHEQUE_COPY", [config("CHEQUE_COPY", "{pvNo} cheque")], ["a/x.pdf"], ["88 cheque.pdf"]],
-    ["a format of another type is not used", "CHEQUE_COPY", [config("PAYMENT_VOUCHER", "{pvNo} pv")], ["a/x.jpg"], ["CHQ-7.jpg"]],
+    [
+      "a format of another type is not used",
+      "CHEQUE_COPY",
+      [config("PAYMENT_VOUCHER", "{pvNo} pv")],
+      ["a/x.jpg"],
+      ["CHQ-7.jpg"],
+    ],
     ["a page without a name", "CHEQUE_COPY", [], [""], ["CHQ-7.jpg"]],
   ])("%s", (_label, type, configs, paths, names) => {
     const pages = paths.map((path, index) => ({ id: String(index), path }));
-    expect(pageFileNames(type, pages, { configs, recordId: "r1", recordData: { pvNo: "88", chequeNo: 7 } }, now)).toEqual(names);
+    expect(pageFileNames(type, pages, { configs, recordId: "r1", recordData: { pvNo: "88", chequeNo: 7 } }, now)).toEqual(
+      names,
+    );
   });
 
   it.each([

@@ -26,8 +26,7 @@ export interface MobileSession {
 export type MobileSessions = ReadonlyMap<string, MobileSession>;
 
 /** The status of a session that is not completed, from its pages. */
-export const statusOfPages = (pages: readonly MobilePage[]): MobileSessionStatus =>
-  pages.length > 0 ? "UPLOADED" : "PENDING";
+export const statusOfPages = (pages: readonly MobilePage[]): MobileSessionStatus => (pages.length > 0 ? "UPLOADED" : "PENDING");
 
 /** A new session (no pages), unless the type already has one. */
 export function withNewSession(sessions: MobileSessions, type: string, id: string): MobileSessions {
@@ -124,8 +123,7 @@ export function pageFileNames(type: string, pages: readonly MobilePage[], contex
 export const attachedMessage = (count: number) => `${count} ${count === 1 ? "document" : "documents"} attached`;
 
 /** "1 document type failed to attach", "2 document types failed to attach". */
-export const failedMessage = (count: number) =>
-  `${count} ${count === 1 ? "document type" : "document types"} failed to attach`;
+export const failedMessage = (count: number) => `${count} ${count === 1 ? "document type" : "document types"} failed to attach`;
 
 /** How many documents of each type a record holds (its `documents` value, plain paths counting as "GENERIC"). */
 export function documentCounts(documents: readonly { type: string }[]): Record<string, number> {

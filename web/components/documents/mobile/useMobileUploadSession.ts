@@ -3,7 +3,7 @@
 // The phone page's session: read once from the page's address, and the upload
 // of one photo or file into it.
 
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import type { MobileUploadSession } from "@/lib/types/mobileUpload";
 import { hasExpired, phoneApiOrigin, phoneEndpoint, sessionIdOf, sessionLoadError, uploadError } from "./phoneRules";
@@ -38,18 +38,14 @@ export function useMobileUploadSession(now: () => number = Date.now) {
     error: null,
     uploading: false,
   });
-  const [origin, setOrigin] = useState("");
+  const origin = useRef("");
 
   useEffect(() => {
     const sessionId = sessionIdOf(window.location.search);
-    const apiOrigin = phoneApiOrigin(window.location.origin);
-    setOrigin(apiOrigin);
-    if (!sessionId) {
-      setState((s) => ({ ...s, loading: false, error: "Invalid session ID" }));
-      return;
-    }
+    origin.current = phoneApiOrigin(window.location.origin);
     let current = true;
-    loadSession(apiOrigin, sessionId, now).then(
+    const loading = sessionId ? loadSession(origin.current, sessionId, now) : Promise.reject(new Error("Invalid session ID"));
+    loading.then(
       (session) => current && setState((s) => ({ ...s, sessionId, session, loading: false })),
       (failure: unknown) => current && setState((s) => ({ ...s, sessionId, loading: false, error: messageOf(failure) })),
     );
@@ -67,7 +63,7 @@ export function useMobileUploadSession(now: () => number = Date.now) {
       try {
         const form = new FormData();
         form.append("file", file, file.name);
-        const response = await fetch(phoneEndpoint(origin, "upload", sessionId), { method: "POST", body: form });
+        const response = await fetch(phoneEndpoint(origin.current, "upload", sessionId), { method: "POST", body: form });
         if (!response.ok) {
           toast.error(uploadError(await response.text().catch(() => "")));
           return;
@@ -80,7 +76,7 @@ export function useMobileUploadSession(now: () => number = Date.now) {
         setState((s) => ({ ...s, uploading: false }));
       }
     },
-    [state, origin],
+    [state],
   );
 
   return { ...state, upload };

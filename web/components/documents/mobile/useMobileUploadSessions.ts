@@ -6,7 +6,14 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { createMobileUploadSession, deleteMobileUploadFile, formatError, getFileUrl, getMobileUploadFiles, logger } from "@/lib/api";
+import {
+  createMobileUploadSession,
+  deleteMobileUploadFile,
+  formatError,
+  getFileUrl,
+  getMobileUploadFiles,
+  logger,
+} from "@/lib/api";
 import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
 import { getMobileServerUrl } from "@/lib/serverUrl";
 import type { BankEntityType } from "@/lib/domainConstants";
@@ -44,24 +51,26 @@ async function resolvePages(files: readonly { id: string; filePath: string }[]):
   );
 }
 
-/** The server's HTTP base the phone reaches, read at each opening. */
-function useBaseUrl(open: boolean): string {
-  const [baseUrl, setBaseUrl] = useState("");
-  useEffect(() => {
-    if (!open) return;
+/**
+ * The server's HTTP base the phone reaches. The panel is mounted anew for
+ * each opening of its dialog, so it is read once per opening.
+ */
+function useBaseUrl(): string {
+  const [baseUrl] = useState(() => {
     try {
       const url = getMobileServerUrl();
       logger.info("[AttachmentUpload] Mobile server URL:", url);
-      setBaseUrl(url);
+      return url;
     } catch (failure) {
       logger.error("[AttachmentUpload] Failed to get mobile server URL:", failure);
+      return "";
     }
-  }, [open]);
+  });
   return baseUrl;
 }
 
 export function useMobileUploadSessions({ open, active, types, mainType, recordId, onPendingChange }: SessionsOptions) {
-  const baseUrl = useBaseUrl(open);
+  const baseUrl = useBaseUrl();
   const [sessions, setSessionsState] = useState<MobileSessions>(() => new Map());
   const [creating, setCreating] = useState<ReadonlySet<string>>(() => new Set());
   // The latest sessions, for the walks and events that run between renders.
