@@ -27,7 +27,10 @@ export interface ImageEditDialogProps {
   onOpenChange: (open: boolean) => void;
   /** The picture to edit, as a local file. */
   file: File | null;
-  /** Called with the edited picture and the name typed for it; the dialog then closes. */
+  /**
+   * Called with the edited picture and the name typed for it; the dialog then
+   * closes, unless the returned promise fails (the caller reports why).
+   */
   onSave: (file: File, name: string) => void | Promise<void>;
 }
 
@@ -110,12 +113,16 @@ function ImageEditBody({ file, onSave, onClose }: { file: File; onSave: ImageEdi
     setSaving(true);
     try {
       const type = savedImageType(name, file.type);
-      // Encoded in the type the name asks for, so the bytes match their label.
-      const blob = await encodeCanvas(canvas, type);
-      await onSave(new File([blob], name, { type }), name);
-      onClose();
-    } catch {
-      toast.error("Failed to save the edited image");
+      let blob: Blob;
+      try {
+        // Encoded in the type the name asks for, so the bytes match their label.
+        blob = await encodeCanvas(canvas, type);
+      } catch {
+        toast.error("Failed to save the edited image");
+        return;
+      }
+      // A save the caller refuses (it says why) keeps the editor and its edits open.
+      await Promise.resolve(onSave(new File([blob], name, { type }), name)).then(onClose, () => undefined);
     } finally {
       setSaving(false);
     }
