@@ -9,11 +9,11 @@ import { useImperativeHandle, useMemo, useState, type Ref } from "react";
 import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import type { BankEntityType } from "@/lib/domainConstants";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
-import { ImageEditDialog } from "@/components/documents/preview";
+import { DocumentPreviewDialog, ImageEditDialog } from "@/components/documents/preview";
 import { tileTypesOf } from "../attach/DesktopAttachPanel";
 import { DocumentPagesDialog } from "../attach/DocumentPagesDialog";
 import { tileColumns } from "../attach/tileLayout";
-import type { AttachedDocument, AttachmentPage, MobilePanelHandle, PreviewPage } from "../attach/types";
+import type { AttachedDocument, AttachmentPage, MobilePanelHandle } from "../attach/types";
 import { AddPageDialog } from "./AddPageDialog";
 import { MobileTypeTile } from "./MobileTypeTile";
 import { hasPendingPages, receivedPages, type MobilePage } from "./sessionRules";
@@ -32,8 +32,12 @@ export interface MobileUploadPanelProps {
   existingCounts: Readonly<Record<string, number>>;
   onUploadComplete?: (document: AttachedDocument) => void;
   onPendingChange: (pending: boolean) => void;
-  /** Opens the preview over the received pages at `index`; without it a click on a page does nothing. */
-  onPreview?: (pages: readonly PreviewPage[], index: number) => void;
+}
+
+/** The preview over every received page, from the clicked one. */
+interface PreviewState {
+  files: { path: string; type: string }[];
+  index: number;
 }
 
 /** A received page as the pages dialog lists it. */
@@ -46,7 +50,7 @@ const asAttachmentPage = (type: string, page: MobilePage): AttachmentPage => ({
 });
 
 export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { ref?: Ref<MobilePanelHandle> }) {
-  const { documentConfigs, mainType, recordId, recordData, open, activeTab, existingCounts, onPreview } = props;
+  const { documentConfigs, mainType, recordId, recordData, open, activeTab, existingCounts } = props;
   const types = useMemo(() => tileTypesOf({ documentConfigs, mainType }), [documentConfigs, mainType]);
   const panel = useMobileUploadSessions({
     open,
@@ -68,6 +72,7 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
   const edit = useMobilePageEdit({ baseUrl, current: panel.current, setSessions: panel.setSessions });
   const [codeOf, setCodeOf] = useState<string | null>(null);
   const [pagesOf, setPagesOf] = useState<string | null>(null);
+  const [previewing, setPreviewing] = useState<PreviewState | null>(null);
 
   useImperativeHandle(
     ref,
@@ -86,13 +91,9 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
   );
 
   const preview = (type: string, page: MobilePage) => {
-    if (!onPreview) return;
     const all = receivedPages(sessions, types);
     const index = all.findIndex((entry) => entry.type === type && entry.page.id === page.id);
-    onPreview(
-      all.map((entry) => ({ path: entry.page.path, type: entry.type })),
-      Math.max(index, 0),
-    );
+    setPreviewing({ files: all.map((entry) => ({ path: entry.page.path, type: entry.type })), index: Math.max(index, 0) });
   };
   const actions = {
     onPreview: preview,
@@ -153,6 +154,13 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
           }}
         />
       )}
+      <DocumentPreviewDialog
+        files={previewing?.files ?? []}
+        initialIndex={previewing?.index ?? 0}
+        open={previewing !== null}
+        onOpenChange={(next) => !next && setPreviewing(null)}
+        disableEdit
+      />
       <ImageEditDialog
         open={edit.editing !== null}
         onOpenChange={(next) => !next && edit.cancelEdit()}
