@@ -4,6 +4,7 @@
 
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import { UploadQrCode } from "./UploadQrCode";
 
@@ -16,6 +17,8 @@ export interface AddPageDialogProps {
 }
 
 export function AddPageDialog({ type, baseUrl, sessionId, onClose }: AddPageDialogProps) {
+  // Opened from a tile's button without a trigger of its own: the focus goes back there.
+  useFocusReturn(type !== null);
   return (
     <Dialog open={type !== null} onOpenChange={(open) => !open && onClose()}>
       <DialogContent className="sm:max-w-sm" onEscapeKeyDown={(event) => event.stopPropagation()}>

@@ -6,6 +6,7 @@
 
 import { Loader2Icon } from "lucide-react";
 import { useImperativeHandle, useMemo, useState, type Ref } from "react";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import type { BankEntityType } from "@/lib/domainConstants";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
@@ -73,6 +74,9 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
   const [codeOf, setCodeOf] = useState<string | null>(null);
   const [pagesOf, setPagesOf] = useState<string | null>(null);
   const [previewing, setPreviewing] = useState<PreviewState | null>(null);
+  useFocusReturn(previewing !== null);
+  useFocusReturn(edit.editing !== null);
+  useFocusReturn(pagesOf !== null);
 
   useImperativeHandle(
     ref,
