@@ -155,6 +155,23 @@ describe("phone panel sessions", () => {
     expect(onPendingChange).toHaveBeenLastCalledWith(false);
   });
 
+  it("shows a type's code in Add a page and gives the focus back to its tile when done", async () => {
+    renderPanel();
+    await waitFor(() => expect(callsOf("create")).toHaveLength(3));
+    const opener = await screen.findByRole("button", { name: "Show QR code for INVOICE" });
+    opener.focus();
+    fireEvent.click(opener);
+    const add = await screen.findByRole("dialog", { name: "Add a page" });
+    expect(add).toHaveTextContent("Scan with your phone to add another INVOICE page.");
+    expect(add.querySelector("[data-upload-address]")).toHaveAttribute(
+      "data-upload-address",
+      "http://server/m-upload.html?sessionId=s-INVOICE",
+    );
+    fireEvent.click(within(add).getByRole("button", { name: "Done" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Add a page" })).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(opener));
+  });
+
   it("counts the record's documents of a type without pages", async () => {
     renderPanel({ existingCounts: { CHEQUE_COPY: 2 } });
     await waitFor(() => expect(within(tile("CHEQUE COPY")).getByText("2 ON RECORD")).toBeInTheDocument());
