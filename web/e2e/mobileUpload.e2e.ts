@@ -2,13 +2,14 @@
 // phone page from the web export: a phone-sized second browser sends photos
 // through the QR code's address, the desktop's attach dialog shows them as
 // they land and attaches them under their generated names; an expired session
-// is refused on the phone; discarding cancels every session.
+// is refused on the phone; discarding cancels every session; a payment not
+// saved yet gets the pages through its row form.
 
 import { join } from "node:path";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { attachDialog, png, setUpDocumentsPage, type LocalFile } from "./documentsPage.ts";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
 
 /** The server's clock runs this far ahead of the real one; a test moves it to let sessions expire. */
 let clockAhead = 0;
@@ -145,5 +146,32 @@ describe("phone upload", () => {
 
     await phone.reload();
     await phone.getByText("Session not found - please request a new QR code from your computer").waitFor();
+  });
+
+  it("gives the phone's pages of a payment not saved yet to its row form, which creates the payment with them", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "ref").fill("INV-9");
+    await form.getByRole("button", { name: "Upload attachments (Desktop/Mobile)" }).click();
+    const dialog = attachDialog(page);
+    await dialog.getByRole("tab", { name: "MOBILE SCAN" }).click();
+    const code = mobileTile(dialog, "CHEQUE COPY").locator("[data-upload-address]");
+    await code.locator("svg").waitFor();
+    expect(window.commands("create_mobile_upload_session").map((c) => "recordId" in c)).toEqual([false, false]);
+
+    const phone = await openPhone((await code.getAttribute("data-upload-address")) as string);
+    await sendFromPhone(phone, png("front.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    await dialog.getByRole("button", { name: "Upload", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    // As with pages from this computer, the row form saves the new payment with them.
+    await toast(page, "Created").waitFor();
+
+    const [create] = window.commands("create_bank_payment");
+    const documents = (create.request as { documents: { path: string; type: string }[] }).documents;
+    expect(documents.map((d) => d.type)).toEqual(["CHEQUE_COPY"]);
+    expect(env.e2e.server.store.data.files[documents[0].path].originalName).toBe("CHQ.png");
   });
 });
