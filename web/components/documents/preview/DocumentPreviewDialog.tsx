@@ -251,8 +251,7 @@ export function DocumentPreviewDialog(props: DocumentPreviewDialogProps) {
     <>
       <Dialog open={open} onOpenChange={onOpenChange}>
         <DialogContent
-          className="flex max-w-none flex-col gap-0 overflow-hidden p-0 sm:max-w-none [&>button:last-child]:hidden"
-          style={{ width: "calc(90vw * var(--app-zoom-inverse, 1))", height: "calc(90vh * var(--app-zoom-inverse, 1))" }}
+          className="flex h-app-90vh w-app-90vw max-w-none flex-col gap-0 overflow-hidden p-0 sm:max-w-none [&>button:last-child]:hidden"
           onInteractOutside={(event) => event.preventDefault()}
         >
           {/* The content unmounts while closed, so each opening starts afresh. */}

@@ -74,7 +74,7 @@ const PdfPage = memo(function PdfPage({ document, index, draw, keep, base, ratio
       canvas.width = Math.floor(viewport.width);
       canvas.height = Math.floor(viewport.height);
       const task = page.render({ canvas, canvasContext, viewport });
-      cancel = task.cancel;
+      cancel = () => task.cancel?.();
       await task.promise;
       page.cleanup?.();
       if (!live) return;

@@ -1,0 +1,237 @@
+// The document preview in Chromium against the stand-in server: a payment's
+// picture and PDF shown large with next, previous and zoom (mouse and keys),
+// a file without a preview, a PDF the server cannot find; a stored picture
+// turned, cropped and attached as the new version, with its undo; and a
+// replacement the server refuses leaving the record as it was.
+
+import { deflateSync } from "node:zlib";
+import type { Locator, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { cell, row, toast } from "./paymentsPage.ts";
+import { pdf, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
+
+const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (bytes: Buffer) => {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+function chunk(type: string, data: Buffer): Buffer {
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+/** A 200 × 100 PNG: the left half red, the right half blue. */
+function halvesPng(name: string): LocalFile {
+  const width = 200;
+  const height = 100;
+  const rows: Buffer[] = [];
+  for (let y = 0; y < height; y++) {
+    const line = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) line.set(x < width / 2 ? [255, 0, 0] : [0, 0, 255], 1 + x * 3);
+    rows.push(line);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const buffer = Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(Buffer.concat(rows))),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+  return { name, mimeType: "image/png", buffer };
+}
+
+const preview = (page: Page) => page.getByRole("dialog", { name: /\S/ }).filter({ has: page.getByText("File preview dialog") });
+const editor = (page: Page) => page.getByRole("dialog", { name: "Edit image" });
+
+/** The shown picture's size and the colour at its middle (read from its file), once it has loaded. */
+async function pictureFacts(picture: Locator): Promise<{ width: number; height: number; middle: number[] } | null> {
+  return picture.evaluate(async (element) => {
+    const img = element as HTMLImageElement;
+    if (!img.complete || img.naturalWidth === 0) return null;
+    // The stored file comes from the server's origin: read its bytes rather than the drawn picture.
+    const bitmap = await createImageBitmap(await (await fetch(img.currentSrc)).blob());
+    const canvas = document.createElement("canvas");
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    const context = canvas.getContext("2d")!;
+    context.drawImage(bitmap, 0, 0);
+    const middle = Array.from(
+      context.getImageData(Math.floor(canvas.width / 2), Math.floor(canvas.height / 2), 1, 1).data.slice(0, 3),
+    );
+    return { width: bitmap.width, height: bitmap.height, middle };
+  });
+}
+
+async function openPreviewOf(docs: { path: string; type: string }[]) {
+  const payment = await seed({ documents: docs });
+  const window = await openPayments();
+  const docsCell = cell(row(window.page, payment.id), "docs");
+  await expect.poll(() => thumbnails(docsCell).count()).toBe(docs.length);
+  await thumbnails(docsCell).nth(0).click();
+  const dialog = preview(window.page);
+  await dialog.waitFor();
+  return { ...window, payment, dialog };
+}
+
+const title = (dialog: Locator) => dialog.locator("h2");
+
+describe("preview", () => {
+  it("shows a picture and a PDF large, steps with buttons and arrow keys (wrapping), zooms with buttons and keys", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const voucher = await storeFile(pdf("voucher.pdf"));
+    const notes = await storeFile({ name: "notes.docx", mimeType: "application/octet-stream", buffer: Buffer.from("notes") });
+    const { page, dialog } = await openPreviewOf([
+      { path: image, type: "CHEQUE_COPY" },
+      { path: voucher, type: "PAYMENT_VOUCHER" },
+      { path: notes, type: "PAYMENT_VOUCHER" },
+    ]);
+    await expect.poll(() => title(dialog).textContent()).toBe("cheque.png");
+    await dialog.getByText("1 of 3").waitFor();
+    const picture = dialog.getByTestId("image-viewer").locator("img");
+    await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
+
+    // The picture zooms with its buttons and back with the "0" key.
+    const viewer = dialog.getByTestId("image-viewer");
+    await dialog.getByRole("button", { name: "Zoom in" }).click();
+    await expect.poll(async () => Number(await viewer.getAttribute("data-scale"))).toBeGreaterThan(1);
+    await page.keyboard.press("0");
+    await expect.poll(async () => Number(await viewer.getAttribute("data-scale"))).toBe(1);
+
+    // Right shows the PDF, its page drawn; zoom-in three times makes the column 1.953125 times as wide.
+    await page.keyboard.press("ArrowRight");
+    await expect.poll(() => title(dialog).textContent()).toBe("voucher.pdf");
+    await dialog.getByText("2 of 3").waitFor();
+    const firstPage = dialog.locator('[data-page="1"][data-drawn]');
+    await firstPage.waitFor();
+    const column = dialog.getByTestId("pdf-column");
+    const baseWidth = (await column.boundingBox())!.width;
+    for (let i = 0; i < 3; i++) await page.keyboard.press("+");
+    await expect
+      .poll(async () => Number(await dialog.getByTestId("pdf-viewer").getAttribute("data-zoom")))
+      .toBeCloseTo(1.953125, 6);
+    expect((await column.boundingBox())!.width / baseWidth).toBeCloseTo(1.953125, 2);
+    // Never above 6, never below 1.
+    for (let i = 0; i < 12; i++) await dialog.getByRole("button", { name: "Zoom in" }).click();
+    expect(Number(await dialog.getByTestId("pdf-viewer").getAttribute("data-zoom"))).toBe(6);
+    for (let i = 0; i < 12; i++) await page.keyboard.press("-");
+    expect(Number(await dialog.getByTestId("pdf-viewer").getAttribute("data-zoom"))).toBe(1);
+
+    // A file of another kind has no preview but can be opened.
+    await dialog.getByRole("button", { name: "Next document" }).click();
+    await expect.poll(() => title(dialog).textContent()).toBe("notes.docx");
+    await dialog.getByText("Preview not available").waitFor();
+    await dialog.getByRole("button", { name: "Open File" }).waitFor();
+    // No editing but for pictures.
+    expect(await dialog.getByRole("button", { name: "Edit image" }).count()).toBe(0);
+
+    // Right from the last wraps to the first, Left back to the last; the strip selects too.
+    await page.keyboard.press("ArrowRight");
+    await dialog.getByText("1 of 3").waitFor();
+    await page.keyboard.press("ArrowLeft");
+    await dialog.getByText("3 of 3").waitFor();
+    await dialog.getByRole("button", { name: "voucher.pdf" }).click();
+    await dialog.getByText("2 of 3").waitFor();
+
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  it("shows Preview not available with Open File for a PDF the server cannot find", async () => {
+    const { dialog } = await openPreviewOf([{ path: "2026/gone.pdf", type: "PAYMENT_VOUCHER" }]);
+    await expect.poll(() => title(dialog).textContent()).toBe("gone.pdf");
+    await dialog.getByText("Preview not available").waitFor();
+    await dialog.getByRole("button", { name: "Open File" }).waitFor();
+  });
+});
+
+describe("editing a stored picture", () => {
+  it("turns and crops it, attaches the new version in its place, and Undo brings the old one back", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const voucher = await storeFile(pdf("voucher.pdf"));
+    const { page, dialog, payment } = await openPreviewOf([
+      { path: image, type: "CHEQUE_COPY" },
+      { path: voucher, type: "PAYMENT_VOUCHER" },
+    ]);
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.waitFor();
+    const size = edit.getByTestId("picture-size");
+    await expect.poll(() => size.textContent()).toBe("200 × 100");
+
+    // Two right turns make half a turn: blue is now on the left.
+    await edit.getByRole("button", { name: "Rotate Right" }).click();
+    await edit.getByRole("button", { name: "Rotate Right" }).click();
+    await expect.poll(() => size.textContent()).toBe("200 × 100 · 180°");
+
+    // Crop to the left half of what is shown: drag the right edge to the middle.
+    await edit.getByRole("button", { name: "Crop" }).click();
+    await edit.getByText("Drag edges or corners to adjust crop").waitFor();
+    const frame = (await edit.getByTestId("crop-frame").boundingBox())!;
+    const handle = (await edit.locator('[data-handle="right"]').boundingBox())!;
+    const y = handle.y + handle.height / 2;
+    await page.mouse.move(handle.x + handle.width / 2, y);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + handle.width / 2 - frame.width / 2, y, { steps: 5 });
+    await page.mouse.up();
+    await edit.getByRole("button", { name: "Apply Crop" }).click();
+    await expect.poll(async () => (await size.textContent())?.match(/^(\d+) × 100$/)?.[1]).toMatch(/^(99|100|101)$/);
+
+    // The stored file is untouched until saved.
+    expect(storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await toast(page, "Document replaced").waitFor();
+    await edit.waitFor({ state: "detached" });
+
+    // The record holds the new file in the old one's place; the preview shows it at once.
+    await expect.poll(() => storedDocuments(payment.id)[0]?.path).not.toBe(image);
+    const [replaced, kept] = storedDocuments(payment.id);
+    expect(replaced.type).toBe("CHEQUE_COPY");
+    expect(kept).toEqual({ path: voucher, type: "PAYMENT_VOUCHER" });
+    const picture = dialog.getByTestId("image-viewer").locator("img");
+    await expect.poll(async () => (await pictureFacts(picture))?.width).toBeLessThan(110);
+    const facts = (await pictureFacts(picture))!;
+    expect(facts.height).toBe(100);
+    expect(facts.middle[2]).toBeGreaterThan(200);
+    expect(facts.middle[0]).toBeLessThan(60);
+
+    // Undo within the toast's time restores the old file, on the record and in the preview.
+    await toast(page, "Document replaced").getByRole("button", { name: "Undo" }).click();
+    await toast(page, "Document restored").waitFor();
+    await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
+    await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
+  });
+
+  it("keeps the record's documents and the editor open when the server refuses the replacement", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const { page, dialog, payment } = await openPreviewOf([{ path: image, type: "CHEQUE_COPY" }]);
+    env.e2e.server.hooks.failCommands("Record is locked", { commands: ["replace_document"], times: 1 });
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByRole("button", { name: "Rotate Left" }).click();
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await toast(page, "Failed to replace document").waitFor();
+    // The edits are still there to try again; nothing changed on the record or in the preview.
+    expect(await edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
+    expect(storedDocuments(payment.id)).toEqual([{ path: image, type: "CHEQUE_COPY" }]);
+    // Escape closes the editor only.
+    await page.keyboard.press("Escape");
+    await edit.waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    expect((await pictureFacts(dialog.getByTestId("image-viewer").locator("img")))?.width).toBe(200);
+  });
+});
