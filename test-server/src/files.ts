@@ -69,7 +69,10 @@ function cleanCharacters(text: string): string {
 
 /** Runs of dots become one; leading dots and blanks and trailing blanks go. */
 function tidy(text: string): string {
-  return text.replace(/\.{2,}/g, ".").replace(/^[. ]+/, "").trimEnd();
+  return text
+    .replace(/\.{2,}/g, ".")
+    .replace(/^[. ]+/, "")
+    .trimEnd();
 }
 
 /**
@@ -140,23 +143,32 @@ export class FileStore {
     return stored;
   }
 
-  /** Stores a stream under a new path; a stream longer than the limit is refused and nothing is kept. */
-  async saveStream(originalName: string, stream: Readable, truncated: () => boolean): Promise<string> {
+  /**
+   * Stores a stream under a new path; a stream cut at the limit (`limit`, by
+   * default the store's own) is refused and nothing is kept.
+   */
+  async saveStream(originalName: string, stream: Readable, truncated: () => boolean, limit = this.maxBytes): Promise<string> {
     const stored = this.newPath(originalName);
     try {
-      await this.writeStream(stored, stream, truncated);
+      await this.writeStream(stored, stream, truncated, limit);
     } catch (error) {
-      await rm(this.absolute(stored.split("/")[0]), { recursive: true, force: true });
+      await this.remove(stored);
       throw error;
     }
     return stored;
   }
 
   /** Replaces the content of an existing stored path. */
-  async replaceStream(stored: string, stream: Readable, truncated: () => boolean): Promise<void> {
+  async replaceStream(stored: string, stream: Readable, truncated: () => boolean, limit = this.maxBytes): Promise<void> {
     const temporary = `${stored}.${randomBytes(4).toString("hex")}.part`;
-    await this.writeStream(temporary, stream, truncated);
+    await this.writeStream(temporary, stream, truncated, limit);
     await rename(this.absolute(temporary), this.absolute(stored));
+  }
+
+  /** Removes a file stored by `saveStream` or `saveBytes`, with its folder. */
+  async remove(stored: string): Promise<void> {
+    const folder = confinedPath(this.root, stored.split("/")[0]);
+    if (folder !== null) await rm(folder, { recursive: true, force: true });
   }
 
   /** The file of a stored path: null when the path leads outside (invalid), undefined when it is missing. */
@@ -166,11 +178,11 @@ export class FileStore {
     return existingFileIn(this.root, path) ?? undefined;
   }
 
-  private async writeStream(stored: string, stream: Readable, truncated: () => boolean): Promise<void> {
+  private async writeStream(stored: string, stream: Readable, truncated: () => boolean, limit: number): Promise<void> {
     const target = this.absolute(stored);
     try {
       await pipeline(stream, createWriteStream(target));
-      if (truncated()) throw new FileTooLargeError(this.maxBytes);
+      if (truncated()) throw new FileTooLargeError(limit);
     } catch (error) {
       await rm(target, { force: true });
       throw error;

@@ -24,6 +24,7 @@ import {
 } from "./commands/notifications.ts";
 import { announceUpdate, announcementOfDownload, readAnnouncement } from "./commands/updates.ts";
 import { isPlainObject } from "./protocol.ts";
+import { nameForKind, readHead, uploadKindOf, type UploadKind } from "./uploadKinds.ts";
 
 export interface HttpOptions {
   backend: Backend;
@@ -36,6 +37,8 @@ export interface HttpOptions {
   /** The address this server is bound to, for /probe when the request names no usable host. */
   fallbackHost: () => string;
   testHooks: boolean;
+  /** Largest page a phone may upload into a session. */
+  maxPhoneUploadBytes: number;
 }
 
 class HttpError extends Error {
@@ -196,11 +199,16 @@ export function createHttpHandler(options: HttpOptions) {
     sendJson(res, 200, { filePath: stored.path });
   }
 
-  /** The session a phone addresses, or 404 (none) / 410 (expired or completed). */
+  /**
+   * The session a phone addresses while it takes pages: 404 when there is none
+   * (or it was cancelled), 410 when it has expired or was completed.
+   */
   function openSession(rawId: string) {
     const session = findSession(backend.store, decodePath(rawId));
     if (!session) throw new HttpError(404, "Upload session not found");
-    if (sessionState(session, backend.clock()) !== "open") throw new HttpError(410, "Upload session expired");
+    const state = sessionState(session, backend.clock());
+    if (state === "closed") throw new HttpError(410, "Upload session already completed");
+    if (state === "expired") throw new HttpError(410, "Upload session expired");
     return session;
   }
 
@@ -209,23 +217,60 @@ export function createHttpHandler(options: HttpOptions) {
     sendJson(res, 200, { ...wireSession(openSession(rawId)), status: "PENDING" });
   }
 
+  /**
+   * Reads the phone's file part, refusing (415) anything whose first bytes are
+   * not those of an accepted kind (`accepts`), and hands it on with its kind.
+   * A refused part is drained so that the form still ends.
+   */
+  function receivePhoneFile<T>(
+    req: IncomingMessage,
+    accepts: (kind: UploadKind) => boolean,
+    refusal: string,
+    store: (name: string, kind: UploadKind, stream: Readable, truncated: () => boolean) => Promise<T>,
+  ): Promise<T> {
+    // The parser counts a part that reaches its limit as cut, so it is given one byte more: a file of exactly the limit is taken.
+    return receiveFile(req, options.maxPhoneUploadBytes + 1, async (name, stream, truncated) => {
+      const { head, body } = await readHead(stream);
+      const kind = uploadKindOf(head);
+      if (!kind || !accepts(kind)) {
+        body.resume();
+        throw new HttpError(415, refusal);
+      }
+      return store(name, kind, body, truncated);
+    });
+  }
+
   async function phoneUpload(req: IncomingMessage, res: ServerResponse, rawId: string, query: URLSearchParams) {
     const session = openSession(rawId);
+    const limit = options.maxPhoneUploadBytes;
     const fileId = query.get("fileId");
     if (fileId !== null) {
       const page = session.pages.find((p) => p.id === fileId);
       if (!page) throw new HttpError(404, "Page not found");
-      await receiveFile(req, files.maxBytes, (_name, stream, truncated) =>
-        files.replaceStream(page.filePath, stream, truncated),
+      await receivePhoneFile(
+        req,
+        (kind) => kind.kind === "image",
+        "Only a picture can replace a page",
+        (_name, _kind, stream, truncated) => files.replaceStream(page.filePath, stream, truncated, limit),
       );
       sendJson(res, 200, page);
       return;
     }
-    const stored = await receiveFile(req, files.maxBytes, async (name, stream, truncated) => ({
-      path: await files.saveStream(name, stream, truncated),
-      name,
-    }));
-    if (sessionState(session, backend.clock()) !== "open") throw new HttpError(410, "Upload session expired");
+    const stored = await receivePhoneFile(
+      req,
+      () => true,
+      "Only photos (JPEG, PNG, GIF, WebP, BMP) or PDF files can be uploaded",
+      async (name, kind, stream, truncated) => {
+        const shownName = nameForKind(name.trim() || "photo", kind);
+        return { path: await files.saveStream(shownName, stream, truncated, limit), name: shownName };
+      },
+    );
+    // The session may have ended while the file was on its way: then nothing is kept.
+    if (sessionState(session, backend.clock()) !== "open" || findSession(backend.store, session.id) !== session) {
+      await files.remove(stored.path);
+      openSession(rawId);
+      throw new HttpError(410, "Upload session expired");
+    }
     const now = new Date(backend.clock());
     noteFile(backend.store, stored.path, stored.name, statSync(files.resolve(stored.path) as string).size, now);
     const page = { id: randomUUID(), filePath: stored.path };
@@ -283,7 +328,10 @@ export function createHttpHandler(options: HttpOptions) {
         }
         break;
       case "close-connections":
-        backend.closeConnections({ terminate: body.terminate === true, code: typeof body.code === "number" ? body.code : undefined });
+        backend.closeConnections({
+          terminate: body.terminate === true,
+          code: typeof body.code === "number" ? body.code : undefined,
+        });
         break;
       case "refuse-auth":
         backend.authRefusal =

@@ -83,6 +83,8 @@ export interface ServerOptions {
   uploadSessionTtlMs?: number;
   /** Largest accepted upload; default 100 MiB. */
   maxUploadBytes?: number;
+  /** Largest page a phone may upload into a session; default 50 MiB. */
+  maxPhoneUploadBytes?: number;
   /** How often the reminder checker evaluates the active rules; default 60 s, 0: never on its own. */
   reminderCheckIntervalMs?: number;
   /** Time between the steps of a simulated backup run or connection test; default 250 ms. */
@@ -148,7 +150,13 @@ export interface TestHooks {
 
 export interface TallyTestHooks extends TallyPackageHooks {
   /** The package already holds this bank entry voucher for the record (not made by a post): the flag is set. */
-  matchVoucher(match: { entityType: string; entityId: string; voucherNumber: string; voucherDate: string; voucherType?: string }): void;
+  matchVoucher(match: {
+    entityType: string;
+    entityId: string;
+    voucherNumber: string;
+    voucherDate: string;
+    voucherType?: string;
+  }): void;
 }
 
 export interface RunningServer {
@@ -228,6 +236,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
       corsOrigins: options.corsOrigins ?? ["*"],
       fallbackHost: () => `${host.includes(":") ? `[${host}]` : host}:${boundPort}`,
       testHooks: options.testHooks ?? false,
+      maxPhoneUploadBytes: options.maxPhoneUploadBytes ?? 50 * 1024 * 1024,
     }),
   );
   const sockets = new WebSocketServer({ noServer: true, maxPayload: 256 * 1024 * 1024 });
@@ -277,8 +286,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     raiseActionItem: (item) => raiseActionItem(backend, item),
     sendNotification: (notification) => sendNotification(backend, notification),
     alertPaymentActions: (alerts) => alertPaymentActions(backend, alerts),
-    createUser: async (user) =>
-      wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
+    createUser: async (user) => wireUser(await addUser(store, { role: "USER", ...user }, new Date(clock()))),
     backup: {
       setStepMs: (ms) => {
         backup.stepMs = ms;

@@ -1,11 +1,32 @@
+import { mkdtempSync, readdirSync } from "node:fs";
+import { request } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { ADMIN, FakeClock, http, multipart, useServer } from "./helpers.ts";
 
 const TTL = 10 * 60_000;
+const LIMIT = 64 * 1024;
+
+/** The first bytes of each accepted kind, followed by some content. */
+const JPEG = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.from("jpeg bytes")]);
+const EDITED_JPEG = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe1]), Buffer.from("edited bytes")]);
+const PNG = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.from("png")]);
+const GIF = Buffer.from("GIF89a gif bytes");
+const WEBP = Buffer.concat([Buffer.from("RIFF"), Buffer.from([1, 0, 0, 0]), Buffer.from("WEBPVP8 ")]);
+const BMP = Buffer.from("BM bmp bytes");
+const PDF = Buffer.from("%PDF-1.4\n%%EOF\n");
 
 describe("phone upload sessions", () => {
   const clock = new FakeClock();
-  const ctx = useServer(() => ({ clock: clock.now, uploadSessionTtlMs: TTL }));
+  const storage = () => mkdtempSync(join(tmpdir(), "velk-phone-"));
+  let storageDir = "";
+  const ctx = useServer(() => {
+    storageDir = storage();
+    return { clock: clock.now, uploadSessionTtlMs: TTL, maxPhoneUploadBytes: LIMIT, storageDir };
+  });
+  /** The folders of stored files (one per stored file). */
+  const storedFolders = () => readdirSync(storageDir);
 
   async function openSession(recordId?: string) {
     const desk = await ctx.signIn(ADMIN);
@@ -18,8 +39,8 @@ describe("phone upload sessions", () => {
   }
 
   const phoneGet = (id: string) => http(ctx.server().url, "GET", `/api/session/${id}`);
-  const phonePost = (id: string, name = "photo.jpg", query = "") =>
-    http(ctx.server().url, "POST", `/api/upload/${id}${query}`, multipart("file", name, Buffer.from("jpeg bytes"), "image/jpeg"));
+  const phonePost = (id: string, name = "photo.jpg", query = "", content: Buffer = JPEG, type = "image/jpeg") =>
+    http(ctx.server().url, "POST", `/api/upload/${id}${query}`, multipart("file", name, content, type));
 
   it("answers 404 for a session that does not exist", async () => {
     expect((await phoneGet("no-such-session")).status).toBe(404);
@@ -33,7 +54,12 @@ describe("phone upload sessions", () => {
 
     const shown = await phoneGet(session.id);
     expect(shown.status).toBe(200);
-    expect(shown.json()).toMatchObject({ id: session.id, status: "PENDING", subType: "PAYMENT_VOUCHER", expiresAt: session.expiresAt });
+    expect(shown.json()).toMatchObject({
+      id: session.id,
+      status: "PENDING",
+      subType: "PAYMENT_VOUCHER",
+      expiresAt: session.expiresAt,
+    });
 
     const posted = await phonePost(session.id);
     expect(posted.status).toBe(200);
@@ -60,10 +86,10 @@ describe("phone upload sessions", () => {
       ctx.server().url,
       "POST",
       `/api/upload/${session.id}?fileId=${encodeURIComponent(page.id)}`,
-      multipart("file", "edited.jpg", Buffer.from("edited bytes")),
+      multipart("file", "edited.jpg", EDITED_JPEG),
     );
     expect(edited.status).toBe(200);
-    expect((await http(ctx.server().url, "GET", `/attachments/${page.filePath}`)).text).toBe("edited bytes");
+    expect((await http(ctx.server().url, "GET", `/attachments/${page.filePath}`)).body).toEqual(EDITED_JPEG);
     expect((await phonePost(session.id, "x.jpg", "?fileId=unknown")).status).toBe(404);
     expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([page]);
   });
@@ -97,5 +123,107 @@ describe("phone upload sessions", () => {
     const other = await openSession();
     await desk.call("cancel_mobile_upload_session", { sessionId: other.session.id });
     expect((await phoneGet(other.session.id)).status).toBe(404);
+  });
+
+  it("makes unguessable session ids (version 4 UUIDs)", async () => {
+    const { desk } = await openSession();
+    const ids = new Set<string>();
+    for (let i = 0; i < 5; i++) {
+      const session = await desk.call("create_mobile_upload_session", { mainType: "BANK_PAYMENT", subType: "TT_COPY" });
+      expect(session.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      ids.add(session.id);
+    }
+    expect(ids.size).toBe(5);
+  });
+
+  it.each([
+    ["a JPEG", "IMG_1.jpg", JPEG, "IMG_1.jpg"],
+    ["a JPEG named .jpeg", "scan.JPEG", JPEG, "scan.JPEG"],
+    ["a camera photo without extension", "capture", JPEG, "capture.jpg"],
+    ["a PNG declared as something else", "page.png", PNG, "page.png"],
+    ["a GIF", "a.gif", GIF, "a.gif"],
+    ["a WebP", "a.webp", WEBP, "a.webp"],
+    ["a BMP", "a.bmp", BMP, "a.bmp"],
+    ["a PDF", "bill.pdf", PDF, "bill.pdf"],
+    ["a PNG named .jpg", "page.jpg", PNG, "page.jpg.png"],
+  ])("takes %s and stores it under a name of its kind", async (_label, name, content, storedName) => {
+    const { session } = await openSession();
+    const posted = await phonePost(session.id, name, "", content, "application/octet-stream");
+    expect(posted.status).toBe(200);
+    expect(posted.json().filePath.split("/").pop()).toBe(storedName);
+    expect((await http(ctx.server().url, "GET", `/attachments/${posted.json().filePath}`)).body).toEqual(content);
+  });
+
+  it.each([
+    ["a text file declared as a JPEG", "photo.jpg", Buffer.from("hello, not a picture"), "image/jpeg"],
+    ["an SVG picture", "draw.svg", Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"></svg>'), "image/svg+xml"],
+    ["an HTML page", "x.pdf", Buffer.from("<html><script>alert(1)</script></html>"), "application/pdf"],
+    ["an empty file", "empty.jpg", Buffer.alloc(0), "image/jpeg"],
+    ["a TIFF", "t.tif", Buffer.from([0x49, 0x49, 0x2a, 0x00, 1, 2, 3, 4]), "image/tiff"],
+  ])("refuses %s with 415 and keeps nothing", async (_label, name, content, type) => {
+    const { desk, session } = await openSession();
+    const posted = await phonePost(session.id, name, "", content, type);
+    expect(posted.status).toBe(415);
+    expect(posted.text).toMatch(/JPEG.*PDF/);
+    expect(storedFolders()).toEqual([]);
+    expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([]);
+  });
+
+  it("refuses a file over the limit with 413 and keeps nothing", async () => {
+    const { desk, session } = await openSession();
+    const big = Buffer.concat([JPEG, Buffer.alloc(LIMIT)]);
+    const posted = await phonePost(session.id, "big.jpg", "", big);
+    expect(posted.status).toBe(413);
+    expect(storedFolders()).toEqual([]);
+    expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([]);
+    // A file of exactly the limit is taken.
+    expect((await phonePost(session.id, "max.jpg", "", big.subarray(0, LIMIT))).status).toBe(200);
+  });
+
+  it("refuses to replace a page with anything but a picture, keeping the page as it was", async () => {
+    const { session } = await openSession();
+    const page = (await phonePost(session.id)).json();
+    const query = `?fileId=${encodeURIComponent(page.id)}`;
+    expect((await phonePost(session.id, "x.pdf", query, PDF)).status).toBe(415);
+    expect((await phonePost(session.id, "x.jpg", query, Buffer.from("plain text"))).status).toBe(415);
+    expect((await http(ctx.server().url, "GET", `/attachments/${page.filePath}`)).body).toEqual(JPEG);
+  });
+
+  it.each([
+    ["expired", 410, async (id: string) => clock.advance(TTL)],
+    ["completed", 410, async (id: string, desk: any) => desk.call("complete_mobile_upload", { sessionId: id })],
+    ["cancelled", 404, async (id: string, desk: any) => desk.call("cancel_mobile_upload_session", { sessionId: id })],
+  ])("never stores a page for a session that is %s", async (_label, status, end) => {
+    const { desk, session } = await openSession();
+    await end(session.id, desk);
+    const posted = await phonePost(session.id);
+    expect(posted.status).toBe(status);
+    expect(posted.text).not.toBe("");
+    expect(storedFolders()).toEqual([]);
+  });
+
+  it("throws away a page whose session expired while it was on its way", async () => {
+    const { desk, session } = await openSession();
+    const form = multipart("file", "slow.jpg", JPEG, "image/jpeg");
+    const url = new URL(ctx.server().url);
+    const status = await new Promise<number>((resolve, reject) => {
+      const req = request(
+        { host: url.hostname, port: url.port, method: "POST", path: `/api/upload/${session.id}`, headers: form.headers },
+        (res) => {
+          res.resume();
+          resolve(res.statusCode ?? 0);
+        },
+      );
+      req.on("error", reject);
+      req.write(form.body.subarray(0, 40));
+      // The session expires between the first bytes and the last.
+      setTimeout(() => {
+        clock.advance(TTL);
+        req.end(form.body.subarray(40));
+      }, 50);
+    });
+    expect(status).toBe(410);
+    expect(storedFolders()).toEqual([]);
+    expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@
 
 import type { Locator, Page } from "playwright-core";
 import { beforeEach } from "vitest";
+import type { ServerOptions } from "../../test-server/src/index.ts";
 import { setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
 
 /** A blue 2 by 2 pixel PNG. */
@@ -53,8 +54,9 @@ export interface TypeSetUp {
 /** The payments page with two document types (cheque copy, payment voucher) and no page configuration. */
 export function setUpDocumentsPage(
   types: TypeSetUp[] = [{ documentType: "CHEQUE_COPY" }, { documentType: "PAYMENT_VOUCHER" }],
+  serverOptions: ServerOptions = {},
 ) {
-  const base = setUpPaymentsPage();
+  const base = setUpPaymentsPage(serverOptions);
   const { env } = base;
 
   const setTypes = (list: TypeSetUp[]) => {

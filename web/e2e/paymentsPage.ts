@@ -5,7 +5,7 @@
 
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from "vitest";
-import { TestClient } from "../../test-server/src/index.ts";
+import { TestClient, type ServerOptions } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 
 export const ADMIN = { name: "Pia Payables", pin: "3141", role: "ADMIN" as const };
@@ -48,12 +48,12 @@ export const PAYMENTS_PAGE: RecordsPageUnderTest = {
  * Starts the server for the file's tests, empties the page's records before
  * each test and closes the windows after it (checking they threw nothing).
  */
-export function setUpRecordsPage(under: RecordsPageUnderTest) {
+export function setUpRecordsPage(under: RecordsPageUnderTest, serverOptions: ServerOptions = {}) {
   const env = {} as PaymentsPageEnv;
   const apps: App[] = [];
 
   beforeAll(async () => {
-    env.e2e = await startE2E();
+    env.e2e = await startE2E(serverOptions);
     await env.e2e.server.hooks.createUser(ADMIN);
     env.seeder = await TestClient.connectAuthed(env.e2e.server.wsUrl);
     await env.seeder.call("login", { pin: ADMIN.pin });
@@ -112,8 +112,8 @@ export function setUpRecordsPage(under: RecordsPageUnderTest) {
 }
 
 /** The records page set-up for the bank payments page. */
-export function setUpPaymentsPage() {
-  const { env, openPage, seed, stored } = setUpRecordsPage(PAYMENTS_PAGE);
+export function setUpPaymentsPage(serverOptions: ServerOptions = {}) {
+  const { env, openPage, seed, stored } = setUpRecordsPage(PAYMENTS_PAGE, serverOptions);
   return { env, openPayments: openPage, seed, storedPayments: stored };
 }
 

@@ -10,26 +10,23 @@ import { newBatchId } from "../records/history.ts";
 import { documentList, findRecord, kindNamed, type DocumentRef, type RecordKind } from "../records/kinds.ts";
 import type { BankRecord, Store, UploadSession } from "../store.ts";
 
+/** A file name from a client as it is remembered: without control characters, trimmed, at most 255 characters. */
+const readableName = (name: string) => [...name.replace(/\p{Cc}/gu, "").trim()].slice(0, 255).join("").trim();
+
 /**
  * Remembers what is known of a newly stored file: the name it came with (without
  * control characters; the stored name when it came with none) and the content
  * type it is served with.
  */
 export function noteFile(store: Store, path: string, originalName: string, size: number, now: Date): void {
-  const name = originalName.replace(/\p{Cc}/gu, "").trim() || (path.split("/").pop() ?? path);
+  const name = readableName(originalName) || (path.split("/").pop() ?? path);
   store.data.files[path] = { originalName: name, mimeType: contentTypeOf(path), size, uploadedAt: now.toISOString() };
   store.changed();
 }
 
 const documentsOf = (record: BankRecord) => documentList(record.documents);
 
-function attach(
-  ctx: UserContext,
-  kind: RecordKind,
-  record: BankRecord,
-  files: DocumentRef[],
-  batchId: string,
-) {
+function attach(ctx: UserContext, kind: RecordKind, record: BankRecord, files: DocumentRef[], batchId: string) {
   const documents = documentsOf(record);
   for (const file of files) if (!documents.some((d) => d.path === file.path)) documents.push(file);
   return changeRecord(ctx, kind, record, { documents }, "DOCUMENT_ADD", batchId);
@@ -189,7 +186,8 @@ export const documentCommands: CommandTable = {
     }
     session.pages.forEach((page, index) => {
       const info = ctx.store.data.files[page.filePath];
-      if (info && names[index]) info.originalName = names[index];
+      const name = readableName(names[index] ?? "");
+      if (info && name) info.originalName = name;
     });
     const kind = kindNamed(session.mainType);
     const files = session.pages.map((page) => ({ path: page.filePath, type: session.subType }));

@@ -11,6 +11,10 @@ const mocks = vi.hoisted(() => ({
   attachDocumentToRecord: vi.fn(),
   deleteAttachment: vi.fn(),
   readFileBytes: vi.fn(),
+  createMobileUploadSession: vi.fn((_mainType: string, subType: string) =>
+    Promise.resolve({ id: `session-${subType}`, status: "PENDING" }),
+  ),
+  getMobileUploadFiles: vi.fn(() => Promise.resolve([])),
   drop: null as ((event: DragDropEvent) => void) | null,
   toast: { success: vi.fn(), error: vi.fn(), warning: vi.fn() },
   logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
@@ -21,6 +25,8 @@ vi.mock("@/lib/api", () => ({
   attachDocumentToRecord: (...args: unknown[]) => mocks.attachDocumentToRecord(...args),
   deleteAttachment: (...args: unknown[]) => mocks.deleteAttachment(...args),
   readFileBytes: (...args: unknown[]) => mocks.readFileBytes(...args),
+  createMobileUploadSession: (...args: [string, string]) => mocks.createMobileUploadSession(...args),
+  getMobileUploadFiles: () => mocks.getMobileUploadFiles(),
   getFileUrl: (path: string) => Promise.resolve(`http://server/attachments/${path}`),
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   logger: mocks.logger,
@@ -501,7 +507,7 @@ describe("attach dialog: files dropped on the window", () => {
     await waitFor(() => expect(screen.getByRole("tab", { name: "MOBILE SCAN" })).toHaveAttribute("data-state", "active"));
     await dropAt(["/a.png"], 20);
     expect(mocks.readFileBytes).not.toHaveBeenCalled();
-    expect(screen.getByTestId("mobile-scan-place")).toBeVisible();
+    expect(await screen.findByRole("button", { name: "Show QR code for CHEQUE COPY" })).toBeVisible();
   });
 });
 

@@ -1,20 +1,22 @@
 "use client";
 
 // The one dialog through which documents are attached to a bank record: a
-// tile per document type, filled from this computer or (later) from a phone.
+// tile per document type, filled from this computer or from a phone.
 // Nothing reaches the record until its button is pressed.
 
 import * as Tabs from "@radix-ui/react-tabs";
-import { useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
+import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { getDocumentConfigs } from "@/lib/api";
+import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import { UNDERLINE_TAB_CLASS } from "@/lib/formatUtils";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
 import { DesktopAttachPanel } from "./DesktopAttachPanel";
+import { MobileUploadPanel } from "../mobile/MobileUploadPanel";
+import { documentCounts } from "../mobile/sessionRules";
 import { entityTypeLabel, paymentTypeBadge, recordFacts } from "./dialogFacts";
-import { MobileScanPlace } from "./MobileScanPlace";
 import type { AttachDocumentsDialogProps, DesktopPanelHandle, MobilePanelHandle } from "./types";
 import { useAttachFinish } from "./useAttachFinish";
 
@@ -73,7 +75,7 @@ type BodyProps = AttachDocumentsDialogProps & { closer: Ref<CloseRequest> };
 
 /** The dialog's content; mounted for one opening, so every opening starts afresh. */
 function AttachDialogBody({ closer, ...props }: BodyProps) {
-  const { open, recordId, mainType, recordData, onAttachmentDeleted } = props;
+  const { open, recordId, mainType, recordData, onAttachmentDeleted, onUploadComplete } = props;
   const desktop = useRef<DesktopPanelHandle>(null);
   const mobile = useRef<MobilePanelHandle>(null);
   const [tab, setTab] = useState<Tab>("desktop");
@@ -82,6 +84,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
   const [mobilePending, setMobilePending] = useState(false);
   const configs = useDocumentConfigs(open, mainType);
   const finishing = useAttachFinish({ ...props, batchId, desktop, mobile });
+  const existingCounts = useMemo(() => documentCounts(normalizeDocuments(recordData.documents)), [recordData.documents]);
   useImperativeHandle(closer, () => ({ requestClose: finishing.requestClose }), [finishing.requestClose]);
 
   const label = finishing.busy ? "Uploading..." : desktopPending || mobilePending ? "Upload" : "Close";
@@ -122,7 +125,18 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
           />
         </Tabs.Content>
         <Tabs.Content value="mobile" forceMount className="data-[state=inactive]:hidden">
-          <MobileScanPlace ref={mobile} onPendingChange={setMobilePending} />
+          <MobileUploadPanel
+            ref={mobile}
+            open={open}
+            activeTab={tab}
+            documentConfigs={configs}
+            mainType={mainType}
+            recordId={recordId}
+            recordData={recordData}
+            existingCounts={existingCounts}
+            onUploadComplete={onUploadComplete}
+            onPendingChange={setMobilePending}
+          />
         </Tabs.Content>
       </Tabs.Root>
       <footer data-testid="attach-footer" className="flex items-center gap-3 border-t pt-3">

@@ -80,7 +80,8 @@ export interface DesktopPanelHandle {
 
 /** What the phone panel gives the dialog. */
 export interface MobilePanelHandle {
-  finalizeAllSessions: () => Promise<void>;
+  /** Attaches the pages of every session holding some; resolves with what happened per type. */
+  finalizeAllSessions: () => Promise<unknown>;
   hasPending: () => boolean;
   discardAllSessions: () => Promise<void>;
 }

@@ -1,0 +1,96 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const mocks = vi.hoisted(() => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+vi.mock("sonner", () => ({ toast: mocks.toast }));
+
+import { MobileUploadPage } from "./MobileUploadPage";
+
+const HOUR = 3_600_000;
+// The tests' pages come from the development server's origin, so the page calls the server's own port.
+const API = "http://localhost:2577";
+const session = (change: Record<string, unknown> = {}) => ({
+  id: "s1",
+  status: "PENDING",
+  subType: "CHEQUE_COPY",
+  expiresAt: new Date(Date.now() + HOUR).toISOString(),
+  ...change,
+});
+const answer = (status: number, body: unknown) =>
+  new Response(typeof body === "string" ? body : JSON.stringify(body), { status });
+
+let fetchMock: ReturnType<typeof vi.fn>;
+beforeEach(() => {
+  fetchMock = vi.fn();
+  vi.stubGlobal("fetch", fetchMock);
+  window.history.replaceState(null, "", "/m-upload.html?sessionId=s1");
+  vi.clearAllMocks();
+});
+afterEach(() => vi.unstubAllGlobals());
+
+async function choose(name = "photo.jpg") {
+  const input = screen.getByTestId("files-input") as HTMLInputElement;
+  await act(async () => {
+    fireEvent.change(input, { target: { files: [new File(["x"], name, { type: "image/jpeg" })] } });
+  });
+}
+
+describe("phone page", () => {
+  it.each([
+    [
+      "no such session",
+      answer(404, "Upload session not found"),
+      "Session not found - please request a new QR code from your computer",
+    ],
+    ["an expired session", answer(410, "Upload session expired"), "Session expired - please request a new QR code"],
+    ["a server failure", answer(502, ""), `Server unavailable at ${API}.`],
+    ["another refusal", answer(403, ""), "Failed to load session"],
+    [
+      "a session whose time has passed",
+      answer(200, session({ expiresAt: new Date(Date.now() - 1000).toISOString() })),
+      "This upload link has expired",
+    ],
+  ])("shows the error screen for %s", async (_label, reply, text) => {
+    fetchMock.mockResolvedValueOnce(reply);
+    render(<MobileUploadPage />);
+    await screen.findByRole("heading", { name: "Upload Failed" });
+    expect(screen.getByRole("alert")).toHaveTextContent(text);
+    expect(screen.queryByRole("button", { name: "TAKE PHOTO" })).toBeNull();
+  });
+
+  it("asks for no session without an id in its address", async () => {
+    window.history.replaceState(null, "", "/m-upload.html");
+    render(<MobileUploadPage />);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Invalid session ID");
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it("sends the chosen file, keeping the upload screen after a refusal and showing the complete screen after success", async () => {
+    fetchMock.mockResolvedValueOnce(answer(200, session()));
+    render(<MobileUploadPage />);
+    await screen.findByText("CHEQUE COPY");
+    expect(window.location.origin).toBe("http://localhost:3000");
+    expect(fetchMock.mock.calls[0][0]).toBe(`${API}/api/session/s1`);
+
+    let refuse: (response: Response) => void = () => undefined;
+    fetchMock.mockReturnValueOnce(new Promise((done) => (refuse = done)));
+    await choose();
+    expect(screen.getByRole("button", { name: /UPLOADING\.\.\./ })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "CHOOSE FROM FILES" })).toBeDisabled();
+    await act(async () => refuse(answer(415, "Only photos (JPEG, PNG, GIF, WebP, BMP) or PDF files can be uploaded")));
+    expect(mocks.toast.error).toHaveBeenCalledWith("Only photos (JPEG, PNG, GIF, WebP, BMP) or PDF files can be uploaded");
+    expect(screen.getByRole("button", { name: "TAKE PHOTO" })).toBeEnabled();
+
+    fetchMock.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await choose();
+    expect(mocks.toast.error).toHaveBeenLastCalledWith("Failed to fetch");
+
+    fetchMock.mockResolvedValueOnce(answer(200, { id: "page-1", filePath: "f/photo.jpg" }));
+    await choose();
+    const [address, init] = fetchMock.mock.calls.at(-1)!;
+    expect(address).toBe(`${API}/api/upload/s1`);
+    expect((init.body as FormData).get("file")).toBeInstanceOf(File);
+    await waitFor(() => expect(screen.getByRole("heading", { name: "Upload Complete!" })).toBeInTheDocument());
+    expect(mocks.toast.success).toHaveBeenCalledWith("Document added successfully!");
+  });
+});
