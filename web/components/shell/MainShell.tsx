@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { DocumentPreviewHost } from "@/components/documents/preview";
 import { ActivityPanel } from "./activity/ActivityPanel";
 import { MainFrame } from "./MainFrame";
 import { Navbar } from "./Navbar";
@@ -18,6 +19,7 @@ export function MainShell({ children }: { children: ReactNode }) {
       >
         {children}
       </MainFrame>
+      <DocumentPreviewHost />
     </YearProvider>
   );
 }

@@ -87,7 +87,8 @@ function loadPdfJs(): Promise<LoadedPdfJs> {
   return loading;
 }
 
-async function openWithPdfJs(bytes: Uint8Array): Promise<PdfDocumentLike> {
+/** Opens a PDF from its bytes with the shared renderer; the caller destroys it. */
+export async function openWithPdfJs(bytes: Uint8Array): Promise<PdfDocumentLike> {
   const { pdfjs, workerFailed } = await loadPdfJs();
   // No code is built from the file's content.
   const task = pdfjs.getDocument({ data: bytes, isEvalSupported: false });

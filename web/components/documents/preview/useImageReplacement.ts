@@ -1,0 +1,101 @@
+"use client";
+
+// Editing a stored picture from the preview: the picture is fetched into a
+// local file for the editor; the edited file is uploaded and put in the old
+// one's place on the record, with an undo. Nothing on the record changes
+// until the server has accepted the replacement.
+
+import { useRef, useState } from "react";
+import { toast } from "sonner";
+import { getFileUrl, uploadFile } from "@/lib/api/connection";
+import { replaceDocument } from "@/lib/api/documents";
+import { undoAction } from "@/lib/api/settings";
+import { itemDocumentType, itemPath, itemRecordId, itemTitle, storedPathOf, type PreviewItem } from "./previewItems";
+
+/** How long the replacement's toast, and its undo, stay. */
+export const REPLACED_TOAST_MS = 8000;
+
+export interface ReplacementContext {
+  entityType?: string;
+  entityId?: string;
+  onReplaced?: (oldPath: string, newPath: string) => void;
+  /** Points a stored path at an address in the preview. */
+  setAddress: (path: string, address: string) => void;
+}
+
+/** The address of a stored path, the path itself when the lookup fails. */
+export async function resolveAddress(path: string): Promise<string> {
+  try {
+    return await getFileUrl(path);
+  } catch {
+    return path;
+  }
+}
+
+export function useImageReplacement(context: ReplacementContext) {
+  const [editing, setEditing] = useState<{ item: PreviewItem; file: File } | null>(null);
+  const [busy, setBusy] = useState(false);
+  // A path replaced here now stands for its new file on the record.
+  const replaced = useRef(new Map<string, string>());
+
+  const startEdit = async (item: PreviewItem, address: string | undefined) => {
+    try {
+      const response = await fetch(address || itemPath(item));
+      if (!response.ok) throw new Error(`fetch status ${response.status}`);
+      const blob = await response.blob();
+      setEditing({ item, file: new File([blob], itemTitle(item), { type: blob.type }) });
+    } catch {
+      toast.error("Failed to load image for editing");
+    }
+  };
+
+  /** Undoes the last change of the record: `shownPath` stands again for `previousPath`. */
+  const undo = async (entityType: string, recordId: string, shownPath: string, previousPath: string) => {
+    const reply = await undoAction(entityType, recordId);
+    if (!reply.success) return void toast.error(reply.message || "Failed to undo");
+    if (previousPath === shownPath) replaced.current.delete(shownPath);
+    else replaced.current.set(shownPath, previousPath);
+    toast.success("Document restored");
+    context.setAddress(shownPath, await resolveAddress(previousPath));
+  };
+
+  const save = async (file: File, name: string) => {
+    if (!editing) return;
+    const { item } = editing;
+    const shownPath = storedPathOf(itemPath(item));
+    const oldPath = shownPath && (replaced.current.get(shownPath) ?? shownPath);
+    const documentType = itemDocumentType(item);
+    const recordId = itemRecordId(item, context.entityId);
+    const entityType = context.entityType;
+    if (!entityType || !recordId || !oldPath || !documentType) {
+      toast.error("Cannot replace document: missing record info");
+      throw new Error("missing record info");
+    }
+    setBusy(true);
+    let reported = false;
+    try {
+      const newPath = await uploadFile(name, await file.arrayBuffer());
+      if (!newPath) {
+        toast.error("Failed to upload edited file");
+        reported = true;
+        throw new Error("no stored path");
+      }
+      await replaceDocument(entityType, recordId, oldPath, newPath, documentType);
+      replaced.current.set(shownPath ?? oldPath, newPath);
+      context.setAddress(shownPath ?? oldPath, await resolveAddress(newPath));
+      setEditing(null);
+      context.onReplaced?.(oldPath, newPath);
+      toast.success("Document replaced", {
+        duration: REPLACED_TOAST_MS,
+        action: { label: "Undo", onClick: () => void undo(entityType, recordId, shownPath ?? oldPath, oldPath) },
+      });
+    } catch (error) {
+      if (!reported) toast.error("Failed to replace document");
+      throw error;
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return { editing, busy, startEdit, save, closeEditor: () => setEditing(null) };
+}
