@@ -45,6 +45,16 @@ describe("looking through the payments' documents", () => {
     await expect.poll(() => dialog.locator("[data-document-card-picture] img").count()).toBe(2);
     expect(await dialog.getByRole("button", { name: /^Attach / }).count()).toBe(0);
 
+    // A click previews the shown documents at that card; Escape closes the preview only.
+    await dialog.getByRole("button", { name: "Preview voucher 12.pdf" }).click();
+    const preview = page.getByRole("dialog", { description: "File preview dialog" });
+    await preview.getByText("2 of 2").waitFor();
+    await page.keyboard.press("ArrowRight");
+    await preview.getByText("1 of 2").waitFor();
+    await page.keyboard.press("Escape");
+    await preview.waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+
     // Each opening loads afresh.
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });

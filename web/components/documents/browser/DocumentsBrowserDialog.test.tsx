@@ -17,6 +17,7 @@ vi.mock("../documentPreview", () => ({ openDocumentPreview: mocks.preview }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("../thumbnails/PdfThumbnail", () => ({ PdfThumbnail: () => <span data-testid="pdf-thumbnail" /> }));
 
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { DocumentsBrowserDialog, type DocumentsBrowserDialogProps } from "./DocumentsBrowserDialog";
 
 const doc = (id: string, extra: Partial<RecentDocument> = {}): RecentDocument => ({
@@ -157,6 +158,28 @@ describe("loading at each opening", () => {
     expect(cardNames()).toEqual(["Preview new scan.png"]);
     await act(async () => {});
     expect(mocks.toast.error).not.toHaveBeenCalled();
+  });
+
+  it("loads again while open when a shown document leaves its record, not for other changes", async () => {
+    mocks.getRecentDocuments.mockResolvedValueOnce([doc("a"), doc("b")]);
+    renderBrowser();
+    await settle();
+    const change = (data: Record<string, unknown>) =>
+      act(async () => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data }));
+    await change({
+      id: "p-a",
+      documents: [
+        { path: "2025/a.png", type: "CHEQUE_COPY" },
+        { path: "x", type: "T" },
+      ],
+    });
+    await change({ id: "p-other", documents: [] });
+    expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(1);
+
+    mocks.getRecentDocuments.mockResolvedValueOnce([doc("a2"), doc("b")]);
+    await change({ id: "p-a", documents: [{ path: "2025/a2.png", type: "CHEQUE_COPY" }] });
+    expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(2);
+    expect(cardNames()).toEqual(["Preview a2 scan.png", "Preview b scan.png"]);
   });
 });
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { RecentDocument } from "@/lib/types";
 import {
   browserSubtitle,
+  changeDropsShown,
   cardName,
   cardSize,
   gridRows,
@@ -106,5 +107,39 @@ describe("grid rows", () => {
     const rows = gridRows(list);
     expect(rows.map((row) => row.length)).toEqual(sizes);
     expect(rows.flat()).toEqual(list);
+  });
+});
+
+describe("changes that make the list stale", () => {
+  const shown = [doc("a", "CHEQUE_COPY"), doc("b", "INVOICE")];
+  it.each<[string, Record<string, unknown> | null, boolean]>([
+    [
+      "a shown document replaced on its record",
+      {
+        type: "BankPayment",
+        action: "update",
+        data: { id: "rec-a", documents: [{ path: "2025/new.png", type: "CHEQUE_COPY" }] },
+      },
+      true,
+    ],
+    [
+      "a shown document detached (upper-case kind, no action)",
+      { type: "BANK_PAYMENT", data: { id: "rec-b", documents: [] } },
+      true,
+    ],
+    [
+      "the record keeps its shown document, a plain path included",
+      { type: "BankPayment", action: "update", data: { id: "rec-a", documents: ["2025/a.pdf", { path: "x", type: "T" }] } },
+      false,
+    ],
+    ["a record with no shown document", { type: "BankPayment", action: "update", data: { id: "rec-z", documents: [] } }, false],
+    ["an update without documents", { type: "BankPayment", action: "update", data: { id: "rec-a", amount: 5 } }, false],
+    ["a deleted record with a shown document", { type: "BankPayment", action: "delete", id: "rec-b" }, true],
+    ["a deleted record without one", { type: "BankPayment", action: "delete", id: "rec-z" }, false],
+    ["a batch delete naming one", { type: "BankPayment", action: "batch_delete", ids: ["rec-z", "rec-a"] }, true],
+    ["another kind", { type: "BankReceipt", action: "update", data: { id: "rec-a", documents: [] } }, false],
+    ["no change", null, false],
+  ])("%s", (_what, change, stale) => {
+    expect(changeDropsShown(shown, change, "BANK_PAYMENT")).toBe(stale);
   });
 });

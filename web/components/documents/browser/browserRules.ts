@@ -2,7 +2,9 @@
 // the cards' names and sizes, the subtitle, the rows of the grid, and the
 // documents handed to the preview and to the caller that attaches one.
 
-import { getFileName } from "@/lib/documents/documentFileUtils";
+import { getFileName, normalizeDocuments } from "@/lib/documents/documentFileUtils";
+import type { BankEntityType } from "@/lib/domainConstants";
+import { isChangeOf, type DataChange, type RecordKind } from "@/lib/events";
 import { formatFileSize, underscoresToSpaces } from "@/lib/formatUtils";
 import type { DocumentRef, RecentDocument } from "@/lib/types";
 
@@ -58,4 +60,30 @@ export function gridRows<T>(list: readonly T[], columns: number = BROWSER_COLUMN
   const rows: T[][] = [];
   for (let start = 0; start < list.length; start += columns) rows.push(list.slice(start, start + columns));
   return rows;
+}
+
+const CHANGE_KINDS: Readonly<Record<BankEntityType, RecordKind>> = {
+  BANK_PAYMENT: "bankPayment",
+  BANK_RECEIPT: "bankReceipt",
+  BANK_DEPOSIT: "bankDailyDeposit",
+};
+
+/**
+ * True when a data change took a shown document off its record (a replaced
+ * or detached document, a deleted record): the list then no longer tells the
+ * truth and is loaded again.
+ */
+export function changeDropsShown(
+  list: readonly RecentDocument[],
+  change: DataChange | null | undefined,
+  entityType: BankEntityType,
+): boolean {
+  if (!change || !isChangeOf(change, CHANGE_KINDS[entityType])) return false;
+  const shownOf = (id: unknown) => list.filter((document) => document.entityId === String(id));
+  if (change.action === "delete") return change.id !== undefined && shownOf(change.id).length > 0;
+  if (change.action === "batch_delete") return (change.ids ?? []).some((id) => shownOf(id).length > 0);
+  const record = change.data;
+  if (typeof record !== "object" || record === null || !("id" in record) || !("documents" in record)) return false;
+  const kept = new Set(normalizeDocuments(record.documents).map((document) => document.path));
+  return shownOf(record.id).some((document) => !kept.has(document.filePath));
 }
