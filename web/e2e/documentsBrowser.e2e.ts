@@ -83,6 +83,29 @@ describe("looking through the payments' documents", () => {
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => page.evaluate(() => document.activeElement?.textContent?.trim())).toBe("Documents");
   });
+
+  it("follows a picture edited in the preview: the list shows the new stored file", async () => {
+    const { front, second } = await seedDocuments();
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Documents", exact: true }).click();
+    const dialog = browser(page);
+    await dialog.getByRole("button", { name: "Preview cheque front.png" }).click();
+    const preview = page.getByRole("dialog", { description: "File preview dialog" });
+    await preview.getByRole("button", { name: "Edit image" }).click();
+    await page.getByLabel("Filename").fill("cheque front edited.png");
+    await page.getByRole("button", { name: "Save Edits" }).click();
+    await expect.poll(() => window.commands("replace_document").length).toBe(1);
+    expect(window.commands("replace_document")[0]).toMatchObject({ id: second.id, oldFilePath: front });
+    await page.keyboard.press("Escape");
+    await preview.waitFor({ state: "detached" });
+
+    const replaced = storedDocuments(second.id)[0].path;
+    expect(replaced).not.toBe(front);
+    await expect.poll(() => cardNames(page)).toEqual(["Preview cheque front edited.png", "Preview voucher 12.pdf"]);
+    await dialog.getByRole("button", { name: "Preview cheque front edited.png" }).click();
+    await preview.getByRole("button", { name: "Edit image" }).waitFor();
+  });
 });
 
 describe("attaching a stored document to another payment", () => {
