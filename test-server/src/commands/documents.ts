@@ -120,7 +120,7 @@ function recentDocuments(ctx: UserContext, kind: RecordKind, limit: number) {
   const found: { record: BankRecord; document: DocumentRef }[] = [];
   for (const record of recordsOf(ctx.store, kind)) {
     for (const document of documentsOf(record)) {
-      if (seen.has(document.path) || typeof ctx.backend.files.resolve(document.path) !== "string") continue;
+      if (seen.has(document.path)) continue;
       seen.add(document.path);
       found.push({ record, document });
     }
@@ -130,7 +130,13 @@ function recentDocuments(ctx: UserContext, kind: RecordKind, limit: number) {
       storedAt(b.document.path) - storedAt(a.document.path) ||
       (order.get(b.document.path) ?? -1) - (order.get(a.document.path) ?? -1),
   );
-  return found.slice(0, limit).map(({ record, document }) => {
+  // The files are looked for on disk only until the limit is reached.
+  const listed = [];
+  for (const entry of found) {
+    if (listed.length >= limit) break;
+    if (typeof ctx.backend.files.resolve(entry.document.path) === "string") listed.push(entry);
+  }
+  return listed.map(({ record, document }) => {
     const info = Object.hasOwn(known, document.path) ? known[document.path] : undefined;
     return {
       id: `${record.id}:${document.path}`,
