@@ -7,7 +7,7 @@ import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord, requireRecord } from "../records/commands.ts";
 import { newBatchId } from "../records/history.ts";
-import { documentList, findRecord, kindNamed, type DocumentRef, type RecordKind } from "../records/kinds.ts";
+import { documentList, findRecord, kindNamed, recordsOf, type DocumentRef, type RecordKind } from "../records/kinds.ts";
 import type { BankRecord, Store, UploadSession } from "../store.ts";
 
 /** A file name from a client as it is remembered: without control characters, trimmed, at most 255 characters. */
@@ -100,6 +100,52 @@ function documentsByPaths(ctx: UserContext, paths: unknown): { path: string; ori
     .map((path) => ({ path, originalName: known[path].originalName, mimeType: known[path].mimeType }));
 }
 
+/** How many recent documents a client may ask for at most. */
+const RECENT_DOCUMENTS_MAX = 200;
+
+/**
+ * The documents attached to records of one kind, the most recently stored
+ * first (files stored together: the later one first; files the server knows
+ * nothing of after all others), each stored path once (with the record listed
+ * first), files whose bytes are gone left out; at most `limit`.
+ */
+function recentDocuments(ctx: UserContext, kind: RecordKind, limit: number) {
+  const known = ctx.store.data.files;
+  const order = new Map(Object.keys(known).map((path, index) => [path, index]));
+  const storedAt = (path: string) => (Object.hasOwn(known, path) ? Date.parse(known[path].uploadedAt) || 0 : -1);
+  const seen = new Set<string>();
+  const found: { record: BankRecord; document: DocumentRef }[] = [];
+  for (const record of recordsOf(ctx.store, kind)) {
+    for (const document of documentsOf(record)) {
+      if (seen.has(document.path)) continue;
+      seen.add(document.path);
+      found.push({ record, document });
+    }
+  }
+  found.sort(
+    (a, b) =>
+      storedAt(b.document.path) - storedAt(a.document.path) ||
+      (order.get(b.document.path) ?? -1) - (order.get(a.document.path) ?? -1),
+  );
+  // The files are looked for on disk only until the limit is reached.
+  const listed = [];
+  for (const entry of found) {
+    if (listed.length >= limit) break;
+    if (typeof ctx.backend.files.resolve(entry.document.path) === "string") listed.push(entry);
+  }
+  return listed.map(({ record, document }) => {
+    const info = Object.hasOwn(known, document.path) ? known[document.path] : undefined;
+    return {
+      id: `${record.id}:${document.path}`,
+      filePath: document.path,
+      docType: document.type,
+      entityId: record.id,
+      ...(info ? { originalName: info.originalName, mimeType: info.mimeType } : {}),
+      fileSize: info?.size ?? 0,
+    };
+  });
+}
+
 export const documentCommands: CommandTable = {
   upload_file: signedIn(async (p, ctx) => {
     const name = p.str("fileName");
@@ -110,6 +156,13 @@ export const documentCommands: CommandTable = {
   }),
 
   get_documents_by_paths: signedIn((p, ctx) => documentsByPaths(ctx, p.raw.paths)),
+
+  get_recent_documents: signedIn((p, ctx) => {
+    const kind = kindNamed(p.raw.entityType);
+    const limit = p.optInt("limit", 50);
+    if (limit < 1 || limit > RECENT_DOCUMENTS_MAX) throw invalidParams(`limit must be from 1 to ${RECENT_DOCUMENTS_MAX}`);
+    return recentDocuments(ctx, kind, limit);
+  }),
 
   attach_document_to_record: signedIn((p, ctx) => {
     const kind = kindNamed(p.raw.entityType);

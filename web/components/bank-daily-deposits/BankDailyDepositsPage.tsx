@@ -1,8 +1,8 @@
 "use client";
 
-import type { ComponentType } from "react";
 import { useYear } from "@/components/shell/YearProvider";
 import { deleteBankDailyDeposit, deleteBankDailyDepositsBatch, getBankDailyDeposits, updateBankDailyDeposit } from "@/lib/api";
+import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { RecordsPageTable } from "@/components/records/page/RecordsPageTable";
 import { useRecordsPage, type RecordsPageKind } from "@/components/records/page/useRecordsPage";
 import { bankDailyDepositColumns } from "./bankDailyDepositColumns";
@@ -44,13 +44,6 @@ export const DEPOSIT_COMPARE_FIELDS: readonly string[] = [
   "documents",
 ];
 
-/**
- * The header's "Documents" button (with the `docs.open` shortcut) opening the
- * documents browser over the deposits' documents. The browser is not built
- * yet; until it is, the page offers neither the button nor the shortcut.
- */
-const DocumentsBrowserButton: ComponentType<{ entityType: string }> | null = null;
-
 const documentsOf = (record: DepositRow) => (Array.isArray(record.documents) ? record.documents : []);
 
 /** The daily bank deposits of sales cash of the working year in the records table, with their row form. */
@@ -63,7 +56,7 @@ export function BankDailyDepositsPage() {
     <div className="flex h-full min-h-0 flex-col gap-3 p-4">
       <header className="flex items-center justify-between gap-2">
         <h1 className="text-2xl font-semibold">Bank Daily Deposits</h1>
-        {!page.loading && DocumentsBrowserButton && <DocumentsBrowserButton entityType={DEPOSIT_ENTITY_TYPE} />}
+        {!page.loading && <DocumentsBrowserButton entityType={DEPOSIT_ENTITY_TYPE} />}
       </header>
       {page.loading ? null : (
         <RecordsPageTable<DepositRow>

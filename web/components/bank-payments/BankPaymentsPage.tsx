@@ -1,7 +1,7 @@
 "use client";
 
-import type { ComponentType } from "react";
 import { deleteBankPayment, deleteBankPaymentsBatch, getBankPayments, updateBankPayment } from "@/lib/api";
+import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView } from "@/components/records/page/RecordsPageView";
 import type { RecordsPageKind } from "@/components/records/page/useRecordsPage";
@@ -26,13 +26,6 @@ const PAYMENTS_PAGE: RecordsPageKind<PaymentRow> = {
   },
 };
 
-/**
- * The header's "Documents" button, which with the `docs.open` shortcut opens
- * the documents browser over the payments' documents. The browser is not
- * built yet; until it is, the page offers neither the button nor the shortcut.
- */
-const DocumentsBrowserButton: ComponentType<{ entityType: string }> | null = null;
-
 /** The bank payments of the working year in the records table, with their row form and their posting flags. */
 export function BankPaymentsPage() {
   return (
@@ -45,7 +38,7 @@ export function BankPaymentsPage() {
       toolbar={(_page, year) => (
         <>
           <AutoAddButton entityType={PAYMENT_ENTITY_TYPE} year={year} />
-          {DocumentsBrowserButton && <DocumentsBrowserButton entityType={PAYMENT_ENTITY_TYPE} />}
+          <DocumentsBrowserButton entityType={PAYMENT_ENTITY_TYPE} />
         </>
       )}
     />

@@ -1,7 +1,8 @@
 "use client";
 
-import type { ComponentType, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { deleteBankReceipt, deleteBankReceiptsBatch, getBankReceipts, updateBankReceipt } from "@/lib/api";
+import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView, type RecordsPageViewProps } from "@/components/records/page/RecordsPageView";
 import type { RecordsPageKind, RecordsPageState } from "@/components/records/page/useRecordsPage";
@@ -36,13 +37,6 @@ export interface ReceiptCheckPlace {
   applyRows(rows: readonly unknown[]): void;
 }
 
-/**
- * The header's "Documents" button, which with the `docs.open` shortcut opens
- * the documents browser over the receipts' documents. The browser is not
- * built yet; until it is, the page offers neither the button nor the shortcut.
- */
-const DocumentsBrowserButton: ComponentType<{ entityType: string }> | null = null;
-
 export interface BankReceiptsPageProps {
   /** The tool bar's place for the check of the receipts against the accounting package (before the other buttons). */
   receiptCheck?: (place: ReceiptCheckPlace) => ReactNode;
@@ -62,7 +56,7 @@ export function BankReceiptsPage({ receiptCheck }: BankReceiptsPageProps) {
     <>
       {receiptCheck?.({ year, role: page.role, applyRows: page.mergeRecords })}
       <AutoAddButton entityType={RECEIPT_ENTITY_TYPE} year={year} />
-      {DocumentsBrowserButton && <DocumentsBrowserButton entityType={RECEIPT_ENTITY_TYPE} />}
+      <DocumentsBrowserButton entityType={RECEIPT_ENTITY_TYPE} />
     </>
   );
   return <RecordsPageView<ReceiptRow> {...RECEIPTS_VIEW} toolbar={toolbar} />;

@@ -330,6 +330,7 @@ const FIT_REPLIES: Record<string, unknown> = {
   updateBankDailyDeposit: PAYMENT,
   getDocumentConfigs: [],
   getDocumentsByPaths: [],
+  getRecentDocuments: [],
   login: { name: "Ann" },
   getAppConfig: {},
   readFileBytes: [],
@@ -735,6 +736,14 @@ describe("checked replies", () => {
       ],
     ],
     ["getDocumentsByPaths", [["gone.pdf"]], []],
+    [
+      "getRecentDocuments",
+      ["BANK_PAYMENT"],
+      [
+        { id: "d1", filePath: "a.pdf", docType: "INVOICE", entityId: "p1", originalName: "bill.pdf", fileSize: 12 },
+        { id: "d2", filePath: "b", docType: "GENERIC", entityId: "p2", originalName: null, mimeType: null, fileSize: 0 },
+      ],
+    ],
     ["getCurrentUser", [], null],
     ["getCurrentUser", [], user],
     ["getUsers", [], [user, { id: "u2", name: "Root", role: "ADMIN", isActive: false, permissions: [] }]],
@@ -844,6 +853,18 @@ describe("checked replies", () => {
       "get_documents_by_paths: item 0, mimeType: expected text, got list",
     ],
     ["getDocumentsByPaths", [["a.pdf"]], { "a.pdf": {} }, "get_documents_by_paths: reply: expected list, got object"],
+    [
+      "getRecentDocuments",
+      ["BANK_PAYMENT"],
+      [{ id: "d1", filePath: "a.pdf", docType: "INVOICE", fileSize: 1 }],
+      "get_recent_documents: record d1, entityId: expected text, got nothing",
+    ],
+    [
+      "getRecentDocuments",
+      ["BANK_RECEIPT"],
+      [{ id: "d1", filePath: "a.pdf", docType: "INVOICE", entityId: "r1", fileSize: "1 KB" }],
+      "get_recent_documents: record d1, fileSize: expected number, got text",
+    ],
     [
       "getCurrentUser",
       [],

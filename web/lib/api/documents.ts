@@ -1,7 +1,7 @@
 // Documents and phone uploads.
 
 import { z } from "zod";
-import { documentMetaSchema, type RecordDocument } from "../types/document";
+import { documentMetaSchema, recentDocumentSchema, type RecordDocument } from "../types/document";
 import { documentConfigSchema } from "../types/documentConfig";
 import type { MobileUploadFile, MobileUploadSession } from "../types/mobileUpload";
 import type { WireRecord } from "../types/wire";
@@ -27,8 +27,9 @@ export const replaceDocument = (
 
 export const getRecordDocuments = (entityType: string, entityId: string) =>
   sendWsCommand<RecordDocument[]>("get_record_documents", { entityType, entityId });
+/** The documents most recently stored for a record kind, in the server's order. */
 export const getRecentDocuments = (entityType: string, limit = 50) =>
-  sendWsCommand<RecordDocument[]>("get_recent_documents", { entityType, limit });
+  sendChecked("get_recent_documents", z.array(recentDocumentSchema), { entityType, limit });
 /** Name and MIME type of stored files; a path the server does not know is left out of the reply. */
 export const getDocumentsByPaths = (paths: string[]) =>
   sendChecked("get_documents_by_paths", z.array(documentMetaSchema), { paths });

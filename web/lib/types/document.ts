@@ -31,6 +31,18 @@ export interface RecordDocument extends WireRecord {
   fileSize?: number | null;
 }
 
+/** One of the documents most recently stored for a record kind, as `get_recent_documents` lists them. */
+export const recentDocumentSchema = z.looseObject({
+  id: z.string(),
+  filePath: z.string(),
+  docType: z.string(),
+  entityId: z.string(),
+  originalName: maybeText,
+  mimeType: maybeText,
+  fileSize: z.number().nullish(),
+});
+export type RecentDocument = z.infer<typeof recentDocumentSchema>;
+
 /** What `get_documents_by_paths` tells about one stored file: its name when uploaded and its MIME type. */
 export const documentMetaSchema = z.looseObject({
   path: z.string(),

@@ -8,6 +8,7 @@
 import { useCallback, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import { DOCUMENT_TYPES } from "@/lib/domainConstants";
+import { DocumentsBrowserDialog } from "../browser/DocumentsBrowserDialog";
 import { DocumentPagesDialog } from "./DocumentPagesDialog";
 import { DocumentTile } from "./DocumentTile";
 import { allPages } from "./pageLists";
@@ -42,12 +43,13 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
   const { open, active, documentConfigs, mainType, recordData, onPreview } = props;
   const tileTypes = useMemo(() => tileTypesOf({ documentConfigs, mainType }), [documentConfigs, mainType]);
   const pages = useDesktopPages({ ...props, tileTypes });
-  const { lists, addFiles, replaceFile, reorder, remove } = pages;
+  const { lists, addFiles, replaceFile, stageStored, reorder, remove } = pages;
   const picker = useFilePicker();
   const container = useRef<HTMLDivElement>(null);
   const drop = useWindowDrop({ enabled: open && active, container, onFiles: addFiles });
   const [pagesOf, setPagesOf] = useState<string | null>(null);
   const [removing, setRemoving] = useState<AttachmentPage | null>(null);
+  const [browsing, setBrowsing] = useState<string | null>(null);
 
   useImperativeHandle(
     ref,
@@ -87,6 +89,7 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
             highlighted={drop.dragging && drop.hoverType === type}
             onPick={pickInto}
             onMore={setPagesOf}
+            onBrowse={setBrowsing}
             {...actions}
           />
         ))}
@@ -102,6 +105,17 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
           onRemove={setRemoving}
           onPreview={preview}
           onMove={(from, to) => reorder(pagesOf, from, to)}
+        />
+      )}
+      {browsing !== null && (
+        <DocumentsBrowserDialog
+          open
+          onOpenChange={(next) => !next && setBrowsing(null)}
+          entityType={mainType}
+          mode="browse"
+          docType={browsing}
+          heldPaths={allPages(lists).flatMap((page) => [page.path ?? "", page.replacesPath ?? ""].filter(Boolean))}
+          onAttach={(document) => void stageStored(browsing, document.path)}
         />
       )}
       <RemovePageDialog page={removing} onClose={() => setRemoving(null)} onRemove={remove} />

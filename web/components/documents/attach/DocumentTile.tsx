@@ -3,7 +3,7 @@
 // The tile of one document type: empty, it invites a pick; filled, it shows
 // up to four pages (or three and "+N more").
 
-import { PlusIcon, UploadIcon } from "lucide-react";
+import { FolderOpen, PlusIcon, UploadIcon } from "lucide-react";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DesktopPageTile } from "./DesktopPageTile";
@@ -29,6 +29,8 @@ export interface DocumentTileProps extends PageActions {
   highlighted: boolean;
   onPick: (type: string) => void;
   onMore: (type: string) => void;
+  /** Opens the documents browser to pick a stored document of this type (offered by an empty tile). */
+  onBrowse?: (type: string) => void;
 }
 
 const GRIDS: Readonly<Record<TileArrangement, string>> = {
@@ -86,7 +88,7 @@ function FilledTile({ type, pages, onMore, onPreview, onRemove, onReplace, onMov
 }
 
 export function DocumentTile(props: DocumentTileProps) {
-  const { type, required, pages, dragging, highlighted, onPick } = props;
+  const { type, required, pages, dragging, highlighted, onPick, onBrowse } = props;
   const shownType = underscoresToSpaces(type);
   return (
     <section
@@ -122,7 +124,11 @@ export function DocumentTile(props: DocumentTileProps) {
         <button
           type="button"
           onClick={() => onPick(type)}
-          className="flex h-40 flex-col items-center justify-center gap-1 rounded-md border border-dashed text-center hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+          className={mergeClassNames(
+            "flex flex-col items-center justify-center gap-1 rounded-md border border-dashed text-center hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+            // With the browse button below, the two together stand as tall as a filled tile.
+            onBrowse ? "h-32" : "h-40",
+          )}
         >
           <UploadIcon aria-hidden className="size-5 text-muted-foreground" />
           <span className="text-xs font-medium">Click to select file</span>
@@ -130,6 +136,16 @@ export function DocumentTile(props: DocumentTileProps) {
         </button>
       ) : (
         <FilledTile {...props} />
+      )}
+      {pages.length === 0 && onBrowse && (
+        <button
+          type="button"
+          onClick={() => onBrowse(type)}
+          className="flex items-center justify-center gap-1.5 rounded-md border py-1 text-xs hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        >
+          <FolderOpen aria-hidden className="size-3.5" />
+          Browse Documents
+        </button>
       )}
       {highlighted && pages.length > 0 && (
         <div className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-lg bg-primary/10 text-sm font-semibold text-primary">

@@ -52,6 +52,16 @@ export function replacePage(lists: PageLists, type: string, key: string, replace
   return withList(lists, type, next);
 }
 
+/**
+ * A stored document picked in the documents browser joins the end of its
+ * type's list as a staged page (attached at the dialog's button); a path the
+ * tiles already hold is not added twice.
+ */
+export function stageStoredPage(lists: PageLists, page: AttachmentPage): PageLists {
+  if (!page.path || allPages(lists).some((held) => held.path === page.path || held.replacesPath === page.path)) return lists;
+  return appendPages(lists, page.type, [page]);
+}
+
 /** Takes a page out; a list left empty disappears. */
 export function removePage(lists: PageLists, type: string, key: string): PageLists {
   const pages = lists.get(type);

@@ -20,6 +20,7 @@ import {
   movePage,
   removePage,
   replacePage,
+  stageStoredPage,
   storedDocumentsByType,
 } from "./pageLists";
 import type { AttachmentPage, DesktopAttachPanelProps, FinalizeResult, PageLists } from "./types";
@@ -137,6 +138,19 @@ export function useDesktopPages({
     [setLists],
   );
 
+  /** A stored document picked in the documents browser joins its tile, to be attached at the button. */
+  const stageStored = useCallback(
+    async (type: string, path: string) => {
+      const resolvedUrl = await stampedAddress(path, Date.now());
+      const page: AttachmentPage = { key: crypto.randomUUID(), type, status: "UPLOADED", path, resolvedUrl };
+      const before = listsRef.current;
+      setLists((previous) => stageStoredPage(previous, page));
+      if (listsRef.current === before) return;
+      toast.success("Document staged", { description: `Will be attached as ${underscoresToSpaces(type)} on upload.` });
+    },
+    [setLists],
+  );
+
   const reorder = useCallback(
     (type: string, fromKey: string, toKey: string) => setLists((previous) => movePage(previous, type, fromKey, toKey)),
     [setLists],
@@ -205,5 +219,5 @@ export function useDesktopPages({
 
   const hasPending = useCallback(() => holdsLocalFiles(listsRef.current), []);
 
-  return { lists, addFiles, replaceFile, reorder, remove, finalizeUploads, settle, hasPending };
+  return { lists, addFiles, replaceFile, stageStored, reorder, remove, finalizeUploads, settle, hasPending };
 }
