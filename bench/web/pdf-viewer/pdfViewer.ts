@@ -15,6 +15,7 @@ import type { Page } from "playwright-core";
 import type { RunningServer } from "../../../test-server/src/index.ts";
 import { firstRow, runBenchmark, signedInPage, withPageRig, type PageRig } from "../payments/pageRig.ts";
 import { median, payments, summary } from "../payments/seed.ts";
+import { writePdf } from "../../../web/lib/documents/squarePdf.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
 const LONG = Number(process.argv[3] ?? 300);
@@ -37,17 +38,7 @@ function makePdf(count: number): Uint8Array {
     kids.push(`${pageObject} 0 R`);
   }
   objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${count} >>`;
-  let text = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((body, i) => {
-    offsets.push(text.length);
-    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = text.length;
-  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) text += `${String(offset).padStart(10, "0")} 00000 n \n`;
-  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(text);
+  return writePdf(objects);
 }
 
 /** Two payments, the first carrying the long PDF and the second the short one. */

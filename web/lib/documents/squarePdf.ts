@@ -1,5 +1,5 @@
-// A small PDF made on the spot, for the PDF thumbnail self-check and the
-// documents benchmark.
+// Small PDFs made on the spot, for the PDF thumbnail self-check and the
+// documents and PDF viewer benchmarks.
 
 /** A one-page PDF, 100 by 100 points, with a black square from (20,20) to (80,80). */
 export function makeSquarePdf(): Uint8Array {
@@ -10,6 +10,11 @@ export function makeSquarePdf(): Uint8Array {
     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << >> >>",
     `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
   ];
+  return writePdf(objects);
+}
+
+/** A PDF file of the given objects, numbered from 1 (the first must be the catalogue), with its cross-reference table. */
+export function writePdf(objects: readonly string[]): Uint8Array {
   let text = "%PDF-1.4\n";
   const offsets: number[] = [];
   objects.forEach((body, i) => {
