@@ -13,13 +13,12 @@ import { openDocumentPreview } from "@/components/documents/documentPreview";
 import { withReportedDocument, withoutDocument } from "@/components/documents/documentList";
 import { RemoveAttachmentQuestion } from "@/components/documents/RemoveAttachmentQuestion";
 import { FileThumbnail } from "@/components/documents/thumbnails";
-import { removeAttachment, useCellDocuments } from "@/components/documents/useCellDocuments";
+import { removeAttachment, useCellDocuments, useRemovalQuestion } from "@/components/documents/useCellDocuments";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { isOptionalDocumentType, uploadTip } from "@/lib/dashboard/compliance";
 import type { DashboardRecord } from "@/lib/dashboard/dashboardData";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import type { BankEntityType } from "@/lib/domainConstants";
-import type { DocumentRef } from "@/lib/types";
 import { refocusWhenLost } from "./refocusWhenLost";
 
 export interface DocumentComplianceCellProps {
@@ -65,13 +64,11 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
   const [documents, setDocuments] = useCellDocuments(normalizeDocuments(record.documents));
   const ofType = documents.filter((document) => document.type === documentType);
   const recordId = record.id === null || record.id === undefined ? undefined : String(record.id);
-  const [removing, setRemoving] = useState<DocumentRef | null>(null);
-  const [questionUsed, setQuestionUsed] = useState(false);
   const [attachOpen, setAttachOpen] = useState(false);
   const [attachUsed, setAttachUsed] = useState(false);
   const cellRef = useRef<HTMLDivElement>(null);
 
-  const remove = (document: DocumentRef) => removeAttachment(entityType, recordId, documents, setDocuments, document);
+  const removal = useRemovalQuestion((document) => removeAttachment(entityType, recordId, documents, setDocuments, document));
 
   const openAttach = () => {
     onWork?.();
@@ -102,21 +99,14 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
             onClick={() => openDocumentPreview?.({ documents: ofType, index, entityType, entityId: recordId })}
             onDelete={() => {
               onWork?.();
-              setQuestionUsed(true);
-              setRemoving(document);
+              removal.ask(document);
             }}
           />
         ))
       )}
-      {questionUsed && (
+      {removal.question && (
         <RemoveAttachmentQuestion
-          open={removing !== null}
-          onOpenChange={(open) => {
-            if (!open) setRemoving(null);
-          }}
-          onRemove={() => {
-            if (removing) remove(removing);
-          }}
+          {...removal.question}
           onCloseAutoFocus={(event) => {
             event.preventDefault();
             cellRef.current?.querySelector<HTMLElement>("button")?.focus();

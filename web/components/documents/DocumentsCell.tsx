@@ -16,7 +16,7 @@ import { AttachButton } from "./AttachButton";
 import { RemoveAttachmentQuestion } from "./RemoveAttachmentQuestion";
 import { openDocumentPreview } from "./documentPreview";
 import { bankEntityTypeOf, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
-import { removeAttachment, useCellDocuments } from "./useCellDocuments";
+import { removeAttachment, useCellDocuments, useRemovalQuestion } from "./useCellDocuments";
 
 export interface DocumentsCellProps<R extends object = Record<string, unknown>> {
   /** The table row; its record is `row.original`. */
@@ -37,8 +37,6 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
   const [documents, setDocuments] = useCellDocuments(
     sortDocumentsByType(normalizeDocuments(readDocuments(row.original, getDocuments)), mainType),
   );
-  const [removing, setRemoving] = useState<DocumentRef | null>(null);
-  const [questionUsed, setQuestionUsed] = useState(false);
   const cellRef = useRef<HTMLDivElement>(null);
   /** The element that asked for the removal, where the focus returns after the question. */
   const asker = useRef<HTMLElement | null>(null);
@@ -46,12 +44,11 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
   const [attachUsed, setAttachUsed] = useState(false);
   const bankType = bankEntityTypeOf(mainType);
 
-  const remove = (document: DocumentRef) => removeAttachment(mainType, recordId, documents, setDocuments, document);
+  const removal = useRemovalQuestion((document) => removeAttachment(mainType, recordId, documents, setDocuments, document));
 
   const askRemoval = (document: DocumentRef) => {
     asker.current = window.document.activeElement instanceof HTMLElement ? window.document.activeElement : null;
-    setQuestionUsed(true);
-    setRemoving(document);
+    removal.ask(document);
   };
 
   /** Back to the element that asked, else (it was removed) to the cell's first button. */
@@ -102,18 +99,7 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
           }}
         />
       )}
-      {questionUsed && (
-        <RemoveAttachmentQuestion
-          open={removing !== null}
-          onOpenChange={(open) => {
-            if (!open) setRemoving(null);
-          }}
-          onRemove={() => {
-            if (removing) remove(removing);
-          }}
-          onCloseAutoFocus={returnFocus}
-        />
-      )}
+      {removal.question && <RemoveAttachmentQuestion {...removal.question} onCloseAutoFocus={returnFocus} />}
       {bankType && attachUsed && (
         <AttachDocumentsDialog
           open={attachOpen}

@@ -2,8 +2,9 @@
 
 // What every cell that shows a record's documents shares: its own copy of the
 // documents (so a removal or an upload shows at once), replaced whenever the
-// record's own list differs, and the removal that drops a document from the
-// copy at once and puts it back when the server refuses.
+// record's own list differs, the question asked before a removal, and the
+// removal that drops a document from the copy at once and puts it back when
+// the server refuses.
 
 import { useState, type Dispatch, type SetStateAction } from "react";
 import { toast } from "sonner";
@@ -47,4 +48,30 @@ export function removeAttachment(
       toast.error(formatError(failure));
     },
   );
+}
+
+/**
+ * The removal question of a cell, for one document at a time. `question` is
+ * null until the first ask, so a cell that never removes anything creates no
+ * dialog; otherwise it holds the question's props.
+ */
+export function useRemovalQuestion(remove: (document: DocumentRef) => void) {
+  const [removing, setRemoving] = useState<DocumentRef | null>(null);
+  const [used, setUsed] = useState(false);
+  const ask = (document: DocumentRef) => {
+    setUsed(true);
+    setRemoving(document);
+  };
+  const question = used
+    ? {
+        open: removing !== null,
+        onOpenChange: (open: boolean) => {
+          if (!open) setRemoving(null);
+        },
+        onRemove: () => {
+          if (removing) remove(removing);
+        },
+      }
+    : null;
+  return { ask, question };
 }
