@@ -17,16 +17,10 @@ import { formatAmount } from "@/lib/formatUtils";
 import { entityCode, formatRecoDate, statementAmount } from "@/lib/reconciliation/reconciliationRules";
 import type { StatementRow } from "@/lib/types";
 import { CandidateTable } from "./CandidateTable";
-import { useManualMatch, type ManualMatchState } from "./useManualMatch";
+import { useManualMatch, type ManualMatchOptions, type ManualMatchState } from "./useManualMatch";
 
-export interface ManualMatchDialogProps {
-  row: StatementRow | null;
-  years: readonly number[];
-  linkedIds: ReadonlySet<string>;
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  onMatched: () => void;
-}
+/** The dialog takes exactly what its state hook needs. */
+export type ManualMatchDialogProps = ManualMatchOptions;
 
 function manualTitle(row: StatementRow | null): string {
   if (!row) return "Match manually";
