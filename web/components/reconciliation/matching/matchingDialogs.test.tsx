@@ -357,8 +357,16 @@ describe("the automatic-match preview", () => {
     const shared = document.querySelector('[data-conflict="s-shared"]') as HTMLElement;
     expect(within(shared).getByText("Candidate: BR #9 Shared Co · Δ exact · 2d apart")).toBeTruthy();
     mocks.confirmReconciliation.mockResolvedValue({ confirmed: [link("s-shared")], batchId: "batch-3" });
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
     fireEvent.click(within(shared).getByRole("button", { name: "Use this candidate" }));
     await waitFor(() => expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2));
+    // While the preview is read again nothing shown can be confirmed.
+    expect(screen.getByText("Matching…")).toBeTruthy();
+    expect(confirm()).toHaveProperty("disabled", true);
+    fireEvent.click(confirm());
+    await act(async () => reread.resolve(PREVIEW));
+    expect(mocks.confirmReconciliation).toHaveBeenCalledTimes(1);
     expect(mocks.confirmReconciliation).toHaveBeenCalledWith([
       { statementId: "s-shared", entityType: "BANK_RECEIPT", entityId: "r9", matchType: "MANUAL" },
     ]);
