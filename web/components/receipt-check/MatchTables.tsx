@@ -5,23 +5,22 @@
 
 import type { ReactNode } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useMeasuredRows } from "@/components/ui/useWindowedRows";
+import {
+  EmptyText,
+  WINDOWED_TABLE_HEAD,
+  WindowedTable,
+  type WindowedRowLook,
+  type WindowedTableProps,
+} from "@/components/ui/WindowedTable";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
 import { receiptName } from "./tallyMatchRules";
 
-const HEAD =
-  "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
+const HEAD = WINDOWED_TABLE_HEAD;
 const CELL = "px-2 py-2 align-top";
 /** A year can hold thousands of receipts: only the rows near the view are drawn, the others counted at this height. */
 const ESTIMATED_ROW_HEIGHT = 72;
-const BOX = "min-h-0 flex-1 overflow-auto";
-
-export const EmptyText = ({ children }: { children: ReactNode }) => (
-  <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
-);
 
 export interface MatchedTableProps {
   visible: readonly TallyMatchItem[];
@@ -32,59 +31,14 @@ export interface MatchedTableProps {
   onToggleAll: () => void;
 }
 
-/** What a receipt's row carries besides its cells. */
-interface RowLook {
-  className: string;
-  chosen?: boolean;
-  cells: ReactNode;
+/** A table of receipts that draws only the rows near the view, in its own scrolling box. */
+function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>(
+  props: Pick<WindowedTableProps<T>, "items" | "testId" | "head" | "row">,
+) {
+  return <WindowedTable {...props} keyOf={receiptId} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} />;
 }
 
-/** A table of receipts that draws only the rows near the view, in its own scrolling box. */
-function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>({
-  items,
-  testId,
-  head,
-  row,
-}: {
-  items: readonly T[];
-  testId: string;
-  head: ReactNode;
-  row: (item: T) => RowLook;
-}) {
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
-    items.map((item) => item.receipt.id),
-    ESTIMATED_ROW_HEIGHT,
-  );
-  return (
-    <div ref={boxRef} onScroll={onScroll} className={BOX}>
-      <table className="w-full border-collapse text-sm" data-testid={testId}>
-        <thead>
-          <tr>{head}</tr>
-        </thead>
-        <tbody>
-          <SpacerRow height={spaceAbove} />
-          {items.slice(start, end).map((item) => {
-            const id = item.receipt.id;
-            const look = row(item);
-            return (
-              <tr
-                key={id}
-                ref={rowRef}
-                data-row-key={id}
-                data-receipt-id={id}
-                data-chosen={look.chosen}
-                className={look.className}
-              >
-                {look.cells}
-              </tr>
-            );
-          })}
-          <SpacerRow height={spaceBelow} />
-        </tbody>
-      </table>
-    </div>
-  );
-}
+const receiptId = (item: { receipt: TallyMatchReceipt }) => item.receipt.id;
 
 export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, onToggle, onToggleAll }: MatchedTableProps) {
   const someChosen = visible.some((item) => chosen.has(item.receipt.id));
@@ -105,11 +59,11 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
       <th className={HEAD}>Warnings</th>
     </>
   );
-  const row = (item: TallyMatchItem): RowLook => {
+  const row = (item: TallyMatchItem): WindowedRowLook => {
     const isChosen = chosen.has(item.receipt.id);
     return {
-      chosen: isChosen,
-      className: mergeClassNames("border-b", isChosen && "bg-primary/5"),
+      data: { "data-receipt-id": item.receipt.id, "data-chosen": isChosen },
+      className: mergeClassNames(isChosen && "bg-primary/5"),
       cells: (
         <>
           <td className={CELL}>
@@ -156,8 +110,8 @@ const REASON_HEAD = (
   </>
 );
 
-const reasonRow = (row: ReasonRow): RowLook => ({
-  className: "border-b",
+const reasonRow = (row: ReasonRow): WindowedRowLook => ({
+  data: { "data-receipt-id": row.receipt.id },
   cells: (
     <>
       <td className={CELL}>

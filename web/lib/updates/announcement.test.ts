@@ -19,7 +19,8 @@ describe("well-formed announcements", () => {
     ["the usual announcement", GOOD],
     ["a size of 0", withFile({ size: 0 })],
     ["a name of 128 characters", withFile({ name: `${"a".repeat(124)}.dmg` })],
-    ["a name of 128 characters beyond the basic plane", withFile({ name: `${"😀".repeat(124)}.dmg` })],
+    // The installer's side counts the name in bytes: 31 four-byte characters and ".dmg" make 128.
+    ["a name of 128 bytes beyond the basic plane", withFile({ name: `${"😀".repeat(31)}.dmg` })],
     ["a name with one dot inside", withFile({ name: "VELK 3.dmg" })],
     ["extra keys", { ...GOOD, notes: "fixes" }],
   ])("accepts %s", (_case, announcement) => {
@@ -37,6 +38,8 @@ describe("well-formed announcements", () => {
     ["a file as text", { ...GOOD, file: "VELK.dmg" }],
     ["an empty name", withFile({ name: "" })],
     ["a name of 129 characters", withFile({ name: `${"a".repeat(125)}.dmg` })],
+    ["a name of 124 characters but 500 bytes", withFile({ name: `${"😀".repeat(124)}.dmg` })],
+    ["a name of 129 bytes in two-byte letters", withFile({ name: `a${"é".repeat(62)}.dmg` })],
     ["a name with a slash", withFile({ name: "a/b.dmg" })],
     ["a name with a backslash", withFile({ name: "a\\b.dmg" })],
     ["a name with two dots", withFile({ name: "a..dmg" })],

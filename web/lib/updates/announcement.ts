@@ -27,8 +27,12 @@ export interface ProgressReport {
   total?: number | null;
 }
 
-/** The longest installer file name accepted, in characters. */
-export const MAX_INSTALLER_NAME_LENGTH = 128;
+/**
+ * The longest installer file name accepted, in bytes of its UTF-8 form: the
+ * native downloader counts bytes, so a longer name would be offered and then
+ * refused on download.
+ */
+export const MAX_INSTALLER_NAME_BYTES = 128;
 
 const isText = (value: unknown): value is string => typeof value === "string";
 const isObject = (value: unknown): value is Record<string, unknown> =>
@@ -36,13 +40,13 @@ const isObject = (value: unknown): value is Record<string, unknown> =>
 
 /**
  * Whether an installer file name is safe to hand to the native side: 1 to 128
- * characters, no "/", "\" or "..", no leading "." and no control characters.
+ * bytes, no "/", "\" or "..", no leading "." and no control characters.
  */
 export function isSafeInstallerName(name: string): boolean {
-  const length = Array.from(name).length;
+  const bytes = new TextEncoder().encode(name).length;
   return (
-    length > 0 &&
-    length <= MAX_INSTALLER_NAME_LENGTH &&
+    bytes > 0 &&
+    bytes <= MAX_INSTALLER_NAME_BYTES &&
     !name.includes("/") &&
     !name.includes("\\") &&
     !name.includes("..") &&

@@ -10,8 +10,7 @@ import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
+import { EmptyText, WINDOWED_TABLE_HEAD, WindowedTable, type WindowedTableProps } from "@/components/ui/WindowedTable";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { AutoAddCandidate, AutoAddSkippedLine } from "@/lib/types";
@@ -19,8 +18,7 @@ import { mergeClassNames } from "@/lib/uiUtils";
 import { bucketBadge, shownValue, type BucketTone, type EditField, type Edits } from "./autoAddRules";
 
 const ROW_HEIGHT = 56;
-const HEAD =
-  "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
+const HEAD = WINDOWED_TABLE_HEAD;
 const CELL = "px-2 align-middle";
 
 /** The bucket tones share the colours of the statement line statuses. */
@@ -42,57 +40,18 @@ export const Badge = ({ tone, children }: { tone: BucketTone; children: ReactNod
   </span>
 );
 
-export const EmptyText = ({ children }: { children: ReactNode }) => (
-  <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
-);
-
-/** A table in its own scrolling box that draws only the rows near the view. */
-function WindowedTable<T>({
-  items,
-  keyOf,
-  head,
-  widths,
-  row,
-  testId,
-}: {
-  items: readonly T[];
-  keyOf: (item: T) => string;
-  head: ReactNode;
-  widths: readonly string[];
-  row: (item: T) => { className?: string; cells: ReactNode; data?: Record<string, string> };
-  testId: string;
-}) {
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(items.length, ROW_HEIGHT);
+/** The box and table of every auto add table: one fixed row height, wide enough for the inputs. */
+function AutoAddTable<T>(
+  props: Omit<WindowedTableProps<T>, "estimatedRowHeight" | "fixedRowHeight" | "boxClassName" | "tableClassName">,
+) {
   return (
-    <div ref={boxRef} onScroll={onScroll} className="min-h-0 flex-1 overflow-auto rounded-md border">
-      <table className="w-full min-w-[1100px] table-fixed border-collapse text-sm" data-testid={testId}>
-        <colgroup>
-          {widths.map((width, index) => (
-            <col key={index} style={{ width }} />
-          ))}
-        </colgroup>
-        <thead>
-          <tr>{head}</tr>
-        </thead>
-        <tbody>
-          <SpacerRow height={spaceAbove} />
-          {items.slice(start, end).map((item) => {
-            const look = row(item);
-            return (
-              <tr
-                key={keyOf(item)}
-                style={{ height: ROW_HEIGHT }}
-                className={mergeClassNames("border-b", look.className)}
-                {...look.data}
-              >
-                {look.cells}
-              </tr>
-            );
-          })}
-          <SpacerRow height={spaceBelow} />
-        </tbody>
-      </table>
-    </div>
+    <WindowedTable
+      {...props}
+      estimatedRowHeight={ROW_HEIGHT}
+      fixedRowHeight={ROW_HEIGHT}
+      boxClassName="rounded-md border"
+      tableClassName="min-w-[1100px] table-fixed"
+    />
   );
 }
 
@@ -243,7 +202,7 @@ export function CandidateTable(props: CandidateTableProps) {
     return <EmptyText>{add ? "No qualifying lines here." : "Nothing in this section."}</EmptyText>;
   }
   return (
-    <WindowedTable
+    <AutoAddTable
       items={lines}
       keyOf={(line) => line.statementId}
       head={head}
@@ -309,7 +268,7 @@ export function SkippedTable({
     ),
   });
   return (
-    <WindowedTable
+    <AutoAddTable
       items={lines}
       keyOf={(line) => line.statementId}
       head={head}

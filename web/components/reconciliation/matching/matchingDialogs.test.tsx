@@ -217,6 +217,25 @@ describe("the manual match", () => {
     expect(mocks.emitWindowEvent).toHaveBeenCalledWith("ACTIVITY_REFRESH");
   });
 
+  it("confirms only a chosen entry the search still shows", async () => {
+    mocks.getBankReceipts.mockImplementation(async (year: number) =>
+      year === 2025 ? [receipt("near", 2025), receipt("other", 2025)] : [],
+    );
+    open(CREDIT);
+    fireEvent.click(await screen.findByText("Party near"));
+    expect(confirmButton()).toHaveProperty("disabled", false);
+    const search = screen.getByRole("textbox");
+    fireEvent.change(search, { target: { value: "Party other" } });
+    await waitFor(() => expect(candidateRows()).toEqual(["BANK_RECEIPT:other"]));
+    expect(confirmButton()).toHaveProperty("disabled", true);
+    fireEvent.click(confirmButton());
+    expect(mocks.confirmReconciliation).not.toHaveBeenCalled();
+    // Shown again, it is chosen again.
+    fireEvent.change(search, { target: { value: "" } });
+    await waitFor(() => expect(candidateRows()).toHaveLength(2));
+    expect(confirmButton()).toHaveProperty("disabled", false);
+  });
+
   it("stays open with the server's words when the confirmation fails, and says so when an undo fails", async () => {
     mocks.getBankPayments.mockImplementation(async (year: number) =>
       year === 2024 ? [{ id: "p1", year: 2024, favoredTo: "Gulf", amount: 1250, pvDate: day("2025-03-09") }] : [],
@@ -357,8 +376,16 @@ describe("the automatic-match preview", () => {
     const shared = document.querySelector('[data-conflict="s-shared"]') as HTMLElement;
     expect(within(shared).getByText("Candidate: BR #9 Shared Co · Δ exact · 2d apart")).toBeTruthy();
     mocks.confirmReconciliation.mockResolvedValue({ confirmed: [link("s-shared")], batchId: "batch-3" });
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
     fireEvent.click(within(shared).getByRole("button", { name: "Use this candidate" }));
     await waitFor(() => expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2));
+    // While the preview is read again nothing shown can be confirmed.
+    expect(screen.getByText("Matching…")).toBeTruthy();
+    expect(confirm()).toHaveProperty("disabled", true);
+    fireEvent.click(confirm());
+    await act(async () => reread.resolve(PREVIEW));
+    expect(mocks.confirmReconciliation).toHaveBeenCalledTimes(1);
     expect(mocks.confirmReconciliation).toHaveBeenCalledWith([
       { statementId: "s-shared", entityType: "BANK_RECEIPT", entityId: "r9", matchType: "MANUAL" },
     ]);

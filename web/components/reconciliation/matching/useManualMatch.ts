@@ -112,9 +112,10 @@ export function useManualMatch({ row, years, linkedIds, open, onOpenChange, onMa
     [candidates, allowed, showReconciled, deferredSearch],
   );
 
+  // A chosen entry the search or the filter hides is not confirmed unseen; shown again, it counts again.
   const selected = useMemo(
-    () => (selectedKey === null ? null : (candidates.find((c) => candidateKey(c) === selectedKey) ?? null)),
-    [candidates, selectedKey],
+    () => (selectedKey === null ? null : (visible.find((c) => candidateKey(c) === selectedKey) ?? null)),
+    [visible, selectedKey],
   );
   const check = useMemo(
     () =>

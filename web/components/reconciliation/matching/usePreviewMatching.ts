@@ -86,7 +86,8 @@ export function usePreviewMatching({ open, onOpenChange, rows, onConfirmed }: Pr
   const rowsById = useMemo(() => new Map(rows.map((row) => [row.statement.id, row])), [rows]);
   const auto = useMemo(() => preview?.auto ?? [], [preview]);
   const chosen = auto.filter((match) => selected.has(match.statementId));
-  const busy = confirming || conflictBusy !== null;
+  // Nothing is confirmed while the preview is being read: what it shows may be gone.
+  const busy = confirming || conflictBusy !== null || loading;
 
   const toggle = (statementId: string) =>
     setSelected((previous) => {
