@@ -1,6 +1,7 @@
 // The document preview in Chromium against the stand-in server: a payment's
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
-// a file without a preview, a PDF the server cannot find; a stored picture
+// a file without a preview, a PDF or picture the server cannot find or whose
+// bytes are cut short; a stored picture that cannot be read for editing; a stored picture
 // turned, cropped and attached as the new version, with its undo; and a
 // replacement the server refuses leaving the record as it was, Escape then
 // asking before edits are dropped, and closing the editor and the preview in
@@ -10,7 +11,7 @@ import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { cell, row, toast } from "./paymentsPage.ts";
-import { pdf, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
+import { pdf, PNG_BYTES, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
 
@@ -152,9 +153,14 @@ describe("preview", () => {
     await dialog.waitFor({ state: "detached" });
   });
 
-  it("shows Preview not available with Open File for a PDF the server cannot find", async () => {
-    const { dialog } = await openPreviewOf([{ path: "2026/gone.pdf", type: "PAYMENT_VOUCHER" }]);
-    await expect.poll(() => title(dialog).textContent()).toBe("gone.pdf");
+  it.each([
+    ["a PDF the server cannot find", "gone.pdf", null],
+    ["a picture the server cannot find", "gone.png", null],
+    ["a picture whose bytes are cut short", "torn.png", PNG_BYTES.subarray(0, 30)],
+  ])("shows Preview not available with Open File for %s", async (_, name, bytes) => {
+    const path = bytes ? await storeFile({ name, mimeType: "image/png", buffer: bytes }) : `2026/${name}`;
+    const { dialog } = await openPreviewOf([{ path, type: "PAYMENT_VOUCHER" }]);
+    await expect.poll(() => title(dialog).textContent()).toBe(name);
     await dialog.getByText("Preview not available").waitFor();
     await dialog.getByRole("button", { name: "Open File" }).waitFor();
   });
@@ -215,6 +221,16 @@ describe("editing a stored picture", () => {
     await toast(page, "Document restored").waitFor();
     await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
     await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
+  });
+
+  it("says so in the editor when the stored picture cannot be read, and offers no save", async () => {
+    const torn = await storeFile({ name: "torn.png", mimeType: "image/png", buffer: PNG_BYTES.subarray(0, 30) });
+    const { page, dialog } = await openPreviewOf([{ path: torn, type: "CHEQUE_COPY" }]);
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByText("Failed to load image for editing").waitFor();
+    expect(await edit.getByRole("button", { name: "Save Edits" }).isDisabled()).toBe(true);
+    expect(await edit.getByText("Loading image...").count()).toBe(0);
   });
 
   it("keeps the record's documents and the editor open when the server refuses the replacement", async () => {

@@ -12,7 +12,8 @@ import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/compone
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ImageEditDialog } from "./ImageEditDialog";
-import { openInNewWindow, type ViewerControls } from "./PdfViewer";
+import type { ViewerControls } from "./PdfViewer";
+import { PreviewUnavailable } from "./PreviewUnavailable";
 import {
   canEditItem,
   itemKind,
@@ -72,17 +73,7 @@ function PreviewBody({
         <PdfViewer key={`${index}:${address}`} src={address} controlsRef={controlsRef} />
       </Suspense>
     );
-  return (
-    <div className="flex size-full flex-col items-center justify-center gap-3 text-muted-foreground">
-      <FileText className="size-12" aria-hidden />
-      <p>Preview not available</p>
-      {address && (
-        <Button variant="outline" onClick={() => openInNewWindow(address)}>
-          <ExternalLink /> Open File
-        </Button>
-      )}
-    </div>
-  );
+  return <PreviewUnavailable address={address} icon={FileText} />;
 }
 
 function StripSquare({

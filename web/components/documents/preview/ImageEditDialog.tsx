@@ -189,6 +189,7 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEdit
             style={{ ...limits, transform: `rotate(${rotation}deg)` }}
           />
         )}
+        {picture.failed && <p className="text-sm text-muted-foreground">Failed to load image for editing</p>}
         {editor.cropMode && editor.crop && <CropFrame crop={editor.crop} drag={drag} />}
         {editor.cropMode && (
           <p className="pointer-events-none absolute bottom-2 left-1/2 -translate-x-1/2 rounded bg-black/60 px-2 py-1 text-xs text-white">
@@ -215,7 +216,7 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEdit
               <RotateCw /> Rotate Right
             </Button>
             <Button size="sm" variant="outline" onClick={editor.startCrop} disabled={!ready || busy}>
-              <Crop /> {ready ? "Crop" : "Loading image..."}
+              <Crop /> {ready || picture.failed ? "Crop" : "Loading image..."}
             </Button>
           </>
         )}
