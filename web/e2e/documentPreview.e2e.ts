@@ -2,7 +2,8 @@
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
 // a file without a preview, a PDF or picture the server cannot find or whose
 // bytes are cut short; a stored picture that cannot be read for editing; a stored picture
-// turned, cropped and attached as the new version, with its undo; and a
+// turned, cropped and attached as the new version, with its undo; the editor
+// staying while its save is under way; and a
 // replacement the server refuses leaving the record as it was, Escape then
 // asking before edits are dropped, and closing the editor and the preview in
 // turn with the focus handed back.
@@ -231,6 +232,25 @@ describe("editing a stored picture", () => {
     await edit.getByText("Failed to load image for editing").waitFor();
     expect(await edit.getByRole("button", { name: "Save Edits" }).isDisabled()).toBe(true);
     expect(await edit.getByText("Loading image...").count()).toBe(0);
+  });
+
+  it("keeps the editor open while a save is under way: Escape and the close button neither drop nor ask", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const { page, dialog, payment } = await openPreviewOf([{ path: image, type: "CHEQUE_COPY" }]);
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByRole("button", { name: "Rotate Left" }).click();
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
+    env.e2e.server.hooks.delayReplies(1500, { commands: ["replace_document"] });
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await page.keyboard.press("Escape");
+    await edit.getByRole("button", { name: "Close" }).click();
+    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    expect(await edit.isVisible()).toBe(true);
+    // The save then ends as it would have: the new file in the old one's place, the editor closed.
+    await toast(page, "Document replaced").waitFor();
+    await edit.waitFor({ state: "detached" });
+    expect(storedDocuments(payment.id)[0]?.path).not.toBe(image);
   });
 
   it("keeps the record's documents and the editor open when the server refuses the replacement", async () => {
