@@ -222,6 +222,12 @@ describe("editing a stored picture", () => {
     await toast(page, "Document restored").waitFor();
     await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
     await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
+
+    // Closing the preview hands the focus back to the thumbnail it was opened from, though it now shows another file.
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    const first = thumbnails(cell(row(page, payment.id), "docs")).nth(0);
+    await expect.poll(() => first.evaluate((thumb) => thumb === document.activeElement)).toBe(true);
   });
 
   it("says so in the editor when the stored picture cannot be read, and offers no save", async () => {
