@@ -88,6 +88,9 @@ function StripSquare({
   onSelect: () => void;
 }) {
   const kind = itemKind(item, address);
+  // A picture that cannot be loaded falls back to its label.
+  const [failedAddress, setFailedAddress] = useState<string | null>(null);
+  const shown = address && failedAddress !== address ? address : undefined;
   return (
     <button
       type="button"
@@ -99,9 +102,15 @@ function StripSquare({
         current ? "ring-2 ring-primary" : "opacity-60 hover:opacity-100",
       )}
     >
-      {kind === "image" && address ? (
+      {kind === "image" && shown ? (
         // eslint-disable-next-line @next/next/no-img-element -- stored files are shown as they are
-        <img src={address} alt="thumbnail" className="size-full object-cover" draggable={false} />
+        <img
+          src={shown}
+          alt="thumbnail"
+          className="size-full object-cover"
+          draggable={false}
+          onError={() => setFailedAddress(shown)}
+        />
       ) : kind === "pdf" && address ? (
         <>
           <PdfThumbnail
