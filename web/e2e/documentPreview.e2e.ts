@@ -121,6 +121,12 @@ describe("preview", () => {
     await dialog.getByText("2 of 3").waitFor();
     const firstPage = dialog.locator('[data-page="1"][data-drawn]');
     await firstPage.waitFor();
+    // The strip's square shows the PDF's first page with its label, whole, under it.
+    const square = dialog.getByRole("button", { name: "voucher.pdf" });
+    await square.locator("img").waitFor();
+    const squareBox = (await square.boundingBox())!;
+    const labelBox = (await square.getByText("PDF", { exact: true }).boundingBox())!;
+    expect(labelBox.y + labelBox.height).toBeLessThanOrEqual(squareBox.y + squareBox.height);
     const column = dialog.getByTestId("pdf-column");
     const baseWidth = (await column.boundingBox())!.width;
     for (let i = 0; i < 3; i++) await page.keyboard.press("+");

@@ -117,7 +117,8 @@ function StripSquare({
             src={address}
             targetWidth={64}
             className="min-h-0 w-full flex-1"
-            imgClassName="w-full object-cover object-top"
+            // The picture takes what the label leaves of the square.
+            imgClassName="min-h-0 w-full flex-1 object-cover object-top"
           />
           <span>PDF</span>
         </>
