@@ -1,6 +1,6 @@
 // The document preview in Chromium against the stand-in server: a payment's
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
-// a file without a preview, a PDF or picture the server cannot find or whose
+// Download keeping the interface in its window; a file without a preview, a PDF or picture the server cannot find or whose
 // bytes are cut short; a stored picture that cannot be read for editing; a stored picture
 // turned, cropped and attached as the new version, with its undo; the editor
 // staying while its save is under way; and a
@@ -158,6 +158,17 @@ describe("preview", () => {
 
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+  });
+
+  it("keeps the interface in its window when Download is clicked for a file of the server", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const { page, dialog } = await openPreviewOf([{ path: image, type: "CHEQUE_COPY" }]);
+    const before = page.url();
+    const opened = page.context().waitForEvent("page", { timeout: 5000 });
+    await dialog.getByRole("link", { name: "Download" }).click();
+    await (await opened).close();
+    expect(page.url()).toBe(before);
+    expect(await dialog.isVisible()).toBe(true);
   });
 
   it.each([

@@ -191,7 +191,8 @@ function PreviewContent({
                 </a>
               </Button>
               <Button asChild size="icon" variant="ghost" title="Download">
-                <a href={address} download={title} aria-label="Download">
+                {/* A file of another origin is not downloaded but shown: never in place of the interface. */}
+                <a href={address} download={title} target="_blank" rel="noopener noreferrer" aria-label="Download">
                   <Download />
                 </a>
               </Button>
