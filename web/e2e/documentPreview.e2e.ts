@@ -1,12 +1,12 @@
 // The document preview in Chromium against the stand-in server: a payment's
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
-// Download keeping the interface in its window; a file without a preview, a PDF or picture the server cannot find or whose
-// bytes are cut short; a stored picture that cannot be read for editing; a stored picture
-// turned, cropped and attached as the new version, with its undo; the editor
-// staying while its save is under way; and a
-// replacement the server refuses leaving the record as it was, Escape then
-// asking before edits are dropped, and closing the editor and the preview in
-// turn with the focus handed back.
+// Download keeping the interface in its window; a file without a preview, a
+// PDF or picture the server cannot find or whose bytes are cut short; a stored
+// picture that cannot be read for editing; a stored picture turned, cropped
+// and attached as the new version, with its undo; the editor staying while its
+// save is under way; and a replacement the server refuses leaving the record
+// as it was, Escape then asking before edits are dropped, and closing the
+// editor and the preview in turn with the focus handed back.
 
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
