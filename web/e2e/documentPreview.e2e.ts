@@ -1,16 +1,18 @@
 // The document preview in Chromium against the stand-in server: a payment's
 // picture and PDF shown large with next, previous and zoom (mouse and keys),
-// a file without a preview, a PDF the server cannot find; a stored picture
-// turned, cropped and attached as the new version, with its undo; and a
-// replacement the server refuses leaving the record as it was, Escape then
-// asking before edits are dropped, and closing the editor and the preview in
-// turn with the focus handed back.
+// Download keeping the interface in its window; a file without a preview, a
+// PDF or picture the server cannot find or whose bytes are cut short; a stored
+// picture that cannot be read for editing; a stored picture turned, cropped
+// and attached as the new version, with its undo; the editor staying while its
+// save is under way; and a replacement the server refuses leaving the record
+// as it was, Escape then asking before edits are dropped, and closing the
+// editor and the preview in turn with the focus handed back.
 
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { cell, row, toast } from "./paymentsPage.ts";
-import { pdf, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
+import { pdf, PNG_BYTES, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
 
@@ -119,6 +121,12 @@ describe("preview", () => {
     await dialog.getByText("2 of 3").waitFor();
     const firstPage = dialog.locator('[data-page="1"][data-drawn]');
     await firstPage.waitFor();
+    // The strip's square shows the PDF's first page with its label, whole, under it.
+    const square = dialog.getByRole("button", { name: "voucher.pdf" });
+    await square.locator("img").waitFor();
+    const squareBox = (await square.boundingBox())!;
+    const labelBox = (await square.getByText("PDF", { exact: true }).boundingBox())!;
+    expect(labelBox.y + labelBox.height).toBeLessThanOrEqual(squareBox.y + squareBox.height);
     const column = dialog.getByTestId("pdf-column");
     const baseWidth = (await column.boundingBox())!.width;
     for (let i = 0; i < 3; i++) await page.keyboard.press("+");
@@ -152,9 +160,25 @@ describe("preview", () => {
     await dialog.waitFor({ state: "detached" });
   });
 
-  it("shows Preview not available with Open File for a PDF the server cannot find", async () => {
-    const { dialog } = await openPreviewOf([{ path: "2026/gone.pdf", type: "PAYMENT_VOUCHER" }]);
-    await expect.poll(() => title(dialog).textContent()).toBe("gone.pdf");
+  it("keeps the interface in its window when Download is clicked for a file of the server", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const { page, dialog } = await openPreviewOf([{ path: image, type: "CHEQUE_COPY" }]);
+    const before = page.url();
+    const opened = page.context().waitForEvent("page", { timeout: 5000 });
+    await dialog.getByRole("link", { name: "Download" }).click();
+    await (await opened).close();
+    expect(page.url()).toBe(before);
+    expect(await dialog.isVisible()).toBe(true);
+  });
+
+  it.each([
+    ["a PDF the server cannot find", "gone.pdf", null],
+    ["a picture the server cannot find", "gone.png", null],
+    ["a picture whose bytes are cut short", "torn.png", PNG_BYTES.subarray(0, 30)],
+  ])("shows Preview not available with Open File for %s", async (_, name, bytes) => {
+    const path = bytes ? await storeFile({ name, mimeType: "image/png", buffer: bytes }) : `2026/${name}`;
+    const { dialog } = await openPreviewOf([{ path, type: "PAYMENT_VOUCHER" }]);
+    await expect.poll(() => title(dialog).textContent()).toBe(name);
     await dialog.getByText("Preview not available").waitFor();
     await dialog.getByRole("button", { name: "Open File" }).waitFor();
   });
@@ -215,6 +239,41 @@ describe("editing a stored picture", () => {
     await toast(page, "Document restored").waitFor();
     await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
     await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
+
+    // Closing the preview hands the focus back to the thumbnail it was opened from, though it now shows another file.
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    const first = thumbnails(cell(row(page, payment.id), "docs")).nth(0);
+    await expect.poll(() => first.evaluate((thumb) => thumb === document.activeElement)).toBe(true);
+  });
+
+  it("says so in the editor when the stored picture cannot be read, and offers no save", async () => {
+    const torn = await storeFile({ name: "torn.png", mimeType: "image/png", buffer: PNG_BYTES.subarray(0, 30) });
+    const { page, dialog } = await openPreviewOf([{ path: torn, type: "CHEQUE_COPY" }]);
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByText("Failed to load image for editing").waitFor();
+    expect(await edit.getByRole("button", { name: "Save Edits" }).isDisabled()).toBe(true);
+    expect(await edit.getByText("Loading image...").count()).toBe(0);
+  });
+
+  it("keeps the editor open while a save is under way: Escape and the close button neither drop nor ask", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const { page, dialog, payment } = await openPreviewOf([{ path: image, type: "CHEQUE_COPY" }]);
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByRole("button", { name: "Rotate Left" }).click();
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
+    env.e2e.server.hooks.delayReplies(1500, { commands: ["replace_document"] });
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await page.keyboard.press("Escape");
+    await edit.getByRole("button", { name: "Close" }).click();
+    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    expect(await edit.isVisible()).toBe(true);
+    // The save then ends as it would have: the new file in the old one's place, the editor closed.
+    await toast(page, "Document replaced").waitFor();
+    await edit.waitFor({ state: "detached" });
+    expect(storedDocuments(payment.id)[0]?.path).not.toBe(image);
   });
 
   it("keeps the record's documents and the editor open when the server refuses the replacement", async () => {

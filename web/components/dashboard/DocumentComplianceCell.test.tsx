@@ -95,6 +95,13 @@ describe("DocumentComplianceCell", () => {
     expect(shown()).toEqual(["a.pdf", "c.pdf"]);
   });
 
+  it("keeps the focused square when its document is replaced in place", () => {
+    const { again } = cell({ id: "p1", documents: DOCUMENTS }, "INVOICE");
+    screen.getByRole("button", { name: "c.pdf" }).focus();
+    again({ id: "p1", documents: [DOCUMENTS[0], DOCUMENTS[1], { path: "c2.pdf", type: "INVOICE" }] });
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "c2.pdf" }));
+  });
+
   it("removes a document at once after the question, and raises the local change on success", async () => {
     const changes: DataChange[] = [];
     const stop = onWindowEvent(DATA_CHANGED, (change) => changes.push(change));

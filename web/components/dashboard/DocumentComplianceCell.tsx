@@ -91,8 +91,9 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
         <UploadControl documentType={documentType} onClick={openAttach} />
       ) : (
         ofType.map((document, index) => (
+          // Keyed by place: a document replaced in place keeps its square, and the focus on it.
           <FileThumbnail
-            key={document.path}
+            key={index}
             file={document}
             size="sm"
             as="button"

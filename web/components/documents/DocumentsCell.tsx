@@ -77,8 +77,9 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
       ) : (
         <div className="flex min-w-0 items-center gap-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden">
           {documents.map((document, index) => (
+            // Keyed by place: a document replaced in place keeps its square, and the focus on it.
             <FileThumbnail
-              key={document.path}
+              key={index}
               file={document}
               size="sm"
               as="button"

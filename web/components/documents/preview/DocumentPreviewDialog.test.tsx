@@ -67,6 +67,14 @@ describe("DocumentPreviewDialog", () => {
     await waitFor(() => expect(mocks.getFileUrl).toHaveBeenCalled());
     expect(screen.queryByRole("button", { name: /Edit image/ }) !== null).toBe(offered);
   });
+  it("labels a strip square IMG when its picture cannot be loaded", async () => {
+    render(<DocumentPreviewDialog files={["2026/gone.png", "2026/kept.png"]} open onOpenChange={() => {}} />);
+    const square = screen.getByRole("button", { name: "gone.png" });
+    await waitFor(() => expect(square.querySelector("img")).not.toBeNull());
+    fireEvent.error(square.querySelector("img")!);
+    expect(square.textContent).toBe("IMG");
+    expect(screen.getByRole("button", { name: "kept.png" }).querySelector("img")).not.toBeNull();
+  });
 });
 
 describe("openDocumentPreview", () => {

@@ -12,7 +12,8 @@ import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/compone
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ImageEditDialog } from "./ImageEditDialog";
-import { openInNewWindow, type ViewerControls } from "./PdfViewer";
+import type { ViewerControls } from "./PdfViewer";
+import { PreviewUnavailable } from "./PreviewUnavailable";
 import {
   canEditItem,
   itemKind,
@@ -72,17 +73,7 @@ function PreviewBody({
         <PdfViewer key={`${index}:${address}`} src={address} controlsRef={controlsRef} />
       </Suspense>
     );
-  return (
-    <div className="flex size-full flex-col items-center justify-center gap-3 text-muted-foreground">
-      <FileText className="size-12" aria-hidden />
-      <p>Preview not available</p>
-      {address && (
-        <Button variant="outline" onClick={() => openInNewWindow(address)}>
-          <ExternalLink /> Open File
-        </Button>
-      )}
-    </div>
-  );
+  return <PreviewUnavailable address={address} icon={FileText} />;
 }
 
 function StripSquare({
@@ -97,6 +88,9 @@ function StripSquare({
   onSelect: () => void;
 }) {
   const kind = itemKind(item, address);
+  // A picture that cannot be loaded falls back to its label.
+  const [failedAddress, setFailedAddress] = useState<string | null>(null);
+  const shown = address && failedAddress !== address ? address : undefined;
   return (
     <button
       type="button"
@@ -108,16 +102,23 @@ function StripSquare({
         current ? "ring-2 ring-primary" : "opacity-60 hover:opacity-100",
       )}
     >
-      {kind === "image" && address ? (
+      {kind === "image" && shown ? (
         // eslint-disable-next-line @next/next/no-img-element -- stored files are shown as they are
-        <img src={address} alt="thumbnail" className="size-full object-cover" draggable={false} />
+        <img
+          src={shown}
+          alt="thumbnail"
+          className="size-full object-cover"
+          draggable={false}
+          onError={() => setFailedAddress(shown)}
+        />
       ) : kind === "pdf" && address ? (
         <>
           <PdfThumbnail
             src={address}
             targetWidth={64}
             className="min-h-0 w-full flex-1"
-            imgClassName="w-full object-cover object-top"
+            // The picture takes what the label leaves of the square.
+            imgClassName="min-h-0 w-full flex-1 object-cover object-top"
           />
           <span>PDF</span>
         </>
@@ -190,7 +191,8 @@ function PreviewContent({
                 </a>
               </Button>
               <Button asChild size="icon" variant="ghost" title="Download">
-                <a href={address} download={title} aria-label="Download">
+                {/* A file of another origin is not downloaded but shown: never in place of the interface. */}
+                <a href={address} download={title} target="_blank" rel="noopener noreferrer" aria-label="Download">
                   <Download />
                 </a>
               </Button>

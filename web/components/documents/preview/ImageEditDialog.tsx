@@ -55,12 +55,18 @@ export function ImageEditDialog({ open, onOpenChange, file, onSave }: ImageEditD
   useFocusReturn(shown);
   // Whether the picture or its name was changed: closing then asks first.
   const [changed, setChanged] = useState(false);
+  // While a save is under way the editor stays: its result is still to come.
+  const [saving, setSaving] = useState(false);
   const close = () => {
     setChanged(false);
     onOpenChange(false);
   };
   const { askDiscard, setAskDiscard, discard } = useDiscardQuestion(shown && changed, close);
-  const requestClose = () => (changed ? setAskDiscard(true) : close());
+  const requestClose = () => {
+    if (saving) return;
+    if (changed) setAskDiscard(true);
+    else close();
+  };
   return (
     <>
       <Dialog open={shown} onOpenChange={(next) => (next ? onOpenChange(true) : requestClose())}>
@@ -78,6 +84,7 @@ export function ImageEditDialog({ open, onOpenChange, file, onSave }: ImageEditD
               onSaved={close}
               onCancel={requestClose}
               onChanged={setChanged}
+              onSavingChange={setSaving}
             />
           )}
         </DialogContent>
@@ -123,9 +130,10 @@ interface ImageEditBodyProps {
   onSaved: () => void;
   onCancel: () => void;
   onChanged: (changed: boolean) => void;
+  onSavingChange: (saving: boolean) => void;
 }
 
-function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEditBodyProps) {
+function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged, onSavingChange }: ImageEditBodyProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const pictureRef = useRef<HTMLImageElement>(null);
   const nameId = useId();
@@ -138,6 +146,7 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEdit
   const busy = saving || editor.working;
   const changed = rotation !== 0 || editor.cropped || name !== file.name;
   useEffect(() => onChanged(changed), [changed, onChanged]);
+  useEffect(() => onSavingChange(saving), [saving, onSavingChange]);
 
   const save = async () => {
     const canvas = editor.render();
@@ -189,6 +198,7 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEdit
             style={{ ...limits, transform: `rotate(${rotation}deg)` }}
           />
         )}
+        {picture.failed && <p className="text-sm text-muted-foreground">Failed to load image for editing</p>}
         {editor.cropMode && editor.crop && <CropFrame crop={editor.crop} drag={drag} />}
         {editor.cropMode && (
           <p className="pointer-events-none absolute bottom-2 left-1/2 -translate-x-1/2 rounded bg-black/60 px-2 py-1 text-xs text-white">
@@ -215,7 +225,7 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged }: ImageEdit
               <RotateCw /> Rotate Right
             </Button>
             <Button size="sm" variant="outline" onClick={editor.startCrop} disabled={!ready || busy}>
-              <Crop /> {ready ? "Crop" : "Loading image..."}
+              <Crop /> {ready || picture.failed ? "Crop" : "Loading image..."}
             </Button>
           </>
         )}

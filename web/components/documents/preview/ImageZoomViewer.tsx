@@ -2,12 +2,14 @@
 
 // A picture fitted to the area, zoomed (1 to 10) and panned by a ready-made
 // zoom-and-pan container; buttons at the lower right zoom in, out and reset.
+// A picture that cannot be loaded (missing, damaged) says so instead.
 
-import { Minus, Plus, RotateCcw } from "lucide-react";
+import { ImageOff, Minus, Plus, RotateCcw } from "lucide-react";
 import { useImperativeHandle, useRef, useState, type Ref } from "react";
 import { TransformComponent, TransformWrapper, type ReactZoomPanPinchContentRef } from "react-zoom-pan-pinch";
 import { Button } from "@/components/ui/button";
 import type { ViewerControls } from "./PdfViewer";
+import { PreviewUnavailable } from "./PreviewUnavailable";
 
 export interface ImageZoomViewerProps {
   src: string;
@@ -19,6 +21,8 @@ export interface ImageZoomViewerProps {
 export function ImageZoomViewer({ src, alt, controlsRef }: ImageZoomViewerProps) {
   const zoomRef = useRef<ReactZoomPanPinchContentRef>(null);
   const [scale, setScale] = useState(1);
+  // The address that failed to load; a new address is tried afresh.
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
   useImperativeHandle(
     controlsRef,
     () => ({
@@ -31,6 +35,7 @@ export function ImageZoomViewer({ src, alt, controlsRef }: ImageZoomViewerProps)
     }),
     [],
   );
+  if (failedSrc === src) return <PreviewUnavailable address={src} icon={ImageOff} />;
   return (
     <div className="relative size-full" data-testid="image-viewer" data-scale={scale}>
       <TransformWrapper
@@ -46,7 +51,7 @@ export function ImageZoomViewer({ src, alt, controlsRef }: ImageZoomViewerProps)
       >
         <TransformComponent wrapperClass="!size-full" contentClass="!size-full">
           {/* eslint-disable-next-line @next/next/no-img-element -- stored files are shown as they are */}
-          <img src={src} alt={alt} draggable={false} className="size-full object-contain" />
+          <img src={src} alt={alt} draggable={false} className="size-full object-contain" onError={() => setFailedSrc(src)} />
         </TransformComponent>
       </TransformWrapper>
       <div className="absolute right-3 bottom-3 flex gap-1">

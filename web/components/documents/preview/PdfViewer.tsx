@@ -4,10 +4,11 @@
 // Only the pages in or near the view are drawn; pages far out of view give
 // their canvases back, so a long document costs no more than a short one.
 
-import { AlertTriangle, ExternalLink, Minus, Plus, RotateCcw } from "lucide-react";
+import { AlertTriangle, Minus, Plus, RotateCcw } from "lucide-react";
 import { memo, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref, type RefObject } from "react";
 import { Button } from "@/components/ui/button";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { PreviewUnavailable } from "./PreviewUnavailable";
 import { usePdfDocument, type ViewerDocument } from "./usePdfDocument";
 import { usePdfPan, usePdfZoom } from "./usePdfZoom";
 import {
@@ -31,11 +32,6 @@ export interface PdfViewerProps {
   className?: string;
   /** Lets the preview's keys zoom the viewer. */
   controlsRef?: Ref<ViewerControls | null>;
-}
-
-/** Opens an address in a new window, without handing it this window. */
-export function openInNewWindow(address: string): void {
-  window.open(address, "_blank", "noopener,noreferrer");
 }
 
 interface PdfPageProps {
@@ -204,22 +200,10 @@ export function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
   const pan = usePdfPan(areaRef, zoom > 1);
   useImperativeHandle(controlsRef, () => ({ zoom: zoomTo }), [zoomTo]);
 
-  if (status === "error") {
+  if (status === "error")
     return (
-      <div
-        className={mergeClassNames(
-          "flex size-full flex-col items-center justify-center gap-3 text-muted-foreground",
-          className,
-        )}
-      >
-        <AlertTriangle className="size-10 text-amber-500" aria-hidden />
-        <p>Preview not available</p>
-        <Button variant="outline" onClick={() => openInNewWindow(src)}>
-          <ExternalLink /> Open File
-        </Button>
-      </div>
+      <PreviewUnavailable address={src} icon={AlertTriangle} iconClassName="size-10 text-amber-500" className={className} />
     );
-  }
   return (
     <div className={mergeClassNames("relative size-full", className)}>
       <div

@@ -11,6 +11,8 @@ import { dragCrop, layoutScale, turn, turnedBox, type CropHandle, type Rect, typ
 export interface EditorPicture {
   address: string;
   image: HTMLImageElement | null;
+  /** The picture could not be loaded (a damaged or unsupported file). */
+  failed?: boolean;
 }
 
 /** Local addresses made for the editor, released together. */
@@ -94,7 +96,9 @@ export function useEditorPicture(
         (image) => {
           if (latest.current === address) setPicture({ address, image });
         },
-        () => undefined,
+        () => {
+          if (latest.current === address) setPicture({ address: "", image: null, failed: true });
+        },
       );
     },
     [own],
