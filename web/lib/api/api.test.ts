@@ -552,6 +552,27 @@ describe("uploadFile and getFileUrl", () => {
     expect(logLines.filter((l) => l.level !== "debug")).toEqual([]);
   });
 
+  it("gives up an HTTP upload that has not answered in two minutes and sends upload_file", async () => {
+    vi.useFakeTimers();
+    try {
+      wsClient.setStatus({ url: "ws://h/ws" });
+      vi.stubGlobal(
+        "fetch",
+        (_url: string, init: RequestInit) =>
+          new Promise((_resolve, reject) => init.signal?.addEventListener("abort", () => reject(init.signal?.reason))),
+      );
+      reply = "srv/late";
+      const upload = api.uploadFile("a.png", bytes);
+      await vi.advanceTimersByTimeAsync(119_000);
+      expect(sent).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1_000);
+      await expect(upload).resolves.toBe("srv/late");
+      expect(sent.map((s) => s.command)).toEqual(["upload_file"]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it.each([
     ["ws://10.0.0.5:2577/ws", "2026/PV 12.pdf", "http://10.0.0.5:2577/attachments/2026/PV%2012.pdf"],
     ["wss://10.0.0.5/wsgate/ws", "2026/PV-12.pdf", "https://10.0.0.5/wsgate/attachments/2026/PV-12.pdf"],

@@ -56,14 +56,27 @@ export async function getFileUrl(fileName: string): Promise<string> {
   return invokeNative<string>("get_file_url", { fileName });
 }
 
+/**
+ * How long an HTTP upload may take before it is given up (and the socket
+ * tried): long enough for the largest document on a slow network, short
+ * enough that a server that never answers does not hold a save forever.
+ */
+export const HTTP_UPLOAD_TIMEOUT_MS = 120_000;
+
 async function uploadOverHttp(base: string, fileName: string, bytes: Uint8Array): Promise<string> {
   const form = new FormData();
   form.append("file", new Blob([bytes as Uint8Array<ArrayBuffer>]), fileName);
-  const response = await fetch(`${base}/api/upload`, { method: "POST", body: form });
-  if (!response.ok) throw new Error(`upload answered ${response.status}`);
-  const reply: unknown = await response.json();
-  const filePath = typeof reply === "object" && reply !== null ? (reply as { filePath?: unknown }).filePath : undefined;
-  return typeof filePath === "string" ? filePath : "";
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(new Error("upload timed out")), HTTP_UPLOAD_TIMEOUT_MS);
+  try {
+    const response = await fetch(`${base}/api/upload`, { method: "POST", body: form, signal: abort.signal });
+    if (!response.ok) throw new Error(`upload answered ${response.status}`);
+    const reply: unknown = await response.json();
+    const filePath = typeof reply === "object" && reply !== null ? (reply as { filePath?: unknown }).filePath : undefined;
+    return typeof filePath === "string" ? filePath : "";
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /**
