@@ -18,6 +18,7 @@ import {
   describePictureSize,
   handleRect,
   isSideways,
+  savedImageName,
   savedImageType,
   type CropHandle,
   type Rect,
@@ -163,7 +164,8 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged, onSavingCha
         return;
       }
       // A save the caller refuses (it says why) keeps the editor and its edits open.
-      await Promise.resolve(onSave(new File([blob], name, { type }), name)).then(onSaved, () => undefined);
+      const savedName = savedImageName(name, file.name, type);
+      await Promise.resolve(onSave(new File([blob], savedName, { type }), savedName)).then(onSaved, () => undefined);
     } finally {
       setSaving(false);
     }

@@ -6,6 +6,7 @@ import {
   handleRect,
   layoutScale,
   mapCropToPicture,
+  savedImageName,
   savedImageType,
   turn,
   turnedBox,
@@ -117,6 +118,18 @@ describe("saved picture type", () => {
     ["scan.tiff", "image/png", "image/png"],
     ["scan", "", "image/jpeg"],
   ])("%s picked as %j is labelled %s", (name, picked, expected) => expect(savedImageType(name, picked)).toBe(expected));
+});
+
+describe("saved picture name", () => {
+  it.each([
+    ["a name with its extension is kept", "cheque.png", "voucher.jpg", "image/png", "cheque.png"],
+    ["another image extension is kept", "cheque.webp", "voucher.jpg", "image/jpeg", "cheque.webp"],
+    ["a name without extension gets the saved type's", "cheque", "voucher.jpg", "image/jpeg", "cheque.jpg"],
+    ["a name ending in a dot gets it too", "cheque.", "voucher.png", "image/png", "cheque.png"],
+    ["a dot only in a folder does not count", "scans.2026/cheque", "voucher.png", "image/png", "scans.2026/cheque.png"],
+    ["blanks around the name go", "  cheque.png ", "voucher.png", "image/png", "cheque.png"],
+    ["an emptied name keeps the original's", "   ", "voucher.jpg", "image/jpeg", "voucher.jpg"],
+  ])("%s", (_case, typed, original, type, expected) => expect(savedImageName(typed, original, type)).toBe(expected));
 });
 
 describe("picture size", () => {

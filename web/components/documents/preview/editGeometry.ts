@@ -169,6 +169,27 @@ export function savedImageType(name: string, pickedType: string): string {
   return TYPE_BY_EXTENSION[extension] ?? (pickedType || "image/jpeg");
 }
 
+const EXTENSION_BY_TYPE: Readonly<Record<string, string>> = {
+  "image/jpeg": "jpg",
+  "image/png": "png",
+  "image/webp": "webp",
+  "image/gif": "gif",
+};
+
+/**
+ * The name a saved picture is stored under: the typed name without blanks
+ * around it, the original's when emptied, and with the saved type's
+ * extension when it has none (a file without one could not be shown again).
+ */
+export function savedImageName(typed: string, originalName: string, type: string): string {
+  const name = typed.trim() || originalName;
+  const base = name.slice(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1);
+  const dot = base.lastIndexOf(".");
+  if (dot > 0 && dot < base.length - 1) return name;
+  const extension = EXTENSION_BY_TYPE[type] ?? "jpg";
+  return dot === base.length - 1 && dot > 0 ? `${name}${extension}` : `${name}.${extension}`;
+}
+
 /** The picture's size beside the buttons: "1200 × 800", with " · 90°" when turned. */
 export function describePictureSize(width: number, height: number, rotation: Rotation): string {
   const size = `${width} × ${height}`;
