@@ -267,6 +267,30 @@ describe("scheduled backup", () => {
     expect(await button(page, "Clear").isDisabled()).toBe(true);
   });
 
+  it("catches up with a run that ended while the connection was down", async () => {
+    await seeder.call("save_backup_settings", { request: { enabled: false } });
+    const { page } = await openSettings();
+    await button(page, "Back Up Now").click();
+    await statusBox(page)
+      .getByText(/^Running — /)
+      .waitFor();
+    // The run ends (its last progress and log lines pushed to nobody) before the window reconnects.
+    e2e.server.hooks.backup.setStepMs(0);
+    e2e.server.hooks.closeConnections();
+    try {
+      await statusBox(page).getByText("Status", { exact: true }).waitFor();
+      await statusBox(page).getByText("ok", { exact: true }).waitFor();
+      await logBox(page).getByText("[done] SFTP upload is disabled; local copy only").waitFor();
+      expect(await button(page, "Back Up Now").isEnabled()).toBe(true);
+      expect(await button(page, "Test SFTP").isEnabled()).toBe(true);
+    } finally {
+      e2e.server.hooks.backup.setStepMs(150);
+      seeder.close();
+      seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+      await seeder.call("login", { pin: ADMIN.pin });
+    }
+  });
+
   it("shows a refused connection as an error line and in the status", async () => {
     const { page } = await openSettings();
     await fillConnection(page, "2300");
