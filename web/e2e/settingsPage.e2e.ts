@@ -291,6 +291,23 @@ describe("scheduled backup", () => {
     }
   });
 
+  it("shows long and control-character texts of the server as text, cut, within the card", async () => {
+    const { page } = await openSettings();
+    const long = `<img src=x>${"X".repeat(5000)}`;
+    e2e.server.hooks.push("BACKUP_PROGRESS", { running: true, phase: long, lastError: `\u0007${long}` });
+    e2e.server.hooks.push("BACKUP_LOG", { seq: 1e9, timestamp: "t\u001b[31m", phase: long, level: "warn", message: long });
+    const line = logBox(page).getByText(/^t\\u001b\[31m \[<img src=x>X+…\] <img src=x>X+…$/);
+    await line.waitFor();
+    expect((await line.textContent())!.length).toBeLessThan(700);
+    await statusBox(page)
+      .getByText(/^Error: \\u0007<img src=x>X+…$/)
+      .waitFor();
+    expect(await page.locator("[data-testid=backup-status] img, [role=log] img").count()).toBe(0);
+    const viewport = page.viewportSize()!.width;
+    for (const box of [statusBox(page), logBox(page)]) expect((await box.boundingBox())!.width).toBeLessThan(viewport);
+    e2e.server.hooks.push("BACKUP_PROGRESS", { running: false, phase: "idle", lastError: null });
+  });
+
   it("shows a refused connection as an error line and in the status", async () => {
     const { page } = await openSettings();
     await fillConnection(page, "2300");
