@@ -334,4 +334,22 @@ describe("the cards of the accounting package and of updates", () => {
     await page.getByTestId("application-updates-card").getByRole("button", { name: "Check for updates" }).click();
     await toast(page, "You're up to date").waitFor();
   });
+
+  it("keeps a long sync error of the package cut, inside the card", async () => {
+    const settings = (await seeder.call("get_tally_settings")) as Record<string, unknown>;
+    await seeder.call("save_tally_settings", { request: { ...settings, baseUrl: `http://${"x".repeat(5000)}` } });
+    e2e.server.hooks.tally.setUnreachable(true);
+    try {
+      const { page } = await openSettings();
+      await button(page, "Sync ledgers").click();
+      const line = page
+        .getByTestId("tally-sync-line")
+        .getByText(/^Last sync: .+ \(FAILED\) — Tally is not reachable at http:\/\/x+…$/);
+      await line.waitFor();
+      expect((await line.boundingBox())!.width).toBeLessThan(page.viewportSize()!.width);
+    } finally {
+      e2e.server.hooks.tally.setUnreachable(false);
+      await seeder.call("save_tally_settings", { request: settings });
+    }
+  });
 });

@@ -208,6 +208,14 @@ describe("the sync line", () => {
       { ledgerCount: 1, error: "Boom" },
       ["1 ledgers synced · 0 payment · 0 receipt · 0 other", "Last sync: never — Boom"],
     ],
+    [
+      "texts of the server escaped and cut",
+      { finishedAt: "t\u0007", status: "S".repeat(400), error: `\r\n${"E".repeat(5000)}` },
+      [
+        "0 ledgers synced · 0 payment · 0 receipt · 0 other",
+        `Last sync: t\\u0007 (${"S".repeat(300)}…) — \\u000d\\u000a${"E".repeat(288)}…`,
+      ],
+    ],
   ])("%s", (_name, status, lines) => {
     expect(syncLines(status)).toEqual(lines);
   });

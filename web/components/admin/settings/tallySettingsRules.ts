@@ -10,6 +10,8 @@ import {
   type TallySyncStatus,
 } from "@/lib/types/tally";
 import { parseAmountText } from "@/components/records/rules/amountText";
+// Texts of the server are shown as log lines write them: control characters escaped, cut.
+import { forLog as shown } from "@/lib/updates/logText";
 
 export type BankRow = TallyBankName;
 
@@ -140,11 +142,11 @@ export function buildSettingsRequest(form: SettingsForm): TallySettings | null {
 
 const count = (value: unknown) => (typeof value === "number" ? value : 0);
 
-/** The two lines that tell the last ledger sync. */
+/** The two lines that tell the last ledger sync; the server's texts escaped and cut. */
 export function syncLines(status: TallySyncStatus): [string, string] {
   const first = `${count(status.ledgerCount)} ledgers synced · ${count(status.paymentCount)} payment · ${count(status.receiptCount)} receipt · ${count(status.otherCount)} other`;
-  let second = `Last sync: ${status.finishedAt || "never"}`;
-  if (status.status) second += ` (${status.status})`;
-  if (status.error) second += ` — ${status.error}`;
+  let second = `Last sync: ${status.finishedAt ? shown(status.finishedAt) : "never"}`;
+  if (status.status) second += ` (${shown(status.status)})`;
+  if (status.error) second += ` — ${shown(status.error)}`;
   return [first, second];
 }
