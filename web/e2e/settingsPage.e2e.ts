@@ -126,6 +126,24 @@ describe("general settings", () => {
     expect(await input(page, "Date Format").inputValue()).toBe("yyyy-MM-dd");
   });
 
+  it("a save in a second window stores only what was changed there, keeping what the first window saved", async () => {
+    Object.assign(e2e.server.store.data.appSettings, { maxSalesCashDateDays: "5", dateFormat: "dd/MM/yy" });
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Maximum Days Difference").fill("33");
+    await button(first.page, "Save Settings").click();
+    await toast(first.page, "Settings saved successfully").waitFor();
+
+    // The second window still shows the days it read; Enter there without typing stores nothing.
+    await input(second.page, "Maximum Days Difference").press("Enter");
+    await toast(second.page, "Settings saved successfully").waitFor();
+    await input(second.page, "Date Format").selectOption("yyyy/MM/dd");
+    await button(second.page, "Save Settings").click();
+    await expect.poll(() => e2e.server.store.data.appSettings.dateFormat).toBe("yyyy/MM/dd");
+    expect(e2e.server.store.data.appSettings.maxSalesCashDateDays).toBe("33");
+    expect(second.commands("save_app_setting").map((params) => params.key)).toEqual(["dateFormat"]);
+  });
+
   it("asks before leaving with a chosen date format unsaved, and discarding stores nothing", async () => {
     e2e.server.store.data.appSettings.dateFormat = "dd/MM/yy";
     const { page, commands } = await openSettings();
