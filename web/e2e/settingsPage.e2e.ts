@@ -285,8 +285,34 @@ describe("scheduled backup", () => {
     expect(await button(page, "Clear").isDisabled()).toBe(true);
   });
 
+  it("a save or run in a second window keeps the settings the first window saved meanwhile", async () => {
+    await seeder.call("save_backup_settings", {
+      request: { enabled: false, schedule: "0 3 * * *", sftpHost: "old.example.net", sftpUser: "velk", retentionLocalDays: 3 },
+    });
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Backup time (HH:MM)").fill("01:15");
+    await input(first.page, "SFTP Host").fill("new.example.net");
+    await button(first.page, "Save Backup Settings").click();
+    await toast(first.page, "Backup settings saved successfully").waitFor();
+
+    // The second window changes only the local retention, then starts a run without typing anything.
+    await input(second.page, "Host share retention (days)").fill("9");
+    await button(second.page, "Save Backup Settings").click();
+    await toast(second.page, "Backup settings saved successfully").waitFor();
+    await button(second.page, "Back Up Now").click();
+    await toast(second.page, "Backup started — progress appears below").waitFor();
+    expect(await seeder.call("get_backup_settings")).toMatchObject({
+      schedule: "15 1 * * *",
+      sftpHost: "new.example.net",
+      retentionLocalDays: 9,
+    });
+    await statusBox(second.page).getByText("ok", { exact: true }).waitFor();
+  });
+
   it("catches up with a run that ended while the connection was down", async () => {
     await seeder.call("save_backup_settings", { request: { enabled: false } });
+    await seeder.call("clear_backup_logs");
     const { page } = await openSettings();
     await button(page, "Back Up Now").click();
     await statusBox(page)
