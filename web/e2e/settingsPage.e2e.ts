@@ -379,6 +379,25 @@ describe("the cards of the accounting package and of updates", () => {
     await toast(page, "You're up to date").waitFor();
   });
 
+  it("a save of the accounting-package card in a second window keeps what the first window saved", async () => {
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Company name").fill("First Window Trading");
+    await input(first.page, "Payment ledger groups (comma separated)").fill("Sundry Creditors, Expenses");
+    await button(first.page, "Save Tally settings").click();
+    await toast(first.page, "Tally settings saved").waitFor();
+
+    await input(second.page, "Bank ledger").fill("Second Window Bank");
+    await button(second.page, "Save Tally settings").click();
+    await toast(second.page, "Tally settings saved").waitFor();
+    expect(await seeder.call("get_tally_settings")).toMatchObject({
+      companyName: "First Window Trading",
+      paymentGroups: ["Sundry Creditors", "Expenses"],
+      bankLedger: "Second Window Bank",
+    });
+    expect(await input(second.page, "Company name").inputValue()).toBe("First Window Trading");
+  });
+
   it("keeps a long sync error of the package cut, inside the card", async () => {
     const settings = (await seeder.call("get_tally_settings")) as Record<string, unknown>;
     await seeder.call("save_tally_settings", { request: { ...settings, baseUrl: `http://${"x".repeat(5000)}` } });
