@@ -126,6 +126,24 @@ describe("general settings", () => {
     expect(await input(page, "Date Format").inputValue()).toBe("yyyy-MM-dd");
   });
 
+  it("a save in a second window stores only what was changed there, keeping what the first window saved", async () => {
+    Object.assign(e2e.server.store.data.appSettings, { maxSalesCashDateDays: "5", dateFormat: "dd/MM/yy" });
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Maximum Days Difference").fill("33");
+    await button(first.page, "Save Settings").click();
+    await toast(first.page, "Settings saved successfully").waitFor();
+
+    // The second window still shows the days it read; Enter there without typing stores nothing.
+    await input(second.page, "Maximum Days Difference").press("Enter");
+    await toast(second.page, "Settings saved successfully").waitFor();
+    await input(second.page, "Date Format").selectOption("yyyy/MM/dd");
+    await button(second.page, "Save Settings").click();
+    await expect.poll(() => e2e.server.store.data.appSettings.dateFormat).toBe("yyyy/MM/dd");
+    expect(e2e.server.store.data.appSettings.maxSalesCashDateDays).toBe("33");
+    expect(second.commands("save_app_setting").map((params) => params.key)).toEqual(["dateFormat"]);
+  });
+
   it("asks before leaving with a chosen date format unsaved, and discarding stores nothing", async () => {
     e2e.server.store.data.appSettings.dateFormat = "dd/MM/yy";
     const { page, commands } = await openSettings();
@@ -267,6 +285,73 @@ describe("scheduled backup", () => {
     expect(await button(page, "Clear").isDisabled()).toBe(true);
   });
 
+  it("a save or run in a second window keeps the settings the first window saved meanwhile", async () => {
+    await seeder.call("save_backup_settings", {
+      request: { enabled: false, schedule: "0 3 * * *", sftpHost: "old.example.net", sftpUser: "velk", retentionLocalDays: 3 },
+    });
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Backup time (HH:MM)").fill("01:15");
+    await input(first.page, "SFTP Host").fill("new.example.net");
+    await button(first.page, "Save Backup Settings").click();
+    await toast(first.page, "Backup settings saved successfully").waitFor();
+
+    // The second window changes only the local retention, then starts a run without typing anything.
+    await input(second.page, "Host share retention (days)").fill("9");
+    await button(second.page, "Save Backup Settings").click();
+    await toast(second.page, "Backup settings saved successfully").waitFor();
+    await button(second.page, "Back Up Now").click();
+    await toast(second.page, "Backup started — progress appears below").waitFor();
+    expect(await seeder.call("get_backup_settings")).toMatchObject({
+      schedule: "15 1 * * *",
+      sftpHost: "new.example.net",
+      retentionLocalDays: 9,
+    });
+    await statusBox(second.page).getByText("ok", { exact: true }).waitFor();
+  });
+
+  it("catches up with a run that ended while the connection was down", async () => {
+    await seeder.call("save_backup_settings", { request: { enabled: false } });
+    await seeder.call("clear_backup_logs");
+    const { page } = await openSettings();
+    await button(page, "Back Up Now").click();
+    await statusBox(page)
+      .getByText(/^Running — /)
+      .waitFor();
+    // The run ends (its last progress and log lines pushed to nobody) before the window reconnects.
+    e2e.server.hooks.backup.setStepMs(0);
+    e2e.server.hooks.closeConnections();
+    try {
+      await statusBox(page).getByText("Status", { exact: true }).waitFor();
+      await statusBox(page).getByText("ok", { exact: true }).waitFor();
+      await logBox(page).getByText("[done] SFTP upload is disabled; local copy only").waitFor();
+      expect(await button(page, "Back Up Now").isEnabled()).toBe(true);
+      expect(await button(page, "Test SFTP").isEnabled()).toBe(true);
+    } finally {
+      e2e.server.hooks.backup.setStepMs(150);
+      seeder.close();
+      seeder = await TestClient.connectAuthed(e2e.server.wsUrl);
+      await seeder.call("login", { pin: ADMIN.pin });
+    }
+  });
+
+  it("shows long and control-character texts of the server as text, cut, within the card", async () => {
+    const { page } = await openSettings();
+    const long = `<img src=x>${"X".repeat(5000)}`;
+    e2e.server.hooks.push("BACKUP_PROGRESS", { running: true, phase: long, lastError: `\u0007${long}` });
+    e2e.server.hooks.push("BACKUP_LOG", { seq: 1e9, timestamp: "t\u001b[31m", phase: long, level: "warn", message: long });
+    const line = logBox(page).getByText(/^t\\u001b\[31m \[<img src=x>X+…\] <img src=x>X+…$/);
+    await line.waitFor();
+    expect((await line.textContent())!.length).toBeLessThan(700);
+    await statusBox(page)
+      .getByText(/^Error: \\u0007<img src=x>X+…$/)
+      .waitFor();
+    expect(await page.locator("[data-testid=backup-status] img, [role=log] img").count()).toBe(0);
+    const viewport = page.viewportSize()!.width;
+    for (const box of [statusBox(page), logBox(page)]) expect((await box.boundingBox())!.width).toBeLessThan(viewport);
+    e2e.server.hooks.push("BACKUP_PROGRESS", { running: false, phase: "idle", lastError: null });
+  });
+
   it("shows a refused connection as an error line and in the status", async () => {
     const { page } = await openSettings();
     await fillConnection(page, "2300");
@@ -292,5 +377,42 @@ describe("the cards of the accounting package and of updates", () => {
 
     await page.getByTestId("application-updates-card").getByRole("button", { name: "Check for updates" }).click();
     await toast(page, "You're up to date").waitFor();
+  });
+
+  it("a save of the accounting-package card in a second window keeps what the first window saved", async () => {
+    const first = await openSettings();
+    const second = await openSettings();
+    await input(first.page, "Company name").fill("First Window Trading");
+    await input(first.page, "Payment ledger groups (comma separated)").fill("Sundry Creditors, Expenses");
+    await button(first.page, "Save Tally settings").click();
+    await toast(first.page, "Tally settings saved").waitFor();
+
+    await input(second.page, "Bank ledger").fill("Second Window Bank");
+    await button(second.page, "Save Tally settings").click();
+    await toast(second.page, "Tally settings saved").waitFor();
+    expect(await seeder.call("get_tally_settings")).toMatchObject({
+      companyName: "First Window Trading",
+      paymentGroups: ["Sundry Creditors", "Expenses"],
+      bankLedger: "Second Window Bank",
+    });
+    expect(await input(second.page, "Company name").inputValue()).toBe("First Window Trading");
+  });
+
+  it("keeps a long sync error of the package cut, inside the card", async () => {
+    const settings = (await seeder.call("get_tally_settings")) as Record<string, unknown>;
+    await seeder.call("save_tally_settings", { request: { ...settings, baseUrl: `http://${"x".repeat(5000)}` } });
+    e2e.server.hooks.tally.setUnreachable(true);
+    try {
+      const { page } = await openSettings();
+      await button(page, "Sync ledgers").click();
+      const line = page
+        .getByTestId("tally-sync-line")
+        .getByText(/^Last sync: .+ \(FAILED\) — Tally is not reachable at http:\/\/x+…$/);
+      await line.waitFor();
+      expect((await line.boundingBox())!.width).toBeLessThan(page.viewportSize()!.width);
+    } finally {
+      e2e.server.hooks.tally.setUnreachable(false);
+      await seeder.call("save_tally_settings", { request: settings });
+    }
   });
 });

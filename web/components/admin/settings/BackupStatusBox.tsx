@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef } from "react";
 import { Button } from "@/components/ui/button";
 import type { BackupLogEntry } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { statusHeadline, statusLines, type BackupStatusView } from "./backupStatusRules";
+import { logLineText, statusHeadline, statusLines, type BackupStatusView } from "./backupStatusRules";
 
 /** The live state of the running backup or of the last one. */
 export function BackupStatusBox({ status }: { status: BackupStatusView }) {
@@ -12,9 +12,9 @@ export function BackupStatusBox({ status }: { status: BackupStatusView }) {
   const percent = Math.min(100, Math.max(0, status.overallPercent));
   return (
     <div className="flex flex-col gap-2 rounded-md border p-3 text-sm" data-testid="backup-status">
-      <div className="flex items-center justify-between font-medium">
-        <span>{headline.left}</span>
-        <span>{headline.right}</span>
+      <div className="flex items-center justify-between gap-2 font-medium">
+        <span className="min-w-0 break-all">{headline.left}</span>
+        <span className="min-w-0 break-all">{headline.right}</span>
       </div>
       <div
         role="progressbar"
@@ -27,7 +27,10 @@ export function BackupStatusBox({ status }: { status: BackupStatusView }) {
         <div className="h-full bg-primary" style={{ width: `${percent}%` }} />
       </div>
       {statusLines(status).map((line) => (
-        <div key={line.text} className={mergeClassNames("text-xs", line.error ? "text-destructive" : "text-muted-foreground")}>
+        <div
+          key={line.text}
+          className={mergeClassNames("text-xs break-all", line.error ? "text-destructive" : "text-muted-foreground")}
+        >
           {line.text}
         </div>
       ))}
@@ -81,7 +84,7 @@ export function BackupLogBox({
                 entry.level === "warn" && "text-amber-600 dark:text-amber-400",
               )}
             >
-              {entry.timestamp} [{entry.phase}] {entry.message}
+              {logLineText(entry)}
             </div>
           ))
         )}

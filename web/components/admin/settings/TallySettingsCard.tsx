@@ -243,7 +243,7 @@ export function TallySettingsCard() {
               {lines ? (
                 <div className="text-sm" data-testid="tally-sync-line">
                   <div>{lines[0]}</div>
-                  <div className="text-xs text-muted-foreground">{lines[1]}</div>
+                  <div className="text-xs break-all text-muted-foreground">{lines[1]}</div>
                 </div>
               ) : null}
             </>

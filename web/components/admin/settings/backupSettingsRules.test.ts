@@ -13,6 +13,7 @@ import {
   scheduleOfTime,
   storedAfterSave,
   timeOfSchedule,
+  withUntouchedFields,
   type BackupForm,
   type TypedSecrets,
 } from "./backupSettingsRules";
@@ -201,5 +202,26 @@ describe("unsaved changes", () => {
     ["a secret typed", FORM, typed({ keyPassphrase: "p" }), true],
   ])("%s: %s", (_case, form, secrets, unsaved) => {
     expect(hasUnsavedBackupChanges(form, FORM, secrets)).toBe(unsaved);
+  });
+});
+
+describe("fields left alone", () => {
+  const held = { ...FORM };
+  const server = { ...FORM, backupTime: "01:15", sftpHost: "new.example.net", retentionLocalDays: "7" };
+  it.each([
+    ["nothing changed: the server's values", held, server],
+    [
+      "a changed field wins, the rest come from the server",
+      { ...held, retentionLocalDays: "9" },
+      { ...server, retentionLocalDays: "9" },
+    ],
+    ["a field changed to what the server holds stays", { ...held, sftpHost: "new.example.net" }, server],
+    [
+      "a changed flag and kind win",
+      { ...held, enabled: false, authKind: "key" as const },
+      { ...server, enabled: false, authKind: "key" as const },
+    ],
+  ])("%s", (_case, form, written) => {
+    expect(withUntouchedFields(form, held, server)).toEqual(written);
   });
 });

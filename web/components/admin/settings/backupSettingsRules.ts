@@ -218,6 +218,17 @@ export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unkn
   };
 }
 
+/**
+ * The form a save, run or test writes: each field changed on the page as
+ * typed, every other field as the server holds it now, so a field left alone
+ * never puts back a value saved meanwhile from another window.
+ */
+export function withUntouchedFields(form: BackupForm, held: BackupForm, server: BackupForm): BackupForm {
+  const merged = { ...server } as Record<keyof BackupForm, unknown>;
+  for (const key of Object.keys(form) as (keyof BackupForm)[]) if (form[key] !== held[key]) merged[key] = form[key];
+  return merged as unknown as BackupForm;
+}
+
 /** Whether the form or the typed secrets differ from what was last read or saved. */
 export const hasUnsavedBackupChanges = (form: BackupForm, held: BackupForm, secrets: TypedSecrets) =>
   JSON.stringify(form) !== JSON.stringify(held) || Object.values(secrets).some((secret) => secret !== "");

@@ -5,10 +5,12 @@ import {
   EMPTY_LOG,
   START_STATUS,
   appendLogEntry,
+  logLineText,
   mergeLogRead,
   mergeStatus,
   statusHeadline,
   statusLines,
+  type BackupStatusView,
 } from "./backupStatusRules";
 
 const entry = (seq: number, level = "info"): BackupLogEntry => ({
@@ -111,5 +113,38 @@ describe("status box", () => {
     const at = "2025-06-15T03:00:00.000Z";
     const lines = statusLines({ ...START_STATUS, nextRunAt: at, lastError: "x" });
     expect(lines).toEqual([{ text: `Next run: ${new Date(at).toLocaleString()}` }, { text: "Error: x", error: true }]);
+  });
+});
+
+describe("texts from the server", () => {
+  const long = "X".repeat(5000);
+  const hostile = "a\u0007b\u001b[31m\r\n";
+  const escaped = "a\\u0007b\\u001b[31m\\u000d\\u000a";
+
+  it.each([
+    ["a plain entry", { timestamp: "t1", phase: "upload", message: "Uploaded" }, "t1 [upload] Uploaded"],
+    ["control characters", { timestamp: hostile, phase: hostile, message: hostile }, `${escaped} [${escaped}] ${escaped}`],
+    ["a long message", { timestamp: "t1", phase: "p", message: long }, `t1 [p] ${"X".repeat(300)}…`],
+    ["a long phase", { timestamp: "t1", phase: long, message: "m" }, `t1 [${"X".repeat(300)}…] m`],
+  ])("log line: %s", (_case, parts, shown) => {
+    expect(logLineText({ seq: 1, level: "info", ...parts })).toBe(shown);
+  });
+
+  it.each([
+    ["phase", { running: true, phase: long }, (s: BackupStatusView) => statusHeadline(s).left],
+    ["last status", { lastStatus: long }, (s: BackupStatusView) => statusHeadline(s).right],
+    ["error", { lastError: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
+    ["local copy", { localCopyStatus: long, localFile: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
+    ["remote file", { remoteFile: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
+  ])("status box cuts a long %s", (_case, change, shown) => {
+    const text = shown({ ...START_STATUS, ...change }) ?? "";
+    expect(text).toContain(`${"X".repeat(300)}…`);
+    expect(text).not.toContain("X".repeat(301));
+  });
+
+  it("status box escapes control characters", () => {
+    const status = { ...START_STATUS, running: true, phase: hostile, lastError: hostile };
+    expect(statusHeadline(status).left).toBe(`Running — ${escaped}`);
+    expect(statusLines(status)).toEqual([{ text: `Error: ${escaped}`, error: true }]);
   });
 });

@@ -1,8 +1,11 @@
 // Rules of the live backup status and its log: merging what the server
-// answers and pushes, and the lines the status box shows.
+// answers and pushes, and the lines the status box shows. Texts from the
+// server are shown on one line with control characters escaped, and cut.
 
 import { formatFileSize } from "@/lib/formatUtils";
 import type { BackupLogEntry } from "@/lib/types";
+// Texts of the server are shown as log lines write them: control characters escaped, cut.
+import { forLog as shown } from "@/lib/updates/logText";
 
 export interface BackupStatusView {
   running: boolean;
@@ -115,15 +118,19 @@ export function appendLogEntry(log: BackupLogState, entry: unknown): BackupLogSt
   return { entries: [...log.entries, entry].slice(-BACKUP_LOG_LIMIT), lastSeq: entry.seq };
 }
 
+/** A log entry as the log box shows it: the timestamp, the phase in brackets and the message. */
+export const logLineText = (entry: BackupLogEntry) =>
+  `${shown(entry.timestamp)} [${shown(entry.phase)}] ${shown(entry.message)}`;
+
 const localDateTime = (value: string) => {
   const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? value : date.toLocaleString();
+  return Number.isNaN(date.getTime()) ? shown(value) : date.toLocaleString();
 };
 
 /** The headline of the status box: left and right. */
 export function statusHeadline(status: BackupStatusView): { left: string; right: string } {
-  if (status.running) return { left: `Running — ${status.phase}`, right: `${status.overallPercent.toFixed(1)}%` };
-  return { left: "Status", right: status.lastStatus || "—" };
+  if (status.running) return { left: `Running — ${shown(status.phase)}`, right: `${status.overallPercent.toFixed(1)}%` };
+  return { left: "Status", right: status.lastStatus ? shown(status.lastStatus) : "—" };
 }
 
 export interface StatusLine {
@@ -145,10 +152,10 @@ export function statusLines(status: BackupStatusView): StatusLine[] {
   if (status.nextRunAt) lines.push({ text: `Next run: ${localDateTime(status.nextRunAt)}` });
   if (status.lastRunAt) lines.push({ text: `Last run: ${localDateTime(status.lastRunAt)}` });
   if (status.localCopyStatus) {
-    const copied = status.localCopyStatus === "ok" ? "copied" : status.localCopyStatus;
-    lines.push({ text: `Host share: ${copied}${status.localFile ? ` — ${status.localFile}` : ""}` });
+    const copied = status.localCopyStatus === "ok" ? "copied" : shown(status.localCopyStatus);
+    lines.push({ text: `Host share: ${copied}${status.localFile ? ` — ${shown(status.localFile)}` : ""}` });
   }
-  if (status.remoteFile) lines.push({ text: `Uploaded: ${status.remoteFile}` });
-  if (status.lastError) lines.push({ text: `Error: ${status.lastError}`, error: true });
+  if (status.remoteFile) lines.push({ text: `Uploaded: ${shown(status.remoteFile)}` });
+  if (status.lastError) lines.push({ text: `Error: ${shown(status.lastError)}`, error: true });
   return lines;
 }

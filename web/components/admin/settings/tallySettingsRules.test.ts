@@ -13,6 +13,8 @@ import {
   readNumberField,
   splitList,
   syncLines,
+  withUntouchedFields,
+  type SettingsForm,
 } from "./tallySettingsRules";
 
 const STORED: TallySettings = {
@@ -208,7 +210,52 @@ describe("the sync line", () => {
       { ledgerCount: 1, error: "Boom" },
       ["1 ledgers synced · 0 payment · 0 receipt · 0 other", "Last sync: never — Boom"],
     ],
+    [
+      "texts of the server escaped and cut",
+      { finishedAt: "t\u0007", status: "S".repeat(400), error: `\r\n${"E".repeat(5000)}` },
+      [
+        "0 ledgers synced · 0 payment · 0 receipt · 0 other",
+        `Last sync: t\\u0007 (${"S".repeat(300)}…) — \\u000d\\u000a${"E".repeat(288)}…`,
+      ],
+    ],
   ])("%s", (_name, status, lines) => {
     expect(syncLines(status)).toEqual(lines);
+  });
+});
+
+describe("fields left alone", () => {
+  const held = formOf(STORED);
+  const server = formOf({
+    ...STORED,
+    companyName: "Changed Elsewhere",
+    ttChargeAmount: 60,
+    paymentGroups: ["Elsewhere"],
+    bankNames: [{ code: "ENB", name: "Emirates NBD" }],
+  });
+  const typed = (change: (form: SettingsForm) => SettingsForm) => change(structuredClone(held));
+  it.each([
+    ["nothing changed: the server's values", typed((f) => f), server],
+    [
+      "a changed text field wins, the rest come from the server",
+      typed((f) => ({ ...f, settings: { ...f.settings, bankLedger: "Bank B" } })),
+      { ...server, settings: { ...server.settings, bankLedger: "Bank B" } },
+    ],
+    [
+      "a changed list, number and bank rows win",
+      typed((f) => ({
+        ...f,
+        lists: { ...f.lists, paymentGroups: "Mine" },
+        numbers: { ...f.numbers, ttChargeAmount: "70" },
+        banks: [...f.banks, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
+      })),
+      {
+        ...server,
+        lists: { ...server.lists, paymentGroups: "Mine" },
+        numbers: { ...server.numbers, ttChargeAmount: "70" },
+        banks: [...held.banks, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
+      },
+    ],
+  ])("%s", (_case, form, written) => {
+    expect(withUntouchedFields(form, held, server)).toEqual(written);
   });
 });

@@ -10,6 +10,8 @@ import {
   type TallySyncStatus,
 } from "@/lib/types/tally";
 import { parseAmountText } from "@/components/records/rules/amountText";
+// Texts of the server are shown as log lines write them: control characters escaped, cut.
+import { forLog as shown } from "@/lib/updates/logText";
 
 export type BankRow = TallyBankName;
 
@@ -121,6 +123,31 @@ export function formOf(settings: TallySettings): SettingsForm {
   };
 }
 
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/** The fields changed from `before` as typed, every other field as `now` holds it. */
+function changedOver<T extends object>(typed: T, before: T, now: T): T {
+  const merged: Record<string, unknown> = { ...(now as Record<string, unknown>) };
+  for (const [key, value] of Object.entries(typed)) {
+    if (!same(value, (before as Record<string, unknown>)[key])) merged[key] = value;
+  }
+  return merged as T;
+}
+
+/**
+ * The form a save writes: each field changed on the card as typed, every
+ * other field as the server holds it now, so a field left alone never puts
+ * back a value saved meanwhile from another window.
+ */
+export function withUntouchedFields(form: SettingsForm, held: SettingsForm, server: SettingsForm): SettingsForm {
+  return {
+    settings: changedOver(form.settings, held.settings, server.settings),
+    lists: changedOver(form.lists, held.lists, server.lists),
+    numbers: changedOver(form.numbers, held.numbers, server.numbers),
+    banks: same(form.banks, held.banks) ? server.banks : form.banks,
+  };
+}
+
 /**
  * The record a save sends: every field the settings carry, with the lists
  * split, the bank rows cleaned and the numbers read; null while a number
@@ -140,11 +167,11 @@ export function buildSettingsRequest(form: SettingsForm): TallySettings | null {
 
 const count = (value: unknown) => (typeof value === "number" ? value : 0);
 
-/** The two lines that tell the last ledger sync. */
+/** The two lines that tell the last ledger sync; the server's texts escaped and cut. */
 export function syncLines(status: TallySyncStatus): [string, string] {
   const first = `${count(status.ledgerCount)} ledgers synced · ${count(status.paymentCount)} payment · ${count(status.receiptCount)} receipt · ${count(status.otherCount)} other`;
-  let second = `Last sync: ${status.finishedAt || "never"}`;
-  if (status.status) second += ` (${status.status})`;
-  if (status.error) second += ` — ${status.error}`;
+  let second = `Last sync: ${status.finishedAt ? shown(status.finishedAt) : "never"}`;
+  if (status.status) second += ` (${shown(status.status)})`;
+  if (status.error) second += ` — ${shown(status.error)}`;
   return [first, second];
 }

@@ -2,7 +2,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { clearBackupLogs, getBackupLogs, getBackupStatus, logger } from "@/lib/api";
-import { BACKUP_LOG, BACKUP_PROGRESS, onWindowEvent } from "@/lib/events";
+import { BACKUP_LOG, BACKUP_PROGRESS, WS_RECONNECTED, onWindowEvent } from "@/lib/events";
 import {
   BACKUP_LOG_LIMIT,
   EMPTY_LOG,
@@ -16,8 +16,9 @@ import {
 
 /**
  * The live status and log of the backup: read on opening, then following
- * `BACKUP_PROGRESS` and `BACKUP_LOG` while the page is open. `onTestOk` runs
- * each time the last status turns to "test-ok".
+ * `BACKUP_PROGRESS` and `BACKUP_LOG` while the page is open. Events pushed
+ * while the connection was down are lost, so both are read again after a
+ * reconnection. `onTestOk` runs each time the last status turns to "test-ok".
  */
 export function useBackupLive(onTestOk: () => void) {
   const [status, setStatus] = useState<BackupStatusView>(START_STATUS);
@@ -30,20 +31,24 @@ export function useBackupLive(onTestOk: () => void) {
 
   useEffect(() => {
     let live = true;
-    Promise.all([getBackupStatus(), getBackupLogs(BACKUP_LOG_LIMIT)]).then(
-      ([read, entries]) => {
-        if (!live) return;
-        setStatus((current) => mergeStatus(current, read));
-        setLog((current) => mergeLogRead(current, entries));
-      },
-      (failure: unknown) => logger.error("Failed to load backup status:", failure),
-    );
+    const read = () =>
+      Promise.all([getBackupStatus(), getBackupLogs(BACKUP_LOG_LIMIT)]).then(
+        ([status, entries]) => {
+          if (!live) return;
+          setStatus((current) => mergeStatus(current, status));
+          setLog((current) => mergeLogRead(current, entries));
+        },
+        (failure: unknown) => logger.error("Failed to load backup status:", failure),
+      );
+    void read();
     const stopProgress = onWindowEvent(BACKUP_PROGRESS, (change) => setStatus((current) => mergeStatus(current, change)));
     const stopLog = onWindowEvent(BACKUP_LOG, (entry) => setLog((current) => appendLogEntry(current, entry)));
+    const stopReconnected = onWindowEvent(WS_RECONNECTED, () => void read());
     return () => {
       live = false;
       stopProgress();
       stopLog();
+      stopReconnected();
     };
   }, []);
 

@@ -14,7 +14,9 @@ import {
   hasUnsavedBackupChanges,
   storedAfterSave,
   storedSecretsOf,
+  withUntouchedFields,
   type BackupForm,
+  type Built,
   type StoredSecrets,
   type TypedSecrets,
 } from "./backupSettingsRules";
@@ -81,23 +83,52 @@ export function useBackupSettings() {
     );
   };
 
+  /**
+   * The form to write: checked as typed first, then with the fields left
+   * alone as the server holds them now (read again), so another window's
+   * save is not undone. Null, with its error shown, when it is refused.
+   */
+  const formToWrite = async <T>(
+    build: (form: BackupForm, secrets: TypedSecrets) => Built<T>,
+  ): Promise<{ form: BackupForm; request: T } | null> => {
+    const { form: typed, held: before, secrets } = latest.current;
+    const checked = build(typed, secrets);
+    if (checked.error !== undefined) {
+      toast.error(checked.error);
+      return null;
+    }
+    let form = typed;
+    try {
+      const settings = await getBackupSettings();
+      if (settings && typeof settings === "object") form = withUntouchedFields(typed, before, formOfSettings(settings));
+    } catch (failure) {
+      logger.error("Failed to load backup settings:", failure);
+    }
+    const built = build(form, secrets);
+    if (built.error !== undefined) {
+      toast.error(built.error);
+      return null;
+    }
+    return { form, request: built.request };
+  };
+
   /** Saves the settings; answers whether they were saved. */
   const save = async (): Promise<boolean> => {
     let saved = false;
     await runSave(async () => {
-      const built = buildWrittenSettings(latest.current.form, latest.current.secrets);
-      if (built.error !== undefined) {
-        toast.error(built.error);
-        return;
-      }
+      const typed = latest.current.form;
+      const written = await formToWrite(buildWrittenSettings);
+      if (!written || !live.current) return;
       try {
-        await saveBackupSettings(built.request);
+        await saveBackupSettings(written.request);
         if (!live.current) return;
-        const now = latest.current.form;
-        latest.current = { form: now, held: now, secrets: NO_TYPED_SECRETS };
-        setHeld(now);
+        // What was typed during the save stays on the page, unsaved.
+        const now = latest.current.form === typed ? written.form : latest.current.form;
+        latest.current = { form: now, held: written.form, secrets: NO_TYPED_SECRETS };
+        setForm(now);
+        setHeld(written.form);
         setSecrets(NO_TYPED_SECRETS);
-        setStored((current) => storedAfterSave(current, built.request));
+        setStored((current) => storedAfterSave(current, written.request));
         saved = true;
         toast.success("Backup settings saved successfully");
       } catch (failure) {
@@ -110,13 +141,10 @@ export function useBackupSettings() {
 
   const runNow = () =>
     runStart(async () => {
-      const built = buildWrittenSettings(latest.current.form, latest.current.secrets);
-      if (built.error !== undefined) {
-        toast.error(built.error);
-        return;
-      }
+      const written = await formToWrite(buildWrittenSettings);
+      if (!written || !live.current) return;
       try {
-        await runBackupNow(built.request);
+        await runBackupNow(written.request);
         toast.success("Backup started — progress appears below");
       } catch (failure) {
         logger.error("Failed to start backup:", failure);
@@ -126,13 +154,10 @@ export function useBackupSettings() {
 
   const test = () =>
     runTest(async () => {
-      const built = buildTestRequest(latest.current.form, latest.current.secrets);
-      if (built.error !== undefined) {
-        toast.error(built.error);
-        return;
-      }
+      const written = await formToWrite(buildTestRequest);
+      if (!written || !live.current) return;
       try {
-        await testBackupConnection(built.request);
+        await testBackupConnection(written.request);
         toast.info("Testing SFTP connection — watch the log below");
       } catch (failure) {
         logger.error("Failed to test SFTP connection:", failure);

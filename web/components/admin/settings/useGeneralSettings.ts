@@ -18,7 +18,7 @@ interface GeneralValues {
 
 const DEFAULTS: GeneralValues = { days: DEFAULT_SALES_CASH_DAYS, dateFormat: DEFAULT_DATE_FORMAT };
 
-/** The sales-cash days and the date format: read on opening, saved together by "Save Settings". */
+/** The sales-cash days and the date format: read on opening, saved by "Save Settings" when changed. */
 export function useGeneralSettings() {
   const [loading, setLoading] = useState(true);
   const [values, setValues] = useState<GeneralValues>(DEFAULTS);
@@ -55,10 +55,14 @@ export function useGeneralSettings() {
     toast.success(`Date format updated to ${format}`);
   };
 
-  /** Saves both settings; answers whether they were saved. */
+  /**
+   * Saves the settings changed since they were read or saved, so a value left
+   * alone here never replaces one saved meanwhile from another window;
+   * answers whether they were saved.
+   */
   const save = async (): Promise<boolean> => {
     if (saving) return false;
-    const current = latest.current.values;
+    const { values: current, held: before } = latest.current;
     const days = salesCashDaysToSave(current.days);
     if (days === null) {
       toast.error(SALES_CASH_DAYS_ERROR);
@@ -66,7 +70,10 @@ export function useGeneralSettings() {
     }
     setSaving(true);
     try {
-      await Promise.all([saveAppSetting("maxSalesCashDateDays", days), saveAppSetting("dateFormat", current.dateFormat)]);
+      await Promise.all([
+        days !== before.days ? saveAppSetting("maxSalesCashDateDays", days) : null,
+        current.dateFormat !== before.dateFormat ? saveAppSetting("dateFormat", current.dateFormat) : null,
+      ]);
       const saved = { days, dateFormat: current.dateFormat };
       latest.current = { values: saved, held: saved };
       setValues(saved);

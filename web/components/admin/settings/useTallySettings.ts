@@ -23,6 +23,7 @@ import {
   type ListField,
   type NumberField,
   type SettingsForm,
+  withUntouchedFields,
 } from "./tallySettingsRules";
 
 const sameForm = (a: SettingsForm, b: SettingsForm) => JSON.stringify(a) === JSON.stringify(b);
@@ -103,13 +104,22 @@ export function useTallySettings() {
   const save = async (): Promise<boolean> => {
     let saved = false;
     await runSave(async () => {
-      if (!form) return;
+      const { form: typed, held: before } = latest.current;
       // A number field marked in red keeps the save from running.
-      const request = buildSettingsRequest(form);
+      if (!typed || !buildSettingsRequest(typed)) return;
+      // The fields left alone are written as the server holds them now.
+      let written = typed;
+      try {
+        const settings = await getTallySettings();
+        if (settings && before) written = withUntouchedFields(typed, before, formOf(settings));
+      } catch (failure) {
+        logger.error("Failed to load Tally settings:", failure);
+      }
+      const request = buildSettingsRequest(written);
       if (!request) return;
       try {
         await saveTallySettings(request);
-        const shown = { ...formOf(request), banks: cleanBankRows(form.banks) };
+        const shown = { ...formOf(request), banks: cleanBankRows(written.banks) };
         latest.current = { form: shown, held: shown };
         setForm(shown);
         setHeld(shown);
