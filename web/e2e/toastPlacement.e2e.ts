@@ -1,10 +1,11 @@
 // Toasts stand below the navigation bar at the top right, where the records
-// pages keep their page buttons: a toast must leave those buttons free.
+// pages keep their page buttons: a toast must leave those buttons free, and a
+// very long text from the server must not make one taller than the window.
 
 import { describe, expect, it } from "vitest";
-import { toast, setUpPaymentsPage } from "./paymentsPage.ts";
+import { deleteByMenu, toast, setUpPaymentsPage } from "./paymentsPage.ts";
 
-const { openPayments, seed } = setUpPaymentsPage();
+const { env, openPayments, seed } = setUpPaymentsPage();
 
 describe("a toast on the bank payments page", () => {
   it.each([
@@ -24,5 +25,18 @@ describe("a toast on the bank payments page", () => {
       shown.y < buttons.y + buttons.height &&
       buttons.y < shown.y + shown.height;
     expect(overlaps).toBe(false);
+  });
+
+  it("cuts a server's 5,000-character refusal to a few lines that wrap inside the toast", async () => {
+    const payment = await seed({ pvNo: "77", amount: 5 });
+    const { page } = await openPayments();
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const refusal = `Record is locked by ${"x".repeat(2500)} ${"y".repeat(2500)}`;
+    env.e2e.server.hooks.failCommands(refusal, { commands: ["delete_bank_payment"], times: 1 });
+    await deleteByMenu(page, payment.id);
+    const shown = await toast(page, "Record is locked by").boundingBox();
+    if (!shown) throw new Error("toast not drawn");
+    expect(shown.height).toBeLessThan(250);
+    expect(shown.x + shown.width).toBeLessThanOrEqual(1280);
   });
 });

@@ -10,6 +10,9 @@ import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
 
+/** A toast's texts wrap inside it and stop after a few lines, however long the server's words. */
+const TOAST_TEXT_CLASSES = { title: "line-clamp-6 break-words", description: "line-clamp-6 break-words" };
+
 /**
  * The providers around every page, in their fixed order. `WsProvider` shows
  * only its waiting screen until its one automatic connection attempt ends, so
@@ -27,7 +30,14 @@ export function AppProviders({ children }: { children: ReactNode }) {
             <UpdateBanner />
             <UpdateRestartCountdown />
             <div className="flex min-h-app-screen flex-col">{children}</div>
-            <Toaster position="top-right" richColors closeButton offset={TOAST_OFFSET} mobileOffset={TOAST_MOBILE_OFFSET} />
+            <Toaster
+              position="top-right"
+              richColors
+              closeButton
+              offset={TOAST_OFFSET}
+              mobileOffset={TOAST_MOBILE_OFFSET}
+              toastOptions={{ classNames: TOAST_TEXT_CLASSES }}
+            />
           </UpdateProvider>
         </RedirectProvider>
       </WsProvider>
