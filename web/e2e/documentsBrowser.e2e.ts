@@ -144,3 +144,52 @@ describe("attaching a stored document to another payment", () => {
     await expect.poll(() => cell(row(page, first.id), "docs").locator("[data-file-thumbnail]").count()).toBe(2);
   });
 });
+
+describe("a staged document is not lost without a question", () => {
+  it("asks before Escape, the close control, a click outside or a page shortcut drops it; Stay keeps it, Save & Close attaches it", async () => {
+    const { front, first } = await seedDocuments();
+    const window = await openPayments();
+    const { page } = window;
+    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(page);
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await cheque.getByRole("button", { name: "Browse Documents" }).click();
+    await browser(page).getByRole("button", { name: "Attach cheque front.png" }).focus();
+    await page.keyboard.press("Enter");
+    await cheque.getByText("1 PAGE").waitFor();
+    // Only staged: the button still reads "Close".
+    const footerButton = dialog.getByTestId("attach-footer").getByRole("button");
+    expect(await footerButton.textContent()).toBe("Close");
+
+    const question = page.getByRole("alertdialog", { name: "Pending Uploads" });
+    const closeWays: [string, () => Promise<void>][] = [
+      ["Escape", () => page.keyboard.press("Escape")],
+      ["the close control", () => dialog.locator("button:has(> .sr-only)", { hasText: "Close" }).click()],
+      ["a page shortcut", () => page.keyboard.press("Alt+Digit3")],
+    ];
+    for (const [way, close] of closeWays) {
+      await close();
+      await question.waitFor().catch(() => {
+        throw new Error(`no question after ${way}`);
+      });
+      await question.getByRole("button", { name: "Stay" }).click();
+      await question.waitFor({ state: "detached" });
+      expect(await cheque.getByText("1 PAGE").isVisible(), way).toBe(true);
+      expect(new URL(page.url()).pathname, way).toBe("/bank-payments");
+    }
+    // A click outside the dialog neither closes it nor asks.
+    await page.mouse.click(5, 5);
+    expect(await cheque.getByText("1 PAGE").isVisible()).toBe(true);
+    expect(await question.count()).toBe(0);
+    expect(window.commands("attach_document_to_record")).toEqual([]);
+
+    // Saving from the question attaches the document, then the page shortcut goes on.
+    await page.keyboard.press("Alt+Digit3");
+    await question.getByRole("button", { name: "Save & Close" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    expect(window.commands("attach_document_to_record")).toEqual([
+      expect.objectContaining({ id: first.id, filePath: front, documentType: "CHEQUE_COPY" }),
+    ]);
+  });
+});

@@ -148,6 +148,31 @@ describe("phone upload", () => {
     await phone.getByText("Session not found - please request a new QR code from your computer").waitFor();
   });
 
+  it("asks before a page shortcut leaves the phone's pages behind; Remove & Close cancels the sessions and goes on", async () => {
+    const payment = await seed({ paymentType: "CHEQUE", pvNo: "92" });
+    const window = await openPayments();
+    const { page } = window;
+    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+    const phone = await openPhone(address);
+    await sendFromPhone(phone, png("cheque.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+
+    await page.keyboard.press("Alt+Digit3");
+    const question = page.getByRole("alertdialog", { name: "Pending Uploads" });
+    await question.getByRole("button", { name: "Stay" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/bank-payments");
+    expect(await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").isVisible()).toBe(true);
+
+    await page.keyboard.press("Alt+Digit3");
+    await question.getByRole("button", { name: "Remove & Close" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    const created = window.commands("create_mobile_upload_session").length;
+    await expect.poll(() => window.commands("cancel_mobile_upload_session").length).toBe(created);
+    expect(storedDocuments(payment.id)).toEqual([]);
+  });
+
   it("gives the phone's pages of a payment not saved yet to its row form, which creates the payment with them", async () => {
     const window = await openPayments();
     const { page } = window;
