@@ -8,8 +8,9 @@
 import { join } from "node:path";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
 import { attachDialog, png, setUpDocumentsPage, type LocalFile } from "./documentsPage.ts";
-import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, cell, field, row, toast } from "./paymentsPage.ts";
 
 /** The server's clock runs this far ahead of the real one; a test moves it to let sessions expire. */
 let clockAhead = 0;
@@ -171,6 +172,25 @@ describe("phone upload", () => {
     const created = window.commands("create_mobile_upload_session").length;
     await expect.poll(() => window.commands("cancel_mobile_upload_session").length).toBe(created);
     expect(storedDocuments(payment.id)).toEqual([]);
+  });
+
+  it("shows a page that landed while the connection was down once it is back, so that it is not left behind", async () => {
+    const payment = await seed({ paymentType: "CHEQUE", pvNo: "93" });
+    const window = await openPayments();
+    const { page } = window;
+    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+    const phone = await openPhone(address);
+    await phone.getByRole("heading", { name: "VELK MOBILE UPLOAD" }).waitFor();
+    // The page lands while the desktop is away: its upload event reaches nobody.
+    env.e2e.server.hooks.closeConnections({ terminate: true });
+    await sendFromPhone(phone, png("during outage.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    await dialog.getByRole("button", { name: "Upload", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(storedDocuments(payment.id).map((d) => d.type)).toEqual(["CHEQUE_COPY"]);
+    // The seeding client was cut off too.
+    env.seeder = await TestClient.connectAuthed(env.e2e.server.wsUrl);
+    await env.seeder.call("login", { pin: ADMIN.pin });
   });
 
   it("gives the phone's pages of a payment not saved yet to its row form, which creates the payment with them", async () => {
