@@ -145,6 +145,23 @@ describe("attaching a stored document to another payment", () => {
   });
 });
 
+describe("browsing from the attach dialog by keyboard", () => {
+  it("gives the focus back to the tile's Browse Documents when the browser is closed with Escape", async () => {
+    const { first } = await seedDocuments();
+    const { page } = await openPayments();
+    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(page);
+    const browse = tile(dialog, "CHEQUE COPY").getByRole("button", { name: "Browse Documents" });
+    await browse.focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => cardNames(page)).toEqual(["Preview cheque front.png"]);
+    await page.keyboard.press("Escape");
+    await browser(page).waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    await expect.poll(() => browse.evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+});
+
 describe("a staged document is not lost without a question", () => {
   it("asks before Escape, the close control, a click outside or a page shortcut drops it; Stay keeps it, Save & Close attaches it", async () => {
     const { front, first } = await seedDocuments();
