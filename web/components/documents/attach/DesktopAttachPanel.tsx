@@ -51,7 +51,8 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
   const [pagesOf, setPagesOf] = useState<string | null>(null);
   const [removing, setRemoving] = useState<AttachmentPage | null>(null);
   const [browsing, setBrowsing] = useState<string | null>(null);
-  // The browser is taken out when it closes; the focus goes back to the tile's button.
+  // The pages dialog and the browser are taken out when they close; the focus goes back to the tile's button.
+  useFocusReturn(pagesOf !== null);
   useFocusReturn(browsing !== null);
 
   useImperativeHandle(
