@@ -38,8 +38,18 @@ export function useAttachFinish({
   // Set once the question was answered by closing: the leave let go then is not asked about again.
   const answered = useRef(false);
 
+  const takeLeave = useCallback(() => {
+    const leave = waitingLeave.current;
+    waitingLeave.current = null;
+    return leave;
+  }, []);
+  const goOn = useCallback((leave: (() => void) | null) => {
+    answered.current = true;
+    leave?.();
+  }, []);
+
   /** Answers whether the dialog closed: it does only when every page went through. */
-  const finish = useCallback(
+  const run = useCallback(
     async (showBusy: boolean): Promise<boolean> => {
       if (running.current) return false;
       running.current = true;
@@ -82,6 +92,18 @@ export function useAttachFinish({
     [desktop, mobile, recordId, mainType, batchId, onUploadComplete, onAttachmentDeleted, onOpenChange],
   );
 
+  /** The run; a leave of the page held meanwhile goes on once the dialog closed, and is dropped when it stays. */
+  const finish = useCallback(
+    async (showBusy: boolean): Promise<boolean> => {
+      if (running.current) return false;
+      const closed = await run(showBusy);
+      const leave = takeLeave();
+      if (closed) goOn(leave);
+      return closed;
+    },
+    [run, takeLeave, goOn],
+  );
+
   const pending = useCallback(() => Boolean(desktop.current?.hasPending() || mobile.current?.hasPending()), [desktop, mobile]);
 
   /** Escape or the close control: asks first while pages wait for upload. */
@@ -96,8 +118,11 @@ export function useAttachFinish({
     () =>
       registerLeaveGuard({
         hold: (proceed) => {
-          if (running.current || answered.current || !pending()) return false;
+          if (answered.current) return false;
+          // While the button's run attaches, the dialog must stay: the leave waits for the run's end.
+          if (!running.current && !pending()) return false;
           waitingLeave.current = proceed;
+          if (running.current) return true;
           setAsking(true);
           return true;
         },
@@ -105,27 +130,14 @@ export function useAttachFinish({
     [pending],
   );
 
-  const takeLeave = () => {
-    const leave = waitingLeave.current;
-    waitingLeave.current = null;
-    return leave;
-  };
-  const goOn = (leave: (() => void) | null) => {
-    answered.current = true;
-    leave?.();
-  };
-
-  const saveAndClose = useCallback(async () => {
-    const leave = takeLeave();
-    if (await finish(false)) goOn(leave);
-  }, [finish]);
+  const saveAndClose = useCallback(() => finish(false), [finish]);
 
   const discardAndClose = useCallback(async () => {
     const leave = takeLeave();
     await mobile.current?.discardAllSessions();
     onOpenChange(false);
     goOn(leave);
-  }, [mobile, onOpenChange]);
+  }, [mobile, onOpenChange, takeLeave, goOn]);
 
   /** "Stay": the leave that waited on the answer is dropped. */
   const stay = useCallback(() => {
