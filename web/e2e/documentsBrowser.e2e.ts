@@ -5,7 +5,7 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
 import { attachDialog, pdf, png, setUpDocumentsPage, tile } from "./documentsPage.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
@@ -208,5 +208,28 @@ describe("a staged document is not lost without a question", () => {
     expect(window.commands("attach_document_to_record")).toEqual([
       expect.objectContaining({ id: first.id, filePath: front, documentType: "CHEQUE_COPY" }),
     ]);
+  });
+
+  it("lets a page shortcut go on once the new payment's row form holding the dialog is given up", async () => {
+    await seedDocuments();
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "ref").fill("INV-1");
+    await form.getByRole("button", { name: "Upload attachments (Desktop/Mobile)" }).click();
+    const dialog = attachDialog(page);
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await cheque.getByRole("button", { name: "Browse Documents" }).click();
+    await browser(page).getByRole("button", { name: "Attach cheque front.png" }).focus();
+    await page.keyboard.press("Enter");
+    await cheque.getByText("1 PAGE").waitFor();
+
+    await page.keyboard.press("Alt+Digit3");
+    // The row form asks first; giving it up takes the dialog and its staged document with it.
+    await page.getByRole("alertdialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Discard" }).click();
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    expect(window.commands("create_bank_payment")).toEqual([]);
   });
 });

@@ -130,6 +130,17 @@ export function useAttachFinish({
     [pending],
   );
 
+  // Taken away by its owner (a row form given up) while a leave waited on the question: the question
+  // cannot be answered any more, and what it asked about went with the owner, so the leave goes on.
+  useEffect(
+    () => () => {
+      const leave = waitingLeave.current;
+      waitingLeave.current = null;
+      leave?.();
+    },
+    [],
+  );
+
   const saveAndClose = useCallback(() => finish(false), [finish]);
 
   const discardAndClose = useCallback(async () => {
