@@ -148,6 +148,30 @@ describe("replacing and removing pages", () => {
   });
 });
 
+describe("the tile's dialogs by keyboard", () => {
+  it("gives the focus back to the tile's button when the pages dialog is closed with Escape", async () => {
+    const payment = await seed({ paymentType: "CHEQUE" });
+    const { page } = await openPayments();
+    await cell(row(page, payment.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(page);
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await pickFiles(
+      page,
+      cheque,
+      [1, 2, 3, 4, 5].map((n) => png(`page ${n}.png`)),
+    );
+    const more = cheque.getByRole("button", { name: "Show all 5 pages of CHEQUE COPY" });
+    await more.focus();
+    await page.keyboard.press("Enter");
+    const pages = page.getByRole("dialog", { name: "CHEQUE COPY", exact: true });
+    await pages.waitFor();
+    await page.keyboard.press("Escape");
+    await pages.waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    await expect.poll(() => more.evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+});
+
 describe("required documents", () => {
   it("refuse the save of a payment without them and name the missing types", async () => {
     setTypes([

@@ -5,7 +5,7 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
 import { attachDialog, pdf, png, setUpDocumentsPage, tile } from "./documentsPage.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
@@ -142,5 +142,94 @@ describe("attaching a stored document to another payment", () => {
     ]);
     expect(storedDocuments(first.id).map((document) => document.path)).toContain(front);
     await expect.poll(() => cell(row(page, first.id), "docs").locator("[data-file-thumbnail]").count()).toBe(2);
+  });
+});
+
+describe("browsing from the attach dialog by keyboard", () => {
+  it("gives the focus back to the tile's Browse Documents when the browser is closed with Escape", async () => {
+    const { first } = await seedDocuments();
+    const { page } = await openPayments();
+    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(page);
+    const browse = tile(dialog, "CHEQUE COPY").getByRole("button", { name: "Browse Documents" });
+    await browse.focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => cardNames(page)).toEqual(["Preview cheque front.png"]);
+    await page.keyboard.press("Escape");
+    await browser(page).waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    await expect.poll(() => browse.evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+});
+
+describe("a staged document is not lost without a question", () => {
+  it("asks before Escape, the close control, a click outside or a page shortcut drops it; Stay keeps it, Save & Close attaches it", async () => {
+    const { front, first } = await seedDocuments();
+    const window = await openPayments();
+    const { page } = window;
+    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(page);
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await cheque.getByRole("button", { name: "Browse Documents" }).click();
+    await browser(page).getByRole("button", { name: "Attach cheque front.png" }).focus();
+    await page.keyboard.press("Enter");
+    await cheque.getByText("1 PAGE").waitFor();
+    // Only staged: the button still reads "Close".
+    const footerButton = dialog.getByTestId("attach-footer").getByRole("button");
+    expect(await footerButton.textContent()).toBe("Close");
+
+    const question = page.getByRole("alertdialog", { name: "Pending Uploads" });
+    const closeWays: [string, () => Promise<void>][] = [
+      ["Escape", () => page.keyboard.press("Escape")],
+      ["the close control", () => dialog.locator("button:has(> .sr-only)", { hasText: "Close" }).click()],
+      ["a page shortcut", () => page.keyboard.press("Alt+Digit3")],
+    ];
+    for (const [way, close] of closeWays) {
+      await close();
+      await question.waitFor().catch(() => {
+        throw new Error(`no question after ${way}`);
+      });
+      await question.getByRole("button", { name: "Stay" }).click();
+      await question.waitFor({ state: "detached" });
+      expect(await cheque.getByText("1 PAGE").isVisible(), way).toBe(true);
+      expect(new URL(page.url()).pathname, way).toBe("/bank-payments");
+    }
+    // A click outside the dialog neither closes it nor asks.
+    await page.mouse.click(5, 5);
+    expect(await cheque.getByText("1 PAGE").isVisible()).toBe(true);
+    expect(await question.count()).toBe(0);
+    expect(window.commands("attach_document_to_record")).toEqual([]);
+
+    // Saving from the question attaches the document, then the page shortcut goes on.
+    await page.keyboard.press("Alt+Digit3");
+    await question.getByRole("button", { name: "Save & Close" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    expect(window.commands("attach_document_to_record")).toEqual([
+      expect.objectContaining({ id: first.id, filePath: front, documentType: "CHEQUE_COPY" }),
+    ]);
+  });
+
+  it("lets a page shortcut go on once the new payment's row form holding the dialog is given up", async () => {
+    await seedDocuments();
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "ref").fill("INV-1");
+    await form.getByRole("button", { name: "Upload attachments (Desktop/Mobile)" }).click();
+    const dialog = attachDialog(page);
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await cheque.getByRole("button", { name: "Browse Documents" }).click();
+    await browser(page).getByRole("button", { name: "Attach cheque front.png" }).focus();
+    await page.keyboard.press("Enter");
+    await cheque.getByText("1 PAGE").waitFor();
+
+    await page.keyboard.press("Alt+Digit3");
+    // The row form asks first; giving it up takes the dialog and its staged document with it.
+    await page.getByRole("alertdialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Discard" }).click();
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    expect(window.commands("create_bank_payment")).toEqual([]);
   });
 });

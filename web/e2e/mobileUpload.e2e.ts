@@ -8,8 +8,9 @@
 import { join } from "node:path";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { attachDialog, png, setUpDocumentsPage, type LocalFile } from "./documentsPage.ts";
-import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
+import { TestClient } from "../../test-server/src/index.ts";
+import { attachDialog, pickFiles, png, setUpDocumentsPage, tile, type LocalFile } from "./documentsPage.ts";
+import { ADMIN, addRow, cell, field, row, toast } from "./paymentsPage.ts";
 
 /** The server's clock runs this far ahead of the real one; a test moves it to let sessions expire. */
 let clockAhead = 0;
@@ -146,6 +147,72 @@ describe("phone upload", () => {
 
     await phone.reload();
     await phone.getByText("Session not found - please request a new QR code from your computer").waitFor();
+  });
+
+  it("asks before a page shortcut leaves the phone's pages behind; Remove & Close cancels the sessions and goes on", async () => {
+    const payment = await seed({ paymentType: "CHEQUE", pvNo: "92" });
+    const window = await openPayments();
+    const { page } = window;
+    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+    const phone = await openPhone(address);
+    await sendFromPhone(phone, png("cheque.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+
+    await page.keyboard.press("Alt+Digit3");
+    const question = page.getByRole("alertdialog", { name: "Pending Uploads" });
+    await question.getByRole("button", { name: "Stay" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/bank-payments");
+    expect(await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").isVisible()).toBe(true);
+
+    await page.keyboard.press("Alt+Digit3");
+    await question.getByRole("button", { name: "Remove & Close" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    const created = window.commands("create_mobile_upload_session").length;
+    await expect.poll(() => window.commands("cancel_mobile_upload_session").length).toBe(created);
+    expect(storedDocuments(payment.id)).toEqual([]);
+  });
+
+  it("holds a page shortcut pressed while the button's run attaches, and goes on once every page is attached", async () => {
+    const payment = await seed({ paymentType: "CHEQUE", pvNo: "94" });
+    const window = await openPayments();
+    const { page } = window;
+    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+    const phone = await openPhone(address);
+    await sendFromPhone(phone, png("phone page.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    await dialog.getByRole("tab", { name: "DESKTOP UPLOAD" }).click();
+    await pickFiles(page, tile(dialog, "PAYMENT VOUCHER"), [png("voucher.png")]);
+    env.e2e.server.hooks.delayReplies(1500, { commands: ["attach_document_to_record"] });
+
+    await dialog.getByRole("button", { name: "Upload", exact: true }).click();
+    await dialog.getByRole("button", { name: "Uploading..." }).waitFor();
+    await page.keyboard.press("Alt+Digit3");
+    expect(new URL(page.url()).pathname).toBe("/bank-payments");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
+    expect(window.commands("complete_mobile_upload")).toHaveLength(1);
+    expect(storedDocuments(payment.id).map((d) => d.type)).toEqual(["PAYMENT_VOUCHER", "CHEQUE_COPY"]);
+  });
+
+  it("shows a page that landed while the connection was down once it is back, so that it is not left behind", async () => {
+    const payment = await seed({ paymentType: "CHEQUE", pvNo: "93" });
+    const window = await openPayments();
+    const { page } = window;
+    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+    const phone = await openPhone(address);
+    await phone.getByRole("heading", { name: "VELK MOBILE UPLOAD" }).waitFor();
+    // The page lands while the desktop is away: its upload event reaches nobody.
+    env.e2e.server.hooks.closeConnections({ terminate: true });
+    await sendFromPhone(phone, png("during outage.png"));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    await dialog.getByRole("button", { name: "Upload", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(storedDocuments(payment.id).map((d) => d.type)).toEqual(["CHEQUE_COPY"]);
+    // The seeding client was cut off too.
+    env.seeder = await TestClient.connectAuthed(env.e2e.server.wsUrl);
+    await env.seeder.call("login", { pin: ADMIN.pin });
   });
 
   it("gives the phone's pages of a payment not saved yet to its row form, which creates the payment with them", async () => {

@@ -154,8 +154,9 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
         message="You have pending file uploads. What would you like to do?"
         saveLabel="Save & Close"
         discardLabel="Remove & Close"
-        onSave={() => void finishing.finish(false)}
+        onSave={() => void finishing.saveAndClose()}
         onDiscard={() => void finishing.discardAndClose()}
+        onStay={finishing.stay}
       />
     </DialogContent>
   );

@@ -6,6 +6,7 @@
 // which happens at once).
 
 import { useCallback, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import { DOCUMENT_TYPES } from "@/lib/domainConstants";
 import { DocumentsBrowserDialog } from "../browser/DocumentsBrowserDialog";
@@ -50,6 +51,9 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
   const [pagesOf, setPagesOf] = useState<string | null>(null);
   const [removing, setRemoving] = useState<AttachmentPage | null>(null);
   const [browsing, setBrowsing] = useState<string | null>(null);
+  // The pages dialog and the browser are taken out when they close; the focus goes back to the tile's button.
+  useFocusReturn(pagesOf !== null);
+  useFocusReturn(browsing !== null);
 
   useImperativeHandle(
     ref,

@@ -139,6 +139,14 @@ export function holdsLocalFiles(lists: PageLists): boolean {
   return false;
 }
 
+/**
+ * True while any page waits to reach the record: a local file, an upload not
+ * attached yet, or a stored document staged from the documents browser.
+ */
+export function holdsUnattachedPages(lists: PageLists): boolean {
+  return holdsLocalFiles(lists) || allPages(lists).some((page) => page.path !== undefined && !page.existing);
+}
+
 /** Every local address the pages hold. */
 export function localAddresses(lists: PageLists): string[] {
   return [...lists.values()].flatMap((pages) => pages.flatMap((page) => (page.blobUrl ? [page.blobUrl] : [])));

@@ -3,6 +3,7 @@ import { buildDocumentFileName } from "@/lib/documents/documentFileUtils";
 import {
   appendPages,
   holdsLocalFiles,
+  holdsUnattachedPages,
   mergeStoredPages,
   movePage,
   removePage,
@@ -111,6 +112,22 @@ describe("page lists", () => {
     ["an upload not yet attached", true, () => lists(["A", [stored("A", "a", { existing: false, unattached: true })]])],
   ])("%s: holds local files %s", (_, holds, pages) => {
     expect(holdsLocalFiles(pages())).toBe(holds);
+  });
+
+  // What closing the dialog would lose: the label counts only local files, the close question also staged documents.
+  it.each([
+    ["only stored pages", false, false, () => lists(["A", [stored("A", "a")]])],
+    ["nothing", false, false, () => lists()],
+    ["a local file", true, true, () => lists(["A", [local("A", "k", "a.png")]])],
+    ["an upload not yet attached", true, true, () => lists(["A", [stored("A", "a", { existing: false, unattached: true })]])],
+    [
+      "a document staged from the browser",
+      false,
+      true,
+      () => lists(["A", [stored("A", "a"), stored("A", "b", { existing: undefined })]]),
+    ],
+  ])("%s: local files %s, unattached pages %s", (_, local, unattached, pages) => {
+    expect([holdsLocalFiles(pages()), holdsUnattachedPages(pages())]).toEqual([local, unattached]);
   });
 });
 

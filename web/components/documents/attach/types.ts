@@ -74,7 +74,10 @@ export interface DesktopPanelHandle {
   finalizeUploads: () => Promise<FinalizeResult>;
   /** Marks the given paths attached and the given replaced paths gone, after the dialog's run. */
   settle: (attached: readonly string[], detached: readonly string[]) => void;
-  /** True while a page holds a local file or an upload not yet attached. */
+  /**
+   * True while a page would be lost by closing: a local file, an upload not yet
+   * attached, or a stored document staged from the browser.
+   */
   hasPending: () => boolean;
 }
 

@@ -4,9 +4,10 @@
 // are uploaded, then attached (each with the opening's batch id), then the
 // phone's pages are attached, and only then are replaced pages detached.
 
-import { useCallback, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { toast } from "sonner";
 import { attachDocumentToRecord, deleteAttachment, formatError, logger } from "@/lib/api";
+import { registerLeaveGuard } from "@/lib/leaveGuard";
 import type { AttachDocumentsDialogProps, DesktopPanelHandle, MobilePanelHandle } from "./types";
 import { finishSteps } from "./uploadPlan";
 
@@ -32,11 +33,25 @@ export function useAttachFinish({
   const [busy, setBusy] = useState(false);
   const [asking, setAsking] = useState(false);
   const running = useRef(false);
+  // A leave of the page (a shortcut, a link) that waits on the pending question.
+  const waitingLeave = useRef<(() => void) | null>(null);
+  // Set once the question was answered by closing: the leave let go then is not asked about again.
+  const answered = useRef(false);
 
-  /** Returns once the run ended; the dialog closes only when every page went through. */
-  const finish = useCallback(
-    async (showBusy: boolean) => {
-      if (running.current) return;
+  const takeLeave = useCallback(() => {
+    const leave = waitingLeave.current;
+    waitingLeave.current = null;
+    return leave;
+  }, []);
+  const goOn = useCallback((leave: (() => void) | null) => {
+    answered.current = true;
+    leave?.();
+  }, []);
+
+  /** Answers whether the dialog closed: it does only when every page went through. */
+  const run = useCallback(
+    async (showBusy: boolean): Promise<boolean> => {
+      if (running.current) return false;
       running.current = true;
       if (showBusy) setBusy(true);
       const attached: string[] = [];
@@ -60,12 +75,15 @@ export function useAttachFinish({
           }
         }
         desktop.current?.settle(attached, detached);
-        if (result.failed === 0) onOpenChange(false);
+        if (result.failed > 0) return false;
+        onOpenChange(false);
+        return true;
       } catch (failure) {
         // The run stops at the failed attach; nothing replaced has been detached.
         logger.error("Failed to attach document:", failure);
         toast.error(formatError(failure));
         desktop.current?.settle(attached, []);
+        return false;
       } finally {
         running.current = false;
         setBusy(false);
@@ -74,17 +92,68 @@ export function useAttachFinish({
     [desktop, mobile, recordId, mainType, batchId, onUploadComplete, onAttachmentDeleted, onOpenChange],
   );
 
+  /** The run; a leave of the page held meanwhile goes on once the dialog closed, and is dropped when it stays. */
+  const finish = useCallback(
+    async (showBusy: boolean): Promise<boolean> => {
+      if (running.current) return false;
+      const closed = await run(showBusy);
+      const leave = takeLeave();
+      if (closed) goOn(leave);
+      return closed;
+    },
+    [run, takeLeave, goOn],
+  );
+
+  const pending = useCallback(() => Boolean(desktop.current?.hasPending() || mobile.current?.hasPending()), [desktop, mobile]);
+
   /** Escape or the close control: asks first while pages wait for upload. */
   const requestClose = useCallback(() => {
     if (running.current) return;
-    if (desktop.current?.hasPending() || mobile.current?.hasPending()) setAsking(true);
+    if (pending()) setAsking(true);
     else onOpenChange(false);
-  }, [desktop, mobile, onOpenChange]);
+  }, [pending, onOpenChange]);
+
+  // Leaving the page would drop the pages too: the same question is asked, and the leave goes on once they are saved or given up.
+  useEffect(
+    () =>
+      registerLeaveGuard({
+        hold: (proceed) => {
+          if (answered.current) return false;
+          // While the button's run attaches, the dialog must stay: the leave waits for the run's end.
+          if (!running.current && !pending()) return false;
+          waitingLeave.current = proceed;
+          if (running.current) return true;
+          setAsking(true);
+          return true;
+        },
+      }),
+    [pending],
+  );
+
+  // Taken away by its owner (a row form given up) while a leave waited on the question: the question
+  // cannot be answered any more, and what it asked about went with the owner, so the leave goes on.
+  useEffect(
+    () => () => {
+      const leave = waitingLeave.current;
+      waitingLeave.current = null;
+      leave?.();
+    },
+    [],
+  );
+
+  const saveAndClose = useCallback(() => finish(false), [finish]);
 
   const discardAndClose = useCallback(async () => {
+    const leave = takeLeave();
     await mobile.current?.discardAllSessions();
     onOpenChange(false);
-  }, [mobile, onOpenChange]);
+    goOn(leave);
+  }, [mobile, onOpenChange, takeLeave, goOn]);
 
-  return { busy, asking, setAsking, finish, requestClose, discardAndClose };
+  /** "Stay": the leave that waited on the answer is dropped. */
+  const stay = useCallback(() => {
+    waitingLeave.current = null;
+  }, []);
+
+  return { busy, asking, setAsking, finish, requestClose, saveAndClose, discardAndClose, stay };
 }

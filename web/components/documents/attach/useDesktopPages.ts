@@ -15,6 +15,7 @@ import {
   allPages,
   appendPages,
   holdsLocalFiles,
+  holdsUnattachedPages,
   localAddresses,
   mergeStoredPages,
   movePage,
@@ -217,7 +218,7 @@ export function useDesktopPages({
     [setLists],
   );
 
-  const hasPending = useCallback(() => holdsLocalFiles(listsRef.current), []);
+  const hasPending = useCallback(() => holdsUnattachedPages(listsRef.current), []);
 
   return { lists, addFiles, replaceFile, stageStored, reorder, remove, finalizeUploads, settle, hasPending };
 }

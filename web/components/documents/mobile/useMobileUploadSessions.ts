@@ -2,7 +2,8 @@
 
 // The phone panel's upload sessions, one per document type: made the first
 // time the mobile tab is shown in an opening, refreshed each time it is shown
-// again and whenever the server reports a page landing in one of them.
+// again, whenever the server reports a page landing in one of them, and when
+// the connection comes back (pages may have landed while it was down).
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -14,7 +15,7 @@ import {
   getMobileUploadFiles,
   logger,
 } from "@/lib/api";
-import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, onWindowEvent, WS_RECONNECTED } from "@/lib/events";
 import { getMobileServerUrl } from "@/lib/serverUrl";
 import type { BankEntityType } from "@/lib/domainConstants";
 import {
@@ -133,11 +134,21 @@ export function useMobileUploadSessions({ open, active, types, mainType, recordI
   // Pages landing from the phone; no polling besides.
   useEffect(() => {
     if (!open) return;
-    return onWindowEvent(DATA_CHANGED, (change) => {
+    const stopChanges = onWindowEvent(DATA_CHANGED, (change) => {
       if (change?.action !== "attachment_uploaded") return;
       const type = typeOfSession(current.current, change.session_id);
       if (type !== null) void refresh(type);
     });
+    // Upload events sent while the connection was down never arrive: every session is read again.
+    const stopReconnects = onWindowEvent(WS_RECONNECTED, () => {
+      void (async () => {
+        for (const type of [...current.current.keys()]) await refresh(type);
+      })();
+    });
+    return () => {
+      stopChanges();
+      stopReconnects();
+    };
   }, [open, refresh]);
 
   const pending = hasPendingPages(sessions);
