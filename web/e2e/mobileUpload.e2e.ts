@@ -82,6 +82,8 @@ describe("phone upload", () => {
     const phone = await openPhone(address);
     await phone.getByRole("heading", { name: "VELK MOBILE UPLOAD" }).waitFor();
     expect(await phone.locator("strong").first().textContent()).toBe("PAYMENT VOUCHER");
+    // The phone has no socket of the desktop's: it shows no connection badge saying otherwise.
+    expect(await phone.getByTestId("server-connection-indicator").count()).toBe(0);
     await sendFromPhone(phone, png("IMG_0001.png"));
     const voucher = mobileTile(dialog, "PAYMENT VOUCHER");
     await voucher.getByText("1 PAGE").waitFor();

@@ -1,5 +1,6 @@
 "use client";
 
+import { usePathname } from "next/navigation";
 import type { ConnectionStatus } from "@/lib/wsClient";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { useClientStatus } from "./useClientStatus";
@@ -31,10 +32,15 @@ export function indicatorText(status: ConnectionStatus): string {
   return text;
 }
 
-/** A badge of the interface socket's state at the bottom left. */
+/**
+ * A badge of the interface socket's state at the bottom left. The phone upload
+ * page talks to the server over plain requests, without this socket, so it
+ * shows no badge (it would only ever say "Disconnected" there).
+ */
 export function ServerConnectionIndicator() {
   const status = useClientStatus();
-  if (!status) return null;
+  const pathname = usePathname() ?? "/";
+  if (!status || pathname.startsWith("/m-upload")) return null;
   return (
     <div
       className="fixed bottom-2 left-2 z-50 flex max-w-[calc(100vw-1rem)] items-center gap-1.5 rounded-full border bg-background/90 px-2.5 py-1 text-xs shadow-sm"
