@@ -15,7 +15,7 @@ import {
   type CountdownView,
   type IdleState,
 } from "@/lib/updates/countdown";
-import { forLog } from "@/lib/updates/logText";
+import { forLog } from "@/lib/logText";
 
 /** The window events that count as the user doing something. */
 export const ACTIVITY_EVENTS = [

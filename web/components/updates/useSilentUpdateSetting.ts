@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { toast } from "sonner";
 import { formatError, getAppConfig, logger, saveAppConfig } from "@/lib/api";
-import { forLog } from "@/lib/updates/logText";
+import { forLog } from "@/lib/logText";
 
 export interface SilentUpdateSetting {
   enabled: boolean;

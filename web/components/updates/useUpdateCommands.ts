@@ -11,7 +11,7 @@ import { checkReply } from "@/lib/api/replies";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
 import { updateInfoSchema } from "@/lib/types/update";
 import { announcementFromCheck, isUpdateFor, isWellFormedAnnouncement } from "@/lib/updates/announcement";
-import { forLog } from "@/lib/updates/logText";
+import { forLog } from "@/lib/logText";
 import { getUpdaterIdentity, launchInstaller } from "@/lib/updates/native";
 import { clearSnooze } from "@/lib/updates/snooze";
 import type { UpdateMachine } from "./useUpdateMachine";

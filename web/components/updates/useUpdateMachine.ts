@@ -21,7 +21,7 @@ import {
   type UpdaterIdentity,
 } from "@/lib/updates/announcement";
 import { takeHeldAnnouncement } from "@/lib/updates/heldAnnouncement";
-import { forLog } from "@/lib/updates/logText";
+import { forLog } from "@/lib/logText";
 import { downloadInstaller, getUpdaterIdentity, onDownloadProgress } from "@/lib/updates/native";
 import { isSnoozed, snooze } from "@/lib/updates/snooze";
 import { INITIAL_UPDATE_STATE, NOT_CONNECTED, shownVersion, type UpdateState } from "./updateState";

@@ -5,7 +5,7 @@
 import { formatFileSize } from "@/lib/formatUtils";
 import type { BackupLogEntry } from "@/lib/types";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
-import { forLog as shown } from "@/lib/updates/logText";
+import { forLog as shown } from "@/lib/logText";
 
 export interface BackupStatusView {
   running: boolean;

@@ -11,7 +11,7 @@ import {
 } from "@/lib/types/tally";
 import { parseAmountText } from "@/components/records/rules/amountText";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
-import { forLog as shown } from "@/lib/updates/logText";
+import { forLog as shown } from "@/lib/logText";
 
 export type BankRow = TallyBankName;
 
