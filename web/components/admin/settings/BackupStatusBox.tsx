@@ -1,13 +1,14 @@
 "use client";
 
+import type { BackupStatus } from "@/lib/types";
 import { useLayoutEffect, useRef } from "react";
 import { Button } from "@/components/ui/button";
 import type { BackupLogEntry } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { logLineText, statusHeadline, statusLines, type BackupStatusView } from "./backupStatusRules";
+import { logLineText, statusHeadline, statusLines } from "./backupStatusRules";
 
 /** The live state of the running backup or of the last one. */
-export function BackupStatusBox({ status }: { status: BackupStatusView }) {
+export function BackupStatusBox({ status }: { status: BackupStatus }) {
   const headline = statusHeadline(status);
   const percent = Math.min(100, Math.max(0, status.overallPercent));
   return (

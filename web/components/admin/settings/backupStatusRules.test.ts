@@ -1,3 +1,4 @@
+import type { BackupStatus } from "@/lib/types";
 import { describe, expect, it } from "vitest";
 import type { BackupLogEntry } from "@/lib/types";
 import {
@@ -10,7 +11,6 @@ import {
   mergeStatus,
   statusHeadline,
   statusLines,
-  type BackupStatusView,
 } from "./backupStatusRules";
 
 const entry = (seq: number, level = "info"): BackupLogEntry => ({
@@ -131,11 +131,11 @@ describe("texts from the server", () => {
   });
 
   it.each([
-    ["phase", { running: true, phase: long }, (s: BackupStatusView) => statusHeadline(s).left],
-    ["last status", { lastStatus: long }, (s: BackupStatusView) => statusHeadline(s).right],
-    ["error", { lastError: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
-    ["local copy", { localCopyStatus: long, localFile: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
-    ["remote file", { remoteFile: long }, (s: BackupStatusView) => statusLines(s).at(-1)?.text],
+    ["phase", { running: true, phase: long }, (s: BackupStatus) => statusHeadline(s).left],
+    ["last status", { lastStatus: long }, (s: BackupStatus) => statusHeadline(s).right],
+    ["error", { lastError: long }, (s: BackupStatus) => statusLines(s).at(-1)?.text],
+    ["local copy", { localCopyStatus: long, localFile: long }, (s: BackupStatus) => statusLines(s).at(-1)?.text],
+    ["remote file", { remoteFile: long }, (s: BackupStatus) => statusLines(s).at(-1)?.text],
   ])("status box cuts a long %s", (_case, change, shown) => {
     const text = shown({ ...START_STATUS, ...change }) ?? "";
     expect(text).toContain(`${"X".repeat(300)}…`);

@@ -2,29 +2,13 @@
 // answers and pushes, and the lines the status box shows. Texts from the
 // server are shown on one line with control characters escaped, and cut.
 
+import type { z } from "zod";
 import { formatFileSize } from "@/lib/formatUtils";
-import type { BackupLogEntry } from "@/lib/types";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
 import { forLog as shown } from "@/lib/logText";
+import { backupLogEntrySchema, backupStatusSchema, type BackupLogEntry, type BackupStatus } from "@/lib/types/backup";
 
-export interface BackupStatusView {
-  running: boolean;
-  phase: string;
-  overallPercent: number;
-  bytesSent: number;
-  bytesTotal: number;
-  speedBytesPerSec: number;
-  etaSeconds: number | null;
-  nextRunAt: string | null;
-  lastRunAt: string | null;
-  lastStatus: string | null;
-  lastError: string | null;
-  localCopyStatus: string | null;
-  localFile: string | null;
-  remoteFile: string | null;
-}
-
-export const START_STATUS: BackupStatusView = {
+export const START_STATUS: BackupStatus = {
   running: false,
   phase: "idle",
   overallPercent: 0,
@@ -44,41 +28,16 @@ export const START_STATUS: BackupStatusView = {
 /** The most log entries the page holds. */
 export const BACKUP_LOG_LIMIT = 300;
 
-type FieldKind = "boolean" | "text" | "number" | "number?" | "text?";
-
-const FIELD_KINDS: Record<keyof BackupStatusView, FieldKind> = {
-  running: "boolean",
-  phase: "text",
-  overallPercent: "number",
-  bytesSent: "number",
-  bytesTotal: "number",
-  speedBytesPerSec: "number",
-  etaSeconds: "number?",
-  nextRunAt: "text?",
-  lastRunAt: "text?",
-  lastStatus: "text?",
-  lastError: "text?",
-  localCopyStatus: "text?",
-  localFile: "text?",
-  remoteFile: "text?",
-};
-
-function fits(kind: FieldKind, value: unknown): boolean {
-  if (kind.endsWith("?") && value === null) return true;
-  if (kind === "boolean") return typeof value === "boolean";
-  if (kind.startsWith("number")) return typeof value === "number" && Number.isFinite(value);
-  return typeof value === "string";
-}
-
 /**
  * Fields present in the change replace those held; a field of another type
  * than the status holds, an unknown field and anything but an object change
  * nothing.
  */
-export function mergeStatus(status: BackupStatusView, change: unknown): BackupStatusView {
+export function mergeStatus(status: BackupStatus, change: unknown): BackupStatus {
   if (!change || typeof change !== "object" || Array.isArray(change)) return status;
+  const fields: Readonly<Record<string, z.ZodType>> = backupStatusSchema.shape;
   const known = Object.entries(change).filter(
-    ([key, value]) => key in FIELD_KINDS && fits(FIELD_KINDS[key as keyof BackupStatusView], value),
+    ([key, value]) => Object.hasOwn(fields, key) && fields[key].safeParse(value).success,
   );
   return known.length === 0 ? status : { ...status, ...Object.fromEntries(known) };
 }
@@ -91,11 +50,7 @@ export interface BackupLogState {
 
 export const EMPTY_LOG: BackupLogState = { entries: [], lastSeq: 0 };
 
-const isEntry = (value: unknown): value is BackupLogEntry =>
-  !!value &&
-  typeof value === "object" &&
-  Number.isFinite((value as BackupLogEntry).seq) &&
-  ["timestamp", "phase", "level", "message"].every((key) => typeof (value as Record<string, unknown>)[key] === "string");
+const isEntry = (value: unknown): value is BackupLogEntry => backupLogEntrySchema.safeParse(value).success;
 
 /**
  * Merges a log read: the entries held plus those read whose `seq` is not yet
@@ -128,7 +83,7 @@ const localDateTime = (value: string) => {
 };
 
 /** The headline of the status box: left and right. */
-export function statusHeadline(status: BackupStatusView): { left: string; right: string } {
+export function statusHeadline(status: BackupStatus): { left: string; right: string } {
   if (status.running) return { left: `Running — ${shown(status.phase)}`, right: `${status.overallPercent.toFixed(1)}%` };
   return { left: "Status", right: status.lastStatus ? shown(status.lastStatus) : "—" };
 }
@@ -139,7 +94,7 @@ export interface StatusLine {
 }
 
 /** The detail lines of the status box, each only when it has a value. */
-export function statusLines(status: BackupStatusView): StatusLine[] {
+export function statusLines(status: BackupStatus): StatusLine[] {
   const lines: StatusLine[] = [];
   if (status.bytesTotal > 0) {
     let transfer = `Transferred ${formatFileSize(status.bytesSent)} / ${formatFileSize(status.bytesTotal)}`;

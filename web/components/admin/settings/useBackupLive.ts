@@ -1,5 +1,6 @@
 "use client";
 
+import type { BackupStatus } from "@/lib/types";
 import { useEffect, useRef, useState } from "react";
 import { clearBackupLogs, getBackupLogs, getBackupStatus, logger } from "@/lib/api";
 import { BACKUP_LOG, BACKUP_PROGRESS, WS_RECONNECTED, onWindowEvent } from "@/lib/events";
@@ -11,7 +12,6 @@ import {
   mergeLogRead,
   mergeStatus,
   type BackupLogState,
-  type BackupStatusView,
 } from "./backupStatusRules";
 
 /**
@@ -21,7 +21,7 @@ import {
  * reconnection. `onTestOk` runs each time the last status turns to "test-ok".
  */
 export function useBackupLive(onTestOk: () => void) {
-  const [status, setStatus] = useState<BackupStatusView>(START_STATUS);
+  const [status, setStatus] = useState<BackupStatus>(START_STATUS);
   const [log, setLog] = useState<BackupLogState>(EMPTY_LOG);
   const [clearing, setClearing] = useState(false);
   const latestOnTestOk = useRef(onTestOk);
