@@ -10,7 +10,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
 import type { App } from "./harness.ts";
 import type { NativeCall } from "./nativeDouble.ts";
-import { ADMIN, YEAR, cell, deleteByMenu, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { ADMIN, YEAR, cell, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -71,6 +71,17 @@ const columnBox = (page: Page, id: string) =>
   page.getByRole("tabpanel").locator(`[data-column-id="${id}"]`).getByRole("checkbox");
 const storedUser = (name: string) => env.e2e.server.store.data.users.find((user) => user.name === name);
 
+/** The items of a row's action menu, read with the menu open, then closed again with Escape. */
+async function rowMenuItems(page: Page, id: unknown): Promise<string[]> {
+  await cell(row(page, id), "actions").getByRole("button", { name: "Row actions" }).click();
+  const menu = page.getByRole("menu");
+  await menu.getByRole("menuitem").first().waitFor();
+  const items = await menu.getByRole("menuitem").allTextContents();
+  await page.keyboard.press("Escape");
+  await menu.waitFor({ state: "detached" });
+  return items;
+}
+
 async function createUser(page: Page, name: string, pin: string, role: "User" | "Admin" = "User"): Promise<void> {
   await page.getByRole("button", { name: "Add user" }).click();
   await page.getByPlaceholder("User Name").fill(name);
@@ -117,10 +128,8 @@ describe("a new user's permissions", () => {
     await row(clerk, seeded.id).waitFor();
     expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
     expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
-    // The row menu's Delete is refused by the server and the row stays.
-    await deleteByMenu(clerk, seeded.id);
-    await toast(clerk, "You may not delete bank payments").waitFor();
-    await row(clerk, seeded.id).waitFor();
+    // Nor does the row menu offer Delete.
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
     expect(storedPayments()).toHaveLength(1);
 
     // Unticking AMOUNT saves the whole list less that column.
@@ -161,7 +170,9 @@ describe("a new user's permissions", () => {
     await expect.poll(() => storedPayments()[0]?.favoredTo).toBe("Desert Supplies LLC");
     expect(storedPayments()[0]).toMatchObject({ amount: 740, description: "Paper", year: YEAR });
 
-    // With the delete right the selection is offered and the batch delete goes through.
+    // With the delete right the row menu offers Delete, the selection is offered and the batch delete goes through.
+    await cell(row(clerk, seeded.id), "select").waitFor();
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History", "Delete"]);
     await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
     await clerk.getByRole("button", { name: "Delete Selected" }).click();
     await clerk
@@ -233,5 +244,58 @@ describe("the guards", () => {
     await userRow(page, "Lina Audit").waitFor({ state: "detached" });
     expect(storedUser("Lina Audit")).toBeUndefined();
     await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+  });
+});
+
+describe("a user without the delete right", () => {
+  const day = (monthDay: string) => `${YEAR}-${monthDay}`;
+  const pages = [
+    {
+      route: "/bank-payments",
+      entityType: "BANK_PAYMENT",
+      create: "create_bank_payment",
+      request: { pvNo: "601", chequeNo: "9101", amount: 12, favoredTo: "Gulf Paper" },
+    },
+    {
+      route: "/bank-receipts",
+      entityType: "BANK_RECEIPT",
+      create: "create_bank_receipt",
+      request: {
+        paymentType: "CHEQUE",
+        chequeNo: "000777",
+        chequeDate: day("03-01"),
+        party: "Oasis Stationery",
+        amount: 90,
+        depDate: day("03-02"),
+      },
+    },
+    {
+      route: "/bank-daily-deposits",
+      entityType: "BANK_DEPOSIT",
+      create: "create_bank_daily_deposit",
+      request: { id: crypto.randomUUID(), date: day("03-10"), amount: 40 },
+    },
+  ];
+
+  it.each(pages)("is offered no Delete on $route, neither in the row menu nor by selection", async (under) => {
+    await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin, role: "USER" });
+    const seeded = (await env.seeder.call(under.create, { request: { year: YEAR, ...under.request } })) as {
+      id: string;
+    };
+    try {
+      const clerk = await signInElsewhere(CLERK.pin);
+      await clerk.goto(under.route);
+      await row(clerk, seeded.id).waitFor();
+      // The answer to the delete right has come once the table asked for it.
+      await expect.poll(() => clerk.locator('td[data-column-id="select"]').count()).toBe(0);
+      expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
+      // Delete and Backspace on a row do nothing either.
+      await cell(row(clerk, seeded.id), "actions").getByRole("button", { name: "Row actions" }).focus();
+      await clerk.keyboard.press("Delete");
+      await clerk.keyboard.press("Backspace");
+      expect(env.e2e.server.store.data.records[under.entityType]?.some((r) => r.id === seeded.id)).toBe(true);
+    } finally {
+      env.e2e.server.store.data.records[under.entityType] = [];
+    }
   });
 });
