@@ -120,6 +120,29 @@ describe("the remembered values under the ledgers", () => {
     expect(env.e2e.server.store.data.fieldMemories.map((m) => m.id)).toEqual(["m1", "m3", "m4", "m5"]);
   });
 
+  it("ask before typed text of an edit is left behind by the sidebar", async () => {
+    const window = await openMasterData();
+    const { page } = window;
+    await page.getByRole("button", { name: 'Edit "Paper"' }).click();
+    const editor = page.getByRole("textbox", { name: "Edit Paper" });
+    await editor.press("End");
+    await page.keyboard.type(" A4");
+
+    // Staying keeps the page and the typed text.
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/admin/master-data");
+    expect(await editor.inputValue()).toBe("Paper A4");
+
+    // Discarding goes on to the page chosen, sending nothing.
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
+    expect(window.commands("update_field_memory")).toEqual([]);
+  });
+
   it("are searched through both lists, and a sync brings the package's ledgers in", async () => {
     const { page } = await openMasterData();
     await ledger(page, "payment", "Desert Supplies").waitFor();

@@ -121,9 +121,13 @@ export function useFieldMemories() {
     [mark],
   );
 
+  const editedValue = edit ? memories.find((memory) => memory.id === edit.id)?.value : undefined;
+
   return {
     memories,
     loading,
+    /** Whether the open edit holds typed text not saved yet, as of this render. */
+    changed: edit !== null && edit.text.trim() !== editedValue,
     isSaving: (id: string) => saving.has(savingKey(id)),
     edit,
     startEdit,
