@@ -192,6 +192,35 @@ describe("a new user's permissions", () => {
   });
 });
 
+describe("typed text on the users page", () => {
+  it("is not left behind by the sidebar without a question: the new user's form and a new PIN", async () => {
+    const admin = await openUsers();
+    const { page } = admin;
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    const leave = () => page.getByRole("link", { name: "Master Data" }).click();
+
+    await page.getByRole("button", { name: "Add user" }).click();
+    await page.getByPlaceholder("User Name").fill(CLERK.name);
+    await leave();
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/admin/users");
+    expect(await page.getByPlaceholder("User Name").inputValue()).toBe(CLERK.name);
+    await page.getByRole("button", { name: "Cancel" }).click();
+
+    await page.getByLabel("New PIN").fill("97");
+    await leave();
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+    await leave();
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/master-data");
+    expect(admin.commands("create_user")).toEqual([]);
+    expect(admin.commands("update_user")).toEqual([]);
+  });
+});
+
 describe("the guards", () => {
   it("refuse the last administrator's own deletion, demotion and deactivation, and one's own deletion", async () => {
     const admin = await openUsers();

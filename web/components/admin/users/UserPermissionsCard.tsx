@@ -10,6 +10,7 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { Checkbox } from "@/components/ui/checkbox";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
@@ -22,6 +23,8 @@ import { useUserPermissions } from "./useUserPermissions";
 function PinChange({ user, list }: { user: User; list: UserList }) {
   const [pin, setPin] = useState("");
   const [saving, setSaving] = useState(false);
+  // Leaving the page with a typed PIN asks first.
+  const question = useDiscardQuestion(pin !== "", () => setPin(""));
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (saving) return;
@@ -49,6 +52,12 @@ function PinChange({ user, list }: { user: User; list: UserList }) {
         {saving && <Loader2Icon className="animate-spin" />}
         Change PIN
       </Button>
+      <DiscardQuestion
+        open={question.askDiscard}
+        onOpenChange={question.setAskDiscard}
+        onDiscard={question.discard}
+        description="The new PIN is not saved."
+      />
     </form>
   );
 }
