@@ -21,7 +21,7 @@ export function MasterDataPage() {
   const [search, setSearch] = useState("");
   const groups = useMemo(() => memoriesByLedger(memories.memories), [memories.memories]);
   // Leaving the page with typed text in an edit asks first.
-  const question = useDiscardQuestion(memories.changed, memories.cancelEdit);
+  const question = useDiscardQuestion(memories.changed, memories.actions.cancelEdit);
 
   return (
     <div className="flex flex-col gap-4 p-6">

@@ -3,17 +3,24 @@
 // One remembered value under a ledger: its text and use count, edited in
 // place or removed.
 
-import { useRef } from "react";
+import { memo, useRef } from "react";
 import { CheckIcon, Loader2Icon, PencilIcon, Trash2Icon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import type { FieldMemory } from "@/lib/types";
-import type { FieldMemories } from "./useFieldMemories";
+import type { MemoryActions, MemoryEdit } from "./useFieldMemories";
 
-export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories: FieldMemories }) {
-  const saving = memories.isSaving(memory.id);
-  const edit = memories.edit?.id === memory.id ? memories.edit : null;
+interface MemoryChipProps {
+  memory: FieldMemory;
+  /** The page's open edit when it is this chip's, else null. */
+  edit: MemoryEdit | null;
+  saving: boolean;
+  actions: MemoryActions;
+}
+
+/** Drawn again only when its own memory, edit or saving mark changes. */
+export const MemoryChip = memo(function MemoryChip({ memory, edit, saving, actions: memories }: MemoryChipProps) {
   const editButton = useRef<HTMLButtonElement>(null);
   // Enter or Escape ends the edit: the keyboard carries on from the chip's Edit button.
   useFocusReturn(edit !== null, editButton);
@@ -97,4 +104,4 @@ export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories
       </Button>
     </span>
   );
-}
+});

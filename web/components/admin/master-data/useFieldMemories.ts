@@ -3,7 +3,7 @@
 // The remembered values of the master data page: loaded once, corrected and
 // removed one by one, each change applied from the server's answer.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { deleteFieldMemory, formatError, getFieldMemories, logger, updateFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/types";
@@ -121,6 +121,14 @@ export function useFieldMemories() {
     [mark],
   );
 
+  const changeEdit = useCallback((text: string) => setEdit((open) => (open ? { ...open, text } : open)), []);
+  const cancelEdit = useCallback(() => setEdit(null), []);
+  // The same object for the page's whole life, so that rows not concerned by a change are not drawn again.
+  const actions = useMemo(
+    () => ({ startEdit, changeEdit, cancelEdit, hasChanges, saveEdit, remove }),
+    [startEdit, changeEdit, cancelEdit, hasChanges, saveEdit, remove],
+  );
+
   const editedValue = edit ? memories.find((memory) => memory.id === edit.id)?.value : undefined;
 
   return {
@@ -128,15 +136,12 @@ export function useFieldMemories() {
     loading,
     /** Whether the open edit holds typed text not saved yet, as of this render. */
     changed: edit !== null && edit.text.trim() !== editedValue,
-    isSaving: (id: string) => saving.has(savingKey(id)),
+    /** The saving marks, under `savingKey` of each memory's id. */
+    saving,
     edit,
-    startEdit,
-    changeEdit: (text: string) => setEdit((open) => (open ? { ...open, text } : open)),
-    cancelEdit: () => setEdit(null),
-    hasChanges,
-    saveEdit,
-    remove,
+    actions,
   };
 }
 
 export type FieldMemories = ReturnType<typeof useFieldMemories>;
+export type MemoryActions = FieldMemories["actions"];
