@@ -120,6 +120,30 @@ describe("the remembered values under the ledgers", () => {
     expect(env.e2e.server.store.data.fieldMemories.map((m) => m.id)).toEqual(["m1", "m3", "m4", "m5"]);
   });
 
+  it("of a ledger in both lists are edited in the list where Edit was pressed", async () => {
+    const data = env.e2e.server.store.data;
+    data.tallyLedgers.push({ id: "l4", name: "Petty Cash", parentGroup: "Cash-in-Hand", closingBalance: 75 });
+    data.fieldMemories.push(memory("m6", "Float", "Petty Cash"));
+    const window = await openMasterData();
+    const { page } = window;
+    await chips(page, "receipt", "Petty Cash").waitFor();
+    expect(await chips(page, "payment", "Petty Cash").allTextContents()).toEqual(["Float3x"]);
+
+    await ledger(page, "receipt", "Petty Cash").getByRole("button", { name: 'Edit "Float"' }).click();
+    const editor = page.getByRole("textbox", { name: "Edit Float" });
+    await expect.poll(() => editor.count()).toBe(1);
+    expect(await ledger(page, "receipt", "Petty Cash").getByRole("textbox").count()).toBe(1);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Edit Float");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" box");
+    await page.keyboard.press("Enter");
+    await toast(page, "Updated").waitFor();
+    expect(window.commands("update_field_memory").map(({ id, request }) => ({ id, request }))).toEqual([
+      { id: "m6", request: { value: "Float box" } },
+    ]);
+    await expect.poll(() => chips(page, "payment", "Petty Cash").allTextContents()).toEqual(["Float box3x"]);
+  });
+
   it("ask before typed text of an edit is left behind by the sidebar", async () => {
     const window = await openMasterData();
     const { page } = window;

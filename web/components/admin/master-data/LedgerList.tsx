@@ -27,6 +27,7 @@ export const LEDGER_LISTS: readonly LedgerListKind[] = [
 interface LedgerRowProps {
   ledger: TallyLedger;
   linked: readonly FieldMemory[];
+  list: string;
   memoryWord: string;
   /** The page's open edit when it is one of this row's memories, else null. */
   edit: MemoryEdit | null;
@@ -35,7 +36,7 @@ interface LedgerRowProps {
 }
 
 /** Drawn again only when its ledger, its memories, their edit or the saving marks change. */
-const LedgerRow = memo(function LedgerRow({ ledger, linked, memoryWord, edit, saving, actions }: LedgerRowProps) {
+const LedgerRow = memo(function LedgerRow({ ledger, linked, list, memoryWord, edit, saving, actions }: LedgerRowProps) {
   return (
     <li className="flex flex-col gap-2 border-b py-3 last:border-b-0" data-ledger-name={ledger.name}>
       <div className="flex items-start justify-between gap-3">
@@ -57,6 +58,7 @@ const LedgerRow = memo(function LedgerRow({ ledger, linked, memoryWord, edit, sa
             <MemoryChip
               key={memory.id}
               memory={memory}
+              list={list}
               edit={edit?.id === memory.id ? edit : null}
               saving={saving.has(savingKey(memory.id))}
               actions={actions}
@@ -106,8 +108,9 @@ export function LedgerList({ kind, search, groups, memories }: LedgerListProps) 
               key={ledger.id}
               ledger={ledger}
               linked={linked}
+              list={kind.filter}
               memoryWord={kind.memoryWord}
-              edit={edit && linked.some((memory) => memory.id === edit.id) ? edit : null}
+              edit={edit && edit.list === kind.filter && linked.some((memory) => memory.id === edit.id) ? edit : null}
               saving={memories.saving}
               actions={memories.actions}
             />

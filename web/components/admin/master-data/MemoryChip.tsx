@@ -13,6 +13,8 @@ import type { MemoryActions, MemoryEdit } from "./useFieldMemories";
 
 interface MemoryChipProps {
   memory: FieldMemory;
+  /** The ledger list the chip is drawn in. */
+  list: string;
   /** The page's open edit when it is this chip's, else null. */
   edit: MemoryEdit | null;
   saving: boolean;
@@ -20,7 +22,7 @@ interface MemoryChipProps {
 }
 
 /** Drawn again only when its own memory, edit or saving mark changes. */
-export const MemoryChip = memo(function MemoryChip({ memory, edit, saving, actions: memories }: MemoryChipProps) {
+export const MemoryChip = memo(function MemoryChip({ memory, list, edit, saving, actions: memories }: MemoryChipProps) {
   const editButton = useRef<HTMLButtonElement>(null);
   // Enter or Escape ends the edit: the keyboard carries on from the chip's Edit button.
   useFocusReturn(edit !== null, editButton);
@@ -86,7 +88,7 @@ export const MemoryChip = memo(function MemoryChip({ memory, edit, saving, actio
         aria-label={`Edit "${memory.value}"`}
         title="Edit"
         disabled={saving}
-        onClick={() => memories.startEdit(memory)}
+        onClick={() => memories.startEdit(memory, list)}
       >
         <PencilIcon className="size-3.5" />
       </Button>

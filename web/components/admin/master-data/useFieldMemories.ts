@@ -14,6 +14,8 @@ export const savingKey = (id: string) => `fm:${id}`;
 export interface MemoryEdit {
   id: string;
   text: string;
+  /** The list the edit was opened in: a memory under a ledger of both lists is edited in one of them. */
+  list: string;
 }
 
 export function useFieldMemories() {
@@ -92,14 +94,15 @@ export function useFieldMemories() {
     return current.text.trim() !== memoriesRef.current.find((memory) => memory.id === current.id)?.value;
   }, []);
 
-  /** Opens the editor on a memory; typed text of another open edit is never dropped for it. */
+  /** Opens the editor on a memory in a list; typed text of another open edit is never dropped for it. */
   const startEdit = useCallback(
-    (memory: FieldMemory) => {
-      if (editRef.current && editRef.current.id !== memory.id && hasChanges()) {
+    (memory: FieldMemory, list: string) => {
+      const open = editRef.current;
+      if (open && (open.id !== memory.id || open.list !== list) && hasChanges()) {
         toast.error("Finish the open edit first: Enter saves, Escape cancels");
         return;
       }
-      setEdit({ id: memory.id, text: memory.value });
+      setEdit({ id: memory.id, text: memory.value, list });
     },
     [hasChanges],
   );
