@@ -221,6 +221,37 @@ describe("typed text on the users page", () => {
   });
 });
 
+describe("hostile names from the server", () => {
+  it("are shown as text and kept inside their cards", async () => {
+    const markup = '<img src=x onerror="window.__hit=1"><b>Bold</b>';
+    const long = "L".repeat(5000);
+    await env.e2e.server.hooks.createUser({ name: markup, pin: "1111" });
+    await env.e2e.server.hooks.createUser({ name: long, pin: "2222" });
+    const { page } = await openUsers();
+    await userRow(page, markup)
+      .getByRole("button", { name: `Delete ${markup}` })
+      .waitFor();
+    expect(await page.evaluate(() => (window as { __hit?: number }).__hit)).toBeUndefined();
+    expect(await page.locator("[data-user-id] img").count()).toBe(0);
+
+    for (const name of [markup, long]) {
+      await userRow(page, name).locator("button").first().click();
+      await expect.poll(() => userRow(page, name).getAttribute("aria-current")).toBe("true");
+      const spill = await page.evaluate(() => {
+        const cards = [...document.querySelectorAll<HTMLElement>(".bg-card")];
+        if (cards.length !== 2) return [`${cards.length} cards`];
+        return cards.flatMap((card) => {
+          const box = card.getBoundingClientRect();
+          return [...card.querySelectorAll<HTMLElement>("*")]
+            .filter((inner) => inner.getBoundingClientRect().right > box.right + 1)
+            .map((inner) => inner.tagName);
+        });
+      });
+      expect(spill).toEqual([]);
+    }
+  });
+});
+
 describe("the guards", () => {
   it("refuse the last administrator's own deletion, demotion and deactivation, and one's own deletion", async () => {
     const admin = await openUsers();

@@ -163,7 +163,9 @@ export function UserPermissionsCard({ list, loading }: { list: UserList; loading
   return (
     <Card className="flex min-h-0 flex-col gap-3 md:w-2/3">
       <CardHeader>
-        <CardTitle>{loading ? "Users" : user ? user.name : "Permissions"}</CardTitle>
+        <CardTitle className="min-w-0 truncate leading-normal" title={!loading && user ? user.name : undefined}>
+          {loading ? "Users" : user ? user.name : "Permissions"}
+        </CardTitle>
       </CardHeader>
       {!loading && (
         <CardContent className="flex min-h-0 flex-1 flex-col gap-4">
