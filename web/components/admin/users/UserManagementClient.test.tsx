@@ -88,6 +88,17 @@ describe("the users list", () => {
       );
     else expect(screen.getByText("Select a user to manage their column permissions")).toBeInTheDocument();
   });
+
+  it("deletes nothing and says so when the message box cannot be shown", async () => {
+    native.confirm.mockRejectedValue(new Error("message box unavailable"));
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Delete Omar" }));
+    await settle();
+    expect(api.deleteUser).not.toHaveBeenCalled();
+    expect(toast.error).toHaveBeenCalledWith("message box unavailable");
+    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+  });
 });
 
 describe("a long users list", () => {

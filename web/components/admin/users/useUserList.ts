@@ -99,8 +99,8 @@ export function useUserList() {
   }, [creating, form, load]);
 
   const remove = useCallback(async (user: User) => {
-    if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
     try {
+      if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
       await deleteUser(user.id);
       const rest = usersRef.current.filter((entry) => entry.id !== user.id);
       setUsers(rest);
