@@ -219,6 +219,29 @@ describe("typed text on the users page", () => {
     expect(admin.commands("create_user")).toEqual([]);
     expect(admin.commands("update_user")).toEqual([]);
   });
+
+  it("is not left behind by choosing another user without a question: a new PIN", async () => {
+    await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin });
+    const admin = await openUsers();
+    const { page } = admin;
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    const pick = (name: string) => userRow(page, name).locator("button").first().click();
+    await pick(CLERK.name);
+    await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+
+    await page.getByLabel("New PIN").fill("97");
+    await pick(ADMIN.name);
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+
+    await pick(ADMIN.name);
+    await question.getByRole("button", { name: "Discard" }).click();
+    await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("");
+    expect(admin.commands("update_user")).toEqual([]);
+  });
 });
 
 describe("hostile names from the server", () => {

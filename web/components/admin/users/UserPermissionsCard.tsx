@@ -17,14 +17,14 @@ import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
 import type { User } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { TABLE_IDS, canDeleteIn, describeUser, pinAsTyped, visibleColumns } from "./permissionRules";
-import type { UserList } from "./useUserList";
+import { SELECTED_USER_SCOPE, type UserList } from "./useUserList";
 import { useUserPermissions } from "./useUserPermissions";
 
 function PinChange({ user, list }: { user: User; list: UserList }) {
   const [pin, setPin] = useState("");
   const [saving, setSaving] = useState(false);
-  // Leaving the page with a typed PIN asks first.
-  const question = useDiscardQuestion(pin !== "", () => setPin(""));
+  // Leaving the page, or the user for another, with a typed PIN asks first.
+  const question = useDiscardQuestion(pin !== "", () => setPin(""), SELECTED_USER_SCOPE);
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (saving) return;

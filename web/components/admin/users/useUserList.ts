@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { createUser, deleteUser, formatError, getUsers, updateUser } from "@/lib/api";
+import { requestLeave } from "@/lib/leaveGuard";
 import { confirm } from "@/lib/native";
 import type { User, UserRole } from "@/lib/types";
 
@@ -16,6 +17,9 @@ export interface NewUserForm {
 }
 
 const EMPTY_FORM: NewUserForm = { name: "", pin: "", role: "USER" };
+
+/** What is typed for the selected user alone (a new PIN): choosing another user leaves it. */
+export const SELECTED_USER_SCOPE = Symbol("selected user");
 
 /** A change of one user's account: role, active state or PIN. */
 export type AccountChange = { role: UserRole } | { isActive: boolean } | { pin: string };
@@ -133,7 +137,10 @@ export function useUserList() {
     users,
     selected,
     selectedId,
-    select: setSelectedId,
+    /** Chooses a user; typed text of the one selected is saved or given up first. */
+    select: (id: string) => {
+      if (id !== selectedId) requestLeave(() => setSelectedId(id), SELECTED_USER_SCOPE);
+    },
     loading,
     loadError,
     load,
