@@ -5,7 +5,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { createUser, deleteUser, formatError, getUsers, updateUser } from "@/lib/api";
+import { createUser, deleteUser, formatError, getUsers, logger, updateUser } from "@/lib/api";
 import { requestLeave } from "@/lib/leaveGuard";
 import { confirm } from "@/lib/native";
 import type { User, UserRole } from "@/lib/types";
@@ -115,18 +115,25 @@ export function useUserList() {
     }
   }, []);
 
-  /** Changes the role, active state or PIN; the server's refusal (the last administrator) is shown as it came. */
+  /**
+   * Changes the role, active state or PIN; the server's refusal (the last
+   * administrator) is shown as it came. A change made is shown from the
+   * server's answer; the list read after it may be refused (an administrator
+   * who made themselves a plain user), which does not undo the change.
+   */
   const changeAccount = useCallback(
     async (user: User, change: AccountChange, done: string): Promise<boolean> => {
+      let updated: User;
       try {
-        await updateUser(user.id, change);
-        await reread();
-        toast.success(done);
-        return true;
+        updated = await updateUser(user.id, change);
       } catch (failure) {
         toast.error(formatError(failure));
         return false;
       }
+      if (mounted.current) setUsers((list) => list.map((entry) => (entry.id === updated.id ? updated : entry)));
+      toast.success(done);
+      reread().catch((failure: unknown) => logger.warn("[Users] Could not read the users after an account change:", failure));
+      return true;
     },
     [reread],
   );
