@@ -142,6 +142,15 @@ describe("the remembered values under the ledgers", () => {
       { id: "m6", request: { value: "Float box" } },
     ]);
     await expect.poll(() => chips(page, "payment", "Petty Cash").allTextContents()).toEqual(["Float box3x"]);
+
+    // Removed from the other list while edited in this one: the edit goes with it, and leaving asks nothing.
+    await ledger(page, "receipt", "Petty Cash").getByRole("button", { name: 'Edit "Float box"' }).click();
+    await page.keyboard.type("es");
+    await ledger(page, "payment", "Petty Cash").getByRole("button", { name: 'Delete "Float box"' }).click();
+    await toast(page, 'Removed "Float box"').waitFor();
+    await expect.poll(() => chips(page, "receipt", "Petty Cash").count()).toBe(0);
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
   });
 
   it("ask before typed text of an edit is left behind by the sidebar", async () => {

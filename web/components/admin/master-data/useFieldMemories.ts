@@ -114,6 +114,8 @@ export function useFieldMemories() {
       try {
         await deleteFieldMemory(memory.id);
         setMemories((list) => list.filter((entry) => entry.id !== memory.id));
+        // An edit of the memory open in the other list goes with it.
+        setEdit((open) => (open?.id === memory.id ? null : open));
         toast.success(`Removed "${memory.value}"`);
       } catch (failure) {
         toast.error(formatError(failure));
