@@ -275,6 +275,36 @@ describe("hostile names from the server", () => {
   });
 });
 
+describe("the dark theme", () => {
+  it("tells a ticked column from an unticked one", async () => {
+    await env.e2e.server.hooks.createUser({
+      name: CLERK.name,
+      pin: CLERK.pin,
+      permissions: [{ tableId: "bank-payments", allowedColumns: ["amount"], canDelete: false }],
+    });
+    const app = await env.e2e.newApp({ colorScheme: "dark" });
+    extraApps.push(app);
+    app.native.connectTo(env.e2e.server.wsUrl);
+    await app.open(`/login?returnUrl=${encodeURIComponent("/admin/users")}`);
+    const { page } = app;
+    await page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
+    await userRow(page, CLERK.name).locator("button").first().click();
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("1 of 20 columns visible");
+    const look = (id: string) =>
+      columnBox(page, id).evaluate((box) => {
+        const style = getComputedStyle(box);
+        return { fill: style.backgroundColor, mark: getComputedStyle(box.querySelector("svg") ?? box).color };
+      });
+    const ticked = await look("amount");
+    const unticked = await look("pvNo");
+    expect(ticked.fill).not.toBe(unticked.fill);
+    // The tick stands out from the box it is drawn in.
+    expect(ticked.mark).not.toBe(ticked.fill);
+  });
+});
+
 describe("the guards", () => {
   it("refuse the last administrator's own deletion, demotion and deactivation, and one's own deletion", async () => {
     const admin = await openUsers();
