@@ -10,7 +10,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
 import type { App } from "./harness.ts";
 import type { NativeCall } from "./nativeDouble.ts";
-import { ADMIN, YEAR, cell, deleteByMenu, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { ADMIN, YEAR, cell, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -71,6 +71,17 @@ const columnBox = (page: Page, id: string) =>
   page.getByRole("tabpanel").locator(`[data-column-id="${id}"]`).getByRole("checkbox");
 const storedUser = (name: string) => env.e2e.server.store.data.users.find((user) => user.name === name);
 
+/** The items of a row's action menu, read with the menu open, then closed again with Escape. */
+async function rowMenuItems(page: Page, id: unknown): Promise<string[]> {
+  await cell(row(page, id), "actions").getByRole("button", { name: "Row actions" }).click();
+  const menu = page.getByRole("menu");
+  await menu.getByRole("menuitem").first().waitFor();
+  const items = await menu.getByRole("menuitem").allTextContents();
+  await page.keyboard.press("Escape");
+  await menu.waitFor({ state: "detached" });
+  return items;
+}
+
 async function createUser(page: Page, name: string, pin: string, role: "User" | "Admin" = "User"): Promise<void> {
   await page.getByRole("button", { name: "Add user" }).click();
   await page.getByPlaceholder("User Name").fill(name);
@@ -117,10 +128,8 @@ describe("a new user's permissions", () => {
     await row(clerk, seeded.id).waitFor();
     expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
     expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
-    // The row menu's Delete is refused by the server and the row stays.
-    await deleteByMenu(clerk, seeded.id);
-    await toast(clerk, "You may not delete bank payments").waitFor();
-    await row(clerk, seeded.id).waitFor();
+    // Nor does the row menu offer Delete.
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
     expect(storedPayments()).toHaveLength(1);
 
     // Unticking AMOUNT saves the whole list less that column.
@@ -161,7 +170,9 @@ describe("a new user's permissions", () => {
     await expect.poll(() => storedPayments()[0]?.favoredTo).toBe("Desert Supplies LLC");
     expect(storedPayments()[0]).toMatchObject({ amount: 740, description: "Paper", year: YEAR });
 
-    // With the delete right the selection is offered and the batch delete goes through.
+    // With the delete right the row menu offers Delete, the selection is offered and the batch delete goes through.
+    await cell(row(clerk, seeded.id), "select").waitFor();
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History", "Delete"]);
     await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
     await clerk.getByRole("button", { name: "Delete Selected" }).click();
     await clerk
@@ -178,6 +189,119 @@ describe("a new user's permissions", () => {
     await clerk.reload();
     await clerk.locator("tbody tr[data-row-id]").first().waitFor();
     expect(await clerk.locator('td[data-column-id="select"]').count()).toBe(0);
+  });
+});
+
+describe("typed text on the users page", () => {
+  it("is not left behind by the sidebar without a question: the new user's form and a new PIN", async () => {
+    const admin = await openUsers();
+    const { page } = admin;
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    const leave = () => page.getByRole("link", { name: "Master Data" }).click();
+
+    await page.getByRole("button", { name: "Add user" }).click();
+    await page.getByPlaceholder("User Name").fill(CLERK.name);
+    await leave();
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/admin/users");
+    expect(await page.getByPlaceholder("User Name").inputValue()).toBe(CLERK.name);
+    await page.getByRole("button", { name: "Cancel" }).click();
+
+    await page.getByLabel("New PIN").fill("97");
+    await leave();
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+    await leave();
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/master-data");
+    expect(admin.commands("create_user")).toEqual([]);
+    expect(admin.commands("update_user")).toEqual([]);
+  });
+
+  it("is not left behind by choosing another user without a question: a new PIN", async () => {
+    await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin });
+    const admin = await openUsers();
+    const { page } = admin;
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    const pick = (name: string) => userRow(page, name).locator("button").first().click();
+    await pick(CLERK.name);
+    await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+
+    await page.getByLabel("New PIN").fill("97");
+    await pick(ADMIN.name);
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+
+    await pick(ADMIN.name);
+    await question.getByRole("button", { name: "Discard" }).click();
+    await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("");
+    expect(admin.commands("update_user")).toEqual([]);
+  });
+});
+
+describe("hostile names from the server", () => {
+  it("are shown as text and kept inside their cards", async () => {
+    const markup = '<img src=x onerror="window.__hit=1"><b>Bold</b>';
+    const long = "L".repeat(5000);
+    await env.e2e.server.hooks.createUser({ name: markup, pin: "1111" });
+    await env.e2e.server.hooks.createUser({ name: long, pin: "2222" });
+    const { page } = await openUsers();
+    await userRow(page, markup)
+      .getByRole("button", { name: `Delete ${markup}` })
+      .waitFor();
+    expect(await page.evaluate(() => (window as { __hit?: number }).__hit)).toBeUndefined();
+    expect(await page.locator("[data-user-id] img").count()).toBe(0);
+
+    for (const name of [markup, long]) {
+      await userRow(page, name).locator("button").first().click();
+      await expect.poll(() => userRow(page, name).getAttribute("aria-current")).toBe("true");
+      const spill = await page.evaluate(() => {
+        const cards = [...document.querySelectorAll<HTMLElement>(".bg-card")];
+        if (cards.length !== 2) return [`${cards.length} cards`];
+        return cards.flatMap((card) => {
+          const box = card.getBoundingClientRect();
+          return [...card.querySelectorAll<HTMLElement>("*")]
+            .filter((inner) => inner.getBoundingClientRect().right > box.right + 1)
+            .map((inner) => inner.tagName);
+        });
+      });
+      expect(spill).toEqual([]);
+    }
+  });
+});
+
+describe("the dark theme", () => {
+  it("tells a ticked column from an unticked one", async () => {
+    await env.e2e.server.hooks.createUser({
+      name: CLERK.name,
+      pin: CLERK.pin,
+      permissions: [{ tableId: "bank-payments", allowedColumns: ["amount"], canDelete: false }],
+    });
+    const app = await env.e2e.newApp({ colorScheme: "dark" });
+    extraApps.push(app);
+    app.native.connectTo(env.e2e.server.wsUrl);
+    await app.open(`/login?returnUrl=${encodeURIComponent("/admin/users")}`);
+    const { page } = app;
+    await page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
+    await userRow(page, CLERK.name).locator("button").first().click();
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("1 of 20 columns visible");
+    const look = (id: string) =>
+      columnBox(page, id).evaluate((box) => {
+        const style = getComputedStyle(box);
+        return { fill: style.backgroundColor, mark: getComputedStyle(box.querySelector("svg") ?? box).color };
+      });
+    const ticked = await look("amount");
+    const unticked = await look("pvNo");
+    expect(ticked.fill).not.toBe(unticked.fill);
+    // The tick stands out from the box it is drawn in.
+    expect(ticked.mark).not.toBe(ticked.fill);
   });
 });
 
@@ -233,5 +357,58 @@ describe("the guards", () => {
     await userRow(page, "Lina Audit").waitFor({ state: "detached" });
     expect(storedUser("Lina Audit")).toBeUndefined();
     await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+  });
+});
+
+describe("a user without the delete right", () => {
+  const day = (monthDay: string) => `${YEAR}-${monthDay}`;
+  const pages = [
+    {
+      route: "/bank-payments",
+      entityType: "BANK_PAYMENT",
+      create: "create_bank_payment",
+      request: { pvNo: "601", chequeNo: "9101", amount: 12, favoredTo: "Gulf Paper" },
+    },
+    {
+      route: "/bank-receipts",
+      entityType: "BANK_RECEIPT",
+      create: "create_bank_receipt",
+      request: {
+        paymentType: "CHEQUE",
+        chequeNo: "000777",
+        chequeDate: day("03-01"),
+        party: "Oasis Stationery",
+        amount: 90,
+        depDate: day("03-02"),
+      },
+    },
+    {
+      route: "/bank-daily-deposits",
+      entityType: "BANK_DEPOSIT",
+      create: "create_bank_daily_deposit",
+      request: { id: crypto.randomUUID(), date: day("03-10"), amount: 40 },
+    },
+  ];
+
+  it.each(pages)("is offered no Delete on $route, neither in the row menu nor by selection", async (under) => {
+    await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin, role: "USER" });
+    const seeded = (await env.seeder.call(under.create, { request: { year: YEAR, ...under.request } })) as {
+      id: string;
+    };
+    try {
+      const clerk = await signInElsewhere(CLERK.pin);
+      await clerk.goto(under.route);
+      await row(clerk, seeded.id).waitFor();
+      // The answer to the delete right has come once the table asked for it.
+      await expect.poll(() => clerk.locator('td[data-column-id="select"]').count()).toBe(0);
+      expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
+      // Delete and Backspace on a row do nothing either.
+      await cell(row(clerk, seeded.id), "actions").getByRole("button", { name: "Row actions" }).focus();
+      await clerk.keyboard.press("Delete");
+      await clerk.keyboard.press("Backspace");
+      expect(env.e2e.server.store.data.records[under.entityType]?.some((r) => r.id === seeded.id)).toBe(true);
+    } finally {
+      env.e2e.server.store.data.records[under.entityType] = [];
+    }
   });
 });

@@ -120,6 +120,62 @@ describe("the remembered values under the ledgers", () => {
     expect(env.e2e.server.store.data.fieldMemories.map((m) => m.id)).toEqual(["m1", "m3", "m4", "m5"]);
   });
 
+  it("of a ledger in both lists are edited in the list where Edit was pressed", async () => {
+    const data = env.e2e.server.store.data;
+    data.tallyLedgers.push({ id: "l4", name: "Petty Cash", parentGroup: "Cash-in-Hand", closingBalance: 75 });
+    data.fieldMemories.push(memory("m6", "Float", "Petty Cash"));
+    const window = await openMasterData();
+    const { page } = window;
+    await chips(page, "receipt", "Petty Cash").waitFor();
+    expect(await chips(page, "payment", "Petty Cash").allTextContents()).toEqual(["Float3x"]);
+
+    await ledger(page, "receipt", "Petty Cash").getByRole("button", { name: 'Edit "Float"' }).click();
+    const editor = page.getByRole("textbox", { name: "Edit Float" });
+    await expect.poll(() => editor.count()).toBe(1);
+    expect(await ledger(page, "receipt", "Petty Cash").getByRole("textbox").count()).toBe(1);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Edit Float");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" box");
+    await page.keyboard.press("Enter");
+    await toast(page, "Updated").waitFor();
+    expect(window.commands("update_field_memory").map(({ id, request }) => ({ id, request }))).toEqual([
+      { id: "m6", request: { value: "Float box" } },
+    ]);
+    await expect.poll(() => chips(page, "payment", "Petty Cash").allTextContents()).toEqual(["Float box3x"]);
+
+    // Removed from the other list while edited in this one: the edit goes with it, and leaving asks nothing.
+    await ledger(page, "receipt", "Petty Cash").getByRole("button", { name: 'Edit "Float box"' }).click();
+    await page.keyboard.type("es");
+    await ledger(page, "payment", "Petty Cash").getByRole("button", { name: 'Delete "Float box"' }).click();
+    await toast(page, 'Removed "Float box"').waitFor();
+    await expect.poll(() => chips(page, "receipt", "Petty Cash").count()).toBe(0);
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
+  });
+
+  it("ask before typed text of an edit is left behind by the sidebar", async () => {
+    const window = await openMasterData();
+    const { page } = window;
+    await page.getByRole("button", { name: 'Edit "Paper"' }).click();
+    const editor = page.getByRole("textbox", { name: "Edit Paper" });
+    await editor.press("End");
+    await page.keyboard.type(" A4");
+
+    // Staying keeps the page and the typed text.
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(new URL(page.url()).pathname).toBe("/admin/master-data");
+    expect(await editor.inputValue()).toBe("Paper A4");
+
+    // Discarding goes on to the page chosen, sending nothing.
+    await page.getByRole("link", { name: "Users & Permissions" }).click();
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/admin/users");
+    expect(window.commands("update_field_memory")).toEqual([]);
+  });
+
   it("are searched through both lists, and a sync brings the package's ledgers in", async () => {
     const { page } = await openMasterData();
     await ledger(page, "payment", "Desert Supplies").waitFor();

@@ -17,7 +17,8 @@ import {
 } from "@/components/ui/alert-dialog";
 import { registerLeaveGuard } from "@/lib/leaveGuard";
 
-export function useDiscardQuestion(changed: boolean, close: () => void) {
+/** `scope`: the edit the question stands for, asked also when that edit alone is left (see `LeaveGuard.scope`). */
+export function useDiscardQuestion(changed: boolean, close: () => void, scope?: unknown) {
   const [askDiscard, setAskDiscard] = useState(false);
   const waitingLeave = useRef<(() => void) | null>(null);
   const latest = useRef(changed);
@@ -27,6 +28,7 @@ export function useDiscardQuestion(changed: boolean, close: () => void) {
   useEffect(
     () =>
       registerLeaveGuard({
+        scope,
         hold: (proceed) => {
           if (!latest.current) return false;
           waitingLeave.current = proceed;
@@ -34,7 +36,7 @@ export function useDiscardQuestion(changed: boolean, close: () => void) {
           return true;
         },
       }),
-    [],
+    [scope],
   );
   const discard = () => {
     const leave = waitingLeave.current;

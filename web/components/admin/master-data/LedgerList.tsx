@@ -4,14 +4,14 @@
 // matching the search, each with the values remembered under its name.
 
 import { Loader2Icon } from "lucide-react";
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { matchLedgers, useTallyLedgers } from "@/components/records";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { formatAmount } from "@/lib/formatUtils";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
 import { LEDGER_ROWS_SHOWN, matchCountText } from "./masterDataRules";
 import { MemoryChip } from "./MemoryChip";
-import type { FieldMemories } from "./useFieldMemories";
+import { type FieldMemories, type MemoryActions, type MemoryEdit, savingKey } from "./useFieldMemories";
 
 export interface LedgerListKind {
   filter: string;
@@ -27,11 +27,16 @@ export const LEDGER_LISTS: readonly LedgerListKind[] = [
 interface LedgerRowProps {
   ledger: TallyLedger;
   linked: readonly FieldMemory[];
+  list: string;
   memoryWord: string;
-  memories: FieldMemories;
+  /** The page's open edit when it is one of this row's memories, else null. */
+  edit: MemoryEdit | null;
+  saving: ReadonlySet<string>;
+  actions: MemoryActions;
 }
 
-function LedgerRow({ ledger, linked, memoryWord, memories }: LedgerRowProps) {
+/** Drawn again only when its ledger, its memories, their edit or the saving marks change. */
+const LedgerRow = memo(function LedgerRow({ ledger, linked, list, memoryWord, edit, saving, actions }: LedgerRowProps) {
   return (
     <li className="flex flex-col gap-2 border-b py-3 last:border-b-0" data-ledger-name={ledger.name}>
       <div className="flex items-start justify-between gap-3">
@@ -50,13 +55,20 @@ function LedgerRow({ ledger, linked, memoryWord, memories }: LedgerRowProps) {
       ) : (
         <div className="flex flex-wrap gap-1.5">
           {linked.map((memory) => (
-            <MemoryChip key={memory.id} memory={memory} memories={memories} />
+            <MemoryChip
+              key={memory.id}
+              memory={memory}
+              list={list}
+              edit={edit?.id === memory.id ? edit : null}
+              saving={saving.has(savingKey(memory.id))}
+              actions={actions}
+            />
           ))}
         </div>
       )}
     </li>
   );
-}
+});
 
 interface LedgerListProps {
   kind: LedgerListKind;
@@ -88,15 +100,22 @@ export function LedgerList({ kind, search, groups, memories }: LedgerListProps) 
   } else {
     body = (
       <ul>
-        {matches.slice(0, LEDGER_ROWS_SHOWN).map((ledger) => (
-          <LedgerRow
-            key={ledger.id}
-            ledger={ledger}
-            linked={groups.get(ledger.name) ?? NO_MEMORIES}
-            memoryWord={kind.memoryWord}
-            memories={memories}
-          />
-        ))}
+        {matches.slice(0, LEDGER_ROWS_SHOWN).map((ledger) => {
+          const linked = groups.get(ledger.name) ?? NO_MEMORIES;
+          const { edit } = memories;
+          return (
+            <LedgerRow
+              key={ledger.id}
+              ledger={ledger}
+              linked={linked}
+              list={kind.filter}
+              memoryWord={kind.memoryWord}
+              edit={edit && edit.list === kind.filter && linked.some((memory) => memory.id === edit.id) ? edit : null}
+              saving={memories.saving}
+              actions={memories.actions}
+            />
+          );
+        })}
       </ul>
     );
   }

@@ -6,6 +6,7 @@
 import { Loader2Icon, RefreshCwIcon, SearchIcon } from "lucide-react";
 import { useMemo, useState } from "react";
 import { Button } from "@/components/ui/button";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
 import { LEDGER_LISTS, LedgerList } from "./LedgerList";
 import { memoriesByLedger, syncLineText } from "./masterDataRules";
@@ -19,6 +20,8 @@ export function MasterDataPage() {
   const sync = useLedgerSync();
   const [search, setSearch] = useState("");
   const groups = useMemo(() => memoriesByLedger(memories.memories), [memories.memories]);
+  // Leaving the page with typed text in an edit asks first.
+  const question = useDiscardQuestion(memories.changed, memories.actions.cancelEdit);
 
   return (
     <div className="flex flex-col gap-4 p-6">
@@ -57,6 +60,12 @@ export function MasterDataPage() {
           <LedgerList key={kind.filter} kind={kind} search={search} groups={groups} memories={memories} />
         ))}
       </div>
+      <DiscardQuestion
+        open={question.askDiscard}
+        onOpenChange={question.setAskDiscard}
+        onDiscard={question.discard}
+        description="The value you are editing is not saved."
+      />
     </div>
   );
 }

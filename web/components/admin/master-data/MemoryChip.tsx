@@ -3,17 +3,26 @@
 // One remembered value under a ledger: its text and use count, edited in
 // place or removed.
 
-import { useRef } from "react";
+import { memo, useRef } from "react";
 import { CheckIcon, Loader2Icon, PencilIcon, Trash2Icon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import type { FieldMemory } from "@/lib/types";
-import type { FieldMemories } from "./useFieldMemories";
+import type { MemoryActions, MemoryEdit } from "./useFieldMemories";
 
-export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories: FieldMemories }) {
-  const saving = memories.isSaving(memory.id);
-  const edit = memories.edit?.id === memory.id ? memories.edit : null;
+interface MemoryChipProps {
+  memory: FieldMemory;
+  /** The ledger list the chip is drawn in. */
+  list: string;
+  /** The page's open edit when it is this chip's, else null. */
+  edit: MemoryEdit | null;
+  saving: boolean;
+  actions: MemoryActions;
+}
+
+/** Drawn again only when its own memory, edit or saving mark changes. */
+export const MemoryChip = memo(function MemoryChip({ memory, list, edit, saving, actions: memories }: MemoryChipProps) {
   const editButton = useRef<HTMLButtonElement>(null);
   // Enter or Escape ends the edit: the keyboard carries on from the chip's Edit button.
   useFocusReturn(edit !== null, editButton);
@@ -79,7 +88,7 @@ export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories
         aria-label={`Edit "${memory.value}"`}
         title="Edit"
         disabled={saving}
-        onClick={() => memories.startEdit(memory)}
+        onClick={() => memories.startEdit(memory, list)}
       >
         <PencilIcon className="size-3.5" />
       </Button>
@@ -97,4 +106,4 @@ export function MemoryChip({ memory, memories }: { memory: FieldMemory; memories
       </Button>
     </span>
   );
-}
+});

@@ -3,7 +3,7 @@
 // The remembered values of the master data page: loaded once, corrected and
 // removed one by one, each change applied from the server's answer.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { deleteFieldMemory, formatError, getFieldMemories, logger, updateFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/types";
@@ -14,6 +14,8 @@ export const savingKey = (id: string) => `fm:${id}`;
 export interface MemoryEdit {
   id: string;
   text: string;
+  /** The list the edit was opened in: a memory under a ledger of both lists is edited in one of them. */
+  list: string;
 }
 
 export function useFieldMemories() {
@@ -92,14 +94,15 @@ export function useFieldMemories() {
     return current.text.trim() !== memoriesRef.current.find((memory) => memory.id === current.id)?.value;
   }, []);
 
-  /** Opens the editor on a memory; typed text of another open edit is never dropped for it. */
+  /** Opens the editor on a memory in a list; typed text of another open edit is never dropped for it. */
   const startEdit = useCallback(
-    (memory: FieldMemory) => {
-      if (editRef.current && editRef.current.id !== memory.id && hasChanges()) {
+    (memory: FieldMemory, list: string) => {
+      const open = editRef.current;
+      if (open && (open.id !== memory.id || open.list !== list) && hasChanges()) {
         toast.error("Finish the open edit first: Enter saves, Escape cancels");
         return;
       }
-      setEdit({ id: memory.id, text: memory.value });
+      setEdit({ id: memory.id, text: memory.value, list });
     },
     [hasChanges],
   );
@@ -111,6 +114,8 @@ export function useFieldMemories() {
       try {
         await deleteFieldMemory(memory.id);
         setMemories((list) => list.filter((entry) => entry.id !== memory.id));
+        // An edit of the memory open in the other list goes with it.
+        setEdit((open) => (open?.id === memory.id ? null : open));
         toast.success(`Removed "${memory.value}"`);
       } catch (failure) {
         toast.error(formatError(failure));
@@ -121,18 +126,27 @@ export function useFieldMemories() {
     [mark],
   );
 
+  const changeEdit = useCallback((text: string) => setEdit((open) => (open ? { ...open, text } : open)), []);
+  const cancelEdit = useCallback(() => setEdit(null), []);
+  // The same object for the page's whole life, so that rows not concerned by a change are not drawn again.
+  const actions = useMemo(
+    () => ({ startEdit, changeEdit, cancelEdit, hasChanges, saveEdit, remove }),
+    [startEdit, changeEdit, cancelEdit, hasChanges, saveEdit, remove],
+  );
+
+  const editedValue = edit ? memories.find((memory) => memory.id === edit.id)?.value : undefined;
+
   return {
     memories,
     loading,
-    isSaving: (id: string) => saving.has(savingKey(id)),
+    /** Whether the open edit holds typed text not saved yet, as of this render. */
+    changed: edit !== null && edit.text.trim() !== editedValue,
+    /** The saving marks, under `savingKey` of each memory's id. */
+    saving,
     edit,
-    startEdit,
-    changeEdit: (text: string) => setEdit((open) => (open ? { ...open, text } : open)),
-    cancelEdit: () => setEdit(null),
-    hasChanges,
-    saveEdit,
-    remove,
+    actions,
   };
 }
 
 export type FieldMemories = ReturnType<typeof useFieldMemories>;
+export type MemoryActions = FieldMemories["actions"];

@@ -13,6 +13,7 @@ const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 const native = vi.hoisted(() => ({ confirm: vi.fn() }));
 vi.mock("@/lib/api", () => ({
   ...api,
+  logger: { debug: vi.fn(), info: vi.fn(), warn: vi.fn(), error: vi.fn() },
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
 vi.mock("sonner", () => ({ toast }));
@@ -88,6 +89,17 @@ describe("the users list", () => {
       );
     else expect(screen.getByText("Select a user to manage their column permissions")).toBeInTheDocument();
   });
+
+  it("deletes nothing and says so when the message box cannot be shown", async () => {
+    native.confirm.mockRejectedValue(new Error("message box unavailable"));
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Delete Omar" }));
+    await settle();
+    expect(api.deleteUser).not.toHaveBeenCalled();
+    expect(toast.error).toHaveBeenCalledWith("message box unavailable");
+    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+  });
 });
 
 describe("a long users list", () => {
@@ -133,5 +145,19 @@ describe("permission changes", () => {
     expect(api.updateUser).toHaveBeenCalledWith("u1", { role: "USER" });
     expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain");
     expect(screen.getAllByText("ADMIN • Active").length).toBeGreaterThan(0);
+  });
+
+  it("shows an administrator's own demotion as done, though the list may no longer be read afterwards", async () => {
+    const second = { ...OMAR, role: "ADMIN" };
+    api.getUsers.mockResolvedValueOnce([ANN, second]).mockRejectedValue(new Error("Only an administrator may do this"));
+    api.updateUser.mockResolvedValue({ ...ANN, role: "USER" });
+    render(<UserManagementClient />);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Make User" }));
+    await settle();
+    expect(toast.success).toHaveBeenCalledWith("Role changed");
+    expect(toast.error).not.toHaveBeenCalled();
+    expect(screen.getAllByText("USER • Active").length).toBeGreaterThan(0);
+    expect(screen.getByRole("button", { name: "Make Admin" })).toBeInTheDocument();
   });
 });

@@ -10,18 +10,21 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { Checkbox } from "@/components/ui/checkbox";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
 import type { User } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { TABLE_IDS, canDeleteIn, describeUser, pinAsTyped, visibleColumns } from "./permissionRules";
-import type { UserList } from "./useUserList";
+import { SELECTED_USER_SCOPE, type UserList } from "./useUserList";
 import { useUserPermissions } from "./useUserPermissions";
 
 function PinChange({ user, list }: { user: User; list: UserList }) {
   const [pin, setPin] = useState("");
   const [saving, setSaving] = useState(false);
+  // Leaving the page, or the user for another, with a typed PIN asks first.
+  const question = useDiscardQuestion(pin !== "", () => setPin(""), SELECTED_USER_SCOPE);
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (saving) return;
@@ -49,6 +52,12 @@ function PinChange({ user, list }: { user: User; list: UserList }) {
         {saving && <Loader2Icon className="animate-spin" />}
         Change PIN
       </Button>
+      <DiscardQuestion
+        open={question.askDiscard}
+        onOpenChange={question.setAskDiscard}
+        onDiscard={question.discard}
+        description="The new PIN is not saved."
+      />
     </form>
   );
 }
@@ -154,7 +163,9 @@ export function UserPermissionsCard({ list, loading }: { list: UserList; loading
   return (
     <Card className="flex min-h-0 flex-col gap-3 md:w-2/3">
       <CardHeader>
-        <CardTitle>{loading ? "Users" : user ? user.name : "Permissions"}</CardTitle>
+        <CardTitle className="min-w-0 truncate leading-normal" title={!loading && user ? user.name : undefined}>
+          {loading ? "Users" : user ? user.name : "Permissions"}
+        </CardTitle>
       </CardHeader>
       {!loading && (
         <CardContent className="flex min-h-0 flex-1 flex-col gap-4">

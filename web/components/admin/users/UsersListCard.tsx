@@ -8,6 +8,7 @@ import { type FormEvent, useRef } from "react";
 import { SELECT_CLASS } from "@/components/admin/reminders/formParts";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
+import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useWindowedRows } from "@/components/ui/useWindowedRows";
@@ -20,6 +21,8 @@ const ROW_HEIGHT = 56;
 
 function AddUserForm({ list }: { list: UserList }) {
   const { form, setForm } = list;
+  // Leaving the page with a typed name or PIN asks first.
+  const question = useDiscardQuestion(form.name !== "" || form.pin !== "", list.closeForm);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     void list.create();
@@ -60,6 +63,12 @@ function AddUserForm({ list }: { list: UserList }) {
           Cancel
         </Button>
       </div>
+      <DiscardQuestion
+        open={question.askDiscard}
+        onOpenChange={question.setAskDiscard}
+        onDiscard={question.discard}
+        description="The new user is not saved."
+      />
     </form>
   );
 }

@@ -5,7 +5,8 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { createUser, deleteUser, formatError, getUsers, updateUser } from "@/lib/api";
+import { createUser, deleteUser, formatError, getUsers, logger, updateUser } from "@/lib/api";
+import { requestLeave } from "@/lib/leaveGuard";
 import { confirm } from "@/lib/native";
 import type { User, UserRole } from "@/lib/types";
 
@@ -16,6 +17,9 @@ export interface NewUserForm {
 }
 
 const EMPTY_FORM: NewUserForm = { name: "", pin: "", role: "USER" };
+
+/** What is typed for the selected user alone (a new PIN): choosing another user leaves it. */
+export const SELECTED_USER_SCOPE = Symbol("selected user");
 
 /** A change of one user's account: role, active state or PIN. */
 export type AccountChange = { role: UserRole } | { isActive: boolean } | { pin: string };
@@ -99,8 +103,8 @@ export function useUserList() {
   }, [creating, form, load]);
 
   const remove = useCallback(async (user: User) => {
-    if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
     try {
+      if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
       await deleteUser(user.id);
       const rest = usersRef.current.filter((entry) => entry.id !== user.id);
       setUsers(rest);
@@ -111,18 +115,25 @@ export function useUserList() {
     }
   }, []);
 
-  /** Changes the role, active state or PIN; the server's refusal (the last administrator) is shown as it came. */
+  /**
+   * Changes the role, active state or PIN; the server's refusal (the last
+   * administrator) is shown as it came. A change made is shown from the
+   * server's answer; the list read after it may be refused (an administrator
+   * who made themselves a plain user), which does not undo the change.
+   */
   const changeAccount = useCallback(
     async (user: User, change: AccountChange, done: string): Promise<boolean> => {
+      let updated: User;
       try {
-        await updateUser(user.id, change);
-        await reread();
-        toast.success(done);
-        return true;
+        updated = await updateUser(user.id, change);
       } catch (failure) {
         toast.error(formatError(failure));
         return false;
       }
+      if (mounted.current) setUsers((list) => list.map((entry) => (entry.id === updated.id ? updated : entry)));
+      toast.success(done);
+      reread().catch((failure: unknown) => logger.warn("[Users] Could not read the users after an account change:", failure));
+      return true;
     },
     [reread],
   );
@@ -133,7 +144,10 @@ export function useUserList() {
     users,
     selected,
     selectedId,
-    select: setSelectedId,
+    /** Chooses a user; typed text of the one selected is saved or given up first. */
+    select: (id: string) => {
+      if (id !== selectedId) requestLeave(() => setSelectedId(id), SELECTED_USER_SCOPE);
+    },
     loading,
     loadError,
     load,

@@ -3,13 +3,17 @@
 import { useState } from "react";
 import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { useTableDeleteRight } from "../table/deleteRight";
 
 /**
  * The Delete entry of a row's action menu: the first click asks "Confirm
- * Delete?" (the menu stays open), the second deletes.
+ * Delete?" (the menu stays open), the second deletes. Not offered to a user
+ * without the delete right of the table.
  */
 export function DeleteRecordItem({ onDelete }: { onDelete: () => Promise<unknown> }) {
   const [step, setStep] = useState<"idle" | "confirm" | "deleting">("idle");
+  const allowed = useTableDeleteRight();
+  if (!allowed) return null;
   return (
     <DropdownMenuItem
       disabled={step === "deleting"}

@@ -18,6 +18,7 @@ import { clampPageIndex } from "./pageArithmetic";
 import { RecordHistoryDialog, useRowMenu } from "./rowHistory";
 import type { DataTableProps, TableRecord } from "./types";
 import { useColumnLayout } from "./useColumnLayout";
+import { DeleteRightContext } from "./deleteRight";
 import { useDeletePermission } from "./useDeletePermission";
 import { useDrawnColumns } from "./useDrawnColumns";
 import { usePageSelection, useRowSelection } from "./useRowSelection";
@@ -147,84 +148,86 @@ export function DataTable<T extends TableRecord>({
   const { selectedIds, rowSelection } = picked;
 
   return (
-    <div className="flex h-full min-h-0 flex-col gap-2" data-table-id={tableId}>
-      <DataTableToolbar
-        tableId={tableId}
-        records={data}
-        search={search.search}
-        onSearchChange={search.changeSearch}
-        filteredCount={filteredCount}
-        onAdd={RowForm ? openAdd : undefined}
-        pageIndex={pagination.pageIndex}
-        pageCount={table.getPageCount()}
-        selectedCount={selectedIds.length}
-        setPageIndex={(index) => whenEditLeft(() => setPagination((previous) => ({ ...previous, pageIndex: index })))}
-      />
-      {selection && (
-        <SelectionActionBar
-          count={selectedIds.length}
-          onClear={picked.clearSelection}
-          onDelete={() => {
-            if (selectedIds.length > 0 && onBatchDelete) picked.setBulkOpen(true);
-          }}
+    <DeleteRightContext.Provider value={canDelete}>
+      <div className="flex h-full min-h-0 flex-col gap-2" data-table-id={tableId}>
+        <DataTableToolbar
+          tableId={tableId}
+          records={data}
+          search={search.search}
+          onSearchChange={search.changeSearch}
+          filteredCount={filteredCount}
+          onAdd={RowForm ? openAdd : undefined}
+          pageIndex={pagination.pageIndex}
+          pageCount={table.getPageCount()}
+          selectedCount={selectedIds.length}
+          setPageIndex={(index) => whenEditLeft(() => setPagination((previous) => ({ ...previous, pageIndex: index })))}
         />
-      )}
-      <div ref={setContainer} data-table-scroll="" className="relative min-h-0 flex-1 overflow-auto rounded-md border">
-        <table className="table-fixed border-collapse text-sm" style={{ width: table.getTotalSize() }}>
-          <thead ref={headerRef} className="sticky top-0 z-10 bg-background">
-            <DataTableHeader
-              headers={drawn.headers}
-              sortableIds={drawn.sortableIds}
-              onDragEnd={layout.onDragEnd}
-              labels={drawn.labels}
-              types={layout.effectiveTypes}
-              typeChangers={layout.typeChangers}
-              filterValues={search.filterValues}
-              sorting={sorting}
-              sizing={layout.columnSizing}
-              resizingColumn={resizingColumn}
-              selectAll={selectAll.checked}
-              onSelectAll={selectAll.togglePage}
-            />
-          </thead>
-          <DataTableBody<T>
-            bodyRef={body}
-            tooltip={tooltip}
-            rows={pageRows}
-            columns={drawn.rowColumns}
-            rowRef={rowRef}
-            RowForm={RowForm}
-            formContext={formContext}
-            adding={adding}
-            closeAdd={closeAdd}
-            editing={editing}
-            closeEdit={closeEdit}
-            editCell={editCell}
-            isSelected={(rowId) => selection && rowSelection[rowId] === true}
-            isPending={(rowId) => pending.has(rowId)}
-            focusedId={focus.focusedId}
-            alertOf={alertOf}
-            entityType={entityType}
-            onUpdate={onUpdate}
-            historyDisabled={editing !== null || adding}
-            onToggleSelected={picked.toggleRow}
-            renderActions={rowMenu.renderActions}
+        {selection && (
+          <SelectionActionBar
+            count={selectedIds.length}
+            onClear={picked.clearSelection}
+            onDelete={() => {
+              if (selectedIds.length > 0 && onBatchDelete) picked.setBulkOpen(true);
+            }}
           />
-        </table>
-        {showEmpty && (
-          <NoRowsNotice noRecords={data.length === 0} search={search.search.trim()} onAdd={RowForm ? openAdd : undefined} />
         )}
+        <div ref={setContainer} data-table-scroll="" className="relative min-h-0 flex-1 overflow-auto rounded-md border">
+          <table className="table-fixed border-collapse text-sm" style={{ width: table.getTotalSize() }}>
+            <thead ref={headerRef} className="sticky top-0 z-10 bg-background">
+              <DataTableHeader
+                headers={drawn.headers}
+                sortableIds={drawn.sortableIds}
+                onDragEnd={layout.onDragEnd}
+                labels={drawn.labels}
+                types={layout.effectiveTypes}
+                typeChangers={layout.typeChangers}
+                filterValues={search.filterValues}
+                sorting={sorting}
+                sizing={layout.columnSizing}
+                resizingColumn={resizingColumn}
+                selectAll={selectAll.checked}
+                onSelectAll={selectAll.togglePage}
+              />
+            </thead>
+            <DataTableBody<T>
+              bodyRef={body}
+              tooltip={tooltip}
+              rows={pageRows}
+              columns={drawn.rowColumns}
+              rowRef={rowRef}
+              RowForm={RowForm}
+              formContext={formContext}
+              adding={adding}
+              closeAdd={closeAdd}
+              editing={editing}
+              closeEdit={closeEdit}
+              editCell={editCell}
+              isSelected={(rowId) => selection && rowSelection[rowId] === true}
+              isPending={(rowId) => pending.has(rowId)}
+              focusedId={focus.focusedId}
+              alertOf={alertOf}
+              entityType={entityType}
+              onUpdate={onUpdate}
+              historyDisabled={editing !== null || adding}
+              onToggleSelected={picked.toggleRow}
+              renderActions={rowMenu.renderActions}
+            />
+          </table>
+          {showEmpty && (
+            <NoRowsNotice noRecords={data.length === 0} search={search.search.trim()} onAdd={RowForm ? openAdd : undefined} />
+          )}
+        </div>
+        {onBatchDelete && (
+          <BulkDelete
+            open={picked.bulkOpen}
+            onOpenChange={picked.setBulkOpen}
+            ids={selectedIds}
+            onBatchDelete={onBatchDelete}
+            onDeleted={picked.clearSelection}
+          />
+        )}
+        <RecordHistoryDialog record={rowMenu.historyRecord} entityType={entityType} onClose={rowMenu.closeHistory} />
       </div>
-      {onBatchDelete && (
-        <BulkDelete
-          open={picked.bulkOpen}
-          onOpenChange={picked.setBulkOpen}
-          ids={selectedIds}
-          onBatchDelete={onBatchDelete}
-          onDeleted={picked.clearSelection}
-        />
-      )}
-      <RecordHistoryDialog record={rowMenu.historyRecord} entityType={entityType} onClose={rowMenu.closeHistory} />
-    </div>
+    </DeleteRightContext.Provider>
   );
 }

@@ -1,0 +1,68 @@
+import "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { FieldMemory, TallyLedger } from "@/lib/types";
+
+const api = vi.hoisted(() => ({
+  getFieldMemories: vi.fn(),
+  updateFieldMemory: vi.fn(),
+  deleteFieldMemory: vi.fn(),
+  getTallySyncStatus: vi.fn(),
+  startTallyLedgerSync: vi.fn(),
+}));
+const ledgers = vi.hoisted(() => ({ payment: [] as TallyLedger[], receipt: [] as TallyLedger[] }));
+// Each drawn ledger row formats its closing balance once.
+const format = vi.hoisted(() => ({ formatAmount: vi.fn((value: number) => value.toFixed(2)) }));
+vi.mock("@/lib/api", () => ({
+  ...api,
+  logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
+  formatError: (failure: unknown) => String(failure),
+}));
+vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+vi.mock("@/lib/formatUtils", () => format);
+vi.mock("@/components/records", async (original) => ({
+  ...(await original<typeof import("@/components/records")>()),
+  useTallyLedgers: (filter: "payment" | "receipt") => ({ ledgers: ledgers[filter], loading: false }),
+}));
+
+import { MasterDataPage } from "./MasterDataPage";
+
+const LEDGER_COUNT = 40;
+const memory = (id: string, value: string, linkedValue: string): FieldMemory =>
+  ({ id, value, useCount: 1, linkedValue, isActive: true }) as FieldMemory;
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  ledgers.receipt = [];
+  ledgers.payment = Array.from({ length: LEDGER_COUNT }, (_, i) => ({
+    id: `l${i}`,
+    name: `Ledger ${i}`,
+    parentGroup: "Sundry Creditors",
+    closingBalance: i,
+  }));
+  api.getFieldMemories.mockResolvedValue(
+    Array.from({ length: LEDGER_COUNT * 5 }, (_, i) => memory(`m${i}`, `Value ${i}`, `Ledger ${i % LEDGER_COUNT}`)),
+  );
+  api.getTallySyncStatus.mockResolvedValue(null);
+});
+
+async function openPage() {
+  render(<MasterDataPage />);
+  await act(async () => {
+    for (let i = 0; i < 8; i++) await Promise.resolve();
+  });
+}
+
+describe("the master data page with many ledgers", () => {
+  it("redraws only the edited value's ledger while its text is typed", async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));
+    const editor = screen.getByRole("textbox", { name: "Edit Value 3" });
+    format.formatAmount.mockClear();
+    for (const text of ["Value 3a", "Value 3ab", "Value 3abc"]) fireEvent.change(editor, { target: { value: text } });
+    expect((editor as HTMLInputElement).value).toBe("Value 3abc");
+    // The edited value's ledger row is drawn again for each keystroke, no other row.
+    expect(format.formatAmount.mock.calls.length).toBeLessThanOrEqual(3);
+    expect(format.formatAmount.mock.calls.every(([value]) => value === 3)).toBe(true);
+  });
+});
