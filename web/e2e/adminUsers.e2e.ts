@@ -242,6 +242,22 @@ describe("typed text on the users page", () => {
     expect(await page.getByLabel("New PIN").inputValue()).toBe("");
     expect(admin.commands("update_user")).toEqual([]);
   });
+
+  it("is not left behind by creating another user without a question: a new PIN", async () => {
+    const admin = await openUsers();
+    const { page } = admin;
+    const question = page.getByRole("alertdialog", { name: "Discard changes?" });
+    await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+    await page.getByLabel("New PIN").fill("97");
+    await createUser(page, CLERK.name, CLERK.pin);
+    await question.getByRole("button", { name: "Keep editing" }).click();
+    await question.waitFor({ state: "detached" });
+    // The new user is made and listed; the one whose PIN was being typed stays chosen.
+    await userRow(page, CLERK.name).waitFor();
+    expect(await userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+    expect(admin.commands("create_user")).toHaveLength(1);
+  });
 });
 
 describe("hostile names from the server", () => {

@@ -90,8 +90,13 @@ export function useUserList() {
     setCreating(true);
     try {
       const created = await createUser({ name: form.name, pin: form.pin, role: form.role, isActive: true });
-      await load();
-      setSelectedId(created.id);
+      // The list is read again behind the page (a loading view would drop a PIN typed for the chosen user).
+      await reread().catch((failure: unknown) => {
+        logger.warn("[Users] Could not read the users after creating one:", failure);
+        setUsers((list) => (list.some((user) => user.id === created.id) ? list : [...list, created]));
+      });
+      // A new PIN typed for the user chosen so far is not dropped without a question.
+      requestLeave(() => setSelectedId(created.id), SELECTED_USER_SCOPE);
       setFormOpen(false);
       setForm(EMPTY_FORM);
       toast.success("User created successfully");
@@ -100,7 +105,7 @@ export function useUserList() {
     } finally {
       if (mounted.current) setCreating(false);
     }
-  }, [creating, form, load]);
+  }, [creating, form, reread]);
 
   const remove = useCallback(async (user: User) => {
     try {
