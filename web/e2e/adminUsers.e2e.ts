@@ -291,6 +291,25 @@ describe("hostile names from the server", () => {
   });
 });
 
+describe("the program's first window of 800 by 600", () => {
+  it("keeps the users' names and states readable beside the permissions", async () => {
+    const { page } = await openUsers();
+    await page.setViewportSize({ width: 800, height: 600 });
+    const row = userRow(page, ADMIN.name);
+    // The whole name shows, not its first letter and an ellipsis.
+    const cut = await row
+      .getByText(ADMIN.name, { exact: true })
+      .evaluate((name) => name.scrollWidth > name.clientWidth || name.clientWidth === 0);
+    expect(cut).toBe(false);
+    const state = await row.getByText("ADMIN • Active").boundingBox();
+    if (!state) throw new Error("user row not drawn");
+    // One line for the state, not a word per line.
+    expect(state.height).toBeLessThan(24);
+    const cards = await page.locator(".bg-card").evaluateAll((all) => all.map((card) => card.getBoundingClientRect().right));
+    expect(Math.max(...cards)).toBeLessThanOrEqual(800);
+  });
+});
+
 describe("the dark theme", () => {
   it("tells a ticked column from an unticked one", async () => {
     await env.e2e.server.hooks.createUser({

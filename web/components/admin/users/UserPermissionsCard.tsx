@@ -161,7 +161,7 @@ export function UserPermissionsCard({ list, loading }: { list: UserList; loading
   const user = list.selected;
   const permissions = useUserPermissions(user, list.reread);
   return (
-    <Card className="flex min-h-0 flex-col gap-3 md:w-2/3">
+    <Card className="flex min-h-0 min-w-0 flex-col gap-3 lg:w-2/3">
       <CardHeader>
         <CardTitle className="min-w-0 truncate leading-normal" title={!loading && user ? user.name : undefined}>
           {loading ? "Users" : user ? user.name : "Permissions"}

@@ -128,7 +128,7 @@ export function UsersListCard({ list, loading }: { list: UserList; loading: bool
   useFocusReturn(list.formOpen, addButton);
   const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(list.users.length, ROW_HEIGHT);
   return (
-    <Card className="flex min-h-0 flex-col gap-3 md:w-1/3">
+    <Card className="flex min-h-0 flex-col gap-3 lg:w-1/3">
       <CardHeader className="flex items-center justify-between">
         <CardTitle>Users</CardTitle>
         {!loading && (
@@ -146,7 +146,12 @@ export function UsersListCard({ list, loading }: { list: UserList; loading: bool
               <p>Click the + button above to add one</p>
             </div>
           ) : (
-            <div ref={boxRef} onScroll={onScroll} className="min-h-0 flex-1 overflow-y-auto" data-testid="users-list">
+            <div
+              ref={boxRef}
+              onScroll={onScroll}
+              className="min-h-0 flex-1 overflow-y-auto max-lg:max-h-72"
+              data-testid="users-list"
+            >
               <div style={{ height: spaceAbove }} />
               {list.users.slice(start, end).map((user) => (
                 <UserRow key={user.id} user={user} selected={user.id === list.selectedId} list={list} />
