@@ -6,13 +6,25 @@
 // and attached as the new version, with its undo; the editor staying while its
 // save is under way; and a replacement the server refuses leaving the record
 // as it was, Escape then asking before edits are dropped, and closing the
-// editor and the preview in turn with the focus handed back.
+// editor and the preview in turn with the focus handed back. In the attach
+// dialog: the picked pages previewed at the clicked one, a picked picture
+// turned in the editor and uploaded turned, a PDF never edited.
 
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { cell, row, toast } from "./paymentsPage.ts";
-import { pdf, PNG_BYTES, setUpDocumentsPage, thumbnails, type LocalFile } from "./documentsPage.ts";
+import {
+  attachDialog,
+  finishDialog,
+  pdf,
+  pickFiles,
+  PNG_BYTES,
+  setUpDocumentsPage,
+  thumbnails,
+  tile,
+  type LocalFile,
+} from "./documentsPage.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
 
@@ -61,8 +73,10 @@ function halvesPng(name: string): LocalFile {
 const preview = (page: Page) => page.getByRole("dialog", { name: /\S/ }).filter({ has: page.getByText("File preview dialog") });
 const editor = (page: Page) => page.getByRole("dialog", { name: "Edit image" });
 
-/** The shown picture's size and the colour at its middle (read from its file), once it has loaded. */
-async function pictureFacts(picture: Locator): Promise<{ width: number; height: number; middle: number[] } | null> {
+/** The shown picture's size and the colours at its middle and a quarter down (read from its file), once it has loaded. */
+async function pictureFacts(
+  picture: Locator,
+): Promise<{ width: number; height: number; middle: number[]; upper: number[] } | null> {
   return picture.evaluate(async (element) => {
     const img = element as HTMLImageElement;
     if (!img.complete || img.naturalWidth === 0) return null;
@@ -73,10 +87,13 @@ async function pictureFacts(picture: Locator): Promise<{ width: number; height: 
     canvas.height = bitmap.height;
     const context = canvas.getContext("2d")!;
     context.drawImage(bitmap, 0, 0);
-    const middle = Array.from(
-      context.getImageData(Math.floor(canvas.width / 2), Math.floor(canvas.height / 2), 1, 1).data.slice(0, 3),
-    );
-    return { width: bitmap.width, height: bitmap.height, middle };
+    const at = (x: number, y: number) => Array.from(context.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3));
+    return {
+      width: bitmap.width,
+      height: bitmap.height,
+      middle: at(canvas.width / 2, canvas.height / 2),
+      upper: at(canvas.width / 2, canvas.height / 4),
+    };
   });
 }
 
@@ -313,5 +330,111 @@ describe("editing a stored picture", () => {
           .evaluate((thumb) => thumb === document.activeElement),
       )
       .toBe(true);
+  });
+});
+
+describe("pages picked into the attach dialog", () => {
+  const isFocused = (target: Locator) => target.evaluate((element) => element === document.activeElement);
+
+  async function openAttach() {
+    const payment = await seed({ paymentType: "CHEQUE" });
+    const window = await openPayments();
+    await cell(row(window.page, payment.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+    const dialog = attachDialog(window.page);
+    await dialog.waitFor();
+    return { ...window, payment, dialog };
+  }
+
+  it("previews them at the clicked page, and a picture turned in the editor is uploaded turned", async () => {
+    const { page, payment, dialog } = await openAttach();
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await pickFiles(page, cheque, [halvesPng("cheque.png")]);
+    await pickFiles(page, tile(dialog, "PAYMENT VOUCHER"), [pdf("voucher.pdf")]);
+
+    // By keyboard: the voucher's page opens the preview at it; Escape closes the preview only.
+    const voucherPage = tile(dialog, "PAYMENT VOUCHER").getByRole("button", { name: "Preview PAYMENT VOUCHER page 1 PDF" });
+    await voucherPage.focus();
+    await page.keyboard.press("Enter");
+    const shown = preview(page);
+    await shown.getByText("2 of 2").waitFor();
+    await shown.locator('[data-page="1"][data-drawn]').waitFor();
+    // Pages not yet attached are edited on their tile, never from the preview.
+    expect(await shown.getByRole("button", { name: "Edit image" }).count()).toBe(0);
+    await page.keyboard.press("Escape");
+    await shown.waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    await expect.poll(() => isFocused(voucherPage)).toBe(true);
+
+    // By pointer: the picture's page opens it at the picture.
+    await cheque.getByRole("button", { name: "Preview CHEQUE COPY page 1" }).click();
+    await shown.getByText("1 of 2").waitFor();
+    await expect.poll(async () => (await pictureFacts(shown.getByTestId("image-viewer").locator("img")))?.width).toBe(200);
+    await shown.getByRole("button", { name: "Close" }).click();
+    await shown.waitFor({ state: "detached" });
+
+    // The editor opens and closes by keyboard, Escape leaving the attach dialog open.
+    const editButton = cheque.getByRole("button", { name: "Edit image" });
+    await editButton.focus();
+    await page.keyboard.press("Enter");
+    const edit = editor(page);
+    const size = edit.getByTestId("picture-size");
+    await expect.poll(() => size.textContent()).toBe("200 × 100");
+    await page.keyboard.press("Escape");
+    await edit.waitFor({ state: "detached" });
+    expect(await dialog.isVisible()).toBe(true);
+    await expect.poll(() => isFocused(editButton)).toBe(true);
+
+    // A right turn saved takes the page's place: a new local address, the old one released.
+    const picture = cheque.getByRole("button", { name: "Preview CHEQUE COPY page 1" }).locator("img");
+    const before = (await picture.getAttribute("src"))!;
+    await page.keyboard.press("Enter");
+    await expect.poll(() => size.textContent()).toBe("200 × 100");
+    await edit.getByRole("button", { name: "Rotate Right" }).click();
+    await expect.poll(() => size.textContent()).toBe("200 × 100 · 90°");
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await toast(page, "Image updated").waitFor();
+    await edit.waitFor({ state: "detached" });
+    await expect.poll(() => isFocused(editButton)).toBe(true);
+    await expect.poll(() => picture.getAttribute("src")).not.toBe(before);
+    const released = await page.evaluate(
+      (address) =>
+        fetch(address).then(
+          () => false,
+          () => true,
+        ),
+      before,
+    );
+    expect(released).toBe(true);
+    expect(storedDocuments(payment.id)).toEqual([]);
+
+    // Uploaded, the record's picture is the turned one: tall, its left half (red) now on top.
+    await finishDialog(dialog);
+    await expect
+      .poll(() => storedDocuments(payment.id).map((document) => document.type))
+      .toEqual(["CHEQUE_COPY", "PAYMENT_VOUCHER"]);
+    const stored = thumbnails(cell(row(page, payment.id), "docs"))
+      .nth(0)
+      .locator("img");
+    await expect.poll(async () => (await pictureFacts(stored))?.width).toBe(100);
+    const facts = (await pictureFacts(stored))!;
+    expect(facts.height).toBe(200);
+    expect(facts.upper[0]).toBeGreaterThan(200);
+    expect(facts.upper[2]).toBeLessThan(60);
+  });
+
+  it("offers no editing for a PDF and refuses one whose name says PDF", async () => {
+    const { page, dialog } = await openAttach();
+    const voucher = tile(dialog, "PAYMENT VOUCHER");
+    await pickFiles(page, voucher, [pdf("voucher.pdf")]);
+    await voucher.getByRole("button", { name: "Preview PAYMENT VOUCHER page 1 PDF" }).waitFor();
+    expect(await voucher.getByRole("button", { name: "Edit image" }).count()).toBe(0);
+
+    // Labelled a picture, named a PDF: the editor is not opened.
+    const cheque = tile(dialog, "CHEQUE COPY");
+    await pickFiles(page, cheque, [{ name: "scan.pdf", mimeType: "image/png", buffer: PNG_BYTES }]);
+    await cheque.getByRole("button", { name: "Edit image" }).click();
+    await toast(page, "PDFs can't be edited — open the preview instead.").waitFor();
+    expect(await editor(page).count()).toBe(0);
+    expect(await dialog.isVisible()).toBe(true);
   });
 });

@@ -6,6 +6,7 @@
 
 import * as Tabs from "@radix-ui/react-tabs";
 import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { DocumentPreviewDialog } from "@/components/documents/preview";
 import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
@@ -19,6 +20,7 @@ import { documentCounts } from "../mobile/sessionRules";
 import { entityTypeLabel, paymentTypeBadge, recordFacts } from "./dialogFacts";
 import type { AttachDocumentsDialogProps, DesktopPanelHandle, MobilePanelHandle } from "./types";
 import { useAttachFinish } from "./useAttachFinish";
+import { usePagePreview } from "./usePagePreview";
 
 type Tab = "desktop" | "mobile";
 
@@ -83,6 +85,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
   const [desktopPending, setDesktopPending] = useState(false);
   const [mobilePending, setMobilePending] = useState(false);
   const configs = useDocumentConfigs(open, mainType);
+  const preview = usePagePreview({ entityType: mainType, entityId: recordId });
   const finishing = useAttachFinish({ ...props, batchId, desktop, mobile });
   const existingCounts = useMemo(() => documentCounts(normalizeDocuments(recordData.documents)), [recordData.documents]);
   useImperativeHandle(closer, () => ({ requestClose: finishing.requestClose }), [finishing.requestClose]);
@@ -122,6 +125,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
             recordData={recordData}
             onPendingChange={setDesktopPending}
             onAttachmentDeleted={onAttachmentDeleted}
+            onPreview={preview.show}
           />
         </Tabs.Content>
         <Tabs.Content value="mobile" forceMount className="data-[state=inactive]:hidden">
@@ -147,6 +151,7 @@ function AttachDialogBody({ closer, ...props }: BodyProps) {
           {label}
         </Button>
       </footer>
+      <DocumentPreviewDialog {...preview.dialog} />
       <UnsavedChangesDialog
         open={finishing.asking}
         onOpenChange={finishing.setAsking}

@@ -6,6 +6,7 @@
 // which happens at once).
 
 import { useCallback, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { ImageEditDialog } from "@/components/documents/preview";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import { DOCUMENT_TYPES } from "@/lib/domainConstants";
@@ -16,6 +17,7 @@ import { allPages } from "./pageLists";
 import { RemovePageDialog } from "./RemovePageDialog";
 import { tileColumns } from "./tileLayout";
 import type { AttachmentPage, DesktopAttachPanelProps, DesktopPanelHandle, PreviewPage } from "./types";
+import { useDesktopPageEdit } from "./useDesktopPageEdit";
 import { useDesktopPages } from "./useDesktopPages";
 import { useFilePicker } from "./useFilePicker";
 import { useWindowDrop } from "./useWindowDrop";
@@ -46,6 +48,7 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
   const pages = useDesktopPages({ ...props, tileTypes });
   const { lists, addFiles, replaceFile, stageStored, reorder, remove } = pages;
   const picker = useFilePicker();
+  const edit = useDesktopPageEdit(replaceFile);
   const container = useRef<HTMLDivElement>(null);
   const drop = useWindowDrop({ enabled: open && active, container, onFiles: addFiles });
   const [pagesOf, setPagesOf] = useState<string | null>(null);
@@ -77,7 +80,13 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
     const { list, keys } = previewPages(allPages(lists));
     onPreview(list, Math.max(keys.indexOf(page.key), 0));
   };
-  const actions = { onPreview: preview, onRemove: setRemoving, onReplace: replaceOne, onMove: reorder };
+  const actions = {
+    onPreview: preview,
+    onRemove: setRemoving,
+    onReplace: replaceOne,
+    onMove: reorder,
+    onEditImage: edit.startEdit,
+  };
 
   return (
     <div ref={container} className="flex flex-col gap-3">
@@ -108,6 +117,7 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
           onReplace={replaceOne}
           onRemove={setRemoving}
           onPreview={preview}
+          onEditImage={edit.startEdit}
           onMove={(from, to) => reorder(pagesOf, from, to)}
         />
       )}
@@ -123,6 +133,12 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
         />
       )}
       <RemovePageDialog page={removing} onClose={() => setRemoving(null)} onRemove={remove} />
+      <ImageEditDialog
+        open={edit.file !== null}
+        onOpenChange={(next) => !next && edit.cancelEdit()}
+        file={edit.file}
+        onSave={edit.saveEdit}
+      />
     </div>
   );
 }

@@ -23,6 +23,8 @@ export interface DocumentPagesDialogProps {
   onReplace?: (page: AttachmentPage) => void;
   onRemove: (page: AttachmentPage) => void;
   onPreview: (page: AttachmentPage) => void;
+  /** Opens the image editor on a page holding a local picture; without it no page offers "Edit image". */
+  onEditImage?: (page: AttachmentPage) => void;
   /** Moves a page to the place of another; without it the pages keep their order. */
   onMove?: (fromKey: string, toKey: string) => void;
   canAdd?: boolean;
@@ -37,6 +39,7 @@ export function DocumentPagesDialog({
   onReplace,
   onRemove,
   onPreview,
+  onEditImage,
   onMove,
   canAdd = true,
 }: DocumentPagesDialogProps) {
@@ -54,6 +57,7 @@ export function DocumentPagesDialog({
             onReplace={() => onReplace?.(page)}
             showReplace={Boolean(onReplace)}
             replaceLabel="Replace"
+            onEditImage={onEditImage && (() => onEditImage(page))}
             grip={grip}
           />
         );

@@ -17,6 +17,8 @@ export interface PageActions {
   onRemove: (page: AttachmentPage) => void;
   onReplace: (page: AttachmentPage) => void;
   onMove: (type: string, fromKey: string, toKey: string) => void;
+  /** Opens the image editor on a page holding a local picture. */
+  onEditImage?: (page: AttachmentPage) => void;
 }
 
 export interface DocumentTileProps extends PageActions {
@@ -45,7 +47,7 @@ export function pageLabel(type: string, index: number): string {
   return `${underscoresToSpaces(type)} page ${index + 1}`;
 }
 
-function FilledTile({ type, pages, onMore, onPreview, onRemove, onReplace, onMove }: DocumentTileProps) {
+function FilledTile({ type, pages, onMore, onPreview, onRemove, onReplace, onMove, onEditImage }: DocumentTileProps) {
   const { shown, more, arrangement } = tileCells(pages);
   return (
     <SortablePages pages={shown} onMove={(from, to) => onMove(type, from, to)}>
@@ -66,6 +68,7 @@ function FilledTile({ type, pages, onMore, onPreview, onRemove, onReplace, onMov
                 onPreview={() => onPreview(page)}
                 onRemove={() => onRemove(page)}
                 onReplace={() => onReplace(page)}
+                onEditImage={onEditImage && (() => onEditImage(page))}
                 grip={grip}
               />
             )}

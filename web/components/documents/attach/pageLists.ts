@@ -156,3 +156,8 @@ export function localAddresses(lists: PageLists): string[] {
 export function allPages(lists: PageLists): AttachmentPage[] {
   return [...lists.values()].flat();
 }
+
+/** A page's file the image editor refuses: a PDF by its type or by its name, whatever its kind says. */
+export function isPdfFile(file: Pick<File, "name" | "type">): boolean {
+  return file.type === "application/pdf" || file.name.toLowerCase().endsWith(".pdf");
+}

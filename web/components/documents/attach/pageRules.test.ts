@@ -4,6 +4,7 @@ import {
   appendPages,
   holdsLocalFiles,
   holdsUnattachedPages,
+  isPdfFile,
   mergeStoredPages,
   movePage,
   removePage,
@@ -128,6 +129,20 @@ describe("page lists", () => {
     ],
   ])("%s: local files %s, unattached pages %s", (_, local, unattached, pages) => {
     expect([holdsLocalFiles(pages()), holdsUnattachedPages(pages())]).toEqual([local, unattached]);
+  });
+});
+
+describe("files the image editor refuses", () => {
+  it.each([
+    ["scan.pdf", "application/pdf", true],
+    ["scan.pdf", "image/png", true],
+    ["SCAN.PDF", "", true],
+    ["scan.png", "application/pdf", true],
+    ["scan.png", "image/png", false],
+    ["scan.pdf.png", "image/png", false],
+    ["pdf", "image/jpeg", false],
+  ])("%s typed %j: refused %s", (name, type, refused) => {
+    expect(isPdfFile({ name, type })).toBe(refused);
   });
 });
 

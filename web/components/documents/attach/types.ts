@@ -106,9 +106,9 @@ export interface DesktopAttachPanelProps {
   onPreview?: (pages: readonly PreviewPage[], index: number) => void;
 }
 
-/** A page as the preview is given it. */
-export interface PreviewPage {
+/** A page as the preview is given it (a type, so that it stands as a preview item). */
+export type PreviewPage = {
   path: string;
   type: string;
   mimeType?: string;
-}
+};

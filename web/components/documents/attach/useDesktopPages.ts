@@ -128,13 +128,14 @@ export function useDesktopPages({
   );
 
   const replaceFile = useCallback(
-    (type: string, key: string, file: File) => {
-      if (file.size === 0) return;
+    (type: string, key: string, file: File): boolean => {
+      if (file.size === 0) return false;
       const old = listsRef.current.get(type)?.find((page) => page.key === key);
-      if (!old) return;
+      if (!old) return false;
       release([old.blobUrl]);
       const blobUrl = URL.createObjectURL(file);
       setLists((previous) => replacePage(previous, type, key, { file, blobUrl, mimeType: file.type || undefined }));
+      return true;
     },
     [setLists],
   );

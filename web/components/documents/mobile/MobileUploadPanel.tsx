@@ -15,6 +15,7 @@ import { tileTypesOf } from "../attach/DesktopAttachPanel";
 import { DocumentPagesDialog } from "../attach/DocumentPagesDialog";
 import { tileColumns } from "../attach/tileLayout";
 import type { AttachedDocument, AttachmentPage, MobilePanelHandle } from "../attach/types";
+import { usePagePreview } from "../attach/usePagePreview";
 import { AddPageDialog } from "./AddPageDialog";
 import { MobileTypeTile } from "./MobileTypeTile";
 import { hasPendingPages, receivedPages, type MobilePage } from "./sessionRules";
@@ -33,12 +34,6 @@ export interface MobileUploadPanelProps {
   existingCounts: Readonly<Record<string, number>>;
   onUploadComplete?: (document: AttachedDocument) => void;
   onPendingChange: (pending: boolean) => void;
-}
-
-/** The preview over every received page, from the clicked one. */
-interface PreviewState {
-  files: { path: string; type: string }[];
-  index: number;
 }
 
 /** A received page as the pages dialog lists it. */
@@ -73,8 +68,7 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
   const edit = useMobilePageEdit({ baseUrl, current: panel.current, setSessions: panel.setSessions });
   const [codeOf, setCodeOf] = useState<string | null>(null);
   const [pagesOf, setPagesOf] = useState<string | null>(null);
-  const [previewing, setPreviewing] = useState<PreviewState | null>(null);
-  useFocusReturn(previewing !== null);
+  const previewer = usePagePreview();
   useFocusReturn(edit.editing !== null);
   useFocusReturn(pagesOf !== null);
 
@@ -97,7 +91,10 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
   const preview = (type: string, page: MobilePage) => {
     const all = receivedPages(sessions, types);
     const index = all.findIndex((entry) => entry.type === type && entry.page.id === page.id);
-    setPreviewing({ files: all.map((entry) => ({ path: entry.page.path, type: entry.type })), index: Math.max(index, 0) });
+    previewer.show(
+      all.map((entry) => ({ path: entry.page.path, type: entry.type })),
+      Math.max(index, 0),
+    );
   };
   const actions = {
     onPreview: preview,
@@ -158,13 +155,7 @@ export function MobileUploadPanel({ ref, ...props }: MobileUploadPanelProps & { 
           }}
         />
       )}
-      <DocumentPreviewDialog
-        files={previewing?.files ?? []}
-        initialIndex={previewing?.index ?? 0}
-        open={previewing !== null}
-        onOpenChange={(next) => !next && setPreviewing(null)}
-        disableEdit
-      />
+      <DocumentPreviewDialog {...previewer.dialog} />
       <ImageEditDialog
         open={edit.editing !== null}
         onOpenChange={(next) => !next && edit.cancelEdit()}
