@@ -63,6 +63,23 @@ async function openPhoneTab(page: Page, paymentId: unknown, shownType: string) {
   return { dialog, address: (await code.getAttribute("data-upload-address")) as string };
 }
 
+/**
+ * A cheque payment of this PV number in a window of its own, its attach dialog on the phone tab, and a phone on
+ * the cheque copy's address; with `photo`, the phone has sent it and the tile shows it.
+ */
+async function chequeCopyFromPhone(pvNo: string, photo?: string) {
+  const payment = await seed({ paymentType: "CHEQUE", pvNo });
+  const window = await openPayments();
+  const { page } = window;
+  const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
+  const phone = await openPhone(address);
+  if (photo !== undefined) {
+    await sendFromPhone(phone, png(photo));
+    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+  }
+  return { payment, window, page, dialog, address, phone };
+}
+
 describe("phone upload", () => {
   it("takes two photos from a phone, shows them live and attaches them with their names", async () => {
     const payment = await seed({ paymentType: "CHEQUE", pvNo: "88", chequeNo: "4001" });
@@ -129,13 +146,7 @@ describe("phone upload", () => {
   });
 
   it("discards the phone's pages with Remove & Close, cancelling every session", async () => {
-    const payment = await seed({ paymentType: "CHEQUE", pvNo: "91" });
-    const window = await openPayments();
-    const { page } = window;
-    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
-    const phone = await openPhone(address);
-    await sendFromPhone(phone, png("cheque.png"));
-    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    const { payment, window, page, dialog, phone } = await chequeCopyFromPhone("91", "cheque.png");
     await expect.poll(() => dialog.getByRole("button", { name: "Upload", exact: true }).isVisible()).toBe(true);
 
     await page.keyboard.press("Escape");
@@ -152,13 +163,7 @@ describe("phone upload", () => {
   });
 
   it("asks before a page shortcut leaves the phone's pages behind; Remove & Close cancels the sessions and goes on", async () => {
-    const payment = await seed({ paymentType: "CHEQUE", pvNo: "92" });
-    const window = await openPayments();
-    const { page } = window;
-    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
-    const phone = await openPhone(address);
-    await sendFromPhone(phone, png("cheque.png"));
-    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    const { payment, window, page, dialog } = await chequeCopyFromPhone("92", "cheque.png");
 
     await page.keyboard.press("Alt+Digit3");
     const question = page.getByRole("alertdialog", { name: "Pending Uploads" });
@@ -177,13 +182,7 @@ describe("phone upload", () => {
   });
 
   it("holds a page shortcut pressed while the button's run attaches, and goes on once every page is attached", async () => {
-    const payment = await seed({ paymentType: "CHEQUE", pvNo: "94" });
-    const window = await openPayments();
-    const { page } = window;
-    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
-    const phone = await openPhone(address);
-    await sendFromPhone(phone, png("phone page.png"));
-    await mobileTile(dialog, "CHEQUE COPY").getByText("1 PAGE").waitFor();
+    const { payment, window, page, dialog } = await chequeCopyFromPhone("94", "phone page.png");
     await dialog.getByRole("tab", { name: "DESKTOP UPLOAD" }).click();
     await pickFiles(page, tile(dialog, "PAYMENT VOUCHER"), [png("voucher.png")]);
     env.e2e.server.hooks.delayReplies(1500, { commands: ["attach_document_to_record"] });
@@ -199,11 +198,7 @@ describe("phone upload", () => {
   });
 
   it("shows a page that landed while the connection was down once it is back, so that it is not left behind", async () => {
-    const payment = await seed({ paymentType: "CHEQUE", pvNo: "93" });
-    const window = await openPayments();
-    const { page } = window;
-    const { dialog, address } = await openPhoneTab(page, payment.id, "CHEQUE COPY");
-    const phone = await openPhone(address);
+    const { payment, page, dialog, phone } = await chequeCopyFromPhone("93");
     await phone.getByRole("heading", { name: "VELK MOBILE UPLOAD" }).waitFor();
     // The page lands while the desktop is away: its upload event reaches nobody.
     env.e2e.server.hooks.closeConnections({ terminate: true });
