@@ -217,11 +217,15 @@ describe("matching statement lines", () => {
     const detail = dialogNamed(page, "entry-preview");
     const manual = dialogNamed(page, "manual-match");
     const previewButton = () => page.getByRole("button", { name: "Auto-match preview" });
-    /** Opens a dialog from the focused element by keyboard, as Enter on a button does. */
-    const openFrom = async (opener: Locator, ready: Locator) => {
+    /**
+     * Opens a dialog from the focused element by keyboard, as Enter on a button does, and waits until the dialog
+     * holds the focus: only then is it the one Escape closes (a loaded machine draws it a moment before).
+     */
+    const openFrom = async (opener: Locator, ready: Locator, dialog: Locator) => {
       await opener.focus();
       await page.keyboard.press("Enter");
       await ready.waitFor();
+      await expect.poll(() => dialog.evaluate((element) => element.contains(document.activeElement))).toBe(true);
     };
     const closeBack = async (dialog: Locator, opener: Locator, name: string) => {
       await page.keyboard.press("Escape");
@@ -240,14 +244,14 @@ describe("matching statement lines", () => {
       ["a matched line's detail", statusOf(page, "chq").getByRole("button"), detail, detail.getByText("Gulf Logistics")],
     ];
     for (const [name, opener, dialog, ready] of cases) {
-      await openFrom(opener, ready);
+      await openFrom(opener, ready, dialog);
       await closeBack(dialog, opener, name);
     }
 
     // A detail opened inside the preview gives the focus back inside the preview.
-    await openFrom(previewButton(), preview.getByTestId("auto-head"));
+    await openFrom(previewButton(), preview.getByTestId("auto-head"), preview);
     const matchButton = preview.locator('[data-auto-match="tt"]').getByRole("button").filter({ hasText: "TT IN REF INV-77" });
-    await openFrom(matchButton, detail.getByText("Auto · ready to confirm"));
+    await openFrom(matchButton, detail.getByText("Auto · ready to confirm"), detail);
     await closeBack(detail, matchButton, "a match's detail in the preview");
     await closeBack(preview, previewButton(), "the preview after a detail");
   });
