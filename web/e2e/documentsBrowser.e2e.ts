@@ -29,6 +29,16 @@ async function seedDocuments() {
   return { voucher, front, first, second };
 }
 
+/** The documents seeded, a window on the payments, and the attach dialog of the first payment with its cheque copy tile. */
+async function attachToFirstPayment() {
+  const seeded = await seedDocuments();
+  const window = await openPayments();
+  const { page } = window;
+  await cell(row(page, seeded.first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
+  const dialog = attachDialog(page);
+  return { ...seeded, window, page, dialog, cheque: tile(dialog, "CHEQUE COPY") };
+}
+
 describe("looking through the payments' documents", () => {
   it("lists the recent documents of the payments as cards, newest first, with no Attach", async () => {
     await seedDocuments();
@@ -110,12 +120,7 @@ describe("looking through the payments' documents", () => {
 
 describe("attaching a stored document to another payment", () => {
   it("picks a cheque copy of one payment in the empty tile of another and attaches it at the button, by keyboard", async () => {
-    const { front, first } = await seedDocuments();
-    const window = await openPayments();
-    const { page } = window;
-    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
-    const dialog = attachDialog(page);
-    const cheque = tile(dialog, "CHEQUE COPY");
+    const { front, first, window, page, dialog, cheque } = await attachToFirstPayment();
     await cheque.getByRole("button", { name: "Browse Documents" }).focus();
     await page.keyboard.press("Enter");
 
@@ -147,11 +152,8 @@ describe("attaching a stored document to another payment", () => {
 
 describe("browsing from the attach dialog by keyboard", () => {
   it("gives the focus back to the tile's Browse Documents when the browser is closed with Escape", async () => {
-    const { first } = await seedDocuments();
-    const { page } = await openPayments();
-    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
-    const dialog = attachDialog(page);
-    const browse = tile(dialog, "CHEQUE COPY").getByRole("button", { name: "Browse Documents" });
+    const { page, dialog, cheque } = await attachToFirstPayment();
+    const browse = cheque.getByRole("button", { name: "Browse Documents" });
     await browse.focus();
     await page.keyboard.press("Enter");
     await expect.poll(() => cardNames(page)).toEqual(["Preview cheque front.png"]);
@@ -164,12 +166,7 @@ describe("browsing from the attach dialog by keyboard", () => {
 
 describe("a staged document is not lost without a question", () => {
   it("asks before Escape, the close control, a click outside or a page shortcut drops it; Stay keeps it, Save & Close attaches it", async () => {
-    const { front, first } = await seedDocuments();
-    const window = await openPayments();
-    const { page } = window;
-    await cell(row(page, first.id), "docs").getByRole("button", { name: "Upload attachments" }).click();
-    const dialog = attachDialog(page);
-    const cheque = tile(dialog, "CHEQUE COPY");
+    const { front, first, window, page, dialog, cheque } = await attachToFirstPayment();
     await cheque.getByRole("button", { name: "Browse Documents" }).click();
     await browser(page).getByRole("button", { name: "Attach cheque front.png" }).focus();
     await page.keyboard.press("Enter");
