@@ -357,6 +357,8 @@ describe("pages picked into the attach dialog", () => {
     await page.keyboard.press("Enter");
     const shown = preview(page);
     await shown.getByText("2 of 2").waitFor();
+    // Titled by the picked file's name, not by its local address.
+    expect(await shown.getByRole("heading").first().textContent()).toBe("voucher.pdf");
     await shown.locator('[data-page="1"][data-drawn]').waitFor();
     // Pages not yet attached are edited on their tile, never from the preview.
     expect(await shown.getByRole("button", { name: "Edit image" }).count()).toBe(0);

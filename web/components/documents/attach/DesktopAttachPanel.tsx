@@ -8,7 +8,7 @@
 import { useCallback, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import { ImageEditDialog } from "@/components/documents/preview";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
-import { getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
+import { getFileName, getMissingRequiredDocuments } from "@/lib/documents/documentFileUtils";
 import { DOCUMENT_TYPES } from "@/lib/domainConstants";
 import { DocumentsBrowserDialog } from "../browser/DocumentsBrowserDialog";
 import { DocumentPagesDialog } from "./DocumentPagesDialog";
@@ -36,7 +36,9 @@ function previewPages(pages: readonly AttachmentPage[]): { list: PreviewPage[]; 
     const address = page.resolvedUrl || page.blobUrl;
     if (!address) continue;
     const mimeType = page.mimeType ?? (page.file?.type || undefined);
-    list.push({ path: address, type: page.type, ...(mimeType ? { mimeType } : {}) });
+    // Titled by the file's own name: the address is a local object address, or carries a "?v=" mark.
+    const name = page.file?.name ?? (page.path ? getFileName(page.path) : undefined);
+    list.push({ path: address, type: page.type, ...(mimeType ? { mimeType } : {}), ...(name ? { name } : {}) });
     keys.push(page.key);
   }
   return { list, keys };

@@ -111,4 +111,6 @@ export type PreviewPage = {
   path: string;
   type: string;
   mimeType?: string;
+  /** The picked file's name: the preview's title, as its local address has none. */
+  name?: string;
 };

@@ -34,6 +34,13 @@ describe("kind and title", () => {
     [{ path: "blob:abc", type: "T", mimeType: "application/pdf" }, "blob:abc", "pdf", "blob:abc"],
     ["2026/report", "http://srv/attachments/2026/report.pdf?v=3", "pdf", "report"],
     ["notes.docx", undefined, "unknown", "notes.docx"],
+    [
+      { path: "blob:velk://app/7f3a", type: "T", mimeType: "image/png", name: "cheque front.png" },
+      undefined,
+      "image",
+      "cheque front.png",
+    ],
+    [{ path: "x/scan.png", type: "T", name: "" }, undefined, "image", "scan.png"],
   ])("%j at %j is %s titled %s", (item, address, kind, title) => {
     expect(itemKind(item, address)).toBe(kind);
     expect(itemTitle(item)).toBe(title);

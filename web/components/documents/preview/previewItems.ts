@@ -5,7 +5,8 @@ import { getFileKind, getFileName, isStoredPath, type FileKind } from "@/lib/doc
 import type { DocumentRef } from "@/lib/types";
 
 /** A document of a record, or a plain stored path or address. */
-export type PreviewItem = string | (DocumentRef & { entityId?: string });
+/** `name`: the file's own name where the path does not carry it (a local object address). */
+export type PreviewItem = string | (DocumentRef & { entityId?: string; name?: string });
 
 /** Stored path → address, the replaced paths pointing at their new files. */
 export type AddressMap = ReadonlyMap<string, string>;
@@ -46,6 +47,7 @@ export function itemKind(item: PreviewItem, address: string | undefined): FileKi
 }
 
 export function itemTitle(item: PreviewItem): string {
+  if (typeof item !== "string" && typeof item.name === "string" && item.name !== "") return item.name;
   return getFileName(itemPath(item));
 }
 
