@@ -5,12 +5,14 @@ import type { DocumentConfig } from "../types/documentConfig";
 import {
   buildDocumentFileName,
   encodeStoredPath,
+  extensionOfMimeType,
   getCountedExtension,
   getFileKind,
   getFileName,
   getMissingRequiredDocuments,
   isStoredPath,
   makeSafeStoredName,
+  mimeTypeOfName,
   normalizeDocuments,
   sanitizeFileName,
   type DocumentNamingInput,
@@ -441,4 +443,21 @@ describe("encodeStoredPath", () => {
       expect(encodeStoredPath(path).split("/").map(decodeURIComponent).join("/")).toBe(path);
     }
   });
+});
+
+describe("MIME types by extension", () => {
+  it.each<[string, string | undefined]>([
+    ["scan.JPG", "image/jpeg"],
+    ["a.b.webp", "image/webp"],
+    ["voucher.pdf", "application/pdf"],
+    ["notes.docx", undefined],
+    ["no extension", undefined],
+  ])("%s is %s", (name, type) => expect(mimeTypeOfName(name)).toBe(type));
+
+  it.each<[string, string | undefined]>([
+    ["image/jpeg", "jpg"],
+    ["image/png", "png"],
+    ["application/pdf", "pdf"],
+    ["image/tiff", undefined],
+  ])("%s is named .%s", (type, extension) => expect(extensionOfMimeType(type)).toBe(extension));
 });

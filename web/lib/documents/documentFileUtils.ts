@@ -49,6 +49,27 @@ export function getFileKind(name: string | null | undefined, mimeType?: string |
   return extension === "pdf" ? "pdf" : "unknown";
 }
 
+/** The MIME types the documents give files by the extension of their names. */
+const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  png: "image/png",
+  webp: "image/webp",
+  gif: "image/gif",
+  pdf: "application/pdf",
+};
+
+/** The MIME type the extension of a name (after its last ".", any case) stands for, if it is one of those known. */
+export function mimeTypeOfName(name: string): string | undefined {
+  const dot = name.lastIndexOf(".");
+  return dot >= 0 ? MIME_BY_EXTENSION[name.slice(dot + 1).toLowerCase()] : undefined;
+}
+
+/** The extension a file of a known MIME type is named with (the first that stands for it: "jpg" for JPEG). */
+export function extensionOfMimeType(type: string): string | undefined {
+  return Object.keys(MIME_BY_EXTENSION).find((extension) => MIME_BY_EXTENSION[extension] === type);
+}
+
 /** A record's `documents` value as a list of references; a plain text is the path of a "GENERIC" document. */
 export function normalizeDocuments(value: unknown): DocumentRef[] {
   if (!Array.isArray(value)) return [];

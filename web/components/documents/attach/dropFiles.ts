@@ -1,5 +1,7 @@
 // Files dropped on the window: their names and types, and the tile under the pointer.
 
+import { mimeTypeOfName } from "@/lib/documents/documentFileUtils";
+
 /** The name of a dropped file: after the last "/", else after the last "\", else "dropped-file". */
 export function droppedFileName(path: string): string {
   const slash = path.lastIndexOf("/");
@@ -9,20 +11,9 @@ export function droppedFileName(path: string): string {
   return "dropped-file";
 }
 
-const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  png: "image/png",
-  webp: "image/webp",
-  gif: "image/gif",
-  pdf: "application/pdf",
-};
-
 /** The MIME type a dropped file's name suggests. */
 export function mimeTypeForName(name: string): string {
-  const dot = name.lastIndexOf(".");
-  const extension = dot >= 0 ? name.slice(dot + 1).toLowerCase() : "";
-  return MIME_BY_EXTENSION[extension] ?? "application/octet-stream";
+  return mimeTypeOfName(name) ?? "application/octet-stream";
 }
 
 export interface Point {

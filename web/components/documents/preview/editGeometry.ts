@@ -3,6 +3,8 @@
 // All rectangles are in the editor area's own (laid-out) pixels unless named
 // otherwise.
 
+import { extensionOfMimeType, mimeTypeOfName } from "@/lib/documents/documentFileUtils";
+
 export type Rotation = 0 | 90 | 180 | 270;
 
 export interface Rect {
@@ -154,27 +156,11 @@ export function mapCropToPicture(crop: Rect, box: Rect, width: number, height: n
 /** A mapped crop that small is not a crop at all. */
 export const MIN_MAPPED_SIDE = 2;
 
-const TYPE_BY_EXTENSION: Readonly<Record<string, string>> = {
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  png: "image/png",
-  webp: "image/webp",
-  gif: "image/gif",
-};
-
 /** The MIME type a saved picture is labelled with: its name's extension, else the picked file's type, else JPEG. */
 export function savedImageType(name: string, pickedType: string): string {
-  const dot = name.lastIndexOf(".");
-  const extension = dot >= 0 ? name.slice(dot + 1).toLowerCase() : "";
-  return TYPE_BY_EXTENSION[extension] ?? (pickedType || "image/jpeg");
+  const named = mimeTypeOfName(name);
+  return named?.startsWith("image/") ? named : pickedType || "image/jpeg";
 }
-
-const EXTENSION_BY_TYPE: Readonly<Record<string, string>> = {
-  "image/jpeg": "jpg",
-  "image/png": "png",
-  "image/webp": "webp",
-  "image/gif": "gif",
-};
 
 /**
  * The name a saved picture is stored under: the typed name without blanks
@@ -186,7 +172,7 @@ export function savedImageName(typed: string, originalName: string, type: string
   const base = name.slice(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1);
   const dot = base.lastIndexOf(".");
   if (dot > 0 && dot < base.length - 1) return name;
-  const extension = EXTENSION_BY_TYPE[type] ?? "jpg";
+  const extension = extensionOfMimeType(type) ?? "jpg";
   return dot === base.length - 1 && dot > 0 ? `${name}${extension}` : `${name}.${extension}`;
 }
 
