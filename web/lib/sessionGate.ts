@@ -9,6 +9,11 @@ export function isPublicPath(path: string): boolean {
   );
 }
 
+/** The phone upload page, which stands without the desktop's frame (bar, sidebar, connection badge). */
+export function isPhoneUploadPath(path: string): boolean {
+  return path.startsWith("/m-upload");
+}
+
 /** How long the gate waits for a reconnection under way. */
 export const GATE_RECONNECT_WAIT_MS = 5000;
 

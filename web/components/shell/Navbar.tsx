@@ -18,6 +18,7 @@ import { GlobalUndoRedo } from "./GlobalUndoRedo";
 import { NAVBAR_HEIGHT } from "./layoutMetrics";
 import { ThemeToggle } from "./ThemeToggle";
 import { YearSelector } from "./YearSelector";
+import { isPhoneUploadPath } from "@/lib/sessionGate";
 
 /** Text with a tooltip, the way every icon button of the bar is explained. */
 function WithTooltip({ text, children }: { text: string; children: ReactNode }) {
@@ -67,7 +68,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
   const [user, setUser] = useShownUser(pathname);
   const bindings = useShortcutBindings();
 
-  if (pathname.startsWith("/m-upload")) return null;
+  if (isPhoneUploadPath(pathname)) return null;
 
   const signOut = async () => {
     try {

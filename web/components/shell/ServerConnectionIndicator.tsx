@@ -4,6 +4,7 @@ import { usePathname } from "next/navigation";
 import type { ConnectionStatus } from "@/lib/wsClient";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { useClientStatus } from "./useClientStatus";
+import { isPhoneUploadPath } from "@/lib/sessionGate";
 
 const LABELS: Record<ConnectionStatus["state"], string> = {
   connected: "Connected",
@@ -40,7 +41,7 @@ export function indicatorText(status: ConnectionStatus): string {
 export function ServerConnectionIndicator() {
   const status = useClientStatus();
   const pathname = usePathname() ?? "/";
-  if (!status || pathname.startsWith("/m-upload")) return null;
+  if (!status || isPhoneUploadPath(pathname)) return null;
   return (
     <div
       className="fixed bottom-2 left-2 z-50 flex max-w-[calc(100vw-1rem)] items-center gap-1.5 rounded-full border bg-background/90 px-2.5 py-1 text-xs shadow-sm"

@@ -24,6 +24,7 @@ import { getCurrentUser } from "@/lib/api";
 import { logger } from "@/lib/logger";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
+import { isPhoneUploadPath } from "@/lib/sessionGate";
 
 export interface SidebarEntry {
   group: "Bank" | "Admin";
@@ -92,7 +93,7 @@ export function Sidebar() {
   const [collapsed, setCollapsed] = useCollapsed();
   const offersAdmin = useOffersAdmin(pathname);
 
-  if (pathname.startsWith("/m-upload")) return null;
+  if (isPhoneUploadPath(pathname)) return null;
 
   const entries = (group: SidebarEntry["group"]) =>
     SIDEBAR_ENTRIES.filter((entry) => entry.group === group).map((entry) => {
