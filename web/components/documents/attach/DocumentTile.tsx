@@ -3,12 +3,13 @@
 // The tile of one document type: empty, it invites a pick; filled, it shows
 // up to four pages (or three and "+N more").
 
-import { FolderOpen, PlusIcon, UploadIcon } from "lucide-react";
+import { FolderOpen, UploadIcon } from "lucide-react";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { DesktopPageTile } from "./DesktopPageTile";
 import { SortablePage, SortablePages } from "./SortablePages";
-import { pageCountLabel, tileCells, type TileArrangement } from "./tileLayout";
+import { TilePageCount } from "./TilePageCount";
+import { tileCells, type TileArrangement } from "./tileLayout";
 import type { AttachmentPage } from "./types";
 import { TILE_TYPE_ATTRIBUTE } from "./useWindowDrop";
 
@@ -108,20 +109,7 @@ export function DocumentTile(props: DocumentTileProps) {
           {shownType}
           {required && <span className="ml-0.5 text-destructive">*</span>}
         </h3>
-        {pages.length > 0 && (
-          <>
-            <span className="text-[11px] text-muted-foreground">{pageCountLabel(pages.length)}</span>
-            <button
-              type="button"
-              aria-label="Add another page"
-              title="Add another page"
-              onClick={() => onPick(type)}
-              className="rounded p-1 hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
-            >
-              <PlusIcon className="size-4" />
-            </button>
-          </>
-        )}
+        {pages.length > 0 && <TilePageCount count={pages.length} addLabel="Add another page" onAdd={() => onPick(type)} />}
       </header>
       {pages.length === 0 ? (
         <button

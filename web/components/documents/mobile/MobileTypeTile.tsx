@@ -3,14 +3,15 @@
 // The tile of one document type on the phone panel: its QR code while no page
 // has arrived, else the received pages (up to four, or three and "+N more").
 
-import { Loader2Icon, PencilIcon, PlusIcon, Trash2Icon } from "lucide-react";
+import { Loader2Icon, PencilIcon, Trash2Icon } from "lucide-react";
 import { PagePreviewTile } from "@/components/documents/thumbnails";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { HOVER_BUTTON } from "../attach/DesktopPageTile";
 import { pageLabel } from "../attach/DocumentTile";
-import { pageCountLabel, tileCells } from "../attach/tileLayout";
+import { TilePageCount } from "../attach/TilePageCount";
+import { tileCells } from "../attach/tileLayout";
 import type { MobilePage, MobileSession } from "./sessionRules";
 import { pageAddress } from "./useMobilePageEdit";
 import { UploadQrCode } from "./UploadQrCode";
@@ -94,20 +95,7 @@ export function MobilePageTile({ type, page, index, count, baseUrl, actions, cla
 function TileStatus({ type, session, existingCount, onShowCode }: MobileTypeTileProps) {
   const pages = session?.pages ?? [];
   if (pages.length > 0) {
-    return (
-      <>
-        <span className="text-[11px] text-muted-foreground">{pageCountLabel(pages.length)}</span>
-        <button
-          type="button"
-          aria-label="Scan to add another page"
-          title="Scan to add another page"
-          onClick={() => onShowCode(type)}
-          className="rounded p-1 hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
-        >
-          <PlusIcon className="size-4" />
-        </button>
-      </>
-    );
+    return <TilePageCount count={pages.length} addLabel="Scan to add another page" onAdd={() => onShowCode(type)} />;
   }
   if (existingCount > 0) return <span className="text-[11px] text-muted-foreground">{existingCount} ON RECORD</span>;
   if (!session) return null;
