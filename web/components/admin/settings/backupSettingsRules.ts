@@ -4,6 +4,7 @@
 // never erases a stored secret the user did not replace.
 
 import { leadingWholeNumber } from "./generalSettingsRules";
+import { changedOver } from "./fieldsLeftAlone";
 
 export type AuthKind = "password" | "key";
 
@@ -223,11 +224,8 @@ export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unkn
  * typed, every other field as the server holds it now, so a field left alone
  * never puts back a value saved meanwhile from another window.
  */
-export function withUntouchedFields(form: BackupForm, held: BackupForm, server: BackupForm): BackupForm {
-  const merged = { ...server } as Record<keyof BackupForm, unknown>;
-  for (const key of Object.keys(form) as (keyof BackupForm)[]) if (form[key] !== held[key]) merged[key] = form[key];
-  return merged as unknown as BackupForm;
-}
+export const withUntouchedFields = (form: BackupForm, held: BackupForm, server: BackupForm): BackupForm =>
+  changedOver(form, held, server);
 
 /** Whether the form or the typed secrets differ from what was last read or saved. */
 export const hasUnsavedBackupChanges = (form: BackupForm, held: BackupForm, secrets: TypedSecrets) =>

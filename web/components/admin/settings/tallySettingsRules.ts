@@ -12,6 +12,7 @@ import {
 import { parseAmountText } from "@/components/records/rules/amountText";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
 import { forLog as shown } from "@/lib/logText";
+import { changedOver, same } from "./fieldsLeftAlone";
 
 export type BankRow = TallyBankName;
 
@@ -121,17 +122,6 @@ export function formOf(settings: TallySettings): SettingsForm {
     },
     banks: bankRowsOf(settings.bankNames),
   };
-}
-
-const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
-
-/** The fields changed from `before` as typed, every other field as `now` holds it. */
-function changedOver<T extends object>(typed: T, before: T, now: T): T {
-  const merged: Record<string, unknown> = { ...(now as Record<string, unknown>) };
-  for (const [key, value] of Object.entries(typed)) {
-    if (!same(value, (before as Record<string, unknown>)[key])) merged[key] = value;
-  }
-  return merged as T;
 }
 
 /**
