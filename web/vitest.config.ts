@@ -5,7 +5,7 @@ const EXCLUDE = ["node_modules/**", "out/**", ".next/**", "e2e/**"];
 
 // Statement files and the dashboard's years carry calendar dates that must
 // not move with the computer's time zone, so their tests run in Node once
-// per zone, on either side of UTC.
+// per zone: either side of UTC, and one more than twelve hours ahead of it.
 const STATEMENT_TESTS = "lib/{statements,dashboard}/**/*.test.ts";
 const statementProject = (timeZone: string) => ({
   extends: true as const,
@@ -38,6 +38,7 @@ export default defineConfig({
       },
       statementProject("Asia/Dubai"),
       statementProject("America/New_York"),
+      statementProject("Pacific/Kiritimati"),
     ],
   },
 });

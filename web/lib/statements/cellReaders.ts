@@ -16,8 +16,11 @@ const SERIAL_BASE_LATE = Date.UTC(1899, 11, 30);
 
 const MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
 
-/** "5-Jan-2025": one or two digits, three letters, four digits. */
-export const DAY_MON_YEAR = /^(\d{1,2})-([A-Za-z]{3})-(\d{4})$/;
+/** "5-Jan-2025" or "5-Jan-25": one or two digits, three letters, four or two digits. */
+export const DAY_MON_YEAR = /^(\d{1,2})-([A-Za-z]{3})-(\d{4}|\d{2})$/;
+
+/** "05/01/2026", "5-1-2026", "05.01.26": day, month and year with one separator throughout. */
+const DAY_FIRST = /^(\d{1,2})([/.-])(\d{1,2})\2(\d{4}|\d{2})$/;
 
 const DECIMAL_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
 const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
@@ -65,13 +68,31 @@ export function excelSerialToDate(serial: number): Date | null {
   return new Date((day <= 60 ? SERIAL_BASE_EARLY : SERIAL_BASE_LATE) + day * DAY_MS);
 }
 
+/** A year as the bank writes it: two digits mean this century (26 is 2026). */
+const fullYear = (digits: string) => Number(digits) + (digits.length === 2 ? 2000 : 0);
+
 /** A "D-Mon-YYYY" text as midnight UTC, or null when it is not of that form or names no month. */
 export function readDayMonthYear(text: string): Date | null {
   const match = DAY_MON_YEAR.exec(text);
   if (!match) return null;
   const month = MONTHS.indexOf(match[2].toLowerCase());
   if (month < 0) return null;
-  return utcDay(Number(match[3]), month, Number(match[1]));
+  return utcDay(fullYear(match[3]), month, Number(match[1]));
+}
+
+/**
+ * A day-first calendar date ("DD/MM/YYYY", "DD-MM-YYYY" or "DD.MM.YYYY",
+ * two-digit years as 20YY) as midnight UTC; null when it is not of that form
+ * or names a day the month does not have. Read here rather than by the
+ * spreadsheet reader, which would take it month first in the computer's zone.
+ */
+export function readDayFirstDate(text: string): Date | null {
+  const match = DAY_FIRST.exec(text);
+  if (!match) return null;
+  const [day, month] = [Number(match[1]), Number(match[3]) - 1];
+  if (day < 1 || month < 0 || month > 11) return null;
+  const date = utcDay(fullYear(match[4]), month, day);
+  return date.getUTCDate() === day ? date : null;
 }
 
 function readIsoText(text: string): Date | null {
@@ -88,7 +109,10 @@ function readIsoText(text: string): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-/** A statement date: a date cell, a serial number, or a "D-Mon-YYYY", serial or ISO 8601 text. */
+/**
+ * A statement date: a date cell, a serial number, or a text: "D-Mon-YYYY",
+ * a day-first date, a serial or ISO 8601.
+ */
 export function readStatementDate(cell: SheetCell): Date | null {
   if (cell instanceof Date) return Number.isNaN(cell.getTime()) ? null : cell;
   if (typeof cell === "number") return excelSerialToDate(cell);
@@ -96,6 +120,7 @@ export function readStatementDate(cell: SheetCell): Date | null {
   const text = cell.trim();
   if (text === "") return null;
   if (DAY_MON_YEAR.test(text)) return readDayMonthYear(text);
+  if (DAY_FIRST.test(text)) return readDayFirstDate(text);
   const withoutCommas = text.replaceAll(",", "");
   if (DECIMAL_NUMBER.test(withoutCommas)) return excelSerialToDate(Number(withoutCommas));
   return readIsoText(text);

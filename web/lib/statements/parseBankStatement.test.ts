@@ -171,6 +171,100 @@ describe.each<BookType>(["xlsx", "biff8"])("parseBankStatement of a %s file", (b
   });
 });
 
+// The bank's other exports: an HTML table saved under an .xls name, or CSV
+// under one. Every cell is text, and dates are written day first.
+
+type TextSheet = string[][];
+
+const escapeHtml = (text: string) => text.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
+
+function htmlExport(rows: TextSheet): Uint8Array {
+  const body = rows
+    .map((row) => `<tr>${row.map((cell) => `<td>${cell === "" ? "&nbsp;" : escapeHtml(cell)}</td>`).join("")}</tr>`)
+    .join("\n");
+  return new TextEncoder().encode(`<html><head><meta charset="utf-8"></head><body><table>\n${body}\n</table></body></html>`);
+}
+
+function csvExport(rows: TextSheet): Uint8Array {
+  const quoted = (cell: string) => (/[",\n]/.test(cell) ? `"${cell.replaceAll('"', '""')}"` : cell);
+  return new TextEncoder().encode(rows.map((row) => row.map(quoted).join(",")).join("\r\n") + "\r\n");
+}
+
+const TEXT_HEAD: TextSheet = [["Account Number : 1001234567"], ["Period From 01-Jan-2026 to 31-Jan-2026"]];
+const TEXT_HEADER = ["Date", "Value Date", "Description", "Cheque No", "Debit", "Credit", "Balance"];
+const jan = (dayOfMonth: string) => `2026-01-${dayOfMonth}T00:00:00.000Z`;
+
+describe.each<[string, (rows: TextSheet) => Uint8Array]>([
+  ["an HTML table", htmlExport],
+  ["CSV", csvExport],
+])("parseBankStatement of %s saved as .xls", (_kind, exportOf) => {
+  it("reads day-first dates as those calendar days, and skips rows whose dates are written otherwise", () => {
+    const sheet: TextSheet = [
+      ...TEXT_HEAD,
+      TEXT_HEADER,
+      ["05/01/2026", "05/01/2026", "CHQ 77 GULF SUPPLIES", "000077", "1,500.00", "", "8,500.00"],
+      ["13/01/2026", "13-01-2026", "TRANSFER FROM ACME", "", "", "250.50", "8,750.50"],
+      ["14.01.26", "5-Jan-26", "BANK CHARGES", "", "25", "", "8,725.50"],
+      ["31/01/2026", "31-Jan-2026", "CASH DEPOSIT", "", "", "1,000", "9,725.50"],
+      // Month first, a day February lacks, a year first, a time of day: none of the bank's forms.
+      ["01/13/2026", "01/13/2026", "MONTH FIRST", "", "5", "", ""],
+      ["30/02/2026", "30/02/2026", "NO SUCH DAY", "", "5", "", ""],
+      ["2026/01/20", "20/01/2026", "YEAR FIRST", "", "5", "", ""],
+      ["20/01/2026 10:15", "20/01/2026", "WITH A TIME", "", "5", "", ""],
+      ["", "", "Total", "", "1,525.00", "1,250.50", ""],
+    ];
+    const parsed = parseBankStatement(exportOf(sheet), "jan.xls");
+    expect(parsed.rows).toEqual([
+      line({
+        date: jan("05"),
+        valueDate: jan("05"),
+        description: "CHQ 77 GULF SUPPLIES",
+        chequeNo: "77",
+        debit: 1500,
+        balance: 8500,
+      }),
+      line({
+        date: jan("13"),
+        valueDate: jan("13"),
+        txnType: "Credit",
+        description: "TRANSFER FROM ACME",
+        credit: 250.5,
+        balance: 8750.5,
+      }),
+      line({ date: jan("14"), valueDate: jan("05"), description: "BANK CHARGES", debit: 25, balance: 8725.5 }),
+      line({
+        date: jan("31"),
+        valueDate: jan("31"),
+        txnType: "Credit",
+        description: "CASH DEPOSIT",
+        credit: 1000,
+        balance: 9725.5,
+      }),
+    ]);
+    expect(parsed.skippedRows).toEqual([
+      { sheetRow: 8, reason: "unreadableDate" },
+      { sheetRow: 9, reason: "unreadableDate" },
+      { sheetRow: 10, reason: "unreadableDate" },
+      { sheetRow: 11, reason: "unreadableDate" },
+      { sheetRow: 12, reason: "noDate" },
+    ]);
+    expect([parsed.periodFrom, parsed.periodTo, parsed.accountNumber]).toEqual([jan("01"), jan("31"), "1001234567"]);
+  });
+
+  it("says how many rows were skipped and why when no row is left", () => {
+    const sheet: TextSheet = [
+      ...TEXT_HEAD,
+      TEXT_HEADER,
+      ["01/13/2026", "01/13/2026", "MONTH FIRST", "", "5", "", ""],
+      ["05/01/2026", "05/01/2026", "BOTH SIDES", "", "5", "5", ""],
+    ];
+    expect(() => parseBankStatement(exportOf(sheet), "jan.xls")).toThrow(
+      "No statement rows found in the file — 2 rows skipped: 1 with a date that does not read as DD/MM/YYYY, " +
+        "DD-MM-YYYY, DD.MM.YYYY or D-Mon-YYYY (row 4); 1 with both or neither of debit and credit (row 5).",
+    );
+  });
+});
+
 describe("the time zone of this run", () => {
   it("is the one the test project set, so the date cells above were read in it", () => {
     expect(process.env.TZ).toBeTruthy();
@@ -262,7 +356,8 @@ describe("parseBankStatement refusals", () => {
     expect(() => parseBankStatement(bytes, "big.xlsx")).toThrow("Statement file is too large (20.0 MB); the limit is 20.0 MB");
   });
 
-  it("reads a file of exactly 20 MiB", () => {
+  // 20 MiB through the reader takes a second or two, more on a busy machine.
+  it("reads a file of exactly 20 MiB", { timeout: 60_000 }, () => {
     // Not a workbook at all: the reader's verdict, not the size limit's.
     const bytes = new Uint8Array(MAX_STATEMENT_FILE_BYTES);
     expect(() => parseBankStatement(bytes, "big.xlsx")).not.toThrow(/too large/);

@@ -71,8 +71,13 @@ export function worksheetRows(sheet: WorkSheet): { rows: SheetCell[][]; firstShe
  */
 export function parseBankStatement(fileBytes: Uint8Array, fileName: string): ParsedStatement {
   if (fileBytes.byteLength > MAX_STATEMENT_FILE_BYTES) throw new StatementParseError(tooLargeMessage(fileBytes.byteLength));
+  // A statement saved as an HTML table or as CSV carries every cell as text:
+  // `raw` keeps that text as it stands, so that dates are read day first by
+  // the statement's own readers and never guessed month first in the
+  // computer's time zone. Date cells of a real workbook still come as dates.
   const workbook = read(fileBytes, {
     type: "array",
+    raw: true,
     cellDates: true,
     UTC: true,
     sheets: 0,

@@ -4,6 +4,7 @@ import type { SkippedStatementRow, SkipReason } from "./statementLayout";
 
 const REASONS: Record<SkipReason, string> = {
   noDate: "without a readable date or value date",
+  unreadableDate: "with a date that does not read as DD/MM/YYYY, DD-MM-YYYY, DD.MM.YYYY or D-Mon-YYYY",
   unreadableAmount: "with an amount that is not a number",
   noSide: "with both or neither of debit and credit",
   noDescription: "without a description",

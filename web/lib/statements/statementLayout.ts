@@ -13,9 +13,10 @@ import {
   readStatementDate,
   type SheetCell,
 } from "./cellReaders";
+import { describeSkippedRows } from "./skippedRows";
 
 /** Why a row below the header was not taken as a statement line. */
-export type SkipReason = "noDate" | "unreadableAmount" | "noSide" | "noDescription" | "belowBlankRow";
+export type SkipReason = "noDate" | "unreadableDate" | "unreadableAmount" | "noSide" | "noDescription" | "belowBlankRow";
 
 export interface SkippedStatementRow {
   /** The row's number in the spreadsheet (1 for its first row). */
@@ -117,9 +118,13 @@ const at = (row: readonly SheetCell[], column: number | null): SheetCell => (col
 
 /** One row below the header as a statement line, or why it is left out. */
 function readLine(row: readonly SheetCell[], columns: Columns): StatementImportRow | SkipReason {
-  const date = readStatementDate(at(row, columns.date));
-  const valueDate = readStatementDate(at(row, columns.valueDate));
-  if (!date || !valueDate) return "noDate";
+  const dateCells = [at(row, columns.date), at(row, columns.valueDate)];
+  const [date, valueDate] = dateCells.map(readStatementDate);
+  if (!date || !valueDate) {
+    // A date written some other way is told apart from one left empty (a total row).
+    const unreadable = dateCells.some((cell) => !isBlankCell(cell) && readStatementDate(cell) === null);
+    return unreadable ? "unreadableDate" : "noDate";
+  }
   const amountCells = [at(row, columns.debit), at(row, columns.credit), at(row, columns.balance)];
   if (amountCells.some(isUnreadableAmount)) return "unreadableAmount";
   const debit = readStatementAmount(amountCells[0]);
@@ -196,6 +201,10 @@ export function readStatementSheet(
     if (typeof line === "string") skippedRows.push({ sheetRow, reason: line });
     else lines.push(line);
   }
-  if (lines.length === 0) throw new StatementParseError(MESSAGES.noRows);
+  if (lines.length === 0) {
+    // Every row was left out: say how many and why, beside the plain message.
+    const skipped = describeSkippedRows(skippedRows);
+    throw new StatementParseError(skipped ? `${MESSAGES.noRows} — ${skipped}` : MESSAGES.noRows);
+  }
   return { rows: lines, sourceFile, accountNumber, ...readPeriod(rows), skippedRows };
 }

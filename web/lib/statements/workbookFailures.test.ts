@@ -24,12 +24,12 @@ describe("parseBankStatement over what the reader gives", () => {
     expect(() => parseBankStatement(new Uint8Array([1]), "s.xlsx")).toThrow("Unsupported ZIP Compression method NaN");
   });
 
-  it("reads the bytes with date cells as dates, only the first sheet, in UTC", () => {
+  it("reads the bytes with text cells kept as text, date cells as dates, only the first sheet, in UTC", () => {
     read.mockReturnValueOnce({ SheetNames: [], Sheets: {} });
     expect(() => parseBankStatement(new Uint8Array([1]), "s.xlsx")).toThrow();
     expect(read).toHaveBeenLastCalledWith(
       expect.any(Uint8Array),
-      expect.objectContaining({ type: "array", cellDates: true, UTC: true, sheets: 0 }),
+      expect.objectContaining({ type: "array", raw: true, cellDates: true, UTC: true, sheets: 0 }),
     );
   });
 });
