@@ -266,6 +266,44 @@ describe("deleting an imported statement", () => {
   });
 });
 
+describe("what deleting a file spanning two years removes", () => {
+  const ctx = useServer();
+
+  it("counts and unlinks the lines of every year, not only those of one working year", async () => {
+    const client = await ctx.signIn(ADMIN);
+    const payment = await client.call("create_bank_payment", {
+      request: { ...PAYMENT, year: 2024, pvDate: day("2024-12-28"), chequeDate: day("2024-12-28") },
+    });
+    const { added } = await client.call("import_bank_statement", {
+      rows: [
+        line("2024-12-30", "Debit", 1250, "CHQ PAID 000123", { chequeNo: "123" }),
+        line("2024-12-31", "Debit", 5, "SERVICE CHARGES"),
+        line("2025-01-02", "Credit", 3000, "TT IN REF INV-77 GULF TRADING"),
+      ],
+      sourceFile: "dec-jan.xlsx",
+      fileData: BYTES,
+      meta: { ...META, periodFrom: day("2024-12-15"), periodTo: day("2025-01-14") },
+    });
+    const batch = added[0].importBatchId as string;
+    ctx.server().hooks.seedStatements({
+      links: [{ statementId: added[0].id, entityType: "BANK_PAYMENT", entityId: payment.id, matchType: "AUTO_CHEQUE" }],
+    });
+    // The page of 2025 holds one of the file's lines and none of its reconciled ones.
+    expect(await client.call("get_bank_statements", { year: 2025 })).toHaveLength(1);
+
+    const preview = await client.call("preview_delete_statement_import", { importBatchId: batch });
+    expect(preview.lines).toBe(3);
+    expect(preview.unlinks.map((u: { entityId: string }) => u.entityId)).toEqual([payment.id]);
+    expect((await errorOf(client.call("delete_statement_import", { importBatchId: batch, force: false }))).message).toMatch(
+      /reconciled lines/,
+    );
+    expect(await client.call("delete_statement_import", { importBatchId: batch, force: true })).toMatchObject({
+      deleted: 3,
+      unlinked: preview.unlinks,
+    });
+  });
+});
+
 describe("the reconciliation preview", () => {
   const ctx = useServer();
 

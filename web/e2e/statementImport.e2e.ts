@@ -247,6 +247,41 @@ describe("deleting an imported file", () => {
     expect(env.e2e.server.store.data.statements).toHaveLength(2);
   });
 
+  it("counts and unlinks the lines a file holds in the year before, which the page does not show", async () => {
+    const before = YEAR - 1;
+    const lines = [
+      { id: "d30", date: `${before}-12-30T00:00:00.000Z`, txnType: "Debit", description: "TRANSFER TO DELTA", debit: 640 },
+      { id: "d31", date: `${before}-12-31T00:00:00.000Z`, txnType: "Debit", description: "BANK CHARGES", debit: 5 },
+      { id: "j02", date: day("01-02"), txnType: "Credit", description: "REFUND", credit: 12 },
+    ].map((line) => ({ ...line, valueDate: line.date }));
+    const seeded = await fetch(`${env.e2e.server.url}/__test/statements`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ sourceFile: "dec-jan.xlsx", periodFrom: lines[0].date, periodTo: day("01-14"), lines }),
+    });
+    expect(seeded.status).toBe(200);
+    const payment = (await env.seeder.call("create_bank_payment", {
+      request: { year: before, favoredTo: "Delta LLC", amount: 640, pvDate: lines[0].date, paymentType: "TT" },
+    })) as { id: string };
+    const link = await fetch(`${env.e2e.server.url}/__test/statements`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ links: [{ statementId: "d30", entityType: "BANK_PAYMENT", entityId: payment.id }] }),
+    });
+    expect(link.status).toBe(200);
+
+    const window = await openReconciliation();
+    const dialog = await openFiles(window.page, "dec-jan.xlsx");
+    await dialog.getByText("1 lines", { exact: true }).waitFor();
+    await dialog.getByRole("button", { name: "Delete dec-jan.xlsx" }).click();
+    const confirm = window.page.getByRole("dialog", { name: "Delete statement file?" });
+    await confirm.getByText("1 linked entry will be unlinked:").waitFor();
+    await confirm.getByRole("button", { name: "Delete + unlink (3 lines, 1 unlinks)" }).click();
+    await toast(window.page, "Deleted 3 lines from 'dec-jan.xlsx', unlinked 1 entries").waitFor();
+    expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([true]);
+    expect(env.e2e.server.store.data.statements).toEqual([]);
+  });
+
   it("asks once before deleting a file without reconciled lines, and keeps it on Cancel", async () => {
     await seedFile(false);
     const window = await openReconciliation();
@@ -262,7 +297,8 @@ describe("deleting an imported file", () => {
     await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "OK" }).click();
     await toast(window.page, "Deleted 2 lines from 'mar.xlsx'").waitFor();
     expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([false]);
-    expect(window.commands("preview_delete_statement_import")).toEqual([]);
+    // Each question was worded from the server's word on what the deletion removes.
+    expect(window.commands("preview_delete_statement_import")).toHaveLength(2);
     expect(env.e2e.server.store.data.statements).toEqual([]);
   });
 });

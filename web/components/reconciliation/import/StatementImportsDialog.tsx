@@ -1,8 +1,8 @@
 "use client";
 
 // The imported statement files: each with its period and line counts, its
-// lines on demand, and deletion, which first shows the entries it unlinks
-// when some of its lines are reconciled.
+// lines on demand, and deletion, which first asks the server what it removes
+// and shows the entries it unlinks when some of its lines are reconciled.
 
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { ChevronDownIcon, ChevronRightIcon, Loader2Icon, Trash2Icon } from "lucide-react";
@@ -139,7 +139,8 @@ function ConfirmDeleteView({ entry, preview, previewing, previewError, deleting,
       <div className="rounded-md border bg-muted/40 p-3 text-sm">
         <p className="font-medium wrap-anywhere">{fileLabel(entry)}</p>
         <p className="text-muted-foreground">
-          {entry.lineCount} lines · {filePeriod(entry)}
+          {/* The server's count once it is in: the page holds only the working year's lines. */}
+          {preview?.lines ?? entry.lineCount} lines · {filePeriod(entry)}
         </p>
       </div>
       {previewing && <p className="text-sm text-muted-foreground">Checking linked entries…</p>}
@@ -191,7 +192,7 @@ function ConfirmDeleteView({ entry, preview, previewing, previewError, deleting,
 export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDeleted }: StatementImportsDialogProps) {
   useFocusReturn(open);
   const files = useStatementFiles({ open, onDeleted });
-  const { expanded, asking, confirming, deletePreview, previewing, previewError, deleting } = files.state;
+  const { expanded, checking, asking, confirming, deletePreview, previewing, previewError, deleting } = files.state;
   const entries = useMemo(() => statementFiles(rows, imports), [rows, imports]);
 
   return (
@@ -226,9 +227,9 @@ export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDe
                     entry={entry}
                     rows={rows}
                     expanded={expanded === entry.id}
-                    deleting={deleting === entry.id}
+                    deleting={deleting === entry.id || checking === entry.id}
                     onToggle={() => files.toggle(entry.id)}
-                    onDelete={() => files.requestDelete(entry)}
+                    onDelete={() => void files.requestDelete(entry)}
                   />
                 ))}
               </ul>
@@ -240,11 +241,13 @@ export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDe
         <AlertDialogContent className="sm:max-w-md" aria-describedby={undefined}>
           <AlertDialogHeader>
             {/* A file name is one long word at times: it wraps anywhere rather than run past the box. */}
-            <AlertDialogTitle className="wrap-anywhere">{asking ? deleteQuestion(asking) : ""}</AlertDialogTitle>
+            <AlertDialogTitle className="wrap-anywhere">
+              {asking ? deleteQuestion(asking.entry, asking.preview.lines) : ""}
+            </AlertDialogTitle>
           </AlertDialogHeader>
           <AlertDialogFooter>
             <AlertDialogCancel>Cancel</AlertDialogCancel>
-            <AlertDialogAction onClick={() => asking && void files.runDelete(asking, false)}>OK</AlertDialogAction>
+            <AlertDialogAction onClick={() => asking && void files.runDelete(asking.entry, false)}>OK</AlertDialogAction>
           </AlertDialogFooter>
         </AlertDialogContent>
       </AlertDialog>

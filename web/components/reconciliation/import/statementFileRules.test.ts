@@ -160,10 +160,11 @@ describe("statementFiles", () => {
     expect(fileLines(rows, "old").map((line) => line.statement.id)).toEqual(["3", "4", "5"]);
   });
 
-  it("asks before deleting a file with its name, line count and period", () => {
+  it("asks before deleting a file with its name, the server's line count and its period", () => {
+    // The page holds 2 of the file's lines; the server deletes 5, some in another year.
     const [entry] = statementFiles(rows.slice(0, 2), [IMPORT]);
-    expect(deleteQuestion(entry)).toBe(
-      "Delete 'feb.xlsx' (2 lines, 01/02/25 → 28/02/25)? You can re-upload the file afterwards.",
+    expect(deleteQuestion(entry, 5)).toBe(
+      "Delete 'feb.xlsx' (5 lines, 01/02/25 → 28/02/25)? You can re-upload the file afterwards.",
     );
   });
 });

@@ -102,9 +102,12 @@ export function fileLines(rows: readonly StatementRow[], batchId: string): State
 export const filePeriod = (entry: Pick<StatementImport, "periodFrom" | "periodTo">) =>
   `${statementDay(entry.periodFrom)} → ${statementDay(entry.periodTo)}`;
 
-/** The one question asked before deleting a file without reconciled lines. */
-export function deleteQuestion(entry: StatementFileEntry): string {
-  return `Delete '${fileLabel(entry)}' (${entry.lineCount} lines, ${filePeriod(entry)})? You can re-upload the file afterwards.`;
+/**
+ * The one question asked before deleting a file whose deletion unlinks
+ * nothing; `lines` is the server's count of the lines it removes, in every year.
+ */
+export function deleteQuestion(entry: StatementFileEntry, lines: number): string {
+  return `Delete '${fileLabel(entry)}' (${lines} lines, ${filePeriod(entry)})? You can re-upload the file afterwards.`;
 }
 
 /** "BP 12 · Acme · 1500.00 · 07/03/25": the entry a deletion unlinks, with what is known of it. */

@@ -10,10 +10,18 @@ import { deleteStatementImport, formatError, logger, previewDeleteStatementImpor
 import type { StatementDeletePreview } from "@/lib/types";
 import { deletedToast, fileLabel, type StatementFileEntry } from "./statementFileRules";
 
+/** A file asked about before its deletion, with the server's word on what the deletion removes. */
+export interface DeleteQuestion {
+  entry: StatementFileEntry;
+  preview: StatementDeletePreview;
+}
+
 export interface StatementFilesState {
   expanded: string | null;
-  /** The file whose one-question confirmation is open (a file without reconciled lines). */
-  asking: StatementFileEntry | null;
+  /** The id of the file whose deletion is being previewed before the one question. */
+  checking: string | null;
+  /** The one-question confirmation of a file whose deletion unlinks nothing. */
+  asking: DeleteQuestion | null;
   /** The file shown in the confirmation view, with the entries its deletion unlinks. */
   confirming: StatementFileEntry | null;
   deletePreview: StatementDeletePreview | null;
@@ -25,6 +33,7 @@ export interface StatementFilesState {
 
 const EMPTY: StatementFilesState = {
   expanded: null,
+  checking: null,
   asking: null,
   confirming: null,
   deletePreview: null,
@@ -53,9 +62,17 @@ export function useStatementFiles({ open, onDeleted }: { open: boolean; onDelete
     [],
   );
 
-  const showUnlinks = useCallback(async (entry: StatementFileEntry) => {
+  /** The confirmation view of a file, with the entries its deletion unlinks (asked here unless already known). */
+  const showUnlinks = useCallback(async (entry: StatementFileEntry, known?: StatementDeletePreview) => {
     const asked = ++generation.current;
-    setState((previous) => ({ ...previous, confirming: entry, deletePreview: null, previewError: null, previewing: true }));
+    setState((previous) => ({
+      ...previous,
+      confirming: entry,
+      deletePreview: known ?? null,
+      previewError: null,
+      previewing: !known,
+    }));
+    if (known) return;
     try {
       const deletePreview = await previewDeleteStatementImport(entry.id);
       if (generation.current === asked) setState((previous) => ({ ...previous, deletePreview, previewing: false }));
@@ -67,11 +84,30 @@ export function useStatementFiles({ open, onDeleted }: { open: boolean; onDelete
     }
   }, []);
 
-  /** The delete button: the unlink preview for a file with reconciled lines, else one question. */
+  /**
+   * The delete button. The page holds only the working year's lines, so what a
+   * deletion removes and unlinks is always asked of the server first: a file
+   * whose deletion unlinks entries gets the confirmation view, any other one
+   * question counting every line the server will delete.
+   */
   const requestDelete = useCallback(
-    (entry: StatementFileEntry) => {
-      if (entry.reconciledCount > 0) void showUnlinks(entry);
-      else setState((previous) => ({ ...previous, asking: entry }));
+    async (entry: StatementFileEntry) => {
+      if (entry.reconciledCount > 0) return void showUnlinks(entry);
+      const asked = ++generation.current;
+      setState((previous) => ({ ...previous, checking: entry.id }));
+      let preview: StatementDeletePreview;
+      try {
+        preview = await previewDeleteStatementImport(entry.id);
+      } catch (failure) {
+        logger.error("[Reco] Delete preview failed:", failure);
+        if (generation.current === asked) toast.error(formatError(failure));
+        return;
+      } finally {
+        setState((previous) => ({ ...previous, checking: previous.checking === entry.id ? null : previous.checking }));
+      }
+      if (generation.current !== asked) return;
+      if (preview.unlinks.length > 0) void showUnlinks(entry, preview);
+      else setState((previous) => ({ ...previous, asking: { entry, preview } }));
     },
     [showUnlinks],
   );
