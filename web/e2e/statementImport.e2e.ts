@@ -29,6 +29,40 @@ function januaryStatement(): Buffer {
   return Buffer.from(write(book, { type: "array", bookType: "xlsx" }) as ArrayBuffer);
 }
 
+/** A statement the bank saved as an HTML table under an .xls name: every cell text, dates day first. */
+function htmlStatement(period: string, lines: string[][]): Buffer {
+  const rows = [
+    ["Account Number : 1001234567"],
+    [period],
+    ["Date", "Value Date", "Description", "Debit", "Credit", "Balance"],
+    ...lines,
+  ];
+  const table = rows.map((row) => `<tr>${row.map((cell) => `<td>${cell || "&nbsp;"}</td>`).join("")}</tr>`).join("\n");
+  return Buffer.from(`<html><head><meta charset="utf-8"></head><body><table>\n${table}\n</table></body></html>`);
+}
+
+/** November's statement through the test hook: lines on the 2nd and the 26th, its period ending on the 27th. */
+async function seedNovember() {
+  const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({
+      sourceFile: "nov.xlsx",
+      periodFrom: day("11-01"),
+      periodTo: day("11-27"),
+      lines: ["11-02", "11-26"].map((monthDay, index) => ({
+        id: `n${index}`,
+        date: day(monthDay),
+        valueDate: day(monthDay),
+        txnType: "Credit",
+        description: "RECEIPT",
+        credit: 10,
+      })),
+    }),
+  });
+  expect(response.status).toBe(200);
+}
+
 const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 const importDialog = (page: Page) => page.getByRole("dialog", { name: "Import bank statement" });
 const listedStatuses = (dialog: Locator) =>
@@ -155,6 +189,72 @@ describe("importing a statement file", () => {
       "/home/clerk/Statements/jan.xlsx",
       "C:\\Statements\\jan.xlsx",
     ]);
+  });
+
+  it("reads an HTML table saved as .xls with its dates day first, as those calendar days", async () => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    const file = htmlStatement(`Period From 01-Jan-${YEAR} to 31-Jan-${YEAR}`, [
+      [`05/01/${YEAR}`, `13/01/${YEAR}`, "TRANSFER FROM ACME", "", "1,500.00", "11,500.00"],
+      [`13.01.${YY}`, `13-01-${YEAR}`, "BANK CHARGES", "25.00", "", "11,475.00"],
+      [`01/13/${YEAR}`, `01/13/${YEAR}`, "WRITTEN MONTH FIRST", "5.00", "", ""],
+    ]);
+    await pick(dialog, "jan.xls", file);
+    await dialog.getByText("2 statement lines found in jan.xls").waitFor();
+    await dialog
+      .getByText("1 row skipped: 1 with a date that does not read as DD/MM/YYYY, DD-MM-YYYY, DD.MM.YYYY or D-Mon-YYYY (row 6).")
+      .waitFor();
+    expect(await dialog.getByTestId("outside-period").count()).toBe(0);
+    await dialog.getByRole("button", { name: "Import 2 lines" }).click();
+    await toast(window.page, "Imported 2 new lines").waitFor();
+    const stored = env.e2e.server.store.data.statements;
+    expect(stored.map((line) => [line.date, line.valueDate, line.description])).toEqual([
+      [day("01-05"), day("01-13"), "TRANSFER FROM ACME"],
+      [day("01-13"), day("01-13"), "BANK CHARGES"],
+    ]);
+  });
+
+  it("says how many rows were skipped and why when a file has no row left", async () => {
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    const file = htmlStatement(`Period From 01-Jan-${YEAR} to 31-Jan-${YEAR}`, [
+      [`${YEAR}/01/05`, `${YEAR}/01/05`, "YEAR FIRST", "5.00", "", ""],
+      [`06/01/${YEAR}`, `06/01/${YEAR}`, "BOTH SIDES", "5.00", "5.00", ""],
+    ]);
+    await pick(dialog, "jan.xls", file);
+    await dialog
+      .getByRole("alert")
+      .filter({
+        hasText:
+          "No statement rows found in the file — 2 rows skipped: 1 with a date that does not read as DD/MM/YYYY, " +
+          "DD-MM-YYYY, DD.MM.YYYY or D-Mon-YYYY (row 4); 1 with both or neither of debit and credit (row 5).",
+      })
+      .waitFor();
+    expect(await dialog.getByRole("button", { name: "Import" }).isDisabled()).toBe(true);
+  });
+
+  it("warns of lines outside a wrongly typed period, imports them all the same, and counts no gap from it", async () => {
+    await seedNovember();
+    const window = await openReconciliation();
+    const dialog = await openImport(window.page);
+    const file = htmlStatement("Period From 01-Jan-1000 to 02-Jan-1000", [
+      [`01/12/${YEAR}`, `01/12/${YEAR}`, "TRANSFER FROM ACME", "", "1,500.00", ""],
+      [`31/12/${YEAR}`, `31/12/${YEAR}`, "BANK CHARGES", "25.00", "", ""],
+    ]);
+    await pick(dialog, "dec.xls", file);
+    await dialog.getByText("2 statement lines found in dec.xls").waitFor();
+    expect(await dialog.getByTestId("outside-period").textContent()).toBe(
+      `2 of 2 lines are dated outside the stated period (01/12/${YY} to 31/12/${YY}). ` +
+        "Check the period before importing; the import is still possible.",
+    );
+    await dialog.getByRole("button", { name: "Import 2 lines" }).click();
+    await toast(window.page, "Imported 2 new lines").waitFor();
+    await importDialog(window.page).waitFor({ state: "detached" });
+
+    // November's file ends on the 27th: only the 28th to the 30th are missing before December's lines.
+    await window.page.getByRole("button", { name: "Missing dates (3)" }).click();
+    const report = window.page.getByRole("dialog", { name: "Missing statement dates" });
+    expect(await report.locator("li").allTextContents()).toEqual([`· 28/11/${YY} → 30/11/${YY} (3 days)`]);
   });
 
   it("shows an import made in another window live", async () => {

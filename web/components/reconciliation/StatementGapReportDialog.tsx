@@ -1,9 +1,11 @@
 "use client";
 
 // The report of statement dates missing between the imported statements,
-// month by month.
+// month by month. Only the months in view are drawn: a year of gaps is a
+// few dozen boxes, but the list must not grow with whatever the files hold.
 
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
+import { useMeasuredRows } from "@/components/ui/useWindowedRows";
 import { useMemo } from "react";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
@@ -31,9 +33,57 @@ export function gapReport(rows: readonly StatementRow[], imports: readonly State
   return groupMissingByMonth(missingDays(statementPeriods(imports, lines)), months);
 }
 
+/** The height a month box is counted at until it is drawn: its head and two runs. */
+const ESTIMATED_MONTH_HEIGHT = 96;
+
+function MonthBox({ group, rowRef }: { group: MonthGroup; rowRef: (node: HTMLElement | null) => void }) {
+  return (
+    <section ref={rowRef} data-row-key={group.key} data-month={group.key} className="rounded-md border p-3">
+      <div className="mb-1 flex items-center justify-between">
+        <h3 className="font-medium">{group.label}</h3>
+        <span className="rounded-full border border-amber-500/40 bg-amber-500/15 px-2 text-xs text-amber-700 dark:text-amber-400">
+          {group.missing.length} missing
+        </span>
+      </div>
+      <ul className="text-sm">
+        {group.ranges.map((range) => (
+          <li key={range.label}>· {range.label}</li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+/** The months with missing days, in a box that draws only the months in view. */
+function MissingMonths({ groups, total }: { groups: readonly MonthGroup[]; total: number }) {
+  const keys = useMemo(() => groups.map((group) => group.key), [groups]);
+  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(keys, ESTIMATED_MONTH_HEIGHT);
+  return (
+    <>
+      <div
+        ref={boxRef}
+        onScroll={onScroll}
+        className="max-h-[60vh] overflow-y-auto"
+        data-testid="missing-months"
+        aria-label="Months with missing dates"
+      >
+        <div aria-hidden style={{ height: spaceAbove }} />
+        <div className="flex flex-col gap-2">
+          {groups.slice(start, end).map((group) => (
+            <MonthBox key={group.key} group={group} rowRef={rowRef} />
+          ))}
+        </div>
+        <div aria-hidden style={{ height: spaceBelow }} />
+      </div>
+      <p className="text-sm text-muted-foreground">{plural(total, "missing date", "missing dates")} in total.</p>
+    </>
+  );
+}
+
 function ReportBody({ rows, groups }: { rows: readonly StatementRow[]; groups: readonly MonthGroup[] }) {
+  const withMissing = useMemo(() => groups.filter((group) => group.missing.length > 0), [groups]);
   if (rows.length === 0) return <p className="text-sm text-muted-foreground">No statement lines imported yet.</p>;
-  const total = groups.reduce((sum, group) => sum + group.missing.length, 0);
+  const total = withMissing.reduce((sum, group) => sum + group.missing.length, 0);
   if (total === 0)
     return (
       <div className="flex items-start gap-3 rounded-md border border-green-600/40 bg-green-600/10 p-3 text-green-800 dark:text-green-300">
@@ -48,28 +98,7 @@ function ReportBody({ rows, groups }: { rows: readonly StatementRow[]; groups: r
         </div>
       </div>
     );
-  return (
-    <div className="flex max-h-[60vh] flex-col gap-2 overflow-y-auto">
-      {groups
-        .filter((group) => group.missing.length > 0)
-        .map((group) => (
-          <section key={group.key} data-month={group.key} className="rounded-md border p-3">
-            <div className="mb-1 flex items-center justify-between">
-              <h3 className="font-medium">{group.label}</h3>
-              <span className="rounded-full border border-amber-500/40 bg-amber-500/15 px-2 text-xs text-amber-700 dark:text-amber-400">
-                {group.missing.length} missing
-              </span>
-            </div>
-            <ul className="text-sm">
-              {group.ranges.map((range) => (
-                <li key={range.label}>· {range.label}</li>
-              ))}
-            </ul>
-          </section>
-        ))}
-      <p className="text-sm text-muted-foreground">{plural(total, "missing date", "missing dates")} in total.</p>
-    </div>
-  );
+  return <MissingMonths groups={withMissing} total={total} />;
 }
 
 export function StatementGapReportDialog({ rows, imports, open, onOpenChange }: StatementGapReportDialogProps) {

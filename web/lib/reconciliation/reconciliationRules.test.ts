@@ -259,7 +259,12 @@ describeInTimeZones("dates", () => {
 });
 
 const periodLine = (valueDate: string | null, importBatchId: string, sourceFile = "f.xlsx") =>
-  line("x", { valueDate: valueDate === null ? null : day(valueDate), importBatchId, sourceFile });
+  line("x", {
+    date: valueDate === null ? day("2025-01-05") : day(valueDate),
+    valueDate: valueDate === null ? null : day(valueDate),
+    importBatchId,
+    sourceFile,
+  });
 
 const imported = (id: string, from: string | null, to: string | null): StatementImport => ({
   id,
@@ -292,12 +297,14 @@ describeInTimeZones("covered periods", () => {
         imported("b1", "2025-01-01", "2025-01-31"),
         imported("b9", null, "2025-01-01"),
       ],
-      [periodLine("2025-01-05", "b1")],
+      [periodLine("2025-01-05", "b1"), periodLine("2025-02-10", "b2"), periodLine("2025-01-20", "b9")],
     );
     expect(periods).toEqual([
       { batchId: "b1", from: "2025-01-01", to: "2025-01-31" },
       { batchId: "b2", from: "2025-02-01", to: "2025-02-28" },
       { batchId: "b1", from: "2025-01-05", to: "2025-01-05" },
+      { batchId: "b9", from: "2025-01-20", to: "2025-01-20" },
+      { batchId: "b2", from: "2025-02-10", to: "2025-02-10" },
     ]);
   });
 
@@ -308,7 +315,12 @@ describeInTimeZones("covered periods", () => {
       [periodLine("2025-01-03", "a"), periodLine("2025-01-20", "b")],
       ["2025-01-11", "2025-01-12", "2025-01-13", "2025-01-14"],
     ],
-    ["overlapping periods", [imported("a", "2025-01-01", "2025-01-20"), imported("b", "2025-01-10", "2025-01-31")], [], []],
+    [
+      "overlapping periods",
+      [imported("a", "2025-01-01", "2025-01-20"), imported("b", "2025-01-10", "2025-01-31")],
+      [periodLine("2025-01-02", "a"), periodLine("2025-01-30", "b")],
+      [],
+    ],
     [
       "a later period ending before the latest end",
       [
@@ -316,10 +328,15 @@ describeInTimeZones("covered periods", () => {
         imported("b", "2025-01-05", "2025-01-06"),
         imported("c", "2025-02-03", "2025-02-04"),
       ],
-      [],
+      [periodLine("2025-01-02", "a"), periodLine("2025-01-05", "b"), periodLine("2025-02-04", "c")],
       ["2025-02-01", "2025-02-02"],
     ],
-    ["periods that touch", [imported("a", "2025-01-01", "2025-01-10"), imported("b", "2025-01-11", "2025-01-20")], [], []],
+    [
+      "periods that touch",
+      [imported("a", "2025-01-01", "2025-01-10"), imported("b", "2025-01-11", "2025-01-20")],
+      [periodLine("2025-01-01", "a"), periodLine("2025-01-20", "b")],
+      [],
+    ],
     [
       "lines imported before periods were recorded",
       [],
@@ -329,8 +346,40 @@ describeInTimeZones("covered periods", () => {
     [
       "a gap across the end of February in a leap year",
       [imported("a", "2024-02-01", "2024-02-27"), imported("b", "2024-03-02", "2024-03-31")],
-      [],
+      [periodLine("2024-02-01", "a"), periodLine("2024-03-31", "b")],
       ["2024-02-28", "2024-02-29", "2024-03-01"],
+    ],
+    [
+      "a period typed far from its file's lines, which then cover only their own days",
+      [imported("nov", "2026-11-01", "2026-11-27"), imported("dec", "1000-01-01", "1000-01-02")],
+      [
+        periodLine("2026-11-02", "nov"),
+        periodLine("2026-11-26", "nov"),
+        periodLine("2026-12-01", "dec"),
+        periodLine("2026-12-31", "dec"),
+      ],
+      ["2026-11-28", "2026-11-29", "2026-11-30"],
+    ],
+    [
+      "a period typed years after its file's lines, between two others",
+      [
+        imported("jan", "2025-01-01", "2025-01-31"),
+        imported("feb", "2052-02-01", "2052-02-28"),
+        imported("mar", "2025-03-01", "2025-03-31"),
+      ],
+      [
+        periodLine("2025-01-02", "jan"),
+        periodLine("2025-02-01", "feb"),
+        periodLine("2025-02-28", "feb"),
+        periodLine("2025-03-30", "mar"),
+      ],
+      [],
+    ],
+    [
+      "imports without any line on the page",
+      [imported("a", "2025-01-01", "2025-01-10"), imported("b", "2025-01-15", "2025-01-31")],
+      [],
+      [],
     ],
   ])("%s", (_name, imports, lines, expected) => {
     expect(missingDays(statementPeriods(imports, lines))).toEqual(expected);

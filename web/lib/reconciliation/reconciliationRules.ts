@@ -327,7 +327,8 @@ export interface CoveredPeriod {
   to: string;
 }
 
-export type PeriodLine = Pick<BankStatement, "valueDate" | "importBatchId" | "sourceFile">;
+export type PeriodLine = Pick<BankStatement, "valueDate" | "importBatchId" | "sourceFile"> &
+  Partial<Pick<BankStatement, "date">>;
 
 /** One period per group of lines (by import, else by file), from its earliest to its latest value day. */
 export function inferredPeriods(lines: readonly PeriodLine[]): CoveredPeriod[] {
@@ -348,16 +349,37 @@ export function inferredPeriods(lines: readonly PeriodLine[]): CoveredPeriod[] {
 
 const byFrom = (a: CoveredPeriod, b: CoveredPeriod) => (a.from < b.from ? -1 : a.from > b.from ? 1 : 0);
 
-/** The imports' recorded periods (sorted), then the lines' inferred ones; the inferred alone without imports. */
+/** The days of each import's lines (their dates and value dates), by import batch. */
+function lineDaysByBatch(lines: readonly PeriodLine[]): Map<string, string[]> {
+  const days = new Map<string, string[]>();
+  for (const line of lines) {
+    if (!line.importBatchId) continue;
+    const list = days.get(line.importBatchId) ?? [];
+    for (const day of [isoDay(line.date), isoDay(line.valueDate)]) if (day !== "") list.push(day);
+    days.set(line.importBatchId, list);
+  }
+  return days;
+}
+
+/**
+ * The imports' recorded periods (sorted), then the lines' inferred ones; the
+ * inferred alone without imports. A bank sometimes types a period wrongly
+ * ("01-Jan-1000 to 02-Jan-1000" over lines of December 2026): a recorded
+ * period counts only when one of its own lines lies in it. Every period then
+ * reaches some line, so the gaps between them lie between the first and the
+ * last line, never far from every line.
+ */
 export function statementPeriods(imports: readonly StatementImport[], lines: readonly PeriodLine[]): CoveredPeriod[] {
   const inferred = inferredPeriods(lines);
   if (imports.length === 0) return inferred;
+  const daysOf = lineDaysByBatch(lines);
   const recorded: CoveredPeriod[] = [];
   for (const entry of imports) {
     if (!entry.periodFrom || !entry.periodTo) continue;
     const from = isoDay(entry.periodFrom);
     const to = isoDay(entry.periodTo);
-    if (from !== "" && to !== "") recorded.push({ batchId: entry.id, from, to });
+    if (from === "" || to === "") continue;
+    if ((daysOf.get(entry.id) ?? []).some((day) => day >= from && day <= to)) recorded.push({ batchId: entry.id, from, to });
   }
   return [...recorded.sort(byFrom), ...inferred];
 }

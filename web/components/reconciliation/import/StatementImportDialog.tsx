@@ -18,7 +18,7 @@ import {
 import { describeSkippedRows } from "@/lib/statements/skippedRows";
 import type { StatementImportResult } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
-import { periodLine, previewViews, type PreviewView } from "./statementFileRules";
+import { outsidePeriodWarning, periodLine, previewViews, type PreviewView } from "./statementFileRules";
 import { Pill, StatementLinesList, type ListedLine } from "./StatementLinesList";
 import { useStatementDrop } from "./useStatementDrop";
 import { useStatementImport, type StatementImportState } from "./useStatementImport";
@@ -121,6 +121,7 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
 function FilePart({ state }: { state: StatementImportState }) {
   const { fileName, parsed, error, previewing, previewError } = state;
   const skipped = parsed ? describeSkippedRows(parsed.skippedRows) : null;
+  const outside = useMemo(() => (parsed ? outsidePeriodWarning(parsed) : null), [parsed]);
   return (
     // A file name is one long word at times: it wraps anywhere rather than run past the dialog.
     <div className="flex shrink-0 flex-col gap-1 text-sm wrap-anywhere" aria-live="polite">
@@ -136,6 +137,11 @@ function FilePart({ state }: { state: StatementImportState }) {
             {parsed.rows.length} statement lines found in {parsed.sourceFile}
           </p>
           <p className="text-muted-foreground">{periodLine(parsed.periodFrom, parsed.periodTo, parsed.accountNumber)}</p>
+          {outside && (
+            <p className="text-amber-700 dark:text-amber-400" data-testid="outside-period">
+              {outside}
+            </p>
+          )}
           {skipped && <p className="text-amber-700 dark:text-amber-400">{skipped}</p>}
         </>
       )}

@@ -5,6 +5,7 @@ import {
   deleteQuestion,
   fileLines,
   importedToast,
+  outsidePeriodWarning,
   periodLine,
   previewViews,
   statementDay,
@@ -79,6 +80,33 @@ describe("toasts and lines of text", () => {
     [null, "Period 01/01/25 → 31/01/25"],
   ])("the period line with account %j", (account, text) => {
     expect(periodLine("2025-01-01T00:00:00.000Z", "2025-01-31T00:00:00.000Z", account)).toBe(text);
+  });
+
+  const midnight = (day: string) => `${day}T00:00:00.000Z`;
+  it.each<[string, [string, string], string[], string | null]>([
+    [
+      "every line within the period, its first and last day included",
+      ["2026-01-01", "2026-01-31"],
+      ["2026-01-01", "2026-01-31"],
+      null,
+    ],
+    [
+      "a period typed centuries before its lines",
+      ["1000-01-01", "1000-01-02"],
+      ["2026-12-02", "2026-12-31", "2026-12-15"],
+      "3 of 3 lines are dated outside the stated period (02/12/26 to 31/12/26). " +
+        "Check the period before importing; the import is still possible.",
+    ],
+    [
+      "one line a day past the period's end",
+      ["2026-01-01", "2026-01-31"],
+      ["2026-01-05", "2026-02-01"],
+      "1 of 2 lines are dated outside the stated period (01/02/26). " +
+        "Check the period before importing; the import is still possible.",
+    ],
+  ])("the outside-period warning: %s", (_label, [from, to], days, text) => {
+    const rows = days.map((day) => ({ date: midnight(day) }));
+    expect(outsidePeriodWarning({ rows, periodFrom: midnight(from), periodTo: midnight(to) })).toBe(text);
   });
 
   const unlink = (overrides: Partial<StatementUnlink>): StatementUnlink => ({

@@ -2,7 +2,7 @@
 // the list of imported files with their line counts, and the texts of the
 // questions and toasts around importing and deleting a file.
 
-import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
+import { entityCode, formatRecoDate, isoDay } from "@/lib/reconciliation/reconciliationRules";
 import type { StatementDeleteResult, StatementImport, StatementImportResult, StatementRow, StatementUnlink } from "@/lib/types";
 
 /** A calendar date sent as midnight UTC, shown as dd/MM/yy (its UTC day, whatever the computer's zone). */
@@ -34,6 +34,30 @@ export function importedToast(result: { added: readonly unknown[]; skipped: numb
 export function periodLine(from: string, to: string, accountNumber: string | null): string {
   const period = `Period ${statementDay(from)} → ${statementDay(to)}`;
   return accountNumber ? `${period} · Account ${accountNumber}` : period;
+}
+
+/**
+ * The warning for lines dated outside the period the file states, as when the
+ * bank types the period wrongly: "3 of 12 lines are dated outside the stated
+ * period (02/12/26 to 31/12/26). …". Null when every line lies within it.
+ */
+export function outsidePeriodWarning(parsed: {
+  rows: readonly { date: string }[];
+  periodFrom: string;
+  periodTo: string;
+}): string | null {
+  const from = isoDay(parsed.periodFrom);
+  const to = isoDay(parsed.periodTo);
+  const outside = parsed.rows
+    .map((row) => isoDay(row.date))
+    .filter((day) => day !== "" && (day < from || day > to))
+    .sort();
+  if (outside.length === 0) return null;
+  const first = statementDay(outside[0]);
+  const last = statementDay(outside[outside.length - 1]);
+  const span = first === last ? first : `${first} to ${last}`;
+  const lines = `${outside.length} of ${parsed.rows.length} ${parsed.rows.length === 1 ? "line is" : "lines are"}`;
+  return `${lines} dated outside the stated period (${span}). Check the period before importing; the import is still possible.`;
 }
 
 /** One imported file as the files dialog lists it. */
