@@ -101,7 +101,7 @@ describe("toasts and lines of text", () => {
       "one line a day past the period's end",
       ["2026-01-01", "2026-01-31"],
       ["2026-01-05", "2026-02-01"],
-      "1 of 2 lines are dated outside the stated period (01/02/26). " +
+      "1 of 2 lines is dated outside the stated period (01/02/26). " +
         "Check the period before importing; the import is still possible.",
     ],
   ])("the outside-period warning: %s", (_label, [from, to], days, text) => {

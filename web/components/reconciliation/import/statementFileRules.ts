@@ -56,7 +56,8 @@ export function outsidePeriodWarning(parsed: {
   const first = statementDay(outside[0]);
   const last = statementDay(outside[outside.length - 1]);
   const span = first === last ? first : `${first} to ${last}`;
-  const lines = `${outside.length} of ${parsed.rows.length} ${parsed.rows.length === 1 ? "line is" : "lines are"}`;
+  const total = parsed.rows.length;
+  const lines = `${outside.length} of ${total} ${total === 1 ? "line" : "lines"} ${outside.length === 1 ? "is" : "are"}`;
   return `${lines} dated outside the stated period (${span}). Check the period before importing; the import is still possible.`;
 }
 
