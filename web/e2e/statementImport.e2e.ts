@@ -41,26 +41,40 @@ function htmlStatement(period: string, lines: string[][]): Buffer {
   return Buffer.from(`<html><head><meta charset="utf-8"></head><body><table>\n${table}\n</table></body></html>`);
 }
 
-/** November's statement through the test hook: lines on the 2nd and the 26th, its period ending on the 27th. */
-async function seedNovember() {
+/** Puts a statement file, or links of its lines, into the server through the test hook. */
+async function seedStatements(body: Record<string, unknown>): Promise<{ importBatchId: string }> {
   const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({
-      sourceFile: "nov.xlsx",
-      periodFrom: day("11-01"),
-      periodTo: day("11-27"),
-      lines: ["11-02", "11-26"].map((monthDay, index) => ({
-        id: `n${index}`,
-        date: day(monthDay),
-        valueDate: day(monthDay),
-        txnType: "Credit",
-        description: "RECEIPT",
-        credit: 10,
-      })),
-    }),
+    body: JSON.stringify(body),
   });
   expect(response.status).toBe(200);
+  return (await response.json()) as { importBatchId: string };
+}
+
+/** Links a statement line to a new payment of 640 to Delta LLC, dated `pvDate` in that date's year. */
+async function linkToPayment(statementId: string, pvDate: string) {
+  const payment = (await env.seeder.call("create_bank_payment", {
+    request: { year: Number(pvDate.slice(0, 4)), favoredTo: "Delta LLC", amount: 640, pvDate, paymentType: "TT" },
+  })) as { id: string };
+  await seedStatements({ links: [{ statementId, entityType: "BANK_PAYMENT", entityId: payment.id }] });
+}
+
+/** November's statement: lines on the 2nd and the 26th, its period ending on the 27th. */
+async function seedNovember() {
+  await seedStatements({
+    sourceFile: "nov.xlsx",
+    periodFrom: day("11-01"),
+    periodTo: day("11-27"),
+    lines: ["11-02", "11-26"].map((monthDay, index) => ({
+      id: `n${index}`,
+      date: day(monthDay),
+      valueDate: day(monthDay),
+      txnType: "Credit",
+      description: "RECEIPT",
+      credit: 10,
+    })),
+  });
 }
 
 const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
@@ -279,23 +293,8 @@ async function seedFile(linked: boolean, sourceFile = "mar.xlsx"): Promise<strin
     { id: "s1", date: day("03-02"), valueDate: day("03-02"), txnType: "Debit", description: "TRANSFER TO DELTA", debit: 640 },
     { id: "s2", date: day("03-04"), valueDate: day("03-04"), txnType: "Credit", description: "REFUND", credit: 12 },
   ];
-  const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ sourceFile, periodFrom: day("03-01"), periodTo: day("03-31"), lines }),
-  });
-  expect(response.status).toBe(200);
-  const { importBatchId } = (await response.json()) as { importBatchId: string };
-  if (!linked) return importBatchId;
-  const payment = (await env.seeder.call("create_bank_payment", {
-    request: { year: YEAR, favoredTo: "Delta LLC", amount: 640, pvDate: day("03-01"), paymentType: "TT" },
-  })) as { id: string };
-  const link = await fetch(`${env.e2e.server.url}/__test/statements`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ links: [{ statementId: "s1", entityType: "BANK_PAYMENT", entityId: payment.id }] }),
-  });
-  expect(link.status).toBe(200);
+  const { importBatchId } = await seedStatements({ sourceFile, periodFrom: day("03-01"), periodTo: day("03-31"), lines });
+  if (linked) await linkToPayment("s1", day("03-01"));
   return importBatchId;
 }
 
@@ -354,21 +353,8 @@ describe("deleting an imported file", () => {
       { id: "d31", date: `${before}-12-31T00:00:00.000Z`, txnType: "Debit", description: "BANK CHARGES", debit: 5 },
       { id: "j02", date: day("01-02"), txnType: "Credit", description: "REFUND", credit: 12 },
     ].map((line) => ({ ...line, valueDate: line.date }));
-    const seeded = await fetch(`${env.e2e.server.url}/__test/statements`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ sourceFile: "dec-jan.xlsx", periodFrom: lines[0].date, periodTo: day("01-14"), lines }),
-    });
-    expect(seeded.status).toBe(200);
-    const payment = (await env.seeder.call("create_bank_payment", {
-      request: { year: before, favoredTo: "Delta LLC", amount: 640, pvDate: lines[0].date, paymentType: "TT" },
-    })) as { id: string };
-    const link = await fetch(`${env.e2e.server.url}/__test/statements`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ links: [{ statementId: "d30", entityType: "BANK_PAYMENT", entityId: payment.id }] }),
-    });
-    expect(link.status).toBe(200);
+    await seedStatements({ sourceFile: "dec-jan.xlsx", periodFrom: lines[0].date, periodTo: day("01-14"), lines });
+    await linkToPayment("d30", lines[0].date);
 
     const window = await openReconciliation();
     const dialog = await openFiles(window.page, "dec-jan.xlsx");
