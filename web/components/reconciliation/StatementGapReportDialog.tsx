@@ -1,8 +1,8 @@
 "use client";
 
 // The report of statement dates missing between the imported statements,
-// month by month. Only the months in view are drawn: a year of gaps is a
-// few dozen boxes, but the list must not grow with whatever the files hold.
+// month by month. Only the months in view are drawn, so the report stays
+// light however many months the lines span.
 
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useMeasuredRows } from "@/components/ui/useWindowedRows";
