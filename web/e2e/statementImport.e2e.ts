@@ -271,6 +271,27 @@ describe("importing a statement file", () => {
     expect(await report.locator("li").allTextContents()).toEqual([`· 28/11/${YY} → 30/11/${YY} (3 days)`]);
   });
 
+  it("keeps the lines clear of the footer in a window of 800 by 600, with the warnings shown", async () => {
+    const window = await openReconciliation();
+    await window.page.setViewportSize({ width: 800, height: 600 });
+    const dialog = await openImport(window.page);
+    const file = htmlStatement("Period From 01-Jan-1000 to 02-Jan-1000", [
+      [`01/12/${YEAR}`, `01/12/${YEAR}`, "TRANSFER FROM ACME", "", "1,500.00", ""],
+      [`05/12/${YEAR}`, `05/12/${YEAR}`, "BANK CHARGES", "25.00", "", ""],
+      [`13/12/${YEAR}`, `13/12/${YEAR}`, "CHQ 4411 GULF SUPPLIES", "980.50", "", ""],
+      [`12/13/${YEAR}`, `12/13/${YEAR}`, "WRITTEN MONTH FIRST", "5.00", "", ""],
+    ]);
+    await pick(dialog, "dec.xls", file);
+    await dialog.getByTestId("outside-period").waitFor();
+    const button = dialog.getByRole("button", { name: "Import 3 lines" });
+    await button.focus();
+    const lines = dialog.getByRole("table", { name: "Statement lines to import" }).locator("xpath=..");
+    const [list, footer] = await Promise.all([lines.boundingBox(), button.boundingBox()]);
+    if (!list || !footer) throw new Error("the lines or the footer are not shown");
+    expect(list.height).toBeGreaterThan(60);
+    expect(list.y + list.height).toBeLessThanOrEqual(footer.y);
+  });
+
   it("shows an import made in another window live", async () => {
     const watcher = await openReconciliation();
     const importer = await openReconciliation();

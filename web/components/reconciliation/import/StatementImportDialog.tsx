@@ -84,7 +84,7 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
     badge: duplicates.has(index) ? "duplicate" : "new",
   }));
   return (
-    <div className="flex min-h-0 min-w-0 flex-1 flex-col gap-2">
+    <div className="flex min-h-44 min-w-0 flex-1 flex-col gap-2">
       <div className="flex gap-2">
         <Pill className="bg-emerald-100 text-emerald-800 dark:bg-emerald-950 dark:text-emerald-300">
           {preview.newCount} new
@@ -188,7 +188,7 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="flex max-h-[90vh] flex-col overflow-hidden sm:max-w-3xl">
+      <DialogContent className="flex max-h-[90vh] flex-col overflow-y-auto sm:max-w-3xl">
         <DialogHeader>
           <DialogTitle>Import bank statement</DialogTitle>
           <DialogDescription>
