@@ -49,6 +49,10 @@ export interface AuditEntry {
   link?: ReconciliationLinkRecord;
   /** The registered undo that takes this entry back, when not the one of its action. */
   undoAs?: string;
+  /** The document a replacement swapped out and the one it put in its place, for its undo and redo. */
+  replacement?: { from: { path: string; type: string }; to: { path: string; type: string } };
+  /** The file record of an undone statement import, kept for its redo; never sent to clients. */
+  statementImport?: StatementImportRecord;
 }
 
 export interface FieldMemory {
