@@ -311,6 +311,8 @@ export interface StoreData {
   reminderConfigs: ReminderRule[];
   /** Oldest first. */
   reminderLogs: ReminderLogRecord[];
+  /** Signed-in sessions: the SHA-256 hash of each session token (never the token) to its user's id. */
+  sessions: Record<string, string>;
 }
 
 export function emptyTallyState(): TallyState {
@@ -341,6 +343,7 @@ export function emptyData(): StoreData {
     autoAddIgnored: [],
     reminderConfigs: [],
     reminderLogs: [],
+    sessions: {},
   };
 }
 
