@@ -1,24 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { TestClient } from "../src/client.ts";
-import { ADMIN, errorOf, useServer } from "./helpers.ts";
+import { ADMIN, errorOf, statementRow, useServer } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
-const line = (date: string, side: "Debit" | "Credit", amount: number, description: string) => ({
-  date: day(date),
-  valueDate: day(date),
-  txnType: side,
-  description,
-  chequeNo: null,
-  debit: side === "Debit" ? amount : null,
-  credit: side === "Credit" ? amount : null,
-  balance: null,
-  txnCode: null,
-});
-
 const ROWS = [
-  line("2025-01-03", "Debit", 1250, "TRANSFER OUT GULF LOGISTICS"),
-  line("2025-01-05", "Credit", 3000, "TT IN REF INV-77 GULF TRADING"),
-  line("2025-01-05", "Debit", 5, "SERVICE CHARGES"),
+  statementRow("2025-01-03", "Debit", 1250, "TRANSFER OUT GULF LOGISTICS"),
+  statementRow("2025-01-05", "Credit", 3000, "TT IN REF INV-77 GULF TRADING"),
+  statementRow("2025-01-05", "Debit", 5, "SERVICE CHARGES"),
 ];
 const META = { periodFrom: day("2025-01-01"), periodTo: day("2025-01-31"), accountNumber: "1001234567" };
 
