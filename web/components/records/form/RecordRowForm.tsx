@@ -23,6 +23,7 @@ import { useFieldLeaving } from "./useFieldLeaving";
 import { useFormCancel } from "./useFormCancel";
 import { useFormLife } from "./useFormLife";
 import { useFormValues, type RowFormLatest } from "./useFormValues";
+import { useKeptRow } from "./useKeptRow";
 import { useRowSave } from "./useRowSave";
 
 export { DELAYED_SAVE_MS } from "./useDelayedSave";
@@ -96,6 +97,16 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     delayedSave,
   });
   useFormLife({ isNew, latest, form, saver, delayedSave });
+  useKeptRow({
+    entityType: config.entityType,
+    recordId,
+    form,
+    isClosed: saver.isClosed,
+    release: () => {
+      delayedSave.stop();
+      saver.finish(() => undefined);
+    },
+  });
 
   // ---- cells ----------------------------------------------------------------------
 
