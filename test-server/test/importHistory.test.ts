@@ -66,6 +66,10 @@ describe("a statement import in the history", () => {
 
     expect(await client.call("undo_batch", { batchId: batch })).toMatchObject({ undone: 3 });
     expect(await lineIds(client)).toEqual([]);
+    const undos = (await client.call("get_recent_activities", { year: 2025, limit: 3, offset: 0 })).logs;
+    expect(undos.map((e: { action: string; snapshot: { description: string } }) => [e.action, e.snapshot.description])).toEqual(
+      expect.arrayContaining([["UNDO", "SERVICE CHARGES"], ["UNDO", "TRANSFER OUT GULF LOGISTICS"]]),
+    );
     expect(await client.call("redo_batch", { batchId: batch })).toMatchObject({ undone: 3 });
     expect(await lineIds(client)).toHaveLength(3);
   });

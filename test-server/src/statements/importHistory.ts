@@ -46,7 +46,8 @@ function apply(ctx: UserContext, entry: AuditEntry, direction: Direction) {
   const data = ctx.store.data;
   if (direction === "undo") data.statements = data.statements.filter((line) => line.id !== entry.entityId);
   else data.statements.push(copy(lineOf(entry)));
-  return { record: { id: entry.entityId, year: entry.year }, diff: null };
+  // The line itself stands for the undo or redo in the history: the panel names it by its description.
+  return { record: { ...copy(lineOf(entry)), year: entry.year }, diff: null };
 }
 
 /** Per import batch: the file's record goes with its last line and comes back with its lines; one announcement each. */
