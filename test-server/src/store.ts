@@ -51,6 +51,8 @@ export interface AuditEntry {
   undoAs?: string;
   /** The document a replacement swapped out and the one it put in its place, for its undo and redo. */
   replacement?: { from: { path: string; type: string }; to: { path: string; type: string } };
+  /** What the entry changed is gone for good (a deleted statement file): it can no longer be undone or redone. */
+  ended?: boolean;
   /** The file record of an undone statement import, kept for its redo; never sent to clients. */
   statementImport?: StatementImportRecord;
 }

@@ -108,6 +108,17 @@ describe("a statement import in the history", () => {
     expect(before).toHaveLength(3);
   });
 
+  it("ends with its file's deletion: undo then goes on to the change made before the import", async () => {
+    const client = await ctx.signIn(ADMIN);
+    await client.call("create_bank_receipt", {
+      request: { year: 2025, paymentType: "TT", party: "Gulf Trading", amount: 3000, depDate: day("2025-01-04") },
+    });
+    const { added } = await importFile(client);
+    await client.call("delete_statement_import", { importBatchId: added[0].importBatchId, force: false });
+    expect(await client.call("undo_last_action", {})).toMatchObject({ entityType: "BANK_RECEIPT", action: "CREATE" });
+    expect(await client.call("get_bank_receipts", { year: 2025 })).toEqual([]);
+  });
+
   it("takes back a one-line import through the record's own undo", async () => {
     const client = await ctx.signIn(ADMIN);
     const { added } = await client.call("import_bank_statement", { rows: ROWS.slice(2), sourceFile: "one.xlsx", fileData: [1], meta: META });

@@ -257,8 +257,8 @@ function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): Und
   return { entityType: ordered[0].entityType, action: ordered[0].action, batched: entries.length > 1, undone: entries.length };
 }
 
-const undoable = (e: AuditEntry) => canTakeBack(e.action) && !e.isUndone;
-const redoable = (e: AuditEntry) => canTakeBack(e.action) && e.isUndone;
+const undoable = (e: AuditEntry) => canTakeBack(e.action) && !e.ended && !e.isUndone;
+const redoable = (e: AuditEntry) => canTakeBack(e.action) && !e.ended && e.isUndone;
 
 /** The latest change the user made that is not undone, with the rest of its operation. */
 export function undoLast(ctx: UserContext): UndoResult {

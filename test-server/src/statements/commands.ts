@@ -12,7 +12,7 @@ import type { Params } from "../params.ts";
 import type { StatementImportRecord, StatementLine, Store } from "../store.ts";
 import { confirmReconciliation, recoEntry } from "./confirm.ts";
 import { entryOf, type Entry } from "./entries.ts";
-import { logImport } from "./importHistory.ts";
+import { endImportHistory, logImport } from "./importHistory.ts";
 import { duplicateIndexes, readImportRows, statementYear, wireImport } from "./lines.ts";
 import { entryRecord, unlinkPlan, wireLink, type StatementUnlink } from "./links.ts";
 import { previewReconciliation } from "./matching.ts";
@@ -145,6 +145,7 @@ function deleteImport(p: Params, ctx: UserContext) {
   data.reconciliationLinks = data.reconciliationLinks.filter((link) => !ids.has(link.statementId));
   data.statements = data.statements.filter((line) => line.importBatchId !== importBatchId);
   data.statementImports = data.statementImports.filter((i) => i.id !== importBatchId);
+  endImportHistory(ctx, importBatchId);
   ctx.store.changed();
   ctx.dataChanged({ type: "BankStatement", action: "importDeleted", importBatchId, deletedIds: lines.map((line) => line.id) });
   return { deleted: lines.length, unlinked };

@@ -24,6 +24,13 @@ export function logImport(ctx: UserContext, lines: StatementLine[], importBatchI
   }
 }
 
+/** A deleted statement file ends its import's history: its lines are gone, and undo goes on to older changes. */
+export function endImportHistory(ctx: UserContext, importBatchId: string): void {
+  for (const entry of ctx.store.data.audit) {
+    if (entry.batchId === importBatchId && entry.entityType === STATEMENT_ENTITY) entry.ended = true;
+  }
+}
+
 const lineOf = (entry: AuditEntry) => entry.snapshot as unknown as StatementLine;
 const storedLine = (ctx: UserContext, id: string) => ctx.store.data.statements.find((line) => line.id === id);
 
