@@ -9,9 +9,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startServer, type RunningServer } from "../../test-server/src/index.ts";
+import { TestClient, startServer, type RunningServer } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
-import { addRow, field } from "./paymentsPage.ts";
+import { YEAR, addRow, editRow, field } from "./paymentsPage.ts";
 
 const ADA = { name: "Ada Accounts", pin: "1357", role: "ADMIN" as const };
 const OMAR = { name: "Omar Other", pin: "2468", role: "ADMIN" as const };
@@ -117,6 +117,40 @@ describe("a server restart while a row is typed", { timeout: 60_000 }, () => {
     expect(server.store.data.records.BANK_PAYMENT ?? []).toEqual([]);
     // Kept in the window's memory only: nothing of it reached its storage.
     expect(await page.evaluate(() => JSON.stringify({ ...localStorage, ...sessionStorage }))).not.toContain("INV-2207");
+  });
+
+  it("signed out by it while a record was edited: restored over another window's change, and saved with only what was typed", async () => {
+    const seeder = await TestClient.connectAuthed(server.wsUrl);
+    await seeder.call("login", { pin: ADA.pin });
+    const payment = await seeder.call("create_bank_payment", {
+      request: { year: YEAR, paymentType: "CASH", pvNo: "PV-77", favoredTo: "Gulf Logistics", ref: "OLD-REF", amount: 100 },
+    });
+    seeder.close();
+    const app = await e2e.newApp();
+    apps.push(app);
+    app.native.connectTo(server.wsUrl);
+    await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+    await signIn(app.page, ADA);
+    const { page } = app;
+    await page.locator(`tbody tr[data-row-id="${payment.id}"] td[data-column-id="ref"]`).click();
+    const ref = field(editRow(page), "ref");
+    await ref.selectText();
+    await ref.pressSequentially("NEW-REF", { delay: 40 });
+
+    await restartServer(true);
+    await page.waitForURL((url) => url.pathname === "/login");
+    // Another window changes the amount of the same record meanwhile.
+    const other = await TestClient.connectAuthed(server.wsUrl);
+    await other.call("login", { pin: OMAR.pin });
+    await other.call("update_bank_payment", { id: payment.id, request: { amount: 4321 } });
+    other.close();
+
+    await signIn(page, ADA);
+    await question(page).getByRole("button", { name: "Restore" }).click();
+    await expect.poll(() => field(editRow(page), "ref").inputValue()).toBe("NEW-REF");
+    await field(editRow(page), "ref").press("Enter");
+    await expect.poll(() => server.store.data.records.BANK_PAYMENT.find((p) => p.id === payment.id)?.ref).toBe("NEW-REF");
+    expect(server.store.data.records.BANK_PAYMENT.find((p) => p.id === payment.id)?.amount).toBe(4321);
   });
 
   it("signed out by it, then another user signs in: the typed row is dropped, never shown", async () => {

@@ -58,9 +58,11 @@ describe("a row kept over a return to the sign-in page", () => {
     expect(kept.restoreKeptRow()).toEqual({ ...ROW, recordId: "p-1" });
     expect(listener).toHaveBeenCalled();
     expect(kept.keptRowFor("BANK_PAYMENT")).toBeNull();
-    expect(kept.takeRestoredValues("BANK_PAYMENT", null)).toBeNull();
-    expect(kept.takeRestoredValues("BANK_PAYMENT", "p-1")).toEqual(ROW.changes);
-    expect(kept.takeRestoredValues("BANK_PAYMENT", "p-1")).toBeNull();
+    expect(kept.restoredValuesFor("BANK_PAYMENT", null)).toBeNull();
+    expect(kept.restoredValuesFor("BANK_RECEIPT", "p-1")).toBeNull();
+    expect(kept.restoredValuesFor("BANK_PAYMENT", "p-1")).toEqual(ROW.changes);
+    kept.settleRestoredValues();
+    expect(kept.restoredValuesFor("BANK_PAYMENT", "p-1")).toBeNull();
   });
 
   it("forgets the values when they are discarded", () => {

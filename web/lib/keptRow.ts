@@ -91,12 +91,15 @@ export function restoreKeptRow(): KeptRow | null {
   return restoring;
 }
 
-/** The values to restore into a row form of that record (null recordId: a new row), taken once. */
-export function takeRestoredValues(entityType: string, recordId: string | null): Record<string, unknown> | null {
+/** The values to restore into a row form of that record (null recordId: a new row); null when none wait for it. */
+export function restoredValuesFor(entityType: string, recordId: string | null): Record<string, unknown> | null {
   if (!restoring || restoring.entityType !== entityType || restoring.recordId !== recordId) return null;
-  const { changes } = restoring;
+  return restoring.changes;
+}
+
+/** The row form has taken the restored values: no other form takes them again. */
+export function settleRestoredValues(): void {
   restoring = null;
-  return changes;
 }
 
 export function subscribeKeptRow(listener: () => void): () => void {
