@@ -1,6 +1,6 @@
 // The socket side: connections, the one reply per request, access rules,
 // sessions, pushed events and the test hooks that bend replies.
-import { randomBytes } from "node:crypto";
+import { createHash, randomBytes } from "node:crypto";
 import type { WebSocket } from "ws";
 import type { BaseContext, CommandSpec, CommandTable, Connection, DataChange } from "./context.ts";
 import type { FileStore } from "./files.ts";
@@ -19,6 +19,9 @@ import {
   type ResponseFrame,
 } from "./protocol.ts";
 import type { Store, UserRecord } from "./store.ts";
+
+/** What the store keeps of a session token: its SHA-256 hash. */
+const sessionKey = (token: string) => createHash("sha256").update(token).digest("hex");
 
 export interface UpdateAnnouncement {
   platform: string;
@@ -71,8 +74,6 @@ export class Backend {
 
   private readonly commands = new Map<string, CommandSpec>();
   private readonly connections = new Set<Connection>();
-  /** Session token to the user it signs in. Kept in memory only. */
-  private readonly sessions = new Map<string, string>();
   private rules: ActiveRule[] = [];
   private nextConnectionId = 1;
   private readonly pendingTimers = new Set<NodeJS.Timeout>();
@@ -140,10 +141,14 @@ export class Backend {
 
   // ---- sessions ----------------------------------------------------------
 
+  // Sessions are kept in the store, so that with a data file they survive a
+  // restart; the store holds only a hash of each token, never the token.
+
   /** Signs the connection in as the user under a new session token, which it returns. */
   signIn(conn: Connection, user: UserRecord): string {
     const token = randomBytes(32).toString("base64url");
-    this.sessions.set(token, user.id);
+    this.store.data.sessions[sessionKey(token)] = user.id;
+    this.store.changed();
     conn.userId = user.id;
     conn.sessionToken = token;
     return token;
@@ -151,7 +156,7 @@ export class Backend {
 
   /** Signs the connection in with an existing session token; false when the token signs nobody in. */
   resume(conn: Connection, token: string): boolean {
-    const userId = this.sessions.get(token);
+    const userId = this.sessionUser(token);
     const user = userId ? this.activeUser(userId) : null;
     if (!user) return false;
     conn.userId = user.id;
@@ -161,24 +166,34 @@ export class Backend {
 
   /** Ends a session: its token stops working and every connection it signed in is signed out. */
   revoke(token: string): void {
-    this.sessions.delete(token);
-    for (const conn of this.connections) {
-      if (conn.sessionToken === token) {
-        conn.userId = null;
-        conn.sessionToken = null;
-      }
-    }
+    this.endSession(sessionKey(token));
   }
 
   /** Ends every session of a user (the user was removed or deactivated). */
   revokeUser(userId: string): void {
-    for (const [token, owner] of this.sessions) if (owner === userId) this.revoke(token);
+    for (const [key, owner] of Object.entries(this.store.data.sessions)) if (owner === userId) this.endSession(key);
   }
 
   /** The user the connection is signed in as, while the session and the user are still valid. */
   currentUser(conn: Connection): UserRecord | null {
-    if (!conn.userId || !conn.sessionToken || this.sessions.get(conn.sessionToken) !== conn.userId) return null;
+    if (!conn.userId || !conn.sessionToken || this.sessionUser(conn.sessionToken) !== conn.userId) return null;
     return this.activeUser(conn.userId);
+  }
+
+  private sessionUser(token: string): string | undefined {
+    const key = sessionKey(token);
+    return Object.hasOwn(this.store.data.sessions, key) ? this.store.data.sessions[key] : undefined;
+  }
+
+  private endSession(key: string): void {
+    delete this.store.data.sessions[key];
+    this.store.changed();
+    for (const conn of this.connections) {
+      if (conn.sessionToken !== null && sessionKey(conn.sessionToken) === key) {
+        conn.userId = null;
+        conn.sessionToken = null;
+      }
+    }
   }
 
   private activeUser(userId: string): UserRecord | null {

@@ -49,6 +49,12 @@ export interface AuditEntry {
   link?: ReconciliationLinkRecord;
   /** The registered undo that takes this entry back, when not the one of its action. */
   undoAs?: string;
+  /** The document a replacement swapped out and the one it put in its place, for its undo and redo. */
+  replacement?: { from: { path: string; type: string }; to: { path: string; type: string } };
+  /** What the entry changed is gone for good (a deleted statement file): it can no longer be undone or redone. */
+  ended?: boolean;
+  /** The file record of an undone statement import, kept for its redo; never sent to clients. */
+  statementImport?: StatementImportRecord;
 }
 
 export interface FieldMemory {
@@ -307,6 +313,8 @@ export interface StoreData {
   reminderConfigs: ReminderRule[];
   /** Oldest first. */
   reminderLogs: ReminderLogRecord[];
+  /** Signed-in sessions: the SHA-256 hash of each session token (never the token) to its user's id. */
+  sessions: Record<string, string>;
 }
 
 export function emptyTallyState(): TallyState {
@@ -337,6 +345,7 @@ export function emptyData(): StoreData {
     autoAddIgnored: [],
     reminderConfigs: [],
     reminderLogs: [],
+    sessions: {},
   };
 }
 

@@ -216,6 +216,55 @@ describe("replacing a document", () => {
     await author.call("undo_action", { entityType: "BANK_PAYMENT", entityId: payment.id });
     expect((await author.call("get_bank_payments", { year: 2025 }))[0].documents).toEqual(START);
   });
+
+  const EDITED = { path: "f9/b-edited.jpg", type: "INVOICE" };
+  it.each([
+    {
+      meanwhile: "another user's description",
+      change: (other: TestClient, id: string) =>
+        other.call("update_bank_payment", { id, request: { description: "Edited by the other window" } }),
+      after: START,
+      description: "Edited by the other window",
+    },
+    {
+      meanwhile: "another user's attachment",
+      change: (other: TestClient, id: string) =>
+        other.call("attach_document_to_record", { entityType: "BANK_PAYMENT", id, filePath: "f8/d.pdf", documentType: "RECEIPT" }),
+      after: [...START, { path: "f8/d.pdf", type: "RECEIPT" }],
+      description: null,
+    },
+  ])("undone by its batch puts back only that document and keeps $meanwhile; redo swaps it again", async (c) => {
+    const { author, watcher, payment } = await paymentWith(START);
+    await author.call("replace_document", {
+      entityType: "BANK_PAYMENT",
+      id: payment.id,
+      oldFilePath: "f2/b.jpg",
+      newFilePath: EDITED.path,
+      documentType: "INVOICE",
+      batchId: "replace-1",
+    });
+    await c.change(watcher, payment.id);
+    expect(await author.call("undo_batch", { batchId: "replace-1" })).toMatchObject({ undone: 1 });
+    const [undone] = await author.call("get_bank_payments", { year: 2025 });
+    expect(undone.documents).toEqual(c.after);
+    expect(undone.description ?? null).toBe(c.description);
+    await author.call("redo_batch", { batchId: "replace-1" });
+    const [redone] = await author.call("get_bank_payments", { year: 2025 });
+    expect(redone.documents).toEqual(c.after.map((d: Doc) => (d.path === "f2/b.jpg" ? EDITED : d)));
+  });
+
+  it("refuses an undo once the new document was replaced again, and changes nothing", async () => {
+    const { author, payment } = await paymentWith(START);
+    const swap = (oldFilePath: string, newFilePath: string, batchId: string) =>
+      author.call("replace_document", { entityType: "BANK_PAYMENT", id: payment.id, oldFilePath, newFilePath, documentType: "INVOICE", batchId });
+    await swap("f2/b.jpg", "f9/b1.jpg", "first");
+    await swap("f9/b1.jpg", "f9/b2.jpg", "second");
+    expect((await errorOf(author.call("undo_batch", { batchId: "first" }))).message).toBe(
+      "Cannot undo: the document is no longer attached to this record",
+    );
+    const [payment2] = await author.call("get_bank_payments", { year: 2025 });
+    expect(payment2.documents.map((d: Doc) => d.path)).toEqual(["f1/a.pdf", "f9/b2.jpg", "f3/c.pdf"]);
+  });
 });
 
 describe("removing a document", () => {

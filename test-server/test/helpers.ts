@@ -116,3 +116,26 @@ export async function repliesFor(client: TestClient, id: string, waitMs = 150) {
   await new Promise((resolve) => setTimeout(resolve, waitMs));
   return client.replies.filter((r) => r.id === id);
 }
+
+/**
+ * A statement line as an import sends it: a debit or a credit of `amount` on
+ * the calendar day `date` ("2025-01-03"), with whatever `extra` sets.
+ */
+export const statementRow = (
+  date: string,
+  side: "Debit" | "Credit",
+  amount: number,
+  description: string,
+  extra: Record<string, unknown> = {},
+) => ({
+  date: `${date}T00:00:00.000Z`,
+  valueDate: `${date}T00:00:00.000Z`,
+  txnType: side,
+  description,
+  chequeNo: null,
+  debit: side === "Debit" ? amount : null,
+  credit: side === "Credit" ? amount : null,
+  balance: null,
+  txnCode: null,
+  ...extra,
+});

@@ -1,25 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { ADMIN, CLERK, errorOf, http, useServer } from "./helpers.ts";
+import { ADMIN, CLERK, errorOf, http, statementRow, useServer } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
-const line = (
-  date: string,
-  side: "Debit" | "Credit",
-  amount: number,
-  description: string,
-  extra: Record<string, unknown> = {},
-) => ({
-  date: day(date),
-  valueDate: day(date),
-  txnType: side,
-  description,
-  chequeNo: null,
-  debit: side === "Debit" ? amount : null,
-  credit: side === "Credit" ? amount : null,
-  balance: null,
-  txnCode: null,
-  ...extra,
-});
+const line = statementRow;
 
 const JANUARY = [
   line("2025-01-03", "Debit", 1250, "CHQ PAID 000123", { chequeNo: "123" }),

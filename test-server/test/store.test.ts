@@ -43,6 +43,35 @@ describe("the data file", () => {
     });
   });
 
+  it("keeps sessions across a restart by a hash of their token only, until the user signs out", async () => {
+    const dataFile = join(dir, "sessions", "data.json");
+    const token = await withServer({ dataFile }, async (client) => {
+      await client.call("setup_admin", { name: "Ada", pin: "2468" });
+      return (await client.call("login", { pin: "2468" })).sessionToken as string;
+    });
+    expect(readFileSync(dataFile, "utf8")).not.toContain(token);
+
+    // A restarted server, a window offering the token it kept.
+    const resumed = async () => {
+      const server = await startServer({ dataFile });
+      const client = await TestClient.connect(server.wsUrl);
+      try {
+        const auth = await client.call("auth", { app_version: "3.2.8", platform: "darwin", session_token: token });
+        return { resumed: auth.user_resumed, user: (await client.call("get_current_user"))?.name ?? null };
+      } finally {
+        client.close();
+        await server.close();
+      }
+    };
+    expect(await resumed()).toMatchObject({ resumed: true, user: "Ada" });
+
+    await withServer({ dataFile }, async (client) => {
+      await client.call("login", { pin: "2468" });
+      await client.call("logout", { session_token: token });
+    });
+    expect(await resumed()).toMatchObject({ resumed: false, user: null });
+  });
+
   it.each([
     ["not JSON", "{", /JSON/],
     ["not an object", "[1]", /does not hold a JSON object/],

@@ -3,7 +3,8 @@
 // Download keeping the interface in its window; a file without a preview, a
 // PDF or picture the server cannot find or whose bytes are cut short; a stored
 // picture that cannot be read for editing; a stored picture turned, cropped
-// and attached as the new version, with its undo; the editor staying while its
+// and attached as the new version, with its undo (which takes back that
+// replacement alone, beside a second user's changes); the editor staying while its
 // save is under way; and a replacement the server refuses leaving the record
 // as it was, Escape then asking before edits are dropped, and closing the
 // editor and the preview in turn with the focus handed back. In the attach
@@ -13,6 +14,7 @@
 import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { TestClient } from "../../test-server/src/index.ts";
 import { cell, row, toast } from "./paymentsPage.ts";
 import {
   attachDialog,
@@ -26,7 +28,7 @@ import {
   type LocalFile,
 } from "./documentsPage.ts";
 
-const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
+const { env, openPayments, seed, storeFile, stored, storedDocuments } = setUpDocumentsPage();
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -262,6 +264,67 @@ describe("editing a stored picture", () => {
     await dialog.waitFor({ state: "detached" });
     const first = thumbnails(cell(row(page, payment.id), "docs")).nth(0);
     await expect.poll(() => first.evaluate((thumb) => thumb === document.activeElement)).toBe(true);
+  });
+
+  /** Turns the shown picture once and saves it as the new version; answers the replacing file's stored path. */
+  async function replaceShownPicture(page: Page, dialog: Locator, paymentId: string, oldPath: string) {
+    await dialog.getByRole("button", { name: "Edit image" }).click();
+    const edit = editor(page);
+    await edit.getByRole("button", { name: "Rotate Right" }).click();
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 90°");
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await toast(page, "Document replaced").waitFor();
+    await expect.poll(() => storedDocuments(paymentId)[0]?.path).not.toBe(oldPath);
+    return storedDocuments(paymentId)[0].path;
+  }
+
+  /** A second user's connection, as another window of the server would change the record. */
+  async function otherUser(): Promise<TestClient> {
+    const other = { name: "Omar Clerk", pin: "2718", role: "ADMIN" as const };
+    if (!env.e2e.server.store.data.users.some((user) => user.name === other.name)) await env.e2e.server.hooks.createUser(other);
+    const client = await TestClient.connectAuthed(env.e2e.server.wsUrl);
+    await client.call("login", { pin: other.pin });
+    return client;
+  }
+
+  it.each([
+    {
+      meanwhile: "another user edits the description: Undo restores the picture and keeps the description",
+      change: (other: TestClient, id: string) =>
+        other.call("update_bank_payment", { id, request: { description: "Edited in another window" } }),
+      restored: true,
+    },
+    {
+      meanwhile: "another user removes the new picture: Undo says why it cannot restore, and restores nothing",
+      change: (other: TestClient, id: string, newPath: string) =>
+        other.call("delete_attachment", { entityType: "BANK_PAYMENT", id, filePath: newPath }),
+      restored: false,
+    },
+  ])("after a replacement, $meanwhile", async ({ change, restored }) => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const voucher = await storeFile(pdf("voucher.pdf"));
+    const { page, dialog, payment } = await openPreviewOf([
+      { path: image, type: "CHEQUE_COPY" },
+      { path: voucher, type: "PAYMENT_VOUCHER" },
+    ]);
+    const newPath = await replaceShownPicture(page, dialog, String(payment.id), image);
+    const other = await otherUser();
+    try {
+      await change(other, String(payment.id), newPath);
+      const after = storedDocuments(payment.id);
+      await toast(page, "Document replaced").getByRole("button", { name: "Undo" }).click();
+      if (restored) {
+        await toast(page, "Document restored").waitFor();
+        await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
+        expect(stored(payment.id)?.description).toBe("Edited in another window");
+      } else {
+        await toast(page, "Cannot undo: the document is no longer attached to this record").waitFor();
+        expect(await toast(page, "Document restored").count()).toBe(0);
+        expect(storedDocuments(payment.id)).toEqual(after);
+      }
+    } finally {
+      other.close();
+    }
   });
 
   it("says so in the editor when the stored picture cannot be read, and offers no save", async () => {

@@ -1,6 +1,7 @@
 // Page settings and record histories on the bank payments page in Chromium
 // against the stand-in server: document rules changed in the settings and
-// followed by the row form, a cell's history with an undo, and a record's
+// followed by the row form, a save that writes only what its window changed
+// over another window's, a cell's history with an undo, and a record's
 // history with an undo and a redo.
 
 import type { Page } from "playwright-core";
@@ -119,6 +120,48 @@ describe("page settings", () => {
     await page.waitForURL((url) => url.pathname === "/dashboard");
     await dialog.waitFor({ state: "detached" });
     expect(env.e2e.server.store.data.documentConfigs.map((config) => config.documentType)).toEqual(["INVOICE"]);
+  });
+
+  it("keep their controls off until read, then write only what this window changed over what another saved meanwhile", async () => {
+    env.e2e.server.store.data.pageConfigs["bank-payments"] = {
+      allowSavingWithoutDocs: true,
+      slNoConfig: { restartEveryYear: true },
+    };
+    const { page } = await openPayments();
+    const stopDelay = env.e2e.server.hooks.delayReplies(1500, { commands: ["get_page_config"] });
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    const restart = switchNamed(page, "Restart Serial Number Every Year");
+    await restart.waitFor();
+    expect(await restart.evaluate((element) => element.matches(":disabled"))).toBe(true);
+    await expect.poll(() => restart.evaluate((element) => element.matches(":disabled"))).toBe(false);
+    stopDelay();
+
+    // Another window saves mandatory documents, no saving without them and a required field.
+    await env.seeder.call("save_document_config", {
+      mainType: "BANK_PAYMENT",
+      documentType: "INVOICE",
+      request: { namingFormat: "INV-{pvNo}", isRequired: true, requiredFor: "CASH" },
+    });
+    await env.seeder.call("save_page_config", {
+      tableId: "bank-payments",
+      request: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
+    });
+    await env.seeder.call("save_app_setting", {
+      key: "requiredFields:BANK_PAYMENT",
+      request: { value: '{"pvNo":["CHEQUE"]}' },
+    });
+
+    await restart.click();
+    await saveSettings(page);
+    const data = env.e2e.server.store.data;
+    expect(data.pageConfigs["bank-payments"]).toEqual({
+      allowSavingWithoutDocs: false,
+      slNoConfig: { restartEveryYear: false },
+    });
+    expect(data.documentConfigs).toEqual([
+      { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "INV-{pvNo}", isRequired: true, requiredFor: "CASH" },
+    ]);
+    expect(data.appSettings["requiredFields:BANK_PAYMENT"]).toBe('{"pvNo":["CHEQUE"]}');
   });
 
   it("shows why the settings could not be read and offers no save", async () => {

@@ -4,11 +4,11 @@ import { randomUUID } from "node:crypto";
 import { signedIn, type CommandTable, type UserContext } from "../context.ts";
 import { confinedPath, contentTypeOf } from "../files.ts";
 import type { Params } from "../params.ts";
-import { invalidParams, notFound } from "../protocol.ts";
+import { conflict, invalidParams, notFound } from "../protocol.ts";
 import { changeRecord, requireRecord } from "../records/commands.ts";
-import { newBatchId } from "../records/history.ts";
+import { announce, diffOf, newBatchId, registerActionUndo, stamp, type Direction } from "../records/history.ts";
 import { documentList, findRecord, kindNamed, recordsOf, type DocumentRef, type RecordKind } from "../records/kinds.ts";
-import type { BankRecord, Store, UploadSession } from "../store.ts";
+import type { AuditEntry, BankRecord, Store, UploadSession } from "../store.ts";
 
 /** A file name from a client as it is remembered: without control characters, trimmed, at most 255 characters. */
 const readableName = (name: string) => [...name.replace(/\p{Cc}/gu, "").trim()].slice(0, 255).join("").trim();
@@ -52,6 +52,40 @@ function replaceIn(documents: DocumentRef[], oldPath: string, newPath: string, t
   if (index < 0) throw notFound("The document is not attached to this record");
   return documents.flatMap((d, i) => (i === index ? [{ path: newPath, type }] : d.path === newPath ? [] : [d]));
 }
+
+// Undo and redo of a replacement swap back only that document, whatever else
+// changed on the record meanwhile; they are refused when the document they
+// would swap out is no longer attached (replaced again, or removed).
+const REPLACED = "DOCUMENT_REPLACE";
+
+function replacementOf(ctx: UserContext, entry: AuditEntry, direction: Direction) {
+  const kind = kindNamed(entry.entityType);
+  const record = findRecord(ctx.store, kind, entry.entityId);
+  const cannot = direction === "undo" ? "Cannot undo" : "Cannot redo";
+  if (!record) throw conflict(`${cannot}: the ${kind.label.toLowerCase()} no longer exists`);
+  if (!entry.replacement) throw conflict(`${cannot}: the replacement was not recorded`);
+  const { from, to } = entry.replacement;
+  const [out, back] = direction === "undo" ? [to, from] : [from, to];
+  if (!documentsOf(record).some((d) => d.path === out.path)) {
+    throw conflict(`${cannot}: the document is no longer attached to this record`);
+  }
+  return { kind, record, out, back };
+}
+
+registerActionUndo(REPLACED, {
+  check(ctx, entry, direction) {
+    replacementOf(ctx, entry, direction);
+  },
+  apply(ctx, entry, direction) {
+    const { kind, record, out, back } = replacementOf(ctx, entry, direction);
+    const documents = replaceIn(documentsOf(record), out.path, back.path, back.type);
+    const diff = diffOf(record, { documents });
+    record.documents = documents;
+    stamp(ctx, record, false);
+    announce(ctx, kind, "update", record);
+    return { record, diff };
+  },
+});
 
 export function readFileData(value: unknown): Uint8Array {
   if (!Array.isArray(value)) throw invalidParams("fileData must be a list of byte values");
@@ -176,8 +210,14 @@ export const documentCommands: CommandTable = {
     const kind = kindNamed(p.raw.entityType);
     const record = requireRecord(ctx, kind, p.id("id"));
     const oldPath = p.str("oldFilePath");
-    const documents = replaceIn(documentsOf(record), oldPath, storedPath(ctx, p, "newFilePath"), documentType(p));
-    changeRecord(ctx, kind, record, { documents }, "UPDATE", p.optStr("batchId") ?? newBatchId());
+    const to = { path: storedPath(ctx, p, "newFilePath"), type: documentType(p) };
+    const current = documentsOf(record);
+    const documents = replaceIn(current, oldPath, to.path, to.type);
+    const from = current.find((d) => d.path === oldPath)!;
+    changeRecord(ctx, kind, record, { documents }, "UPDATE", p.optStr("batchId") ?? newBatchId(), {
+      undoAs: REPLACED,
+      replacement: { from, to },
+    });
     return null;
   }),
 

@@ -59,7 +59,11 @@ export function requireRecord(ctx: UserContext, kind: RecordKind, id: string): B
   return record;
 }
 
-/** Changes some fields of a record, with its history entry and `DATA_CHANGED`; unchanged fields change nothing. */
+/**
+ * Changes some fields of a record, with its history entry (given the extra
+ * members, such as the undo that takes it back) and `DATA_CHANGED`; unchanged
+ * fields change nothing.
+ */
 export function changeRecord(
   ctx: UserContext,
   kind: RecordKind,
@@ -67,6 +71,7 @@ export function changeRecord(
   changes: Record<string, unknown>,
   action = "UPDATE",
   batchId = newBatchId(),
+  audit: Pick<AuditEntry, "undoAs" | "replacement"> = {},
 ): BankRecord {
   const diff = diffOf(record, changes);
   if (Object.keys(diff).length === 0) return copy(record);
@@ -75,7 +80,7 @@ export function changeRecord(
   refuseTaken(ctx, kind, { ...record, ...changes }, year, record.id);
   Object.assign(record, changes);
   stamp(ctx, record, false);
-  logChange(ctx, kind, { action, record, diff, snapshot: before, batchId });
+  Object.assign(logChange(ctx, kind, { action, record, diff, snapshot: before, batchId }), audit);
   announce(ctx, kind, "update", record);
   return copy(record);
 }
@@ -171,6 +176,11 @@ function kindCommands(kind: RecordKind): CommandTable {
 
 const UNIQUE_CHECK_FIELDS = new Set(["pvNo", "chequeNo"]);
 
+/** The entity type a history command names: a record kind, or the statement lines an import logs. */
+function historyEntityType(name: unknown): string {
+  return name === "BANK_STATEMENT" || name === "BankStatement" ? "BANK_STATEMENT" : kindNamed(name).entityType;
+}
+
 export const recordCommands: CommandTable = {
   ...Object.assign({}, ...RECORD_KINDS.map(kindCommands)),
 
@@ -216,8 +226,8 @@ export const recordCommands: CommandTable = {
   undo_last_action: signedIn((_p, ctx) => undoLast(ctx)),
   redo_last_action: signedIn((_p, ctx) => redoLast(ctx)),
 
-  undo_action: signedIn((p, ctx) => undoRecord(ctx, kindNamed(p.raw.entityType).entityType, p.id("entityId"))),
-  redo_action: signedIn((p, ctx) => redoRecord(ctx, kindNamed(p.raw.entityType).entityType, p.id("entityId"))),
+  undo_action: signedIn((p, ctx) => undoRecord(ctx, historyEntityType(p.raw.entityType), p.id("entityId"))),
+  redo_action: signedIn((p, ctx) => redoRecord(ctx, historyEntityType(p.raw.entityType), p.id("entityId"))),
   undo_batch: signedIn((p, ctx) => undoBatch(ctx, p.id("batchId"), "undo")),
   redo_batch: signedIn((p, ctx) => undoBatch(ctx, p.id("batchId"), "redo")),
 };

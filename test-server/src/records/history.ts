@@ -32,11 +32,18 @@ export function wireEntry(entry: AuditEntry) {
   return { id, entityType, entityId, action, diff, snapshot, changedBy, createdAt, isUndone, batchId };
 }
 
+/** What the history knows of a changed item: a bank record, or another kept item such as a statement line. */
+export interface HistoryItem {
+  id: string;
+  /** The working year the activity panel lists the change under. */
+  year?: number | null;
+}
+
 /** Adds an entry to the history. A new change (not an undo or redo) ends what the user could redo. */
 export function logChange(
   ctx: UserContext,
-  kind: RecordKind,
-  change: { action: string; record: BankRecord; diff?: Diff | null; snapshot: Record<string, unknown>; batchId: string },
+  kind: Pick<RecordKind, "entityType">,
+  change: { action: string; record: HistoryItem; diff?: Diff | null; snapshot: Record<string, unknown>; batchId: string },
 ): AuditEntry {
   const { data } = ctx.store;
   data.auditSeq += 1;
@@ -116,8 +123,13 @@ export type Direction = "undo" | "redo";
 export interface ActionUndo {
   /** Throws a conflict when the entry cannot be undone (or redone) now; nothing is changed yet. */
   check(ctx: UserContext, entry: AuditEntry, direction: Direction): void;
-  /** Performs it, announcing what changed; gives the record as it is afterwards and its changed fields. */
-  apply(ctx: UserContext, entry: AuditEntry, direction: Direction): { record: BankRecord; diff: Diff | null };
+  /** Performs it, announcing what changed; gives the item as it is afterwards and its changed fields. */
+  apply(ctx: UserContext, entry: AuditEntry, direction: Direction): { record: HistoryItem; diff: Diff | null };
+  /**
+   * Runs once after every entry of this action in one undo or redo has been
+   * applied, for what belongs to them together (one announcement of many items).
+   */
+  settle?(ctx: UserContext, entries: AuditEntry[], direction: Direction): void;
 }
 
 const actionUndos = new Map<string, ActionUndo>();
@@ -130,7 +142,8 @@ const canTakeBack = (action: string) => UNDOABLE.has(action) || actionUndos.has(
 
 interface Step {
   entry: AuditEntry;
-  kind: RecordKind;
+  /** The record kind; none for an entry a registered undo takes back. */
+  kind: RecordKind | null;
   /**
    * What happens to the record: it comes back, goes away, gets the diff's old
    * or new values, or what the action's registered undo does.
@@ -138,13 +151,15 @@ interface Step {
   effect: "insert" | "remove" | "assign" | "registered";
 }
 
+const registeredAs = (entry: AuditEntry) => entry.undoAs ?? entry.action;
+
 function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): Step {
-  const kind = kindNamed(entry.entityType);
-  const registered = actionUndos.get(entry.undoAs ?? entry.action);
+  const registered = actionUndos.get(registeredAs(entry));
   if (registered) {
     registered.check(ctx, entry, direction);
-    return { entry, kind, effect: "registered" };
+    return { entry, kind: null, effect: "registered" };
   }
+  const kind = kindNamed(entry.entityType);
   const exists = findRecord(ctx.store, kind, entry.entityId) !== undefined;
   let effect: Step["effect"];
   if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
@@ -160,13 +175,17 @@ function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): St
 }
 
 function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: string): void {
-  const { entry, kind, effect } = step;
+  const { entry, effect } = step;
+  if (effect === "registered") {
+    const { record, diff } = actionUndos.get(registeredAs(entry))!.apply(ctx, entry, direction);
+    logTakenBack(ctx, entry, direction, batchId, { record, diff, snapshot: { ...record } });
+    return;
+  }
+  const kind = step.kind!;
   const records = recordsOf(ctx.store, kind);
   let record: BankRecord;
   let diff: Diff | null = null;
-  if (effect === "registered") {
-    ({ record, diff } = actionUndos.get(entry.undoAs ?? entry.action)!.apply(ctx, entry, direction));
-  } else if (effect === "insert") {
+  if (effect === "insert") {
     record = copy(entry.snapshot as BankRecord);
     records.push(record);
     announce(ctx, kind, "create", record);
@@ -183,13 +202,27 @@ function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: 
     stamp(ctx, record, false);
     announce(ctx, kind, "update", record);
   }
-  const logged = logChange(ctx, kind, {
-    action: direction === "undo" ? "UNDO" : "REDO",
-    record,
-    diff,
-    snapshot: record,
-    batchId,
-  });
+  logTakenBack(ctx, entry, direction, batchId, { record, diff, snapshot: record });
+}
+
+/** Logs the undo or redo of `entry` and marks the entry undone or not. */
+function logTakenBack(
+  ctx: UserContext,
+  entry: AuditEntry,
+  direction: Direction,
+  batchId: string,
+  change: { record: HistoryItem; diff: Diff | null; snapshot: Record<string, unknown> },
+): void {
+  const logged = logChange(
+    ctx,
+    { entityType: entry.entityType },
+    {
+      action: direction === "undo" ? "UNDO" : "REDO",
+      ...change,
+      record: { id: change.record.id, year: change.record.year ?? entry.year },
+      batchId,
+    },
+  );
   entry.isUndone = direction === "undo";
   if (direction === "undo") entry.undoneBySeq = logged.seq;
   else delete entry.undoneBySeq;
@@ -208,6 +241,11 @@ function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): Und
   const steps = ordered.map((entry) => planStep(ctx, entry, direction));
   const batchId = newBatchId();
   for (const step of steps) applyStep(ctx, step, direction, batchId);
+  const registered = new Map<string, AuditEntry[]>();
+  for (const { entry, effect } of steps) {
+    if (effect === "registered") registered.set(registeredAs(entry), [...(registered.get(registeredAs(entry)) ?? []), entry]);
+  }
+  for (const [action, taken] of registered) actionUndos.get(action)!.settle?.(ctx, taken, direction);
   const stacks = ctx.store.data.redoStacks;
   const ids = entries.map((e) => e.id);
   if (direction === "undo") {
@@ -219,8 +257,8 @@ function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): Und
   return { entityType: ordered[0].entityType, action: ordered[0].action, batched: entries.length > 1, undone: entries.length };
 }
 
-const undoable = (e: AuditEntry) => canTakeBack(e.action) && !e.isUndone;
-const redoable = (e: AuditEntry) => canTakeBack(e.action) && e.isUndone;
+const undoable = (e: AuditEntry) => canTakeBack(e.action) && !e.ended && !e.isUndone;
+const redoable = (e: AuditEntry) => canTakeBack(e.action) && !e.ended && e.isUndone;
 
 /** The latest change the user made that is not undone, with the rest of its operation. */
 export function undoLast(ctx: UserContext): UndoResult {

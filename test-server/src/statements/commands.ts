@@ -12,17 +12,15 @@ import type { Params } from "../params.ts";
 import type { StatementImportRecord, StatementLine, Store } from "../store.ts";
 import { confirmReconciliation, recoEntry } from "./confirm.ts";
 import { entryOf, type Entry } from "./entries.ts";
-import { duplicateIndexes, readImportRows } from "./lines.ts";
+import { endImportHistory, logImport } from "./importHistory.ts";
+import { duplicateIndexes, readImportRows, statementYear, wireImport } from "./lines.ts";
 import { entryRecord, unlinkPlan, wireLink, type StatementUnlink } from "./links.ts";
 import { previewReconciliation } from "./matching.ts";
 
 /** The largest statement file kept with an import. */
 export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 
-export const wireImport = ({ filePath: _filePath, ...statementImport }: StatementImportRecord) => statementImport;
-
-/** The working year of a line: the UTC year of its date. */
-export const statementYear = (line: StatementLine) => Number(line.date.slice(0, 4));
+export { statementYear, wireImport } from "./lines.ts";
 
 /** A year parameter: a whole number, or null for every year. */
 export function optionalYear(p: Params): number | null {
@@ -122,6 +120,7 @@ async function importStatement(p: Params, ctx: UserContext) {
   };
   ctx.store.data.statements.push(...added);
   ctx.store.data.statementImports.push(record);
+  logImport(ctx, added, importBatchId);
   ctx.store.changed();
   ctx.dataChanged({ type: "BankStatement", action: "import", data: copy(added), statementImport: wireImport(record) });
   return { added: copy(added), skipped: duplicates.size };
@@ -146,6 +145,7 @@ function deleteImport(p: Params, ctx: UserContext) {
   data.reconciliationLinks = data.reconciliationLinks.filter((link) => !ids.has(link.statementId));
   data.statements = data.statements.filter((line) => line.importBatchId !== importBatchId);
   data.statementImports = data.statementImports.filter((i) => i.id !== importBatchId);
+  endImportHistory(ctx, importBatchId);
   ctx.store.changed();
   ctx.dataChanged({ type: "BankStatement", action: "importDeleted", importBatchId, deletedIds: lines.map((line) => line.id) });
   return { deleted: lines.length, unlinked };

@@ -2,13 +2,19 @@
 // tells a line already imported from a new one.
 import { invalidParams, isPlainObject } from "../protocol.ts";
 import { calendarDate } from "../records/kinds.ts";
-import type { StatementLine } from "../store.ts";
+import type { StatementImportRecord, StatementLine } from "../store.ts";
 
 /** A line read from a request, before it has an id and a batch. */
 export type ImportRow = Omit<StatementLine, "id" | "importBatchId" | "sourceFile">;
 
 /** The most lines one import may carry. */
 export const MAX_IMPORT_ROWS = 100_000;
+
+/** The working year of a line: the UTC year of its date. */
+export const statementYear = (line: StatementLine) => Number(line.date.slice(0, 4));
+
+/** An imported file as the clients read it: where the server keeps the file stays on the server. */
+export const wireImport = ({ filePath: _filePath, ...statementImport }: StatementImportRecord) => statementImport;
 
 /** Amounts are kept and compared in whole cents. */
 export const toCents = (amount: number) => Math.round(amount * 100);

@@ -11,6 +11,8 @@ const server = vi.hoisted(() => ({
   failRead: null as string | null,
   failSave: null as string | null,
   saved: [] as { command: string; args: unknown[] }[],
+  /** While set, the page configuration's read waits for it. */
+  held: null as Promise<void> | null,
 }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("sonner", () => ({ toast: toasts }));
@@ -30,7 +32,10 @@ vi.mock("@/lib/api", () => {
   return {
     formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
     getDocumentConfigs: () => read("configs", () => server.configs),
-    getPageConfig: () => read("page", () => server.pageConfig),
+    getPageConfig: async () => {
+      if (server.held) await server.held;
+      return read("page", () => server.pageConfig);
+    },
     getAppSetting: (key: string) =>
       read(key === "dateFormat" ? "dateFormat" : "required", () =>
         key in server.settings ? { key, value: server.settings[key] } : null,
@@ -63,6 +68,7 @@ beforeEach(() => {
   server.failRead = null;
   server.failSave = null;
   server.saved = [];
+  server.held = null;
   toasts.success.mockReset();
   toasts.error.mockReset();
 });
@@ -107,6 +113,26 @@ describe("reading the settings", () => {
 
     fireEvent.click(screen.getByRole("button", { name: /INVOICE/ }));
     expect(screen.getByText("77_07-03-2025.pdf")).toBeTruthy();
+  });
+
+  it("keeps every control disabled until the settings have been read", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } };
+    let release = () => undefined as void;
+    server.held = new Promise<void>((done) => (release = done));
+    await openDialog();
+    const controls = [
+      screen.getByRole("checkbox", { name: "INVOICE" }),
+      switchNamed("Allow saving without uploading all required documents"),
+      switchNamed("Restart Serial Number Every Year"),
+      switchNamed("PV No"),
+    ];
+    expect(controls.map((control) => control.matches(":disabled"))).toEqual([true, true, true, true]);
+    expect((screen.getByRole("button", { name: "Save Settings" }) as HTMLButtonElement).disabled).toBe(true);
+
+    release();
+    await settle();
+    expect(controls.map((control) => control.matches(":disabled"))).toEqual([false, false, false, false]);
+    expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
   });
 
   it("has no field requirements for the daily deposits", async () => {
@@ -154,6 +180,29 @@ describe("saving", () => {
       "BANK_PAYMENT",
       { chequeNo: ["CASH"] },
     ]);
+  });
+
+  it("writes only what it changed over what another window saved since it opened", async () => {
+    server.configs = [
+      { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "INV", isRequired: false, requiredFor: null },
+    ];
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+    await openDialog();
+    // Window B saves meanwhile: mandatory documents, no saving without them, a required field.
+    server.configs = [{ ...server.configs[0], isRequired: true }];
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    server.settings["requiredFields:BANK_PAYMENT"] = '{"pvNo":["TT"]}';
+
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await settle();
+    expect(server.saved).toEqual([
+      {
+        command: "save_page_config",
+        args: ["bank-payments", { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } }],
+      },
+    ]);
+    expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully");
   });
 
   it("stays open with the error when a save fails", async () => {

@@ -48,13 +48,18 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
               The settings could not be read: {state.loadError}
             </p>
           ) : (
-            <div className="min-h-0 flex-1 space-y-4 overflow-y-auto pr-1" aria-busy={state.loading}>
+            // Until the settings are read every control stays disabled: a change made before would be overwritten by the read.
+            <fieldset
+              disabled={state.loading}
+              className="m-0 min-h-0 min-w-0 flex-1 space-y-4 overflow-y-auto border-0 p-0 pr-1"
+              aria-busy={state.loading}
+            >
               <DocumentTypeSection state={state} previewRecord={records[0]} />
               <Separator />
               <PageLevelSection state={state} hasTable={tableId !== undefined && tableId !== ""} />
               <Separator />
               <FieldRequirementsSection state={state} />
-            </div>
+            </fieldset>
           )}
           <DialogFooter>
             <Button type="button" variant="outline" onClick={() => state.openChange(false)}>

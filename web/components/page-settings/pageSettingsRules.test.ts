@@ -6,9 +6,13 @@ import {
   entityTypeOfTable,
   formatNamingPreview,
   insertAtCaret,
+  pageSettingsSave,
   pageSwitchesOf,
   readRequiredFieldsSetting,
   requirementsOf,
+  type PageSettingsForm,
+  type PageSettingsSave,
+  type StoredPageSettings,
 } from "./pageSettingsRules";
 
 const NOW = new Date(2026, 11, 12, 9, 30);
@@ -112,5 +116,94 @@ describe("saving document types", () => {
     ["AB", 10, "{id}", "AB{id}", 6],
   ])("inserts into %s at %i the token %s", (text, caret, token, result, after) => {
     expect(insertAtCaret(text, caret, token)).toEqual({ text: result, caret: after });
+  });
+});
+
+describe("a save written over what the server holds now", () => {
+  const config = (documentType: string, namingFormat: string, isRequired: boolean, requiredFor: string | null = null) => ({
+    mainType: "BANK_PAYMENT",
+    documentType,
+    namingFormat,
+    isRequired,
+    requiredFor,
+  });
+  // What window A read when its dialog opened.
+  const OPENED: PageSettingsForm = {
+    documents: { selectedTypes: ["INVOICE"], formats: { INVOICE: "INV" }, isRequired: false },
+    requiredFields: {},
+    switches: { allowSavingWithoutDocs: true, restartEveryYear: true },
+  };
+  // What window B saved meanwhile: mandatory types, no saving without documents, a required field.
+  const NOW: StoredPageSettings = {
+    configs: [config("INVOICE", "INV", true, "CHEQUE"), config("CHEQUE_COPY", "CHQ", true)],
+    requiredFields: { pvNo: ["TT"] },
+    pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
+  };
+  const edit = (change: Partial<PageSettingsForm>): PageSettingsForm => ({ ...OPENED, ...change });
+
+  it.each<[string, PageSettingsForm, StoredPageSettings, PageSettingsSave]>([
+    [
+      "only the serial number switch: the other switch as stored, nothing else sent",
+      edit({ switches: { allowSavingWithoutDocs: true, restartEveryYear: false } }),
+      NOW,
+      {
+        documentConfigs: [],
+        requiredFields: null,
+        pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } },
+      },
+    ],
+    [
+      "a naming format: that type, keeping the stored mandatory flag and payment types",
+      edit({ documents: { ...OPENED.documents, formats: { INVOICE: "INV-{pvNo}" } } }),
+      NOW,
+      {
+        documentConfigs: [
+          { documentType: "INVOICE", request: { namingFormat: "INV-{pvNo}", isRequired: true, requiredFor: "CHEQUE" } },
+        ],
+        requiredFields: null,
+        pageConfig: null,
+      },
+    ],
+    [
+      "the mandatory switch: every type selected here, not the one another window added",
+      edit({ documents: { selectedTypes: ["INVOICE", "OTHERS"], formats: { INVOICE: "INV" }, isRequired: true } }),
+      NOW,
+      {
+        documentConfigs: [
+          { documentType: "INVOICE", request: { namingFormat: "INV", isRequired: true, requiredFor: "CHEQUE" } },
+          { documentType: "OTHERS", request: { namingFormat: "", isRequired: true, requiredFor: null } },
+        ],
+        requiredFields: null,
+        pageConfig: null,
+      },
+    ],
+    [
+      "a required field: added to the fields stored meanwhile",
+      edit({ requiredFields: { chequeNo: ["CASH"], pvNo: [] } }),
+      NOW,
+      { documentConfigs: [], requiredFields: { pvNo: ["TT"], chequeNo: ["CASH"] }, pageConfig: null },
+    ],
+    [
+      "nothing: nothing is sent",
+      edit({ requiredFields: { pvNo: [] } }),
+      NOW,
+      { documentConfigs: [], requiredFields: null, pageConfig: null },
+    ],
+    [
+      "nothing, with no page configuration stored yet: the switches shown are stored",
+      OPENED,
+      { ...NOW, pageConfig: null },
+      {
+        documentConfigs: [],
+        requiredFields: null,
+        pageConfig: { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } },
+      },
+    ],
+  ])("after a change of %s", (_what, edited, now, expected) => {
+    expect(pageSettingsSave(edited, OPENED, now, true)).toEqual(expected);
+  });
+
+  it("sends no page switches for a table without an id", () => {
+    expect(pageSettingsSave(OPENED, OPENED, { ...NOW, pageConfig: null }, false).pageConfig).toBeNull();
   });
 });

@@ -4,6 +4,7 @@
 import { format as formatDate, isValid } from "date-fns";
 import { readRecordDate } from "@/components/records/rules/recordDates";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
+import { changedOver, same } from "@/lib/fieldsLeftAlone";
 import { TABLE_ENTITY_TYPES, type BankEntityType, type RecordsTableId } from "@/lib/domainConstants";
 import type { AppSetting, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 
@@ -172,4 +173,88 @@ export function documentConfigRequests(settings: DocumentSettings, stored: reado
       requiredFor: stored.find((config) => config.documentType === documentType)?.requiredFor ?? null,
     },
   }));
+}
+
+// ---- a save written over what the server holds now -----------------------------------
+
+/** The dialog's settings: as read at its opening, or as edited since. */
+export interface PageSettingsForm {
+  documents: DocumentSettings;
+  requiredFields: RequiredFieldsMap;
+  switches: PageSwitches;
+}
+
+/** The settings as the server holds them now. */
+export interface StoredPageSettings {
+  configs: readonly DocumentConfig[];
+  requiredFields: RequiredFieldsMap;
+  pageConfig: PageConfig | null;
+}
+
+/** What a save sends: each part only when this dialog changed it (null: not sent). */
+export interface PageSettingsSave {
+  documentConfigs: DocumentConfigRequest[];
+  requiredFields: RequiredFieldsMap | null;
+  pageConfig: { allowSavingWithoutDocs: boolean; slNoConfig: { restartEveryYear: boolean } } | null;
+}
+
+/** Fields whose list is empty require nothing: an empty list and no entry are the same setting. */
+function requiring(map: RequiredFieldsMap): RequiredFieldsMap {
+  return Object.fromEntries(Object.entries(map).filter(([, types]) => types.length > 0));
+}
+
+/**
+ * The requests of a save: what the dialog changed since it was opened,
+ * written over what the server holds now, so that a setting another window
+ * saved meanwhile and this dialog left alone is never put back.
+ *
+ * A document type is sent when it was selected or its naming format edited
+ * here, or, when the mandatory switch was flipped here, every type selected
+ * here; a type another window configured stays as stored. The required-fields
+ * map is sent with the fields changed here over the stored ones. The page
+ * switches are sent when one was flipped here (the other keeps its stored
+ * value), or when the server holds no page configuration yet.
+ */
+export function pageSettingsSave(
+  edited: PageSettingsForm,
+  opened: PageSettingsForm,
+  now: StoredPageSettings,
+  hasTable: boolean,
+): PageSettingsSave {
+  const nowDocuments = documentSettingsOf(now.configs);
+  const selectedFormats = (settings: DocumentSettings) =>
+    Object.fromEntries(settings.selectedTypes.map((type) => [type, settings.formats[type] ?? ""]));
+  const editedFormats = selectedFormats(edited.documents);
+  const openedFormats = selectedFormats(opened.documents);
+  const switchFlipped = edited.documents.isRequired !== opened.documents.isRequired;
+  const sentTypes = edited.documents.selectedTypes.filter(
+    (type) => switchFlipped || !same(editedFormats[type], openedFormats[type]),
+  );
+  const documentConfigs = documentConfigRequests(
+    {
+      selectedTypes: sentTypes,
+      formats: changedOver(editedFormats, openedFormats, nowDocuments.formats),
+      isRequired: switchFlipped ? edited.documents.isRequired : nowDocuments.isRequired,
+    },
+    now.configs,
+  );
+
+  const fieldsChanged = !same(requiring(edited.requiredFields), requiring(opened.requiredFields));
+  const requiredFields = fieldsChanged
+    ? changedOver(
+        edited.requiredFields,
+        Object.fromEntries(Object.keys(edited.requiredFields).map((field) => [field, opened.requiredFields[field] ?? []])),
+        now.requiredFields,
+      )
+    : null;
+
+  let pageConfig: PageSettingsSave["pageConfig"] = null;
+  if (hasTable && (now.pageConfig === null || !same(edited.switches, opened.switches))) {
+    const switches = changedOver(edited.switches, opened.switches, pageSwitchesOf(now.pageConfig, edited.switches));
+    pageConfig = {
+      allowSavingWithoutDocs: switches.allowSavingWithoutDocs,
+      slNoConfig: { restartEveryYear: switches.restartEveryYear },
+    };
+  }
+  return { documentConfigs, requiredFields, pageConfig };
 }

@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import {
   formatError,
@@ -12,18 +12,20 @@ import {
   saveRequiredFields,
 } from "@/lib/api";
 import { logger } from "@/lib/logger";
-import type { DocumentConfig, RequiredFieldsMap } from "@/lib/types";
+import type { RequiredFieldsMap } from "@/lib/types";
 import {
   dateFormatOfSetting,
-  documentConfigRequests,
   documentSettingsOf,
   entityTypeOfTable,
+  pageSettingsSave,
   pageSwitchesOf,
   readRequiredFieldsSetting,
   requirementsOf,
   toggleListItem,
   type DocumentSettings,
+  type PageSettingsForm,
   type PageSwitches,
+  type StoredPageSettings,
 } from "./pageSettingsRules";
 
 const NO_DOCUMENTS: DocumentSettings = { selectedTypes: [], formats: {}, isRequired: false };
@@ -57,8 +59,12 @@ export function usePageSettings(tableId: string | undefined) {
   const [documents, setDocuments] = useState<DocumentSettings>(NO_DOCUMENTS);
   const [expanded, setExpanded] = useState<string | null>(null);
   const [switches, setSwitches] = useState<PageSwitches>(DEFAULT_SWITCHES);
+  // Without a stored page configuration a load keeps the switches as they are: read here, after the render.
+  const switchesRef = useRef(switches);
+  useLayoutEffect(() => {
+    switchesRef.current = switches;
+  });
   const [requirements, setRequirements] = useState<{ map: RequiredFieldsMap; enabled: string[] }>({ map: {}, enabled: [] });
-  const [stored, setStored] = useState<DocumentConfig[]>([]);
   const [loading, setLoading] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -66,6 +72,8 @@ export function usePageSettings(tableId: string | undefined) {
   const [dirty, setDirty] = useState(false);
   const dateFormat = useDateFormat(open);
   const loadNumber = useRef(0);
+  // The settings as read at the opening: a save sends what differs from them.
+  const opened = useRef<PageSettingsForm>({ documents: NO_DOCUMENTS, requiredFields: {}, switches: DEFAULT_SWITCHES });
   const [shownType, setShownType] = useState(entityType);
 
   // Another entity type: its documents are another list.
@@ -75,22 +83,32 @@ export function usePageSettings(tableId: string | undefined) {
     setExpanded(null);
   }
 
+  /** The settings as the server holds them now. */
+  const readStored = useCallback(async (): Promise<StoredPageSettings> => {
+    const [configs, pageConfig, requiredSetting] = await Promise.all([
+      getDocumentConfigs(entityType),
+      tableId ? getPageConfig(tableId) : Promise.resolve(null),
+      getAppSetting(`requiredFields:${entityType}`),
+    ]);
+    return { configs, pageConfig, requiredFields: readRequiredFieldsSetting(requiredSetting) };
+  }, [entityType, tableId]);
+
   const load = useCallback(async () => {
     const request = ++loadNumber.current;
     setLoading(true);
     setLoadError(null);
     try {
-      const [configs, pageConfig, requiredSetting] = await Promise.all([
-        getDocumentConfigs(entityType),
-        tableId ? getPageConfig(tableId) : Promise.resolve(null),
-        getAppSetting(`requiredFields:${entityType}`),
-      ]);
+      const { configs, pageConfig, requiredFields } = await readStored();
       if (request !== loadNumber.current) return;
-      const map = readRequiredFieldsSetting(requiredSetting);
-      setStored(configs);
-      setDocuments(documentSettingsOf(configs));
-      setRequirements(requirementsOf(map));
-      setSwitches((previous) => pageSwitchesOf(pageConfig, previous));
+      const read: PageSettingsForm = {
+        documents: documentSettingsOf(configs),
+        requiredFields,
+        switches: pageSwitchesOf(pageConfig, switchesRef.current),
+      };
+      opened.current = read;
+      setDocuments(read.documents);
+      setRequirements(requirementsOf(requiredFields));
+      setSwitches(read.switches);
       setDirty(false);
     } catch (failure) {
       logger.error("Failed to load configs", failure);
@@ -98,7 +116,7 @@ export function usePageSettings(tableId: string | undefined) {
     } finally {
       if (request === loadNumber.current) setLoading(false);
     }
-  }, [entityType, tableId]);
+  }, [readStored]);
 
   const openChange = useCallback(
     (next: boolean) => {
@@ -111,23 +129,17 @@ export function usePageSettings(tableId: string | undefined) {
     [load],
   );
 
+  // Only what this dialog changed is sent, written over the settings as they are now (another window may have saved).
   const save = useCallback(async () => {
     if (loading || loadError !== null || saving) return;
     setSaving(true);
     try {
+      const edited: PageSettingsForm = { documents, requiredFields: requirements.map, switches };
+      const sent = pageSettingsSave(edited, opened.current, await readStored(), Boolean(tableId));
       await Promise.all([
-        ...documentConfigRequests(documents, stored).map(({ documentType, request }) =>
-          saveDocumentConfig(entityType, documentType, request),
-        ),
-        saveRequiredFields(entityType, requirements.map),
-        ...(tableId
-          ? [
-              savePageConfig(tableId, {
-                allowSavingWithoutDocs: switches.allowSavingWithoutDocs,
-                slNoConfig: { restartEveryYear: switches.restartEveryYear },
-              }),
-            ]
-          : []),
+        ...sent.documentConfigs.map(({ documentType, request }) => saveDocumentConfig(entityType, documentType, request)),
+        ...(sent.requiredFields ? [saveRequiredFields(entityType, sent.requiredFields)] : []),
+        ...(tableId && sent.pageConfig ? [savePageConfig(tableId, sent.pageConfig)] : []),
       ]);
       toast.success("Settings saved successfully");
       setDirty(false);
@@ -138,7 +150,7 @@ export function usePageSettings(tableId: string | undefined) {
     } finally {
       setSaving(false);
     }
-  }, [loading, loadError, saving, documents, stored, entityType, requirements.map, tableId, switches]);
+  }, [loading, loadError, saving, documents, requirements.map, switches, readStored, tableId, entityType]);
 
   const edit =
     <T>(setter: (update: (current: T) => T) => void) =>

@@ -3,6 +3,7 @@
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { getCurrentUser } from "@/lib/api";
+import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
@@ -27,11 +28,20 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       const run = ++generation.current;
       const stillCurrent = () => run === generation.current && currentPath.current === path;
       if (wsClient.status.connected) rememberedPath.current = path;
-      const outcome = await checkSession(wsClient, getCurrentUser);
+      const outcome = await checkSession(wsClient, () =>
+        getCurrentUser().then((user) => {
+          noteSignedInUser(user?.id ?? null);
+          return user;
+        }),
+      );
       if (!stillCurrent()) return;
       rememberedPath.current = path;
       if (outcome === "approve") setApproved(true);
-      else router.push(loginPathFor(path));
+      else {
+        // A row being typed is kept for this window, to be offered back once the same user signs in again.
+        keepUnsavedRowForSignIn();
+        router.push(loginPathFor(path));
+      }
     },
     [router],
   );

@@ -4,7 +4,7 @@
 // never erases a stored secret the user did not replace.
 
 import { leadingWholeNumber } from "./generalSettingsRules";
-import { changedOver } from "./fieldsLeftAlone";
+import { changedOver } from "@/lib/fieldsLeftAlone";
 
 export type AuthKind = "password" | "key";
 

@@ -9,7 +9,7 @@ import { useRef, useState } from "react";
 import { toast } from "sonner";
 import { getFileUrl, uploadFile } from "@/lib/api/connection";
 import { replaceDocument } from "@/lib/api/documents";
-import { undoAction } from "@/lib/api/settings";
+import { undoBatch } from "@/lib/api/settings";
 import { itemDocumentType, itemPath, itemRecordId, itemTitle, storedPathOf, type PreviewItem } from "./previewItems";
 
 /** How long the replacement's toast, and its undo, stay. */
@@ -49,9 +49,14 @@ export function useImageReplacement(context: ReplacementContext) {
     }
   };
 
-  /** Undoes the last change of the record: `shownPath` stands again for `previousPath`. */
-  const undo = async (entityType: string, recordId: string, shownPath: string, previousPath: string) => {
-    const reply = await undoAction(entityType, recordId);
+  /**
+   * Takes back exactly the replacement of `batchId` (never another change of
+   * the record, such as another user's edit made since): `shownPath` stands
+   * again for `previousPath`. The server refuses when the new file is no longer
+   * attached, and then nothing is reported restored.
+   */
+  const undo = async (batchId: string, shownPath: string, previousPath: string) => {
+    const reply = await undoBatch(batchId);
     if (!reply.success) return void toast.error(reply.message || "Failed to undo");
     if (previousPath === shownPath) replaced.current.delete(shownPath);
     else replaced.current.set(shownPath, previousPath);
@@ -80,14 +85,15 @@ export function useImageReplacement(context: ReplacementContext) {
         reported = true;
         throw new Error("no stored path");
       }
-      await replaceDocument(entityType, recordId, oldPath, newPath, documentType);
+      const batchId = crypto.randomUUID();
+      await replaceDocument(entityType, recordId, oldPath, newPath, documentType, batchId);
       replaced.current.set(shownPath ?? oldPath, newPath);
       context.setAddress(shownPath ?? oldPath, await resolveAddress(newPath));
       setEditing(null);
       context.onReplaced?.(oldPath, newPath);
       toast.success("Document replaced", {
         duration: REPLACED_TOAST_MS,
-        action: { label: "Undo", onClick: () => void undo(entityType, recordId, shownPath ?? oldPath, oldPath) },
+        action: { label: "Undo", onClick: () => void undo(batchId, shownPath ?? oldPath, oldPath) },
       });
     } catch (error) {
       if (!reported) toast.error("Failed to replace document");

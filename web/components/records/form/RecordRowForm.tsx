@@ -23,6 +23,7 @@ import { useFieldLeaving } from "./useFieldLeaving";
 import { useFormCancel } from "./useFormCancel";
 import { useFormLife } from "./useFormLife";
 import { useFormValues, type RowFormLatest } from "./useFormValues";
+import { useKeptRow, useRestoredValues } from "./useKeptRow";
 import { useRowSave } from "./useRowSave";
 
 export { DELAYED_SAVE_MS } from "./useDelayedSave";
@@ -81,7 +82,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   const openSelectRef = useRef<string | null>(null);
   const { focusPrev, focusNext } = useFormFieldNavigation(rowRef);
 
-  const form = useFormValues(latest, () => config.initialValues(initialData));
+  const restored = useRestoredValues(config.entityType, recordId);
+  const form = useFormValues(latest, () => ({ ...config.initialValues(initialData), ...restored }) as V);
   const delayedSave = useDelayedSaveTimer();
   const saver = useRowSave({ isNew, recordId, latest, form, stopDelayedSave: delayedSave.stop });
   const { question, cancel } = useFormCancel({ isNew, latest, rowRef, form, saver, delayedSave, leaveScope });
@@ -96,6 +98,17 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     delayedSave,
   });
   useFormLife({ isNew, latest, form, saver, delayedSave });
+  useKeptRow({
+    entityType: config.entityType,
+    recordId,
+    form,
+    restoredOver: restored ? () => config.initialValues(initialData) : null,
+    isClosed: saver.isClosed,
+    release: () => {
+      delayedSave.stop();
+      saver.finish(() => undefined);
+    },
+  });
 
   // ---- cells ----------------------------------------------------------------------
 

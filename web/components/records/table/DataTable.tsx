@@ -12,6 +12,7 @@ import { useSearchHighlight } from "../toolbar/useSearchHighlight";
 import { useTableSearch } from "../toolbar/useTableSearch";
 import { BulkDelete } from "./BulkDelete";
 import { DataTableBody } from "./DataTableBody";
+import { KeptRowOffer } from "./KeptRowOffer";
 import { NoRowsNotice } from "./EmptyState";
 import { recordTableFeatures, rowIdOf } from "./engine";
 import { clampPageIndex } from "./pageArithmetic";
@@ -227,6 +228,14 @@ export function DataTable<T extends TableRecord>({
           />
         )}
         <RecordHistoryDialog record={rowMenu.historyRecord} entityType={entityType} onClose={rowMenu.closeHistory} />
+        {RowForm && (
+          <KeptRowOffer
+            entityType={entityType}
+            hasRecord={(id) => picked.dataIds.has(id)}
+            openAdd={openAdd}
+            editRow={editCell}
+          />
+        )}
       </div>
     </DeleteRightContext.Provider>
   );

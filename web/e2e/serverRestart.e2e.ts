@@ -1,0 +1,166 @@
+// A server restart in the middle of typing a row, in Chromium against the
+// stand-in server: with its sessions kept (a data file) the window carries on
+// with the row as typed; when the restart signed everyone out, the window
+// returns to the sign-in page and, once the same user signs in again, the
+// page offers the typed row back; another user signing in never sees it.
+
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { TestClient, startServer, type RunningServer } from "../../test-server/src/index.ts";
+import { startE2E, type App, type E2E } from "./harness.ts";
+import { YEAR, addRow, editRow, field } from "./paymentsPage.ts";
+
+const ADA = { name: "Ada Accounts", pin: "1357", role: "ADMIN" as const };
+const OMAR = { name: "Omar Other", pin: "2468", role: "ADMIN" as const };
+
+const dir = mkdtempSync(join(tmpdir(), "velk-restart-"));
+const dataFile = join(dir, "data.json");
+let e2e: E2E;
+/** The server now running: the first one, then each restarted one. */
+let server: RunningServer;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  e2e = await startE2E({ dataFile });
+  server = e2e.server;
+  await server.hooks.createUser(ADA);
+  await server.hooks.createUser(OMAR);
+});
+afterEach(async () => {
+  for (const app of apps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+});
+afterAll(async () => {
+  await server?.close();
+  await e2e?.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+/** Stops the server and starts it again on its port with its data file; `signOutAll` drops every session meanwhile. */
+async function restartServer(signOutAll: boolean) {
+  const port = server.port;
+  await server.close();
+  if (signOutAll) {
+    const data = JSON.parse(readFileSync(dataFile, "utf8"));
+    writeFileSync(dataFile, JSON.stringify({ ...data, sessions: {} }));
+  }
+  server = await startServer({ port, webExportDir: null, dataFile });
+}
+
+async function signIn(page: Page, user: { pin: string }) {
+  await page.getByLabel("4-Digit PIN").fill(user.pin);
+  await page.getByRole("button", { name: "Sign In" }).click();
+  await page.waitForURL((url) => url.pathname === "/bank-payments");
+}
+
+/** A window signed in as Ada on the payments page, with the add row holding typed values, typed at a human pace. */
+async function typingWindow() {
+  const app = await e2e.newApp();
+  apps.push(app);
+  // The answers to the window's user checks, in order: null for "nobody signed in".
+  const userChecks: unknown[] = [];
+  const asked = new Set<unknown>();
+  app.page.on("websocket", (socket) => {
+    socket.on("framesent", ({ payload }) => {
+      const frame = JSON.parse(String(payload));
+      if (frame.command === "get_current_user") asked.add(frame.id);
+    });
+    socket.on("framereceived", ({ payload }) => {
+      const frame = JSON.parse(String(payload));
+      if (asked.has(frame.id)) userChecks.push(frame.result ?? null);
+    });
+  });
+  app.native.connectTo(server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+  await signIn(app.page, ADA);
+  const { page } = app;
+  await page.getByRole("button", { name: "Add Record" }).click();
+  await field(addRow(page), "ref").pressSequentially("INV-2207", { delay: 40 });
+  await page.keyboard.press("Tab");
+  await field(addRow(page), "description").pressSequentially("Catering for staff", { delay: 40 });
+  return { ...app, userChecks };
+}
+
+const question = (page: Page) => page.getByRole("alertdialog").filter({ hasText: "Restore the row you were typing?" });
+
+// Each test signs in, types, restarts the server and waits for the reconnection: longer than most.
+describe("a server restart while a row is typed", { timeout: 60_000 }, () => {
+  it("with the sessions kept: the window stays signed in and the row keeps what was typed", async () => {
+    const { page, location, userChecks } = await typingWindow();
+    const checksBefore = userChecks.length;
+    await restartServer(false);
+    // The window reconnects and checks its user again: the kept session still signs Ada in.
+    await expect.poll(() => userChecks.slice(checksBefore).some((user) => user !== null)).toBe(true);
+    expect(userChecks.slice(checksBefore)).not.toContain(null);
+    expect(location()).toBe("/bank-payments");
+    expect(await field(addRow(page), "ref").inputValue()).toBe("INV-2207");
+    expect(await field(addRow(page), "description").inputValue()).toBe("Catering for staff");
+    expect(await question(page).count()).toBe(0);
+  });
+
+  it("signed out by it: the sign-in page, then the same user is offered the typed row back", async () => {
+    const { page, location } = await typingWindow();
+    await restartServer(true);
+    await page.waitForURL((url) => url.pathname === "/login");
+    expect(location()).toBe(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+    await signIn(page, ADA);
+    await question(page).waitFor();
+    await question(page).getByRole("button", { name: "Restore" }).click();
+    await question(page).waitFor({ state: "detached" });
+    await expect.poll(() => field(addRow(page), "ref").inputValue()).toBe("INV-2207");
+    expect(await field(addRow(page), "description").inputValue()).toBe("Catering for staff");
+    expect(server.store.data.records.BANK_PAYMENT ?? []).toEqual([]);
+    // Kept in the window's memory only: nothing of it reached its storage.
+    expect(await page.evaluate(() => JSON.stringify({ ...localStorage, ...sessionStorage }))).not.toContain("INV-2207");
+  });
+
+  it("signed out by it while a record was edited: restored over another window's change, and saved with only what was typed", async () => {
+    const seeder = await TestClient.connectAuthed(server.wsUrl);
+    await seeder.call("login", { pin: ADA.pin });
+    const payment = await seeder.call("create_bank_payment", {
+      request: { year: YEAR, paymentType: "CASH", pvNo: "PV-77", favoredTo: "Gulf Logistics", ref: "OLD-REF", amount: 100 },
+    });
+    seeder.close();
+    const app = await e2e.newApp();
+    apps.push(app);
+    app.native.connectTo(server.wsUrl);
+    await app.open(`/login?returnUrl=${encodeURIComponent("/bank-payments")}`);
+    await signIn(app.page, ADA);
+    const { page } = app;
+    await page.locator(`tbody tr[data-row-id="${payment.id}"] td[data-column-id="ref"]`).click();
+    const ref = field(editRow(page), "ref");
+    await ref.selectText();
+    await ref.pressSequentially("NEW-REF", { delay: 40 });
+
+    await restartServer(true);
+    await page.waitForURL((url) => url.pathname === "/login");
+    // Another window changes the amount of the same record meanwhile.
+    const other = await TestClient.connectAuthed(server.wsUrl);
+    await other.call("login", { pin: OMAR.pin });
+    await other.call("update_bank_payment", { id: payment.id, request: { amount: 4321 } });
+    other.close();
+
+    await signIn(page, ADA);
+    await question(page).getByRole("button", { name: "Restore" }).click();
+    await expect.poll(() => field(editRow(page), "ref").inputValue()).toBe("NEW-REF");
+    await field(editRow(page), "ref").press("Enter");
+    await expect.poll(() => server.store.data.records.BANK_PAYMENT.find((p) => p.id === payment.id)?.ref).toBe("NEW-REF");
+    expect(server.store.data.records.BANK_PAYMENT.find((p) => p.id === payment.id)?.amount).toBe(4321);
+  });
+
+  it("signed out by it, then another user signs in: the typed row is dropped, never shown", async () => {
+    const { page } = await typingWindow();
+    await restartServer(true);
+    await page.waitForURL((url) => url.pathname === "/login");
+    await signIn(page, OMAR);
+    await page.getByTestId("navbar-user").getByText(OMAR.name).waitFor();
+    await page.getByRole("button", { name: "Add Record" }).waitFor();
+    expect(await question(page).count()).toBe(0);
+    expect(await addRow(page).count()).toBe(0);
+  });
+});
