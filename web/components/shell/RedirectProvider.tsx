@@ -3,6 +3,7 @@
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { getCurrentUser } from "@/lib/api";
+import { endSession } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
@@ -31,7 +32,11 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       if (!stillCurrent()) return;
       rememberedPath.current = path;
       if (outcome === "approve") setApproved(true);
-      else router.push(loginPathFor(path));
+      else {
+        // The session is gone: nothing kept for its user waits for the next one.
+        endSession();
+        router.push(loginPathFor(path));
+      }
     },
     [router],
   );
