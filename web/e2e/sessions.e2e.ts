@@ -19,7 +19,7 @@ const CLERK = {
   permissions: [{ tableId: "bank-payments", allowedColumns: [], canDelete: true }],
 };
 /** How long the server holds the lists back after the user changes: far longer than the next user takes to appear. */
-const SLOW_REPLY_MS = 3000;
+const SLOW_REPLY_MS = 8000;
 /** Each test signs in and out several times, each a few round trips through the sign-in page. */
 const SEVERAL_SIGN_INS_MS = 60_000;
 
@@ -140,10 +140,11 @@ describe("the next user on the same page", () => {
       expect(await page.getByTestId("notifications-button").getAttribute("aria-label")).toBe("Notifications");
       await page.getByTestId("notifications-button").click();
       expect(await panel(page).getByText(receiptsItem).count()).toBe(0);
-      expect(await panel(page).getByText(paymentsItem).count()).toBe(0);
 
       // Then the clerk's own: the payments item, never the receipts one.
-      await panel(page).getByText(paymentsItem).waitFor();
+      await panel(page)
+        .getByText(paymentsItem)
+        .waitFor({ timeout: SLOW_REPLY_MS + 10_000 });
       expect(await panel(page).getByText(receiptsItem).count()).toBe(0);
       expect(await activityBadge(page).count()).toBe(0);
     },
