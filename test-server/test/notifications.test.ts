@@ -77,6 +77,28 @@ describe("action items", () => {
     expect((await admin.call("get_action_items")).map((i: { id: string }) => i.id)).toEqual([next.id]);
   });
 
+  it("lists an item raised for chosen users to them only, and to those a later raise of its key adds", async () => {
+    const ada = await ctx.signIn(ADMIN);
+    const payer = await ctx.signIn(PAYMENTS_CLERK);
+    const receiver = await ctx.signIn(RECEIPTS_CLERK);
+    const idOf = (name: string) => ctx.server().store.data.users.find((user) => user.name === name)!.id;
+    const hooks = ctx.server().hooks;
+    const titles = async (client: typeof ada) => (await client.call("get_action_items")).map((i: { title: string }) => i.title);
+    const told = (client: typeof ada) => client.events.filter((e) => e.event === "ACTION_ITEMS_CHANGED").length;
+
+    const raised = hooks.raiseActionItem({ kind: "REMINDER_TRIGGERED", title: "Due", key: "rule-1", audience: [idOf("Payer")] });
+    expect([await titles(ada), await titles(payer), await titles(receiver)]).toEqual([[], ["Due"], []]);
+    expect([told(ada), told(payer), told(receiver)]).toEqual([0, 1, 0]);
+    // A user the payments table is hidden from is not reached even when chosen.
+    hooks.raiseActionItem({ kind: "OTHER", title: "Payments only", payload: { table: "BankPayment" }, audience: [idOf("Receiver")] });
+    expect(await titles(receiver)).toEqual([]);
+
+    const again = hooks.raiseActionItem({ kind: "REMINDER_TRIGGERED", title: "Due", key: "rule-1", audience: [idOf("Receiver")] });
+    expect(again.id).toBe(raised.id);
+    expect([await titles(ada), await titles(payer), await titles(receiver)]).toEqual([[], ["Due"], ["Due"]]);
+    expect([told(ada), told(payer), told(receiver)]).toEqual([0, 1, 1]);
+  });
+
   it("clears items for the user who marked them done only, telling that user's other windows", async () => {
     const admin = await ctx.signIn(ADMIN);
     const adminElsewhere = await ctx.signIn(ADMIN);

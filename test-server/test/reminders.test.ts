@@ -289,6 +289,34 @@ describe("reminder rules on the server", () => {
     expect(await clerk.call("get_action_items", { limit: 50 })).toEqual([]);
   });
 
+  const DEPOSITS = [{ tableId: "bank-daily-deposits", allowedColumns: [], canDelete: false }];
+  const DINA = { name: "Dina", pin: "7001", role: "USER" as const, permissions: DEPOSITS };
+  const OMAR = { name: "Omar", pin: "7002", role: "USER" as const, permissions: DEPOSITS };
+
+  it.each([
+    // [targets of the rule, who is told and sees the item]
+    [{ targetType: "PERMISSION", targetIds: [] }, ["Ada", "Dina", "Omar"]],
+    [{ targetType: "ROLES", targetIds: ["USER"] }, ["Dina", "Omar"]],
+    [{ targetType: "ROLES", targetIds: ["ADMIN"] }, ["Ada"]],
+    [{ targetType: "USERS", targetIds: ["Dina"] }, ["Dina"]],
+    [{ targetType: "USERS", targetIds: ["Ada", "Omar"] }, ["Ada", "Omar"]],
+  ])("aimed at %j reach only %j, in the events and the action items", async (targets, reached) => {
+    const clients = { Ada: await ctx.signIn(ADMIN), Dina: await ctx.signIn(DINA), Omar: await ctx.signIn(OMAR) };
+    const idOf = (name: string) => ctx.server().store.data.users.find((user) => user.name === name)!.id;
+    const targetIds = targets.targetType === "USERS" ? targets.targetIds.map(idOf) : targets.targetIds;
+    await clients.Ada.call("create_reminder_config", { request: { ...DEPOSIT_RULE, ...targets, targetIds } });
+    clock.ms = at("2025-06-17", "09:45").getTime();
+    expect(ctx.server().hooks.reminders.checkNow()).toMatchObject([{ triggered: true }]);
+    // Events pushed to a socket arrive before the reply to a later call on it.
+    for (const [name, client] of Object.entries(clients)) {
+      const told = reached.includes(name);
+      const items = await client.call("get_action_items", { limit: 50 });
+      expect(items.map((item: { title: string }) => item.title), name).toEqual(told ? [DEPOSIT_RULE.name] : []);
+      expect(client.events.some((e) => e.event === "REMINDER_TRIGGERED"), name).toBe(told);
+      expect(client.events.some((e) => e.event === "ACTION_ITEMS_CHANGED"), name).toBe(told);
+    }
+  });
+
   it("are skipped while switched off", async () => {
     const admin = await ctx.signIn(ADMIN);
     await admin.call("create_reminder_config", { request: { ...DEPOSIT_RULE, isActive: false } });

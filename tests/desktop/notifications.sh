@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Desktop notifications test: the real program under Xvfb with a real
-# notification service (dunst) on a private D-Bus session bus. After the
-# demonstration administrator signs in, the stand-in server pushes a
-# notification twice with one key and then another one; each must reach the
-# notification service once, its text passed on as plain text (the service
-# shows markup only where the program put it).
+# notification service (dunst) on a private D-Bus session bus. Two
+# notifications sent before anyone signed in wait as pending; once the
+# demonstration administrator signs in by PIN they reach the service as one
+# summary. Then the stand-in server pushes a notification twice with one key
+# and then another one; each must reach the notification service once, its
+# text passed on as plain text (the service shows markup only where the
+# program put it).
 #
 #   notifications.sh <velk-web> <source dir> <artifact dir> <key typing helper>
 set -uo pipefail
@@ -66,6 +68,15 @@ wait_for_socket_url
 HTTP_URL=${WS_URL/#ws:/http:}
 HTTP_URL=${HTTP_URL%/ws}
 
+notify() {
+  curl -sf -X POST -H 'Content-Type: application/json' --data "$1" "$HTTP_URL/__test/notification"
+}
+# Missed while away: nobody is signed in yet, so these wait for the administrator's catch-up.
+check "the server kept a first notification for later" \
+  notify '{"title":"Deposit slip missing","body":"Slip 14 has no scan","dedupKey":"slip:14"}'
+check "the server kept a second notification for later" \
+  notify '{"title":"Cheque unsigned","body":"PV-9 needs a signature","dedupKey":"sign:pv-9"}'
+
 export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
@@ -84,15 +95,23 @@ for _ in $(seq 1 60); do
 done
 check "the administrator signed in and the inbox loaded" in_log "[WS] get_action_items finished"
 
-notify() {
-  curl -sf -X POST -H 'Content-Type: application/json' --data "$1" "$HTTP_URL/__test/notification"
-}
+notify_calls() { grep -c "string \"$1\"" "$WORK/bus.txt"; }
+# The catch-up runs once the PIN is accepted, never on the sign-in page before it.
+for _ in $(seq 1 40); do
+  [ "$(notify_calls "2 items need action")" -ge 1 ] && break
+  sleep 0.25
+done
+check "the notifications missed before the sign-in reached the service as one summary" \
+  test "$(notify_calls "2 items need action")" = 1
+check "the summary names the first missed notification" grep -qF 'string "Slip 14 has no scan' "$WORK/bus.txt"
+check "the summary names the second missed notification" grep -qF 'PV-9 needs a signature' "$WORK/bus.txt"
+catch_up_never_failed() { ! in_log "Catch-up failed"; }
+check "the catch-up did not run before the sign-in" catch_up_never_failed
 FIRST='{"title":"Cheque due","body":"PV-77 <b>today</b> & <a href=\"https://example.invalid/\">pay</a>","dedupKey":"cheque:pv-77"}'
 check "the server took the first notification" notify "$FIRST"
 check "the server took it again with the same key" notify "$FIRST"
 check "the server took a second notification" notify '{"title":"Receipt bounced","body":"R-12 came back","dedupKey":"bounce:r-12"}'
 
-notify_calls() { grep -c "string \"$1\"" "$WORK/bus.txt"; }
 for _ in $(seq 1 40); do
   [ "$(notify_calls "Receipt bounced")" -ge 1 ] && break
   sleep 0.25

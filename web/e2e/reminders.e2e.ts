@@ -206,6 +206,66 @@ describe("a reminder rule", () => {
   });
 });
 
+describe("a reminder rule's numbers and log", () => {
+  it("sends a check window and lookback of 0 as 60 and 7, and shows a failed log read with Retry and an unreadable entry as such", async () => {
+    const created = await env.seeder.call<{ id: string }>("create_reminder_config", {
+      request: {
+        name: "Payments narration",
+        tableId: "BankPayment",
+        triggerTime: "16:30",
+        checkWindowMinutes: 30,
+        conditionType: "INCOMPLETE_FIELD",
+        conditionConfig: { dateField: "pvDate", fields: ["narration"], lookbackDays: 3 },
+        message: "Fill in the narrations",
+      },
+    });
+    const window = await openReminders();
+    const { page } = window;
+    const rule = card(page, "Payments narration");
+    await rule.getByRole("button", { name: "Edit" }).click();
+    await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
+    await page.getByLabel("Check Window (min)").fill("0");
+    await page.getByLabel("Lookback (days)").fill("0");
+    await page.getByRole("button", { name: "Save Changes" }).click();
+    await toast(page, "Reminder updated").waitFor();
+    expect(window.commands("update_reminder_config").map((params) => params.request)).toEqual([
+      expect.objectContaining({
+        checkWindowMinutes: 60,
+        conditionConfig: { dateField: "pvDate", fields: ["narration"], lookbackDays: 7 },
+      }),
+    ]);
+
+    // The log: the first read fails, then one stored entry's time cannot be read.
+    const stored = (id: string, checkedAt: string, triggered: boolean) => ({
+      id,
+      configId: created.id,
+      triggered,
+      checkedAt,
+      details: JSON.stringify({ status: `check ${id}` }),
+    });
+    env.e2e.server.store.data.reminderLogs = [
+      stored("l1", "2025-06-16T09:00:00.000Z", false),
+      stored("l2", "the day before", true),
+      stored("l3", "2025-06-17T09:00:00.000Z", true),
+    ];
+    env.e2e.server.hooks.failCommands("Database is busy", { commands: ["get_reminder_logs"], times: 1 });
+    await rule.getByRole("button", { name: "View logs" }).click();
+    const logs = dialog(page);
+    await logs.getByText("The logs could not be read from the server.").waitFor();
+    await toast(page, "Database is busy").waitFor();
+    expect(await logs.getByText(/No logs yet/).count()).toBe(0);
+
+    await logs.getByRole("button", { name: "Retry" }).click();
+    await logs.locator("[data-log-unreadable]").getByText("checkedAt: expected an ISO date").waitFor();
+    expect(await logs.locator("li").allTextContents()).toEqual([
+      expect.stringMatching(/^Triggered.*2025.*check l3/),
+      "UnreadableThis entry could not be read.checkedAt: expected an ISO date",
+      expect.stringMatching(/^OK.*2025.*check l1/),
+    ]);
+    expect(window.commands("get_reminder_logs")).toHaveLength(2);
+  });
+});
+
 describe("a reminder rule's card", () => {
   it("cuts a long rule name to the card's width, whole on hover, and keeps its actions in view", async () => {
     const name = `<b>Deposits</b>${"Reminder".repeat(40)}`;

@@ -4,7 +4,8 @@
 // A notification or action item that concerns a table (a record type such as
 // BankPayment, or a table id such as bank-payments) reaches only
 // administrators and users with a permission for that table; one without a
-// table reaches every signed-in user.
+// table reaches every signed-in user. An action item raised for chosen users
+// (a reminder aimed at users or roles) reaches only those of them.
 import { randomUUID } from "node:crypto";
 import type { Backend } from "../backend.ts";
 import { signedIn, type CommandTable } from "../context.ts";
@@ -41,6 +42,8 @@ export interface ActionItemInput {
    * twice; a user who marked it done does not see it again that day.
    */
   key?: string;
+  /** Ids of the only users the item is for (those of them who may see its table); none: everyone who may. */
+  audience?: Iterable<string>;
 }
 
 export interface WireActionItem {
@@ -57,6 +60,8 @@ interface StoredActionItem extends WireActionItem {
   key: string | null;
   day: string;
   table: string | null;
+  /** null: everyone who may see the table. */
+  audience: Set<string> | null;
   clearedBy: Set<string>;
 }
 
@@ -111,6 +116,10 @@ function tableOfPayload(payload: Record<string, unknown>): string | null {
   return typeof table === "string" && table !== "" ? table : null;
 }
 
+/** Whether an action item is for `user`: the user may see its table and is one of its audience, when it has one. */
+const itemReaches = (user: UserRecord | null, item: StoredActionItem): boolean =>
+  userMaySee(user, item.table) && (item.audience === null || (user !== null && item.audience.has(user.id)));
+
 const wireItem = ({ id, kind, title, body, createdAt, payload }: StoredActionItem): WireActionItem => ({
   id,
   kind,
@@ -121,8 +130,9 @@ const wireItem = ({ id, kind, title, body, createdAt, payload }: StoredActionIte
 });
 
 /**
- * Adds an action item and tells the users who may see it (`ACTION_ITEMS_CHANGED`).
- * With a `key` already raised today, returns that item and tells nobody.
+ * Adds an action item and tells the users it is for (`ACTION_ITEMS_CHANGED`).
+ * With a `key` already raised today, returns that item and tells only the
+ * users this raise adds to its audience.
  */
 export function raiseActionItem(target: Target, input: ActionItemInput): WireActionItem {
   const backend = backendOf(target);
@@ -130,9 +140,17 @@ export function raiseActionItem(target: Target, input: ActionItemInput): WireAct
   const now = new Date(backend.clock());
   const day = now.toISOString().slice(0, 10);
   const key = input.key ?? null;
+  const audience = input.audience === undefined ? null : new Set(input.audience);
   if (key !== null) {
     const same = centre.items.find((item) => item.key === key && item.day === day);
-    if (same) return wireItem(same);
+    if (same) {
+      if (same.audience !== null) {
+        const before = same.audience;
+        same.audience = audience === null ? null : new Set([...before, ...audience]);
+        backend.pushWhere("ACTION_ITEMS_CHANGED", null, (user) => !before.has(user.id) && itemReaches(user, same));
+      }
+      return wireItem(same);
+    }
   }
   const payload = input.payload ?? {};
   const item: StoredActionItem = {
@@ -145,10 +163,11 @@ export function raiseActionItem(target: Target, input: ActionItemInput): WireAct
     key,
     day,
     table: tableOfPayload(payload),
+    audience,
     clearedBy: new Set(),
   };
   centre.items.push(item);
-  backend.pushWhere("ACTION_ITEMS_CHANGED", null, (user) => userMaySee(user, item.table));
+  backend.pushWhere("ACTION_ITEMS_CHANGED", null, (user) => itemReaches(user, item));
   return wireItem(item);
 }
 
@@ -203,7 +222,7 @@ export const notificationCommands: CommandTable = {
   get_action_items: signedIn((p, ctx) => {
     const limit = readLimit(p);
     return centreOf(ctx.backend)
-      .items.filter((item) => !item.clearedBy.has(ctx.user.id) && userMaySee(ctx.user, item.table))
+      .items.filter((item) => !item.clearedBy.has(ctx.user.id) && itemReaches(ctx.user, item))
       .reverse()
       .slice(0, limit)
       .map(wireItem);
@@ -215,7 +234,7 @@ export const notificationCommands: CommandTable = {
     const userId = ctx.user.id;
     let cleared = 0;
     for (const item of centreOf(ctx.backend).items) {
-      if (ids.has(item.id) && !item.clearedBy.has(userId) && userMaySee(ctx.user, item.table)) {
+      if (ids.has(item.id) && !item.clearedBy.has(userId) && itemReaches(ctx.user, item)) {
         item.clearedBy.add(userId);
         cleared += 1;
       }

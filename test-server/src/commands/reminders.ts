@@ -192,7 +192,7 @@ export const reminderCommands: CommandTable = {
 
 // ---- the checker -------------------------------------------------------------
 
-/** Tells the users a fired rule targets (the event on their connections), and raises its action item. */
+/** Tells the users a fired rule targets (the event on their connections), and raises its action item for them. */
 function notifyFired(backend: Backend, { rule, recipients }: FiredReminder): void {
   const event = { name: rule.name, message: rule.message, tableId: rule.tableId };
   backend.pushWhere("REMINDER_TRIGGERED", event, (user) => recipients.has(user.id));
@@ -202,6 +202,7 @@ function notifyFired(backend: Backend, { rule, recipients }: FiredReminder): voi
     body: rule.message,
     payload: { table: rule.tableId, reminderId: rule.id },
     key: `reminder:${rule.id}`,
+    audience: recipients,
   });
 }
 

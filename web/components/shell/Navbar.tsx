@@ -11,6 +11,7 @@ import { formatError, getCurrentUser, logout } from "@/lib/api";
 import { APP_VERSION } from "@/lib/appVersion";
 import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
+import { endSession } from "@/lib/session";
 import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
 import type { User } from "@/lib/types";
@@ -74,6 +75,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
     try {
       await logout();
       clearShortcutStore();
+      endSession();
       setUser(null);
       toast.success("Logged out successfully");
       router.push("/login");

@@ -18,6 +18,7 @@ vi.mock("@/lib/sessionGate", async (original) => ({
   checkSession: (...args: unknown[]) => mocks.checkSession(...args),
 }));
 
+import { onSessionEnded } from "@/lib/session";
 import { RedirectProvider } from "./RedirectProvider";
 
 /** A session check that answers when the test says so. */
@@ -51,12 +52,26 @@ describe("RedirectProvider", () => {
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
   });
 
-  it("sends a page whose check fails to the login page with the way back", async () => {
+  it("sends a page whose check fails to the login page with the way back, ending the session it found gone", async () => {
+    const ended = vi.fn();
+    const stop = onSessionEnded(ended);
     const answer = pendingCheck();
     render(show("/bank-payments"));
     await answer("login");
     expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
+    expect(ended).toHaveBeenCalledTimes(1);
     expect(screen.queryByText("page /bank-payments")).toBeNull();
+    stop();
+  });
+
+  it("leaves the session alone when a page's check approves it", async () => {
+    const ended = vi.fn();
+    const stop = onSessionEnded(ended);
+    const answer = pendingCheck();
+    render(show("/bank-payments"));
+    await answer("approve");
+    expect(ended).not.toHaveBeenCalled();
+    stop();
   });
 
   it("shows a public page at once without a check, and a later page at once while its check runs", async () => {

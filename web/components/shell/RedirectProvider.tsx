@@ -4,6 +4,7 @@ import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { getCurrentUser } from "@/lib/api";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
+import { endSession } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
@@ -40,6 +41,8 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       else {
         // A row being typed is kept for this window, to be offered back once the same user signs in again.
         keepUnsavedRowForSignIn();
+        // The session is gone: nothing else kept for its user waits for the next one.
+        endSession();
         router.push(loginPathFor(path));
       }
     },

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 // A small stand-in of the command layer: one signed-in user and the user's stored shortcut list.
 const server = vi.hoisted(() => ({
@@ -41,6 +41,15 @@ const { Sidebar } = await import("./Sidebar");
 const { YearProvider, useYear } = await import("./YearProvider");
 const { cycleTabs } = await import("./useGlobalShortcuts");
 const store = await import("@/lib/shortcutStore");
+const { onSessionEnded } = await import("@/lib/session");
+
+/** Counts the session ends from now on, and at each one whether the page had gone to the login page already. */
+function watchSessionEnds() {
+  const ends: boolean[] = [];
+  const stop = onSessionEnded(() => ends.push(router.push.mock.calls.some(([path]) => path === "/login")));
+  onTestFinished(stop);
+  return ends;
+}
 const { ACTIVITY_REFRESH, VELK_SHORTCUT, VELK_SHORTCUTS_DIALOG, emitWindowEvent } = await import("@/lib/events");
 
 function deferred<T>() {
@@ -287,20 +296,25 @@ describe("global shortcut handler", () => {
     server.shortcuts = [{ actionId: "nav.home", binding: "Alt+KeyJ" }];
     await mount();
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyJ");
+    const ends = watchSessionEnds();
     press({ code: "KeyL", altKey: true });
     await settle();
     expect(api.logout).toHaveBeenCalledTimes(1);
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyH");
     expect(router.push).toHaveBeenCalledWith("/login");
+    // What was kept for the user is emptied before the login page shows.
+    expect(ends).toEqual([false]);
   });
 
   it("stays when signing out fails", async () => {
     api.logout.mockRejectedValue(new Error("offline"));
     await mount();
+    const ends = watchSessionEnds();
     press({ code: "KeyL", altKey: true });
     await settle();
     expect(logged.error.map((line) => line[0])).toContain("[Shortcuts] Logout failed:");
     expect(router.push).not.toHaveBeenCalled();
+    expect(ends).toEqual([]);
   });
 
   it("acts on the user's own bindings", async () => {
@@ -512,6 +526,7 @@ describe("Navbar", () => {
     server.shortcuts = [{ actionId: "nav.home", binding: "Alt+KeyJ" }];
     await store.loadUserShortcuts();
     await mountBar();
+    const ends = watchSessionEnds();
     fireEvent.click(screen.getByRole("button", { name: "Log out" }));
     await settle();
     expect(api.logout).toHaveBeenCalledTimes(1);
@@ -519,14 +534,17 @@ describe("Navbar", () => {
     expect(screen.queryByTestId("navbar-user")).toBeNull();
     expect(toasts.success).toHaveBeenCalledWith("Logged out successfully");
     expect(router.push).toHaveBeenCalledWith("/login");
+    expect(ends).toEqual([false]);
   });
 
   it("stays on the page when signing out fails", async () => {
     api.logout.mockRejectedValue(new Error("Server unreachable"));
     await mountBar();
+    const ends = watchSessionEnds();
     fireEvent.click(screen.getByRole("button", { name: "Log out" }));
     await settle();
     expect(toasts.error).toHaveBeenCalledWith("Server unreachable");
+    expect(ends).toEqual([]);
     expect(router.push).not.toHaveBeenCalled();
     expect(screen.getByTestId("navbar-user")).toBeInTheDocument();
   });

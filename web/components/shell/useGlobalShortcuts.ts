@@ -6,6 +6,7 @@ import { getCurrentUser, logout } from "@/lib/api";
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
+import { endSession } from "@/lib/session";
 import { adoptShortcutUser, clearShortcutStore, getShortcutBindings, loadUserShortcuts } from "@/lib/shortcutStore";
 import { actionForBinding, eventToBinding } from "@/lib/shortcuts";
 
@@ -91,6 +92,7 @@ export function useGlobalShortcuts(): void {
       try {
         await logout();
         clearShortcutStore();
+        endSession();
         router.push("/login");
       } catch (failure) {
         logger.error("[Shortcuts] Logout failed:", failure);

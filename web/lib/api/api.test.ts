@@ -933,6 +933,32 @@ describe("checked replies", () => {
     expect(log.texts("error")).toEqual([`[API] Unexpected reply: ${message}`]);
   });
 
+  it("reads a rule's check log entry by entry: an entry that cannot be read is kept as its problem and logged", async () => {
+    const entries = [
+      { id: "l1", triggered: true, checkedAt: "2025-06-17T09:00:00.000Z", details: "{}" },
+      { id: "l2", triggered: false, checkedAt: "yesterday" },
+      "not an entry",
+      { id: "l4", triggered: "yes", checkedAt: "2025-06-16T09:00:00.000Z" },
+      { id: "l5", triggered: false, checkedAt: null },
+    ];
+    reply = entries;
+    expect(await api.getReminderLogs("r1")).toEqual([
+      { ok: true, value: entries[0] },
+      { ok: false, problem: "checkedAt: expected an ISO date" },
+      { ok: false, problem: "entry: expected object" },
+      { ok: false, problem: "triggered: expected boolean" },
+      { ok: true, value: entries[4] },
+    ]);
+    expect(log.texts("warn")).toEqual([
+      "[API] Unreadable entry: get_reminder_logs: record l2, checkedAt: expected an ISO date",
+      "[API] Unreadable entry: get_reminder_logs: item 2, reply: expected object, got text",
+      "[API] Unreadable entry: get_reminder_logs: record l4, triggered: expected boolean, got text",
+    ]);
+
+    reply = { logs: [] };
+    await expect(api.getReminderLogs("r1")).rejects.toThrow("get_reminder_logs: reply: expected list, got object");
+  });
+
   it("keeps no session from a sign-in reply it cannot read", async () => {
     const setToken = vi.spyOn(wsClient, "setSessionToken");
     reply = { sessionToken: "tok" };

@@ -107,3 +107,31 @@ export function checkReply<S extends z.ZodType>(command: string, schema: S, repl
   logger.error(`[API] Unexpected reply: ${message}`);
   throw new ReplyShapeError(command, message);
 }
+
+/** One element of a list reply read on its own: its value, or what was wrong with it. */
+export type CheckedElement<T> = { ok: true; value: T } | { ok: false; problem: string };
+
+/**
+ * A list reply whose elements are read one by one, for lists that are shown
+ * as they are (a log): an element that does not match is kept as its problem
+ * ("checkedAt: expected an ISO date") and logged, the others are read. A reply
+ * that is not a list fails as `checkReply` fails.
+ */
+export function checkEach<S extends z.ZodType>(command: string, schema: S, reply: unknown): CheckedElement<z.output<S>>[] {
+  if (!Array.isArray(reply)) {
+    const message = `${command}: reply: expected list, got ${kindOf(reply)}`;
+    logger.error(`[API] Unexpected reply: ${message}`);
+    throw new ReplyShapeError(command, message);
+  }
+  return reply.map((element, index): CheckedElement<z.output<S>> => {
+    const result = schema.safeParse(element);
+    if (result.success) return { ok: true, value: result.data };
+    const issue = leafIssue(result.error.issues[0]);
+    const field = issue.path.length > 0 ? issue.path.map(String).join(".") : "entry";
+    logger.warn(`[API] Unreadable entry: ${describeMismatch(command, reply, prefixed(result.error.issues, index))}`);
+    return { ok: false, problem: `${field}: ${expectation(issue)}` };
+  });
+}
+
+const prefixed = (issues: readonly z.core.$ZodIssue[], index: number): z.core.$ZodIssue[] =>
+  issues.map((issue) => ({ ...issue, path: [index, ...issue.path] }));

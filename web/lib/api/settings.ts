@@ -12,6 +12,7 @@ import { reminderConfigSchema, reminderLogSchema, reminderTestResultSchema } fro
 import type { TablePreferences } from "../types/tablePreferences";
 import type { WireRecord } from "../types/wire";
 import { formatError, sendChecked, sendWsCommand, type Params } from "./core";
+import { checkEach } from "./replies";
 
 // History ---------------------------------------------------------------------
 
@@ -175,8 +176,13 @@ export const createReminderConfig = (request: Params) => sendWsCommand<unknown>(
 export const updateReminderConfig = (id: string, request: Params) =>
   sendWsCommand<unknown>("update_reminder_config", { id, request });
 export const deleteReminderConfig = (id: string) => sendWsCommand<unknown>("delete_reminder_config", { id });
-export const getReminderLogs = (configId: string | number, limit?: number | null) =>
-  sendChecked("get_reminder_logs", z.array(reminderLogSchema), { config_id: configId, limit: limit ?? 50 });
+/** A rule's check log; each entry is read on its own, so one that cannot be read is shown as such beside the rest. */
+export const getReminderLogs = async (configId: string | number, limit?: number | null) =>
+  checkEach(
+    "get_reminder_logs",
+    reminderLogSchema,
+    await sendWsCommand<unknown>("get_reminder_logs", { config_id: configId, limit: limit ?? 50 }),
+  );
 export const testReminderConfig = (id: string) => sendChecked("test_reminder_config", reminderTestResultSchema, { id });
 
 // Backups -------------------------------------------------------------------------

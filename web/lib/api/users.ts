@@ -1,6 +1,7 @@
 // Users, sign-in, notifications and shortcuts.
 
 import { z } from "zod";
+import { announceSignIn } from "../session";
 import { actionItemSchema, pendingNotificationSchema } from "../types/notification";
 import type { UserShortcut } from "../types/shortcut";
 import { loginResultSchema, userSchema, type LoginResult, type User, type UserPermission } from "../types/user";
@@ -10,11 +11,15 @@ import { sendChecked, sendWsCommand, type Params } from "./core";
 export const checkAdmin = () => sendWsCommand<boolean>("check_admin");
 export const setupAdmin = (fields: { name: string; pin: string } & Params) => sendWsCommand<User>("setup_admin", fields);
 
-/** Signs in by PIN and keeps the session token the server hands out (or forgets it when none). */
+/**
+ * Signs in by PIN and keeps the session token the server hands out (or
+ * forgets it when none); the page's stores then start over for this user.
+ */
 export async function login(pin: string): Promise<LoginResult> {
   const reply = await sendChecked("login", loginResultSchema, { pin });
   const token = typeof reply.sessionToken === "string" ? reply.sessionToken : null;
   wsClient.setSessionToken(token);
+  announceSignIn();
   return reply;
 }
 

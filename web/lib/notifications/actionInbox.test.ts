@@ -88,6 +88,28 @@ describe("ActionInbox", () => {
     expect(deps.load).toHaveBeenCalledTimes(3);
   });
 
+  it("empties the list at a reset, keeps nothing a load started before it reads, and loads afresh at once", async () => {
+    const before = inbox.refresh();
+    loads[0].resolve([item("a")]);
+    await before;
+    const stale = inbox.refresh();
+    void inbox.refresh();
+    inbox.reset();
+    expect(inbox.getState()).toEqual({ items: [], loading: false });
+
+    // The next user's refresh does not wait behind the last user's load.
+    const fresh = inbox.refresh();
+    expect(fresh).not.toBe(stale);
+    expect(loads).toHaveLength(3);
+    loads[1].resolve([item("a"), item("b")]);
+    await stale;
+    expect(inbox.getState()).toEqual({ items: [], loading: true });
+    expect(loads).toHaveLength(3);
+    loads[2].resolve([item("c")]);
+    await fresh;
+    expect(inbox.getState()).toEqual({ items: [item("c")], loading: false });
+  });
+
   it("dismisses one item at once and sends its id", async () => {
     const load = inbox.refresh();
     loads[0].resolve([item("a"), item("b"), item("c")]);

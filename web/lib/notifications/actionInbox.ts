@@ -2,10 +2,12 @@
 //
 // At most one load runs at a time; refreshes asked for while it runs are
 // folded into one more load after it. Dismissing takes items out of the list
-// at once and tells the server; a failed dismissal reloads the list.
+// at once and tells the server; a failed dismissal reloads the list. The
+// items are the signed-in user's: they are emptied when the session ends.
 
 import { useSyncExternalStore } from "react";
 import { logger } from "@/lib/logger";
+import { onSessionEnded } from "@/lib/session";
 import type { ActionItem } from "@/lib/types";
 import { clearActionItems, fetchActionItems } from "./commands";
 import { msUntilDailyRefresh } from "./rules";
@@ -30,6 +32,8 @@ export class ActionInbox {
   private running: Promise<void> | null = null;
   private loadAgain = false;
   private timerSet = false;
+  /** Moves on at each reset: a load started before it keeps nothing it reads. */
+  private generation = 0;
 
   constructor(private readonly deps: ActionInboxDeps) {}
 
@@ -51,13 +55,14 @@ export class ActionInbox {
       this.loadAgain = true;
       return this.running;
     }
-    this.running = this.loadUntilCurrent().finally(() => {
-      this.running = null;
+    const started: Promise<void> = this.loadUntilCurrent(this.generation).finally(() => {
+      if (this.running === started) this.running = null;
     });
-    return this.running;
+    this.running = started;
+    return started;
   }
 
-  private async loadUntilCurrent(): Promise<void> {
+  private async loadUntilCurrent(generation: number): Promise<void> {
     do {
       this.loadAgain = false;
       this.update({ loading: true });
@@ -65,10 +70,22 @@ export class ActionInbox {
       try {
         result = await this.deps.load(ACTION_ITEMS_LIMIT);
       } catch (failure) {
-        logger.warn("[ActionInbox] Refresh failed:", failure);
+        if (generation === this.generation) logger.warn("[ActionInbox] Refresh failed:", failure);
       }
+      if (generation !== this.generation) return;
       this.update(result ? { items: result, loading: false } : { loading: false });
     } while (this.loadAgain);
+  }
+
+  /**
+   * Empties the list for the next user: a load still running keeps nothing it
+   * reads, and the next refresh loads afresh instead of waiting for it.
+   */
+  reset(): void {
+    this.generation++;
+    this.running = null;
+    this.loadAgain = false;
+    this.update({ items: [], loading: false });
   }
 
   async dismiss(id: string): Promise<void> {
@@ -111,6 +128,8 @@ const inbox = new ActionInbox({
   now: () => new Date(),
   setTimer: (run, ms) => setTimeout(run, ms),
 });
+
+onSessionEnded(() => inbox.reset());
 
 export const refreshActionInbox = (): Promise<void> => inbox.refresh();
 export const dismissActionItem = (id: string): Promise<void> => inbox.dismiss(id);

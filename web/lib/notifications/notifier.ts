@@ -1,6 +1,7 @@
 // What the server's notification events become: operating-system
 // notifications (some also toasts), each shown once per page load by its key,
-// and the catch-up summary of the notifications missed while away.
+// and the catch-up summary of the notifications missed while away. What it
+// keeps is the signed-in user's and is reset when the session ends.
 
 import { logger } from "@/lib/logger";
 import type { PendingNotification, User } from "@/lib/types";
@@ -25,12 +26,22 @@ const record = (value: unknown): Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 
 export class Notifier {
-  /** The keys shown in this page load. */
+  /** The keys shown in this session. */
   private readonly seen = new Set<string>();
   /** The signed-in user, or null until known. */
   user: User | null = null;
 
   constructor(private readonly deps: NotifierDeps) {}
+
+  /**
+   * Forgets the user and the keys shown to them, at the end of their session:
+   * the next user's alerts are filtered for that user, and the notifications
+   * the earlier user was shown are still caught up for the next one.
+   */
+  reset(): void {
+    this.user = null;
+    this.seen.clear();
+  }
 
   /** Shows the notification unless its non-empty key was shown already; true when shown. */
   notifyOnce(title: string, body: string, key: string, withToast: boolean): boolean {

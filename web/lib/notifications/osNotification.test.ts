@@ -45,11 +45,14 @@ describe("sendOsNotification", () => {
     expect(native.sent).toEqual(Array(sent).fill({ title: "Title", body: "Body" }));
   });
 
-  it("logs a failure and does not pass it on", async () => {
+  it.each([
+    [undefined, "Failed to send OS notification:"],
+    ["Failed to send test OS notification:", "Failed to send test OS notification:"],
+  ])("logs a failure (the caller's text: %j) and does not pass it on", async (text, logged) => {
     const error = vi.spyOn(logger, "error").mockImplementation(() => undefined);
     native.granted = new Error("bridge gone");
-    await expect(sendOsNotification("T", "B")).resolves.toBeUndefined();
-    expect(error).toHaveBeenCalledWith("Failed to send OS notification:", native.granted);
+    await expect(sendOsNotification("T", "B", text)).resolves.toBeUndefined();
+    expect(error).toHaveBeenCalledWith(logged, native.granted);
   });
 
   it("passes on text from the server without control characters, cut to size", async () => {

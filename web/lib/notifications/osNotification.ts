@@ -14,16 +14,22 @@ export function osNotificationText(text: string, max: number): string {
   return chars.length <= max ? clean : `${chars.slice(0, max - 1).join("")}…`;
 }
 
+export const OS_NOTIFICATION_FAILED = "Failed to send OS notification:";
+
 /**
  * Shows an operating-system notification once the system allows them (asking
  * for permission when needed). Never fails: a refusal is skipped silently, a
- * failure logged.
+ * failure logged with `failureText`.
  */
-export async function sendOsNotification(title: string, body: string): Promise<void> {
+export async function sendOsNotification(
+  title: string,
+  body: string,
+  failureText: string = OS_NOTIFICATION_FAILED,
+): Promise<void> {
   try {
     if (!(await isPermissionGranted()) && (await requestPermission()) !== "granted") return;
     await sendNotification({ title: osNotificationText(title, OS_TITLE_MAX), body: osNotificationText(body, OS_BODY_MAX) });
   } catch (failure) {
-    logger.error("Failed to send OS notification:", failure);
+    logger.error(failureText, failure);
   }
 }

@@ -35,12 +35,12 @@ export const reminderConfigSchema = z.looseObject({
 });
 export type ReminderConfig = z.infer<typeof reminderConfigSchema>;
 
-/** One check of a rule; `details` is a JSON text or an object. */
+/** One check of a rule; `details`, when present, is a JSON text or an object. */
 export const reminderLogSchema = z.looseObject({
   id: z.string(),
   triggered: maybeBoolean,
   checkedAt: maybeDate,
-  details: z.unknown(),
+  details: z.unknown().optional(),
 });
 export type ReminderLog = z.infer<typeof reminderLogSchema>;
 

@@ -26,7 +26,9 @@ export function ReminderEditorDialog({ editor }: { editor: ReminderEditor }) {
               The rule&apos;s table, schedule, condition, recipients and message.
             </DialogDescription>
           </DialogHeader>
+          {/* The form's own rules decide: a check window or lookback of 0 is sent as its default, not refused by the browser. */}
           <form
+            noValidate
             className="flex min-h-0 flex-col gap-4"
             onSubmit={(event) => {
               event.preventDefault();

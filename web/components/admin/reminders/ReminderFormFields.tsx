@@ -2,6 +2,7 @@
 
 // The fields of the rule editor, in the order the dialog shows them.
 
+import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
@@ -43,7 +44,14 @@ function TargetFields({ editor }: { editor: ReminderEditor }) {
       {form.targetType === "USERS" ? (
         <fieldset className="flex flex-col gap-1.5">
           <legend className="mb-1.5 text-sm font-medium">Users</legend>
-          {users === null ? (
+          {editor.usersFailed ? (
+            <div className="flex items-center gap-2 text-xs text-muted-foreground">
+              The users could not be read from the server.
+              <Button type="button" variant="outline" size="sm" onClick={editor.retryUsers}>
+                Retry
+              </Button>
+            </div>
+          ) : users === null ? (
             <p className="text-xs text-muted-foreground">Loading users…</p>
           ) : users.length === 0 ? (
             <p className="text-xs text-muted-foreground">No active users found.</p>

@@ -118,6 +118,57 @@ describe("the reminders page", () => {
     await click("Test now");
     expect(toast[kind as "warning" | "success"]).toHaveBeenCalledTimes(1);
     expect(os.sendOsNotification).toHaveBeenCalledTimes(notified);
+    // A notification that cannot be shown is logged as the test's own.
+    for (const call of os.sendOsNotification.mock.calls) expect(call[2]).toBe("Failed to send test OS notification:");
+  });
+
+  it("shows a failed read of the logs with Retry, and an unreadable entry as such beside the others", async () => {
+    api.getReminderLogs.mockRejectedValueOnce(new Error("Server unreachable"));
+    render(<RemindersPage />);
+    await settle();
+    await click("View logs");
+    expect(toast.error).toHaveBeenCalledWith("Server unreachable");
+    expect(api.logger.error).toHaveBeenCalledWith("Failed to load logs:", expect.any(Error));
+    expect(screen.getByText("The logs could not be read from the server.")).toBeTruthy();
+    expect(screen.queryByText(/No logs yet/)).toBeNull();
+
+    api.getReminderLogs.mockResolvedValueOnce([
+      {
+        ok: true,
+        value: { id: "l1", triggered: true, checkedAt: "2025-06-17T09:00:00.000Z", details: '{ "status": "none" }' },
+      },
+      { ok: false, problem: "checkedAt: expected an ISO date" },
+      { ok: true, value: { id: "l3", triggered: false, checkedAt: "2025-06-16T09:00:00.000Z" } },
+    ]);
+    await click("Retry");
+    expect(api.getReminderLogs).toHaveBeenLastCalledWith("r1", 50);
+    const dialog = screen.getByRole("dialog");
+    const entries = [...dialog.querySelectorAll("li")].map((entry) => entry.textContent);
+    expect(entries).toEqual([
+      expect.stringContaining("Triggered"),
+      "UnreadableThis entry could not be read.checkedAt: expected an ISO date",
+      expect.stringContaining("OK"),
+    ]);
+    expect(entries[0]).toContain('{"status":"none"}');
+    expect(screen.queryByText("The logs could not be read from the server.")).toBeNull();
+  });
+
+  it("offers Retry for the users of a rule aimed at chosen users once their read failed", async () => {
+    api.getUsers.mockRejectedValueOnce(new Error("Server unreachable"));
+    render(<RemindersPage />);
+    await settle();
+    await click("New Reminder");
+    fireEvent.change(screen.getByLabelText("Notify"), { target: { value: "USERS" } });
+    await settle();
+    expect(api.logger.error).toHaveBeenCalledWith("Failed to load users for reminder targeting:", expect.any(Error));
+    expect(screen.getByText("The users could not be read from the server.")).toBeTruthy();
+    expect(screen.queryByText("No active users found.")).toBeNull();
+
+    api.getUsers.mockResolvedValueOnce([{ id: "u7", name: "Dina", role: "USER" }]);
+    await click("Retry");
+    expect(api.getUsers).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole("checkbox", { name: /Dina/ })).toBeTruthy();
+    expect(screen.queryByText("The users could not be read from the server.")).toBeNull();
   });
 
   it("shows a failed first read as an error, stops loading and never claims there are no rules", async () => {

@@ -4,7 +4,7 @@
 // question asked before typed work would be lost (closing the dialog or
 // leaving the page).
 
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { createReminderConfig, getUsers, logger, updateReminderConfig } from "@/lib/api";
 import { registerLeaveGuard } from "@/lib/leaveGuard";
@@ -25,19 +25,29 @@ type ListKey = "repeatDays" | "fields" | "targetIds";
 
 const sameForm = (a: ReminderForm, b: ReminderForm) => JSON.stringify(a) === JSON.stringify(b);
 
-/** The users offered for "Specific users", read once when that target is first chosen. */
+/**
+ * The users offered for "Specific users", read once when that target is first
+ * chosen; a failed read is said so and read again on `retry`.
+ */
 function useTargetUsers(wanted: boolean) {
   const [users, setUsers] = useState<User[] | null>(null);
+  const [failed, setFailed] = useState(false);
   const asked = useRef(false);
-  useEffect(() => {
-    if (!wanted || asked.current) return;
+  const read = useCallback(() => {
     asked.current = true;
     getUsers().then(setUsers, (failure: unknown) => {
       logger.error("Failed to load users for reminder targeting:", failure);
-      setUsers([]);
+      setFailed(true);
     });
-  }, [wanted]);
-  return users;
+  }, []);
+  useEffect(() => {
+    if (wanted && !asked.current) read();
+  }, [wanted, read]);
+  const retryUsers = () => {
+    setFailed(false);
+    read();
+  };
+  return { users, usersFailed: failed, retryUsers };
 }
 
 export function useReminderEditor(reload: () => Promise<void>) {
@@ -49,7 +59,7 @@ export function useReminderEditor(reload: () => Promise<void>) {
   const [asking, setAsking] = useState(false);
   /** A page leave waiting on the question's answer. */
   const waitingLeave = useRef<(() => void) | null>(null);
-  const users = useTargetUsers(open && form.targetType === "USERS");
+  const targetUsers = useTargetUsers(open && form.targetType === "USERS");
 
   const dirty = open && !sameForm(form, initial);
   const latest = useRef({ dirty });
@@ -123,7 +133,7 @@ export function useReminderEditor(reload: () => Promise<void>) {
     editingId,
     form,
     saving,
-    users,
+    ...targetUsers,
     openNew: () => show(NEW_REMINDER_FORM, null),
     openEdit: (rule: ReminderConfig) => show(formOfRule(rule), rule.id),
     save,

@@ -88,7 +88,10 @@ export function useReminderRules() {
       if (outcome.kind === "warning") toast.warning(outcome.title, { description: outcome.description });
       else toast.success(outcome.title, { description: outcome.description });
       // Never fails: a notification that cannot be shown is logged and leaves the toast as it is.
-      if (outcome.notification) void sendOsNotification(outcome.notification.title, outcome.notification.body);
+      if (outcome.notification) {
+        const { title, body } = outcome.notification;
+        void sendOsNotification(title, body, "Failed to send test OS notification:");
+      }
     } catch (failure) {
       reportFailure("Failed to test reminder:", failure);
     } finally {

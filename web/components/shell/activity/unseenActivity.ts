@@ -1,9 +1,11 @@
 "use client";
 
 // The number of activity entries that arrived while the panel was closed,
-// for the navigation bar's badge; one counter per page load.
+// for the navigation bar's badge; one counter per page load, back to 0 when
+// the session ends.
 
 import { useSyncExternalStore } from "react";
+import { onSessionEnded } from "@/lib/session";
 
 let count = 0;
 const listeners = new Set<() => void>();
@@ -26,6 +28,8 @@ export function resetUnseenActivity(): void {
   count = 0;
   notify();
 }
+
+onSessionEnded(resetUnseenActivity);
 
 export function subscribeUnseenActivity(listener: () => void): () => void {
   listeners.add(listener);

@@ -21,6 +21,7 @@ vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: year
 const { useActivityFeed } = await import("./useActivityFeed");
 const { getUnseenActivityCount, resetUnseenActivity } = await import("./unseenActivity");
 const { ACTIVITY_REFRESH, DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
+const { endSession } = await import("@/lib/session");
 
 const entry = (id: string, createdAt = "2025-03-07T10:00:00.000Z"): AuditLogEntry => ({
   id,
@@ -172,5 +173,34 @@ describe("live updates", () => {
     expect(getUnseenActivityCount()).toBe(0);
     expect(await answer([entry("n1")], 1)).toMatchObject({ offset: 0 });
     expect(shown.feed.newIds.size).toBe(0);
+  });
+});
+
+describe("the end of a session", () => {
+  it("empties the list and the badge, and keeps nothing that the last user's reads bring back", async () => {
+    await mountWithFirstPage(false, 30);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
+    await tick(800);
+    await answer([entry("n1"), ...page(0, 30)], 31);
+    expect(getUnseenActivityCount()).toBe(1);
+
+    // A live update, a further page and a refresh are under way when the user signs out.
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "q" }));
+    await tick(800);
+    act(() => void shown.feed.loadMore());
+    act(() => shown.feed.refresh());
+    expect(server.pending).toHaveLength(3);
+    act(() => endSession());
+    await flush();
+    expect(shownIds()).toEqual([]);
+    expect(shown.feed.total).toBe(0);
+    expect(shown.feed.newIds.size).toBe(0);
+    expect(getUnseenActivityCount()).toBe(0);
+
+    for (const pending of server.pending.splice(0)) pending.resolve({ logs: [entry("old"), ...page(0, 30)], total: 40 });
+    await flush();
+    expect(shownIds()).toEqual([]);
+    expect(getUnseenActivityCount()).toBe(0);
+    expect(shown.feed.loadingFirst).toBe(false);
   });
 });

@@ -6,6 +6,7 @@ import { getRecentActivities } from "@/lib/api";
 import { CLIENT_ID } from "@/lib/clientId";
 import { ACTIVITY_REFRESH, DATA_CHANGED, onWindowEvent } from "@/lib/events";
 import { logger } from "@/lib/logger";
+import { onSessionEnded, sessionEpoch } from "@/lib/session";
 import type { AuditLogEntry } from "@/lib/types";
 import {
   ACTIVITY_PAGE_SIZE,
@@ -91,11 +92,12 @@ export function useActivityFeed(open: boolean) {
     if (moreRunning.current) return;
     moreRunning.current = true;
     const asked = query.current;
+    const session = sessionEpoch();
     setLoadingMore(true);
     try {
       const { logs, total: count } = await fetchActivities(asked, list.current.length);
-      // A page of another year or filter is not this list's.
-      if (sameQuery(asked, query.current)) showList(appendPage(list.current, logs), count);
+      // A page of another year, filter or session is not this list's.
+      if (sameQuery(asked, query.current) && session === sessionEpoch()) showList(appendPage(list.current, logs), count);
     } catch (failure) {
       logger.error("[ActivityFeed] Failed to fetch activities:", failure);
     } finally {
@@ -106,9 +108,10 @@ export function useActivityFeed(open: boolean) {
 
   const liveUpdate = useCallback(async () => {
     const asked = query.current;
+    const session = sessionEpoch();
     try {
       const { logs, total: count } = await fetchActivities(asked, 0);
-      if (!sameQuery(asked, query.current)) return;
+      if (!sameQuery(asked, query.current) || session !== sessionEpoch()) return;
       const previous = list.current;
       const merged = mergeLiveEntries(previous, logs);
       const fresh = newEntryIds(merged, previous, seen.current);
@@ -144,6 +147,19 @@ export function useActivityFeed(open: boolean) {
     }, 0);
     return () => clearTimeout(start);
   }, [open, loadFirstPage]);
+
+  // The end of the session: the list, what was seen and marked, and any read under way are the last user's.
+  useEffect(
+    () =>
+      onSessionEnded(() => {
+        requestNumber.current++;
+        seen.current.clear();
+        showList([], 0);
+        setNewIds(NONE);
+        setLoadingFirst(false);
+      }),
+    [showList],
+  );
 
   // Changes made by other clients, one read after a burst has settled.
   useEffect(() => {

@@ -1,10 +1,10 @@
 "use client";
 
 // Turns the server's notification events into operating-system notifications
-// and toasts, each shown once per page load, and catches up on the ones missed
-// while away each time the connection comes up. Renders nothing.
+// and toasts, each shown once per session, and catches up on the ones missed
+// while away after each sign-in and reconnection. Renders nothing.
 
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { useWs } from "@/components/connection";
 import { ACTION_ITEMS_CHANGED, NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, onWindowEvent } from "@/lib/events";
@@ -12,6 +12,7 @@ import { refreshActionInbox } from "@/lib/notifications/actionInbox";
 import { fetchCurrentUser, fetchPendingNotifications, markNotificationsRead } from "@/lib/notifications/commands";
 import { Notifier } from "@/lib/notifications/notifier";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
+import { onSessionEnded, onSignedIn } from "@/lib/session";
 
 function createNotifier(): Notifier {
   return new Notifier({
@@ -39,28 +40,50 @@ function useNotifier(): Notifier {
 }
 
 /**
- * On every change of the connection: asks who is signed in (an answer that
- * comes after the next change is dropped, a failure keeps the user known),
- * and once connected catches up on missed notifications.
+ * Who is signed in, read on every change of the connection and again after
+ * every sign-in (an answer that comes after the next of these is dropped, a
+ * failure keeps the user known). With a user on an open connection the
+ * notifications missed meanwhile are caught up: once per sign-in, after it,
+ * and again after each reconnection. The end of a session forgets the user.
  */
-function useConnectionFollowUp(notifier: Notifier): void {
+function useSessionFollowUp(notifier: Notifier): void {
   const connected = useWs().status.connected;
+  const isConnected = useRef(connected);
   const generation = useRef(0);
-  useEffect(() => {
+
+  const follow = useCallback(() => {
     const current = ++generation.current;
     const isCurrent = () => generation.current === current;
-    fetchCurrentUser().then(
-      (user) => {
-        if (isCurrent()) notifier.user = user;
-      },
-      () => undefined,
-    );
-    if (connected) void notifier.catchUp(isCurrent);
-  }, [connected, notifier]);
+    const afterRead = () => {
+      if (isCurrent() && isConnected.current && notifier.user) void notifier.catchUp(isCurrent);
+    };
+    fetchCurrentUser().then((user) => {
+      if (!isCurrent()) return;
+      notifier.user = user;
+      afterRead();
+    }, afterRead);
+  }, [notifier]);
+
+  useEffect(() => {
+    isConnected.current = connected;
+    follow();
+  }, [connected, follow]);
+
+  useEffect(() => {
+    const stopEnded = onSessionEnded(() => {
+      generation.current++;
+      notifier.reset();
+    });
+    const stopSignedIn = onSignedIn(follow);
+    return () => {
+      stopEnded();
+      stopSignedIn();
+    };
+  }, [notifier, follow]);
 }
 
 export function NotificationProvider(): null {
   const notifier = useNotifier();
-  useConnectionFollowUp(notifier);
+  useSessionFollowUp(notifier);
   return null;
 }

@@ -41,7 +41,8 @@ const { NotificationsInbox } = await import("./NotificationsInbox");
 const { TooltipProvider } = await import("@/components/ui/tooltip");
 const { getPendingRecordFocus, clearPendingRecordFocus } = await import("@/components/records/table/recordFocus");
 const { refreshActionInbox } = await import("@/lib/notifications/actionInbox");
-const { PAYMENT_ACTION_NEEDED, emitWindowEvent } = await import("@/lib/events");
+const { NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, emitWindowEvent } = await import("@/lib/events");
+const { announceSignIn, endSession } = await import("@/lib/session");
 
 const PAYER: User = {
   id: "p",
@@ -102,7 +103,8 @@ describe("NotificationProvider", () => {
     expect(native.shown).toEqual([{ title: "Payment Action Needed", body: "P1 due" }]);
   });
 
-  it("catches up once connected, and shows nothing when the connection drops meanwhile", async () => {
+  it("catches up once connected with a user signed in, and shows nothing when the connection drops meanwhile", async () => {
+    api.getCurrentUser.mockResolvedValue(ADMIN);
     const pending = deferred<PendingNotification[]>();
     api.getPendingNotifications.mockReturnValueOnce(pending.promise);
     const view = render(<NotificationProvider />);
@@ -126,6 +128,80 @@ describe("NotificationProvider", () => {
     await waitFor(() => expect(native.shown).toEqual([{ title: "Missed", body: "while away" }]));
     expect(toasts.warning).toHaveBeenCalledWith("while away", { description: "Missed" });
     expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]);
+  });
+
+  const reminderForDeposits = { name: "Deposits", message: "Enter today's deposits", tableId: "BankDailyDeposit" };
+
+  it("forgets the user at sign-out and reads the user again at every sign-in on an open connection", async () => {
+    ws.connected = true;
+    api.getCurrentUser.mockResolvedValue(PAYER);
+    render(<NotificationProvider />);
+    await settle();
+    act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
+    act(() => emitWindowEvent(REMINDER_TRIGGERED, reminderForDeposits));
+    await settle();
+    expect(native.shown).toEqual([]);
+
+    // The clerk signs out and an administrator signs in on the same connection.
+    act(() => endSession());
+    api.getCurrentUser.mockResolvedValue(ADMIN);
+    act(() => announceSignIn());
+    await settle();
+    act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
+    act(() => emitWindowEvent(REMINDER_TRIGGERED, reminderForDeposits));
+    await settle();
+    expect(native.shown).toEqual([
+      { title: "Payment Action Needed", body: "R1 due" },
+      { title: "Deposits", body: "Enter today's deposits" },
+    ]);
+
+    // And the clerk again: what the administrator may see is not shown to them.
+    api.getCurrentUser.mockResolvedValue(PAYER);
+    act(() => announceSignIn());
+    await settle();
+    act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, { alerts: [{ ...alertForReceipts.alerts[0], recordId: "r2" }] } as never));
+    await settle();
+    expect(native.shown).toHaveLength(2);
+  });
+
+  it("catches up once per sign-in, after it, and not on a connection nobody is signed in on", async () => {
+    ws.connected = true;
+    render(<NotificationProvider />);
+    await settle();
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(1);
+    expect(api.getPendingNotifications).not.toHaveBeenCalled();
+    expect(api.getActionItems).not.toHaveBeenCalled();
+
+    api.getCurrentUser.mockResolvedValue(ADMIN);
+    api.getPendingNotifications.mockResolvedValueOnce([
+      { id: "n1", title: "Cheque due", body: "PV-1", dedupKey: "k1" },
+      { id: "n2", title: "Cheque due", body: "PV-2", dedupKey: "" },
+    ]);
+    act(() => announceSignIn());
+    await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1", "n2"]));
+    expect(native.shown).toEqual([{ title: "2 items need action", body: "PV-1 · PV-2 — open the notifications panel" }]);
+    expect(api.getPendingNotifications).toHaveBeenCalledTimes(1);
+    expect(api.getActionItems).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the next user a notification the last user was shown, when it is still pending for them", async () => {
+    ws.connected = true;
+    api.getCurrentUser.mockResolvedValue(ADMIN);
+    render(<NotificationProvider />);
+    await settle();
+    act(() => emitWindowEvent(NOTIFICATION, { title: "Cheque due", body: "PV-1", dedupKey: "k1" }));
+    await settle();
+    expect(native.shown).toEqual([{ title: "Cheque due", body: "PV-1" }]);
+
+    act(() => endSession());
+    api.getCurrentUser.mockResolvedValue(PAYER);
+    api.getPendingNotifications.mockResolvedValueOnce([{ id: "n1", title: "Cheque due", body: "PV-1", dedupKey: "k1" }]);
+    act(() => announceSignIn());
+    await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]));
+    expect(native.shown).toEqual([
+      { title: "Cheque due", body: "PV-1" },
+      { title: "Cheque due", body: "PV-1" },
+    ]);
   });
 
   it("turns the server's events into notifications and inbox refreshes until it unmounts", async () => {
@@ -213,6 +289,26 @@ describe("NotificationsInbox", () => {
     expect(getPendingRecordFocus()).toBe("p1");
     expect(router.push).toHaveBeenCalledWith("/bank-payments");
     expect(screen.queryByTestId("notifications-panel")).toBeNull();
+  });
+
+  it("shows nothing of the last user's items once the session ends, also when their load answers late", async () => {
+    items = [{ id: "a1", title: "Pay PV-1", payload: '{"table":"BankPayment","recordId":"p1"}' }];
+    renderInbox();
+    await settle();
+    fireEvent.click(button());
+    const late = deferred<ActionItem[]>();
+    api.getActionItems.mockReturnValueOnce(late.promise);
+    fireEvent.click(within(screen.getByTestId("notifications-panel")).getByRole("button", { name: "Refresh" }));
+    await settle();
+
+    act(() => endSession());
+    expect(screen.queryByText("Pay PV-1")).toBeNull();
+    expect(screen.getByText("Nothing needs action today.")).toBeInTheDocument();
+    late.resolve([{ id: "a1", title: "Pay PV-1" }]);
+    await settle();
+    expect(screen.queryByText("Pay PV-1")).toBeNull();
+    expect(screen.queryByTestId("notifications-badge")).toBeNull();
+    expect(button()).toHaveAccessibleName("Notifications");
   });
 
   it("focuses the record without navigating when its page is shown already", async () => {
