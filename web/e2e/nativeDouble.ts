@@ -44,6 +44,32 @@ function text(value: unknown): string | null {
   return typeof value === "string" ? value : null;
 }
 
+/**
+ * The page's side of the double, run before the page's own scripts: the
+ * window's script message handler, answered through `__velkNativeDouble`
+ * (a binding to the test process that each lane provides).
+ */
+export function installNativeShim(): void {
+  type Message = { id: number; cmd: string; args?: unknown };
+  type Double = (cmd: string, args: unknown) => Promise<{ ok: boolean; value: unknown }>;
+  const w = window as unknown as {
+    webkit?: unknown;
+    __velkNativeDouble: Double;
+    __velk_ipc?: { reply(id: number, ok: boolean, value: unknown): void };
+  };
+  w.webkit = {
+    messageHandlers: {
+      velk: {
+        postMessage(message: Message) {
+          void w
+            .__velkNativeDouble(message.cmd, message.args ?? {})
+            .then((reply) => w.__velk_ipc?.reply(message.id, reply.ok, reply.value));
+        },
+      },
+    },
+  };
+}
+
 export class NativeDouble {
   readonly calls: NativeCall[] = [];
   config: AppConfigRecord = {
@@ -71,26 +97,7 @@ export class NativeDouble {
       this.page = source.page;
       return this.handle(command, (args ?? {}) as Record<string, unknown>);
     });
-    await context.addInitScript(() => {
-      type Message = { id: number; cmd: string; args?: unknown };
-      type Double = (cmd: string, args: unknown) => Promise<{ ok: boolean; value: unknown }>;
-      const w = window as unknown as {
-        webkit?: unknown;
-        __velkNativeDouble: Double;
-        __velk_ipc?: { reply(id: number, ok: boolean, value: unknown): void };
-      };
-      w.webkit = {
-        messageHandlers: {
-          velk: {
-            postMessage(message: Message) {
-              void w
-                .__velkNativeDouble(message.cmd, message.args ?? {})
-                .then((reply) => w.__velk_ipc?.reply(message.id, reply.ok, reply.value));
-            },
-          },
-        },
-      };
-    });
+    await context.addInitScript(installNativeShim);
   }
 
   /** The configuration as a server address the native side is connected to. */

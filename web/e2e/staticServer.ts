@@ -1,9 +1,12 @@
 // Serves the static export the way the desktop program's asset store does:
 // a route path is looked up as a file, then as "<path>.html", then as
-// "<path>/index.html"; anything else gets the export's 404 page.
+// "<path>/index.html"; anything else gets the export's 404 page. A lane
+// whose driver cannot add scripts to a page before its own can have the
+// server put one at the top of every page's head, and answer requests of
+// its own before the export's files.
 
-import { createReadStream, statSync } from "node:fs";
-import { createServer, type Server } from "node:http";
+import { createReadStream, readFileSync, statSync } from "node:fs";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, resolve, sep } from "node:path";
 
@@ -20,6 +23,13 @@ const CONTENT_TYPES: Record<string, string> = {
   ".woff2": "font/woff2",
   ".woff": "font/woff",
 };
+
+export interface StaticServerOptions {
+  /** The address of a script every served page loads first, before its own scripts. */
+  firstScript?: string;
+  /** Answers a request itself (returning true) before it is looked up in the export. */
+  handle?: (request: IncomingMessage, response: ServerResponse) => boolean;
+}
 
 export interface StaticServer {
   url: string;
@@ -50,8 +60,16 @@ export function resolveExportPath(root: string, pathname: string): string | null
   return null;
 }
 
-export async function startStaticServer(root: string): Promise<StaticServer> {
+/** The page with a script tag loading `script` at the top of its head. */
+export function withFirstScript(html: string, script: string): string {
+  const tag = `<script src="${script}"></script>`;
+  const head = /<head[^>]*>/i.exec(html);
+  return head ? html.replace(head[0], () => head[0] + tag) : tag + html;
+}
+
+export async function startStaticServer(root: string, options: StaticServerOptions = {}): Promise<StaticServer> {
   const server: Server = createServer((request, response) => {
+    if (options.handle?.(request, response)) return;
     const pathname = new URL(request.url ?? "/", "http://export").pathname;
     const file = resolveExportPath(root, pathname);
     const status = file ? 200 : 404;
@@ -60,6 +78,10 @@ export async function startStaticServer(root: string): Promise<StaticServer> {
       "content-type": CONTENT_TYPES[extname(body)] ?? "application/octet-stream",
       "cache-control": "no-store",
     });
+    if (options.firstScript && extname(body) === ".html") {
+      response.end(withFirstScript(readFileSync(body, "utf8"), options.firstScript));
+      return;
+    }
     createReadStream(body)
       .on("error", () => response.end())
       .pipe(response);

@@ -75,7 +75,10 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
           No docs
         </span>
       ) : (
-        <div className="flex min-w-0 items-center gap-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden">
+        // Clipped, not a scroll area: in the window's engine a scroll area whose content overflows (the remove
+        // buttons stick out) inside the table's sideways scrolled area takes the pointer from the thumbnails.
+        // A thumbnail reached from the keyboard is still scrolled into view.
+        <div className="flex min-w-0 items-center gap-1 overflow-hidden">
           {documents.map((document, index) => (
             // Keyed by place: a document replaced in place keeps its square, and the focus on it.
             <FileThumbnail

@@ -1,0 +1,180 @@
+// The small, driver-neutral view of one window of the interface that the
+// scenarios shared by the browser lanes are written against: elements found
+// by a CSS selector and their accessible name or text, real pointer clicks
+// and key presses, and reads of what the page shows. Each lane (Chromium
+// through Playwright, WebKitGTK through WebDriver) implements it; both find
+// elements with the same function run in the page.
+
+import type { RunningServer, ServerOptions } from "../../../test-server/src/index.ts";
+import type { NativeDouble } from "../nativeDouble.ts";
+
+/** What an element to act on is: the first match, in document order. */
+export interface Target {
+  css: string;
+  /** The accessible name (aria-label, the labelling element's text, else the text), whole. */
+  name?: string;
+  /** A part of the name. */
+  nameHas?: string;
+  /** A part of the element's text. */
+  text?: string;
+  /** Only elements inside a match of this target. */
+  within?: Target;
+  /** The match at this index (among all matches, shown or not). */
+  nth?: number;
+  /** What the test calls it in its messages. */
+  label?: string;
+}
+
+export const css = (selector: string, more: Omit<Target, "css"> = {}): Target => ({ css: selector, ...more });
+export const button = (name: string, within?: Target): Target => ({
+  css: 'button, [role="button"]',
+  name,
+  within,
+  label: `the button "${name}"`,
+});
+export const menuItem = (name: string): Target => ({ css: '[role="menuitem"]', name, label: `the menu item "${name}"` });
+export const option = (name: string): Target => ({ css: '[role="option"]', name, label: `the option "${name}"` });
+export const dialog = (name: string): Target => ({
+  css: '[role="dialog"], [role="alertdialog"]',
+  name,
+  label: `the dialog "${name}"`,
+});
+export const toast = (text: string): Target => ({ css: "[data-sonner-toast]", text, label: `the toast "${text}"` });
+export const inside = (within: Target, target: Target): Target => ({ ...target, within });
+
+/** A file the scenario picks in a file chooser. */
+export interface PickedFile {
+  name: string;
+  mimeType: string;
+  buffer: Buffer;
+}
+
+export interface Ui {
+  readonly lane: string;
+  readonly native: NativeDouble;
+  /** Opens a path of the interface (with its query) and waits for the document. */
+  open(path: string): Promise<void>;
+  /** The current path and query. */
+  location(): Promise<string>;
+  /** Waits until an element of the target is shown (state "shown") or none is (state "gone"). */
+  waitFor(target: Target, state?: "shown" | "gone"): Promise<void>;
+  /** How many elements match, shown or not. */
+  count(target: Target): Promise<number>;
+  /** Moves the pointer to the middle of the first shown match and clicks it, as a user would. */
+  click(target: Target): Promise<void>;
+  /** Moves the pointer over the first shown match. */
+  hover(target: Target): Promise<void>;
+  /** Gives the first match the focus. */
+  focus(target: Target): Promise<void>;
+  /** Whether the first match has the focus. */
+  isFocused(target: Target): Promise<boolean>;
+  text(target: Target): Promise<string>;
+  value(target: Target): Promise<string>;
+  attribute(target: Target, name: string): Promise<string | null>;
+  /** Types the text into the focused element key by key, at a person's pace. */
+  type(text: string): Promise<void>;
+  /** Presses keys one after another, each like "Enter", "Shift+Tab", "Control+a" or "Alt+KeyH". */
+  press(...keys: string[]): Promise<void>;
+  /** Clicks `opener`, which opens the system's file chooser for `input`, and picks the files in it. */
+  pickFiles(opener: Target, input: Target, files: PickedFile[]): Promise<void>;
+  /** Runs a self-contained function in the page. */
+  evaluate<A, R>(fn: (arg: A) => R | Promise<R>, arg: A): Promise<R>;
+  screenshot(path: string): Promise<void>;
+  /** Uncaught errors of the page's scripts so far. */
+  errors(): string[];
+  close(): Promise<void>;
+}
+
+/** One lane's run for a test file: its stand-in server and the windows it opens. */
+export interface LaneRun {
+  server: RunningServer;
+  /** A new window with its own storage and a fresh native double. */
+  newUi(): Promise<Ui>;
+  close(): Promise<void>;
+}
+
+export interface Lane {
+  name: string;
+  start(serverOptions?: ServerOptions): Promise<LaneRun>;
+}
+
+/** How long a wait for something the user would see may take. */
+export const UI_TIMEOUT_MS = 15_000;
+
+export function describeTarget(target: Target): string {
+  if (target.label) return target.label;
+  const parts = [target.css];
+  if (target.name !== undefined) parts.push(`named "${target.name}"`);
+  if (target.nameHas !== undefined) parts.push(`named with "${target.nameHas}"`);
+  if (target.text !== undefined) parts.push(`with text "${target.text}"`);
+  if (target.nth !== undefined) parts.push(`#${target.nth}`);
+  const own = parts.join(" ");
+  return target.within ? `${own} in ${describeTarget(target.within)}` : own;
+}
+
+/**
+ * The elements of a target, found in the page. Self-contained: the lanes
+ * send its source to the page.
+ */
+export function findTargets(spec: Target): Element[] {
+  const squeeze = (text: string) => text.replace(/\s+/g, " ").trim();
+  const nameOf = (element: Element): string => {
+    const label = element.getAttribute("aria-label");
+    if (label) return squeeze(label);
+    const by = element.getAttribute("aria-labelledby");
+    if (by)
+      return squeeze(
+        by
+          .split(/\s+/)
+          .map((id) => document.getElementById(id)?.textContent ?? "")
+          .join(" "),
+      );
+    return squeeze(element.textContent ?? "");
+  };
+  const find = (target: Target): Element[] => {
+    const scopes: ParentNode[] = target.within ? find(target.within) : [document];
+    let found = [...new Set(scopes.flatMap((scope) => Array.from(scope.querySelectorAll(target.css))))];
+    if (target.name !== undefined) found = found.filter((element) => nameOf(element) === target.name);
+    if (target.nameHas !== undefined) found = found.filter((element) => nameOf(element).includes(target.nameHas ?? ""));
+    if (target.text !== undefined)
+      found = found.filter((element) => squeeze(element.textContent ?? "").includes(target.text ?? ""));
+    if (target.nth !== undefined) found = found[target.nth] ? [found[target.nth]] : [];
+    return found;
+  };
+  return find(spec);
+}
+
+/** Whether an element takes up room on the screen. Self-contained, like `findTargets`. */
+export function isShown(element: Element): boolean {
+  const box = element.getBoundingClientRect();
+  return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== "hidden";
+}
+
+/** A script expression for the page: the first shown match of `target`, or null. */
+export function firstShownScript(target: Target): string {
+  return `(() => { const isShown = ${isShown.toString()}; return (${findTargets.toString()})(${JSON.stringify(target)}).find(isShown) ?? null; })()`;
+}
+
+/** A script expression for the page: the first match of `target`, shown or not (a file input is hidden), or null. */
+export function firstScript(target: Target): string {
+  return `(${findTargets.toString()})(${JSON.stringify(target)})[0] ?? null`;
+}
+
+/** A script expression for the page: the number of matches of `target`. */
+export function countScript(target: Target): string {
+  return `(${findTargets.toString()})(${JSON.stringify(target)}).length`;
+}
+
+/**
+ * Asks `read` until it answers something other than undefined, within the
+ * wait of a thing the user would see; fails naming what it waited for.
+ */
+export async function waitUntil<T>(what: string, read: () => Promise<T | undefined>): Promise<T> {
+  const end = Date.now() + UI_TIMEOUT_MS;
+  for (;;) {
+    const value = await read();
+    if (value !== undefined) return value;
+    if (Date.now() > end) throw new Error(`waited ${UI_TIMEOUT_MS / 1000} s for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}

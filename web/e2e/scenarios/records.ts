@@ -1,0 +1,161 @@
+// The bank payments page as a bookkeeper works it, in any browser lane:
+// a payment typed from the keyboard (dates and amounts the form refuses,
+// then put right), the row menu's delete question, a flag cell, a date
+// picked from the calendar, the global shortcuts and the question asked on
+// leaving a half-filled row.
+
+import { beforeEach, describe, expect, it } from "vitest";
+import { button, css, dialog, inside, menuItem, toast, waitUntil, type Lane } from "../lanes/ui.ts";
+import { YEAR, YY, addRow, cell, day, editRow, field, fieldMessage, inCell, row, setUpLane } from "./setup.ts";
+
+const NEED_ATTENTION = "Some fields need attention";
+
+export function recordsScenarios(lane: Lane): void {
+  const { env, signedIn } = setUpLane(lane);
+  const stored = () => (env.run.server.store.data.records.BANK_PAYMENT ?? []) as Record<string, unknown>[];
+  const seed = async (request: Record<string, unknown>) =>
+    (await env.seeder.call("create_bank_payment", { request: { year: YEAR, ...request } })) as Record<string, unknown>;
+  const openPayments = () => signedIn("/bank-payments", button("Add Record"));
+
+  beforeEach(() => {
+    env.run.server.hooks.clearReplyRules();
+    env.run.server.store.data.records.BANK_PAYMENT = [];
+  });
+
+  describe("a payment typed from the keyboard", () => {
+    it("refuses a date the calendar lacks and an amount that is not a number, then saves what was put right", async () => {
+      const ui = await openPayments();
+      await ui.click(button("Add Record"));
+      await ui.click(field(addRow, "pvNo"));
+      await ui.type("41");
+      await ui.click(field(addRow, "pvDate"));
+      await ui.type("310226");
+      await ui.press("Enter");
+      await ui.waitFor(toast(NEED_ATTENTION));
+      await ui.waitFor(fieldMessage("Invalid date"));
+      expect(await ui.value(field(addRow, "pvDate"))).toBe("31/02/26");
+      expect(await ui.attribute(field(addRow, "pvDate"), "aria-invalid")).toBe("true");
+
+      await ui.click(field(addRow, "pvDate"));
+      await ui.press("Control+a");
+      await ui.type(`0203${YY}`);
+      await ui.click(field(addRow, "amount"));
+      await ui.press("Control+a");
+      await ui.type("12e");
+      await ui.press("Enter");
+      await ui.waitFor(fieldMessage("Amount must be a number"));
+      expect(await ui.value(field(addRow, "amount"))).toBe("12e");
+      expect(stored()).toEqual([]);
+
+      await ui.press("Control+a");
+      await ui.type("1234.5");
+      await ui.press("Enter");
+      await ui.waitFor(toast("Created"));
+      await ui.waitFor(addRow, "gone");
+      expect(stored()).toEqual([expect.objectContaining({ pvNo: "41", pvDate: day("03-02"), amount: 1234.5 })]);
+      const amountShown = cell(row(stored()[0].id), "amount");
+      await waitUntil("the new row's amount", async () =>
+        /^\s*1,?234\.50?\s*$/.test(await ui.text(amountShown)) ? true : undefined,
+      );
+    });
+  });
+
+  describe("the row menu", () => {
+    it("asks before deleting: the first Delete turns into the question, the second deletes", async () => {
+      const kept = await seed({ pvNo: "10", amount: 1 });
+      const gone = await seed({ pvNo: "11", amount: 2 });
+      const ui = await openPayments();
+      await ui.click(inCell(row(gone.id), "actions", button("Row actions")));
+      await ui.click(menuItem("Delete"));
+      await ui.waitFor(menuItem("Confirm Delete?"));
+      expect(stored()).toHaveLength(2);
+      await ui.click(menuItem("Confirm Delete?"));
+      await ui.waitFor(toast("Bank payment deleted successfully"));
+      await ui.waitFor(row(gone.id), "gone");
+      expect(stored().map((payment) => payment.id)).toEqual([kept.id]);
+    });
+  });
+
+  describe("a flag cell", () => {
+    it("sets the flag on the server with one click and shows it set", async () => {
+      const payment = await seed({ pvNo: "12", amount: 3 });
+      const ui = await openPayments();
+      const box = inCell(row(payment.id), "pdcEntry", css('input[type="checkbox"]'));
+      const ticked = inCell(row(payment.id), "pdcEntry", css('input[type="checkbox"]:checked'));
+      await ui.waitFor(box);
+      expect(await ui.count(ticked)).toBe(0);
+      await ui.click(box);
+      await waitUntil("the flag stored", async () => (stored()[0].pdcEntry === "Yes" ? true : undefined));
+      expect(await ui.count(ticked)).toBe(1);
+    });
+  });
+
+  describe("the date picker", () => {
+    it("puts the day clicked in the calendar into the field, and Enter saves it", async () => {
+      const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 5 });
+      const ui = await openPayments();
+      await ui.click(cell(row(payment.id), "pvDate"));
+      await ui.waitFor(field(editRow, "pvDate"));
+      expect(await ui.value(field(editRow, "pvDate"))).toBe(`10/03/${YY}`);
+      await ui.hover(cell(editRow, "pvDate"));
+      await ui.click(inCell(editRow, "pvDate", button("Open calendar")));
+      await ui.waitFor(css('[role="grid"]'));
+      await ui.click(css('[role="grid"] button', { nameHas: `March 14th, ${YEAR}` }));
+      await ui.waitFor(css('[role="grid"]'), "gone");
+      expect(await ui.value(field(editRow, "pvDate"))).toBe(`14/03/${YY}`);
+      await ui.press("Enter");
+      await ui.waitFor(toast("Saved"));
+      expect(stored()[0].pvDate).toBe(day("03-14"));
+    });
+  });
+
+  describe("the global shortcuts", () => {
+    it("open the shortcut help, and go to the dashboard from outside a text field but not from inside one", async () => {
+      const ui = await openPayments();
+      const help = dialog("Keyboard Shortcuts");
+      await ui.press("Alt+Slash");
+      await ui.waitFor(help);
+      await ui.press("Escape");
+      await ui.waitFor(help, "gone");
+
+      // Inside the search field the keys are typing.
+      const search = css('input[type="search"], input[placeholder^="Search"]', { nth: 0, label: "the search field" });
+      await ui.click(search);
+      await ui.press("Alt+KeyH");
+      expect(await ui.location()).toBe("/bank-payments");
+
+      await ui.evaluate(() => (document.activeElement as HTMLElement | null)?.blur(), null);
+      await ui.press("Alt+KeyH");
+      await waitUntil("the dashboard", async () => ((await ui.location()) === "/dashboard" ? true : undefined));
+      await ui.waitFor(css("h1, h2", { text: "Dashboard" }));
+    });
+  });
+
+  describe("leaving a half-filled new row", () => {
+    it("asks first: Stay keeps the typed values, Discard leaves and saves nothing", async () => {
+      const ui = await openPayments();
+      await ui.click(button("Add Record"));
+      await ui.click(field(addRow, "pvNo"));
+      await ui.type("41");
+      await ui.click(field(addRow, "ref"));
+      await ui.type("Half done");
+      const question = dialog("Unsaved Changes");
+      const bankEntry = inCell(addRow, "bankEntry", css('[role="checkbox"]'));
+
+      await ui.focus(bankEntry);
+      await ui.press("Alt+KeyH");
+      await ui.waitFor(question);
+      await ui.click(inside(question, button("Stay")));
+      await ui.waitFor(question, "gone");
+      expect(await ui.location()).toBe("/bank-payments");
+      expect(await ui.value(field(addRow, "pvNo"))).toBe("41");
+      expect(await ui.value(field(addRow, "ref"))).toBe("Half done");
+
+      await ui.focus(bankEntry);
+      await ui.press("Alt+KeyH");
+      await ui.click(inside(question, button("Discard")));
+      await waitUntil("the dashboard", async () => ((await ui.location()) === "/dashboard" ? true : undefined));
+      expect(stored()).toEqual([]);
+    });
+  });
+}

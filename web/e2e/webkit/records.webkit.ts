@@ -1,0 +1,5 @@
+// The bank payments scenarios shared with Chromium, in WebKitGTK.
+import { recordsScenarios } from "../scenarios/records.ts";
+import { webkitLane } from "./lane.ts";
+
+recordsScenarios(webkitLane);
