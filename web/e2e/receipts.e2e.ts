@@ -99,6 +99,34 @@ describe("adding a receipt", () => {
     expect(remembered).toContainEqual(expect.objectContaining({ columnId: "party", linkedValue: "Main Account" }));
   });
 
+  it("the narration the form built follows an amount typed key by key and a realisation date typed last", async () => {
+    const window = await openPage();
+    const { page } = window;
+    const form = await openAddRow(page);
+    await field(form, "chequeNo").fill("44");
+    await typeDate(form, "chequeDate", `0105${TWO_DIGIT_YEAR}`);
+    await cell(form, "party").getByRole("combobox").fill("Oasis Stationery");
+    await typeDate(form, "depDate", `0305${TWO_DIGIT_YEAR}`);
+    const shown = () => cell(form, "narration").textContent();
+    const built = `CHQ# 000044 DT: 01/05/${TWO_DIGIT_YEAR} RECEIVED FROM Oasis Stationery DEPOSITED ON 03/05/${TWO_DIGIT_YEAR}`;
+    await field(form, "amount").click();
+    await page.keyboard.type("5", { delay: 100 });
+    await expect.poll(shown).toBe(`${built} AED 5.00`);
+    await page.keyboard.type("00", { delay: 100 });
+    await expect.poll(shown).toBe(`${built} AED 500.00`);
+    await typeDate(form, "realizationDate", `0605${TWO_DIGIT_YEAR}`);
+    const narration = `${built} REALIZED ON 06/05/${TWO_DIGIT_YEAR} AED 500.00`;
+    await expect.poll(shown).toBe(narration);
+    await page.keyboard.press("Enter");
+    await toast(page, "Created").waitFor();
+
+    const [create] = window.commands("create_bank_receipt");
+    expect(create.request).toMatchObject({ amount: 500, realizationDate: day("05-06"), narration });
+    const [created] = stored();
+    expect(created.narration).toBe(narration);
+    await expect.poll(() => cell(row(page, created.id), "narration").textContent()).toBe(narration);
+  });
+
   it("refuses a deposit date outside the working year and sends nothing", async () => {
     const window = await openPage();
     const form = await openAddRow(window.page);

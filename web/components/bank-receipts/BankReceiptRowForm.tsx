@@ -14,10 +14,10 @@ import {
   buildReceiptRequest,
   cleanBillNoInput,
   cleanLeadingZeros,
-  fillReceiptNarration,
   isReceiptFieldEmpty,
   receiptFormValues,
   validateReceiptForm,
+  withLiveReceiptNarration,
   type ReceiptFormValues,
   type ReceiptRow,
 } from "./receiptRules";
@@ -60,8 +60,8 @@ export const bankReceiptFormConfig: RowFormConfig<ReceiptFormValues, ReceiptRow>
   create: (request) => createBankReceipt(request) as Promise<unknown> as Promise<ReceiptRow>,
   update: (id, patch) => updateBankReceipt(id, patch) as Promise<unknown> as Promise<ReceiptRow>,
   initialValues: (row) => receiptFormValues(row),
-  // The narration is filled in as its fields come; a save builds none.
-  onFieldChange: fillReceiptNarration,
+  // The narration is built as its fields come and follows them; a save builds none.
+  onFieldChange: withLiveReceiptNarration,
   narration: (values) => values.narration,
   buildRequest: buildReceiptRequest,
   validate: (values, context) => validateReceiptForm(values, context),
