@@ -100,10 +100,10 @@ describe("the narration built as its fields come", () => {
     party: "Desert Traders",
     amount: 4200,
   };
-  /** The values after typing each change in turn, as the form applies them. */
+  /** The values after typing each change in turn (into the field it names first), as the form applies them. */
   const typed = (start: ReceiptFormValues, ...changes: Record<string, unknown>[]) =>
     changes.reduce<ReceiptFormValues>(
-      (values, change) => withLiveReceiptNarration({ ...values, ...change } as ReceiptFormValues),
+      (values, change) => withLiveReceiptNarration({ ...values, ...change } as ReceiptFormValues, Object.keys(change)[0]),
       start,
     );
 
@@ -143,14 +143,17 @@ describe("the narration built as its fields come", () => {
     expect(typed(next, { amount: 1 }).narration !== narration).toBe(replaced);
   });
 
-  it("leaves a stored placeholder alone while the receipt still lacks what its narration needs", () => {
-    const values = { ...newCheque, party: "", narration: NARRATION_PLACEHOLDER };
-    expect(withLiveReceiptNarration(values)).toBe(values);
+  it.each([
+    ["a stored placeholder while the receipt still lacks what its narration needs", { party: "" }, "party"],
+    ["an empty narration when a field outside the narration changes", { depDate: "2025-04-02" }, "remarks"],
+  ])("leaves alone %s", (_name, change, field) => {
+    const values = { ...newCheque, ...change, narration: field === "party" ? NARRATION_PLACEHOLDER : "" };
+    expect(withLiveReceiptNarration(values, field)).toBe(values);
   });
 
   it("a transfer needs no cheque: party, amount and the deposit date", () => {
     const tt = { ...receiptFormValues(), paymentType: "TT", party: "Oasis", amount: "150", depDate: "2025-05-03" };
-    expect(withLiveReceiptNarration(tt).narration).toBe("TT RECEIVED FROM Oasis ON 03/05/25 AED 150.00");
+    expect(withLiveReceiptNarration(tt, "depDate").narration).toBe("TT RECEIVED FROM Oasis ON 03/05/25 AED 150.00");
   });
 
   it("a row's narration is built from its fields, else the stored one", () => {

@@ -1,8 +1,8 @@
 // The bank receipt as the receipts page holds it and as its row form edits
 // it: rows normalised on arrival, the form's values and their clean-up, the
-// narration built as its fields come (it follows them), the checks of a save and the
-// request it sends. A receipt's flags are not form values: they change only
-// through the flag cells, and a save never sends them.
+// narration built as its fields come (it follows them), the checks of a save
+// and the request it sends. A receipt's flags are not form values: they
+// change only through the flag cells, and a save never sends them.
 
 import type { BankReceipt, DocumentList, RequiredFieldsMap } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
@@ -27,6 +27,18 @@ export const DEFAULT_RECEIPT_TYPE = "CHEQUE";
 export const RECEIPT_CHEQUE_TAKEN = "Cheque no. already exists";
 
 export const RECEIPT_DATE_FIELDS = ["chequeDate", "depDate", "realizationDate"] as const;
+
+/** The fields the receipt's narration is built from; a change of any of them builds it again. */
+export const RECEIPT_NARRATION_FIELDS: readonly string[] = [
+  "paymentType",
+  "chequeNo",
+  "chequeDate",
+  "party",
+  "amount",
+  "depDate",
+  "realizationDate",
+  "ref",
+];
 
 // ---- rows -----------------------------------------------------------------------
 
@@ -129,10 +141,11 @@ export function cleanBillNoInput(text: string): string {
 
 /**
  * A field changed: the narration the form builds once the receipt has what it
- * needs, and then follows the fields (the amount typed on, a realisation date
+ * needs, and then follows the fields of the narration (the amount typed on, a realisation date
  * typed last); a narration the receipt came with is never rebuilt.
  */
-export function withLiveReceiptNarration(values: ReceiptFormValues): ReceiptFormValues {
+export function withLiveReceiptNarration(values: ReceiptFormValues, field: string): ReceiptFormValues {
+  if (!RECEIPT_NARRATION_FIELDS.includes(field)) return values;
   const input = narrationInput(values);
   return followBuiltNarration(values, isReceiptNarrationReady(input) ? buildReceiptNarration(input) : "");
 }
