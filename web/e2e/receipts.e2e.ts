@@ -156,10 +156,43 @@ describe("editing", () => {
       { id: receipt.id, request: { status: "COMPLETED" } },
     ]);
     expect(stored()[0]).toMatchObject({ remarks: "Paid in person", status: "COMPLETED", bankEntry: "Yes" });
-    // Posting is off: the flag shows and takes no change.
-    const box = cell(row(page, receipt.id), "bankEntry").getByRole("checkbox");
-    expect(await box.isChecked()).toBe(true);
-    expect(await box.isDisabled()).toBe(true);
+  });
+
+  it("while posting is off, a flag box saves its flag alone; Bank Reco waits for a realisation date", async () => {
+    const realised = await seed({ ...RECEIPT, realizationDate: day("03-05") });
+    const unrealised = await seed({ ...RECEIPT, chequeNo: "000600", bankEntry: "Yes" });
+    const window = await openPage();
+    const { page } = window;
+    const box = (id: unknown, flag: string) => cell(row(page, id), flag).getByRole("checkbox");
+
+    await box(realised.id, "bankEntry").click();
+    await box(realised.id, "bankReconciled").click();
+    await box(unrealised.id, "bankEntry").click();
+    await box(unrealised.id, "bankReconciled").click();
+    await toast(page, "Cannot check Bank Reconciled if Realized Date is empty").waitFor();
+    await expect.poll(() => window.commands("update_bank_receipt").length).toBe(3);
+
+    expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
+      { id: realised.id, request: { bankEntry: "Yes" } },
+      { id: realised.id, request: { bankReconciled: "Yes", status: "COMPLETED" } },
+      { id: unrealised.id, request: { bankEntry: "" } },
+    ]);
+    const storedOf = (id: unknown) => stored().find((receipt) => receipt.id === id);
+    expect(storedOf(realised.id)).toMatchObject({ bankEntry: "Yes", bankReconciled: "Yes", status: "COMPLETED" });
+    expect(storedOf(unrealised.id)).toMatchObject({ bankEntry: "", status: "PENDING" });
+    expect(storedOf(unrealised.id)?.bankReconciled ?? "").toBe("");
+    expect(await box(realised.id, "bankReconciled").isChecked()).toBe(true);
+    expect(await box(unrealised.id, "bankReconciled").isChecked()).toBe(false);
+
+    // The row form's save still carries no flag.
+    await cell(row(page, realised.id), "remarks").click();
+    await field(editRow(page), "remarks").fill("Checked");
+    await field(editRow(page), "remarks").press("Enter");
+    await toast(page, "Saved").waitFor();
+    expect(window.commands("update_bank_receipt").map(withoutClientId).at(-1)).toEqual({
+      id: realised.id,
+      request: { remarks: "Checked" },
+    });
   });
 });
 

@@ -51,7 +51,8 @@ const RECEIPT_FIELDS: Readonly<Record<string, FieldKind>> = {
 
 /**
  * How the records row form adds and edits a bank receipt. The flags have no
- * input here: they change only by posting, and a save never sends them.
+ * input here: they change only in the table's flag cells (by posting, or as a
+ * cell edit while posting is off), and a save never sends them.
  */
 export const bankReceiptFormConfig: RowFormConfig<ReceiptFormValues, ReceiptRow> = {
   fields: RECEIPT_FIELDS,
