@@ -7,6 +7,7 @@ import { calendarDateToWire, DEFAULT_DATE_FORMAT, isValidIsoDate } from "@/lib/d
 import type { BankDailyDeposit, DocumentList } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
 import { buildDepositNarration, followBuiltNarration } from "@/components/records/rules/narrationBuilders";
+import { amountLimitIssue } from "@/components/records/rules/amountText";
 import { dateIssue, workingYearIssue } from "@/components/records/rules/recordValidation";
 import { firstIssues, formAmount, formDateOf, textOf, withIsoDates } from "@/components/records/rules/recordFields";
 import { salesCashDateList } from "./salesCashDates";
@@ -248,6 +249,7 @@ export function validateDepositForm(values: DepositFormValues, context: DepositV
 
   const amount = formAmount(values.amount);
   if (amount === null || amount < MIN_AMOUNT) add("amount", AMOUNT_TOO_SMALL);
+  add("amount", amountLimitIssue(amount));
   return errors;
 }
 

@@ -363,7 +363,9 @@ describe("the delayed save while the user types in another field of the row", ()
     await finish(view);
     if (expected.saved) {
       expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: TEXT }]]);
-      expect(mocks.recordFieldMemory).toHaveBeenCalledWith(expect.objectContaining({ value: TEXT, linkedValue: "Gulf Traders" }));
+      expect(mocks.recordFieldMemory).toHaveBeenCalledWith(
+        expect.objectContaining({ value: TEXT, linkedValue: "Gulf Traders" }),
+      );
       expect(view.onSuccess).toHaveBeenCalledTimes(1);
     } else {
       expect(mocks.updateBankPayment).not.toHaveBeenCalled();

@@ -189,6 +189,7 @@ describe("validation", () => {
     ["a cash receipt needs no cheque number", { chequeNo: "", paymentType: "CASH" }, {}],
     ["an impossible date", { realizationDate: "2025-02-30" }, { realizationDate: "Invalid date" }],
     ["an unreadable amount", { amount: "12e" }, { amount: "Amount must be a number" }],
+    ["an amount too large to be held to the cent", { amount: "99999999999999.99" }, { amount: "Amount is too large" }],
   ])("%s", (_name, changes, errors) => {
     expect(validateReceiptForm(form(changes), context)).toEqual(errors);
   });

@@ -380,6 +380,21 @@ describe("TallyPostPreviewDialog lines", () => {
     expect(alertText()).toBeNull();
     expect(onConfirm).toHaveBeenCalledWith({ lines: [{ index: 0, ledger: "Charge", amount: 20 }] });
   });
+
+  it("refuses a line amount too large to be held to the cent, saying so, and keeps the editor open", () => {
+    const lines = [
+      { ledger: "Charge", amount: 5, side: "Debit", editable: true },
+      { ledger: "Bank", amount: 5, side: "Credit" },
+    ];
+    const { onConfirm } = setup({ preview: { ...BANK_ENTRY, date: "20240305", lines } });
+    editLine(1);
+    fireEvent.change(amountInput(1), { target: { value: "99999999999999.99" } });
+    expect(amountInput(1)).toHaveAccessibleDescription("Amount is too large");
+    fireEvent.keyDown(amountInput(1), { key: "Enter" });
+    expect(amountInput(1)).toHaveValue("99999999999999.99");
+    fireEvent.click(confirmButton());
+    expect(onConfirm).not.toHaveBeenCalled();
+  });
 });
 
 describe("TallyPostPreviewDialog history and errors", () => {
