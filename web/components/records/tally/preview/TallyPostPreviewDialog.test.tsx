@@ -440,7 +440,7 @@ describe("TallyPostPreviewDialog history and errors", () => {
     expect(screen.queryByRole("button", { name: "What Tally said · last attempt per flag" })).toBeNull();
   });
 
-  it("copies a reply and reads Copied for two seconds; a failed copy changes nothing", async () => {
+  it("copies a reply and reads Copied for two seconds; a failed copy reads Copy failed", async () => {
     vi.useFakeTimers();
     setup({ history: HISTORY });
     fireEvent.click(summary());
@@ -459,6 +459,9 @@ describe("TallyPostPreviewDialog history and errors", () => {
     await act(async () => {
       fireEvent.click(within(posted).getByRole("button", { name: "Copy" }));
     });
+    expect(within(posted).getByRole("button", { name: "Copy failed" })).toBeInTheDocument();
+    expect(within(failed).getByRole("button", { name: "Copy" })).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(COPIED_MS));
     expect(within(posted).getByRole("button", { name: "Copy" })).toBeInTheDocument();
   });
 });
