@@ -99,6 +99,34 @@ describe("adding a receipt", () => {
     expect(remembered).toContainEqual(expect.objectContaining({ columnId: "party", linkedValue: "Main Account" }));
   });
 
+  it("the narration the form built follows an amount typed key by key and a realisation date typed last", async () => {
+    const window = await openPage();
+    const { page } = window;
+    const form = await openAddRow(page);
+    await field(form, "chequeNo").fill("44");
+    await typeDate(form, "chequeDate", `0105${TWO_DIGIT_YEAR}`);
+    await cell(form, "party").getByRole("combobox").fill("Oasis Stationery");
+    await typeDate(form, "depDate", `0305${TWO_DIGIT_YEAR}`);
+    const shown = () => cell(form, "narration").textContent();
+    const built = `CHQ# 000044 DT: 01/05/${TWO_DIGIT_YEAR} RECEIVED FROM Oasis Stationery DEPOSITED ON 03/05/${TWO_DIGIT_YEAR}`;
+    await field(form, "amount").click();
+    await page.keyboard.type("5", { delay: 100 });
+    await expect.poll(shown).toBe(`${built} AED 5.00`);
+    await page.keyboard.type("00", { delay: 100 });
+    await expect.poll(shown).toBe(`${built} AED 500.00`);
+    await typeDate(form, "realizationDate", `0605${TWO_DIGIT_YEAR}`);
+    const narration = `${built} REALIZED ON 06/05/${TWO_DIGIT_YEAR} AED 500.00`;
+    await expect.poll(shown).toBe(narration);
+    await page.keyboard.press("Enter");
+    await toast(page, "Created").waitFor();
+
+    const [create] = window.commands("create_bank_receipt");
+    expect(create.request).toMatchObject({ amount: 500, realizationDate: day("05-06"), narration });
+    const [created] = stored();
+    expect(created.narration).toBe(narration);
+    await expect.poll(() => cell(row(page, created.id), "narration").textContent()).toBe(narration);
+  });
+
   it("refuses a deposit date outside the working year and sends nothing", async () => {
     const window = await openPage();
     const form = await openAddRow(window.page);
@@ -128,10 +156,43 @@ describe("editing", () => {
       { id: receipt.id, request: { status: "COMPLETED" } },
     ]);
     expect(stored()[0]).toMatchObject({ remarks: "Paid in person", status: "COMPLETED", bankEntry: "Yes" });
-    // Posting is off: the flag shows and takes no change.
-    const box = cell(row(page, receipt.id), "bankEntry").getByRole("checkbox");
-    expect(await box.isChecked()).toBe(true);
-    expect(await box.isDisabled()).toBe(true);
+  });
+
+  it("while posting is off, a flag box saves its flag alone; Bank Reco waits for a realisation date", async () => {
+    const realised = await seed({ ...RECEIPT, realizationDate: day("03-05") });
+    const unrealised = await seed({ ...RECEIPT, chequeNo: "000600", bankEntry: "Yes" });
+    const window = await openPage();
+    const { page } = window;
+    const box = (id: unknown, flag: string) => cell(row(page, id), flag).getByRole("checkbox");
+
+    await box(realised.id, "bankEntry").click();
+    await box(realised.id, "bankReconciled").click();
+    await box(unrealised.id, "bankEntry").click();
+    await box(unrealised.id, "bankReconciled").click();
+    await toast(page, "Cannot check Bank Reconciled if Realized Date is empty").waitFor();
+    await expect.poll(() => window.commands("update_bank_receipt").length).toBe(3);
+
+    expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
+      { id: realised.id, request: { bankEntry: "Yes" } },
+      { id: realised.id, request: { bankReconciled: "Yes", status: "COMPLETED" } },
+      { id: unrealised.id, request: { bankEntry: "" } },
+    ]);
+    const storedOf = (id: unknown) => stored().find((receipt) => receipt.id === id);
+    expect(storedOf(realised.id)).toMatchObject({ bankEntry: "Yes", bankReconciled: "Yes", status: "COMPLETED" });
+    expect(storedOf(unrealised.id)).toMatchObject({ bankEntry: "", status: "PENDING" });
+    expect(storedOf(unrealised.id)?.bankReconciled ?? "").toBe("");
+    expect(await box(realised.id, "bankReconciled").isChecked()).toBe(true);
+    expect(await box(unrealised.id, "bankReconciled").isChecked()).toBe(false);
+
+    // The row form's save still carries no flag.
+    await cell(row(page, realised.id), "remarks").click();
+    await field(editRow(page), "remarks").fill("Checked");
+    await field(editRow(page), "remarks").press("Enter");
+    await toast(page, "Saved").waitFor();
+    expect(window.commands("update_bank_receipt").map(withoutClientId).at(-1)).toEqual({
+      id: realised.id,
+      request: { remarks: "Checked" },
+    });
   });
 });
 

@@ -1,8 +1,8 @@
 // What a user types into the payments row form in Chromium against the
 // stand-in server: dates the calendar lacks or that are not complete, amounts
-// that are not numbers, years typed in full, a marked field on a row left
-// unchanged, and the keys of a date field's calendar. Nothing unreadable is
-// ever sent, and no keys spill into the next field.
+// that are not numbers or too large, years typed in full, a marked field on a
+// row left unchanged, and the keys of a date field's calendar. Nothing
+// unreadable is ever sent, and no keys spill into the next field.
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -100,10 +100,18 @@ describe("dates that are not dates", () => {
   });
 });
 
-describe("amounts that are not numbers", () => {
-  it.each([["12e"], ["1e309"], ["١٢٣"], ["AED 1,234.50"], ["1.2.3"]])(
-    "%j is kept as typed and refused with its message; once put right as the table shows amounts, it is sent",
-    async (typed) => {
+describe("amounts that are not numbers or are too large", () => {
+  it.each([
+    ["12e", "Amount must be a number"],
+    ["1e309", "Amount must be a number"],
+    ["١٢٣", "Amount must be a number"],
+    ["AED 1,234.50", "Amount must be a number"],
+    ["1.2.3", "Amount must be a number"],
+    // A number cannot hold it to the cent: it would be stored as 99,999,999,999,999.98.
+    ["99999999999999.99", "Amount is too large"],
+  ])(
+    "%j is kept as typed and refused with %j; once put right as the table shows amounts, it is sent",
+    async (typed, message) => {
       const window = await openPayments();
       const { page } = window;
       const form = await newRow(page);
@@ -116,7 +124,7 @@ describe("amounts that are not numbers", () => {
       await amount.press("Enter");
 
       await toast(page, NEED_ATTENTION).waitFor();
-      await fieldMessage(page, "Amount must be a number").waitFor();
+      await fieldMessage(page, message).waitFor();
       expect(await amount.inputValue()).toBe(typed);
       expect(window.commands("create_bank_payment")).toEqual([]);
       expect(storedPayments()).toEqual([]);

@@ -68,6 +68,16 @@ async function openPreview(page: Page, id: unknown, flag: Flag): Promise<Locator
   return dialog;
 }
 
+/** A post-dated payment on a wide page whose PDC entry is posted: its record has a history. */
+async function paymentWithPdcEntryPosted() {
+  const payment = await seed(POST_DATED);
+  const { page } = await openPayments();
+  await page.setViewportSize({ width: 1920, height: 1000 });
+  await (await openPreview(page, payment.id, "PDC_ENTRY")).getByRole("button", { name: "Confirm & post" }).click();
+  await expect.poll(() => flagBox(page, payment.id, "PDC_ENTRY").isChecked()).toBe(true);
+  return { page, payment };
+}
+
 beforeEach(async () => {
   env.e2e.server.hooks.tally.reset();
   await setPosting(true);
@@ -182,11 +192,7 @@ describe("posting through the preview", () => {
   });
 
   it("lists the record's last attempt per flag in the preview", async () => {
-    const payment = await seed(POST_DATED);
-    const { page } = await openPayments();
-    await page.setViewportSize({ width: 1920, height: 1000 });
-    await (await openPreview(page, payment.id, "PDC_ENTRY")).getByRole("button", { name: "Confirm & post" }).click();
-    await expect.poll(() => flagBox(page, payment.id, "PDC_ENTRY").isChecked()).toBe(true);
+    const { page, payment } = await paymentWithPdcEntryPosted();
     env.e2e.server.hooks.tally.failNextPost({ error: "Voucher date is before the books begin" });
     const bank = await openPreview(page, payment.id, "BANK_ENTRY");
     await bank.getByRole("button", { name: "Confirm & post" }).click();
@@ -199,6 +205,46 @@ describe("posting through the preview", () => {
     expect(texts[1]).toMatch(/bank entry\s+FAILED/i);
     expect(texts[1]).toContain("Voucher date is before the books begin");
     await bank.getByText("What VELK sent").first().waitFor();
+  });
+});
+
+describe("copying the package's reply from the preview's history", () => {
+  it("without the clipboard interface copies by the hidden text area inside the dialog, and says when nothing was copied", async () => {
+    const { page, payment } = await paymentWithPdcEntryPosted();
+    // The window's web view offers no clipboard interface; what each copy command takes is noted.
+    await page.evaluate(() => {
+      Object.defineProperty(Navigator.prototype, "clipboard", { get: () => undefined, configurable: true });
+      const noted = ((window as unknown as { copied: string[] }).copied = [] as string[]);
+      window.addEventListener(
+        "copy",
+        () => {
+          const focused = document.activeElement;
+          const selected =
+            focused instanceof HTMLTextAreaElement ? focused.value.slice(focused.selectionStart, focused.selectionEnd) : "";
+          noted.push(selected || String(document.getSelection() ?? ""));
+        },
+        true,
+      );
+    });
+    const copied = () => page.evaluate(() => (window as unknown as { copied: string[] }).copied);
+
+    const bank = await openPreview(page, payment.id, "BANK_ENTRY");
+    await bank.getByRole("button", { name: "What Tally said · last attempt per flag" }).click();
+    const record = bank.getByTestId("history-record").first();
+    const reply = await record.locator("pre").first().textContent();
+    expect(reply).toContain("<RESPONSE>");
+    await record.getByRole("button", { name: "Copy" }).click();
+    await record.getByRole("button", { name: "Copied" }).waitFor();
+    expect(await copied()).toEqual([reply]);
+    await expect.poll(() => record.getByRole("button", { name: "Copy" }).count()).toBe(1);
+
+    // A copy command that does not run: the button says so.
+    await page.evaluate(() => {
+      document.execCommand = () => false;
+    });
+    await record.getByRole("button", { name: "Copy" }).click();
+    await record.getByRole("button", { name: "Copy failed" }).waitFor();
+    expect(await bank.isVisible()).toBe(true);
   });
 });
 

@@ -211,6 +211,7 @@ describe("validation", () => {
     ["an amount of 0.005", { amount: "0.005" }, { amount: AMOUNT_TOO_SMALL }],
     ["a negative amount", { amount: -5 }, { amount: AMOUNT_TOO_SMALL }],
     ["an amount that is no number", { amount: "12e" }, { amount: AMOUNT_TOO_SMALL }],
+    ["an amount too large to be held to the cent", { amount: "99999999999999.99" }, { amount: "Amount is too large" }],
     [
       "a sales date after the deposit",
       { salesCashDate: "2025-03-11" },

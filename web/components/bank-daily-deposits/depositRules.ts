@@ -6,7 +6,8 @@
 import { calendarDateToWire, DEFAULT_DATE_FORMAT, isValidIsoDate } from "@/lib/dateFormatUtils";
 import type { BankDailyDeposit, DocumentList } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
-import { NARRATION_PLACEHOLDER, buildDepositNarration } from "@/components/records/rules/narrationBuilders";
+import { buildDepositNarration, followBuiltNarration } from "@/components/records/rules/narrationBuilders";
+import { amountLimitIssue } from "@/components/records/rules/amountText";
 import { dateIssue, workingYearIssue } from "@/components/records/rules/recordValidation";
 import { firstIssues, formAmount, formDateOf, textOf, withIsoDates } from "@/components/records/rules/recordFields";
 import { salesCashDateList } from "./salesCashDates";
@@ -152,18 +153,9 @@ export function builtDepositNarration(values: DepositFormValues): string {
   });
 }
 
-/**
- * The values after a change with the narration kept live: a narration the row
- * came with (neither empty nor the placeholder) is never rebuilt; otherwise,
- * and for as long as the narration is the one the form built, it is built
- * again from the values now. So it follows the amount and the dates while
- * they are typed, and never keeps a half-typed amount.
- */
+/** The values after a change with the narration kept live (see `followBuiltNarration`). */
 export function withLiveNarration(values: DepositFormValues): DepositFormValues {
-  const own = values.narration.trim();
-  if (!values.narrationBuilt && own !== "" && own !== NARRATION_PLACEHOLDER) return values;
-  const narration = builtDepositNarration(values);
-  return narration === values.narration && values.narrationBuilt ? values : { ...values, narration, narrationBuilt: true };
+  return followBuiltNarration(values, builtDepositNarration(values));
 }
 
 // ---- request ----------------------------------------------------------------------
@@ -257,6 +249,7 @@ export function validateDepositForm(values: DepositFormValues, context: DepositV
 
   const amount = formAmount(values.amount);
   if (amount === null || amount < MIN_AMOUNT) add("amount", AMOUNT_TOO_SMALL);
+  add("amount", amountLimitIssue(amount));
   return errors;
 }
 

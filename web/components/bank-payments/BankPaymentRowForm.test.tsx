@@ -313,6 +313,85 @@ describe("the delayed save", () => {
   });
 });
 
+describe("the delayed save while the user types in another field of the row", () => {
+  const TEXT = "Catering for staff event";
+  /** Leaves the payee for the description and types the text there key by key, 300 ms apart (over 7 s). */
+  async function typeDescriptionSlowly() {
+    const view = renderForm(STORED);
+    const combo = (id: string) => within(view.cellOf(id)).getByRole("combobox") as HTMLInputElement;
+    act(() => combo("favoredTo").focus());
+    act(() => combo("description").focus());
+    for (let length = 1; length <= TEXT.length; length += 1) {
+      fireEvent.change(combo("description"), { target: { value: TEXT.slice(0, length) } });
+      await settle(300);
+    }
+    return { ...view, description: combo("description") };
+  }
+
+  it.each([
+    [
+      "leaving the row saves the whole text 5 s later and closes",
+      async ({ outside }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
+        act(() => outside.focus());
+        await settle(200 + DELAYED_SAVE_MS);
+      },
+      { saved: true, closed: true },
+    ],
+    [
+      "Enter saves the whole text at once",
+      async ({ description }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
+        fireEvent.keyDown(description, { key: "Enter" });
+        await settle();
+      },
+      { saved: true, closed: true },
+    ],
+    [
+      "Escape and Discard send nothing",
+      async ({ description }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
+        fireEvent.keyDown(description, { key: "Escape" });
+        await settle();
+        fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+        await settle(DELAYED_SAVE_MS);
+      },
+      { saved: false, closed: true },
+    ],
+  ])("sends nothing while typing; then %s", async (_name, finish, expected) => {
+    const view = await typeDescriptionSlowly();
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(mocks.toast.success).not.toHaveBeenCalled();
+    expect(view.description.value).toBe(TEXT);
+    await finish(view);
+    if (expected.saved) {
+      expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: TEXT }]]);
+      expect(mocks.recordFieldMemory).toHaveBeenCalledWith(
+        expect.objectContaining({ value: TEXT, linkedValue: "Gulf Traders" }),
+      );
+      expect(view.onSuccess).toHaveBeenCalledTimes(1);
+    } else {
+      expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+      expect(mocks.recordFieldMemory).not.toHaveBeenCalledWith(expect.objectContaining({ linkedColumnId: "favoredTo" }));
+      expect(view.onCancel).toHaveBeenCalledTimes(1);
+    }
+  });
+
+  it("waits while the focus is back in a field of the row, and runs once it leaves the row", async () => {
+    const { cellOf, input, outside } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(description, "Office rent");
+    act(() => outside.focus());
+    await settle(200 + DELAYED_SAVE_MS - 1000);
+    // Back into the row before the time is up: typing there goes on as long as it takes.
+    type(input("ref"), "INV");
+    await settle(DELAYED_SAVE_MS * 2);
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    fireEvent.change(input("ref"), { target: { value: "INV-7" } });
+    act(() => outside.focus());
+    await settle();
+    // The plain field's leave saves the row at once, with both.
+    expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: "Office rent", ref: "INV-7" }]]);
+  });
+});
+
 describe("flags", () => {
   it("saves a ticked flag of an existing row at once, with its status, without closing", async () => {
     const { cellOf, onSuccess } = renderForm(STORED);

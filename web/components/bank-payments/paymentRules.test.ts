@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { AMOUNT_TOO_LARGE } from "@/components/records/rules/amountText";
 import { describeInTimeZones } from "@/tests/timeZones";
 import type { BankPayment } from "@/lib/types";
 import { NARRATION_PLACEHOLDER } from "@/components/records/rules/narrationBuilders";
@@ -261,6 +262,13 @@ describe("validation", () => {
     ["an amount with two decimal points", form({ ...complete, amount: "1.2.3" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["a pasted amount with its currency", form({ ...complete, amount: "AED 1,234.50" }), { amount: AMOUNT_NOT_A_NUMBER }],
     ["an amount grouped as shown", form({ ...complete, amount: "1,234.50" }), {}],
+    ["the largest amount", form({ ...complete, amount: "999999999999.99" }), {}],
+    [
+      "an amount too large to be held to the cent",
+      form({ ...complete, amount: "99999999999999.99" }),
+      { amount: AMOUNT_TOO_LARGE },
+    ],
+    ["a negative amount too large", form({ ...complete, amount: "-1000000000000" }), { amount: AMOUNT_TOO_LARGE }],
     [
       "a cheque date the calendar lacks, as the field shows it",
       form({ ...complete, chequeDate: "31/02/26" }),

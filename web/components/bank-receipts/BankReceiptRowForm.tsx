@@ -14,10 +14,10 @@ import {
   buildReceiptRequest,
   cleanBillNoInput,
   cleanLeadingZeros,
-  fillReceiptNarration,
   isReceiptFieldEmpty,
   receiptFormValues,
   validateReceiptForm,
+  withLiveReceiptNarration,
   type ReceiptFormValues,
   type ReceiptRow,
 } from "./receiptRules";
@@ -51,7 +51,8 @@ const RECEIPT_FIELDS: Readonly<Record<string, FieldKind>> = {
 
 /**
  * How the records row form adds and edits a bank receipt. The flags have no
- * input here: they change only by posting, and a save never sends them.
+ * input here: they change only in the table's flag cells (by posting, or as a
+ * cell edit while posting is off), and a save never sends them.
  */
 export const bankReceiptFormConfig: RowFormConfig<ReceiptFormValues, ReceiptRow> = {
   fields: RECEIPT_FIELDS,
@@ -60,8 +61,8 @@ export const bankReceiptFormConfig: RowFormConfig<ReceiptFormValues, ReceiptRow>
   create: (request) => createBankReceipt(request) as Promise<unknown> as Promise<ReceiptRow>,
   update: (id, patch) => updateBankReceipt(id, patch) as Promise<unknown> as Promise<ReceiptRow>,
   initialValues: (row) => receiptFormValues(row),
-  // The narration is filled in as its fields come; a save builds none.
-  onFieldChange: fillReceiptNarration,
+  // The narration is built as its fields come and follows them; a save builds none.
+  onFieldChange: withLiveReceiptNarration,
   narration: (values) => values.narration,
   buildRequest: buildReceiptRequest,
   validate: (values, context) => validateReceiptForm(values, context),

@@ -12,8 +12,8 @@ import {
 import type { RecordColumn } from "@/components/records/table/types";
 import { DEFAULT_RECEIPT_TYPE, RECEIPT_ENTITY_TYPE, receiptRowNarration, type ReceiptRow } from "./receiptRules";
 
-// A receipt's update request carries no flags: they change only through posting, never by a cell edit.
-const receiptFlag = (kind: "BANK_ENTRY" | "BANK_RECO") => ({ kind, entity: RECEIPT_ENTITY_TYPE, noCellEdit: true }) as const;
+// With posting on, a flag changes by posting it; with posting off, its box saves the flag alone as a cell edit.
+const receiptFlag = (kind: "BANK_ENTRY" | "BANK_RECO") => ({ kind, entity: RECEIPT_ENTITY_TYPE }) as const;
 
 /** The data columns of the bank receipts table, in display order. */
 export const bankReceiptColumns: RecordColumn<ReceiptRow>[] = [

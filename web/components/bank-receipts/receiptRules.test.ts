@@ -4,12 +4,12 @@ import {
   buildReceiptRequest,
   cleanBillNoInput,
   cleanLeadingZeros,
-  fillReceiptNarration,
   isReceiptFieldEmpty,
   normalizeReceipt,
   receiptFormValues,
   receiptRowNarration,
   validateReceiptForm,
+  withLiveReceiptNarration,
   type ReceiptFormValues,
 } from "./receiptRules";
 
@@ -92,7 +92,7 @@ describe("typing", () => {
   });
 });
 
-describe("the narration filled as its fields come", () => {
+describe("the narration built as its fields come", () => {
   const newCheque: ReceiptFormValues = {
     ...receiptFormValues(),
     chequeNo: "000321",
@@ -100,26 +100,60 @@ describe("the narration filled as its fields come", () => {
     party: "Desert Traders",
     amount: 4200,
   };
+  /** The values after typing each change in turn (into the field it names first), as the form applies them. */
+  const typed = (start: ReceiptFormValues, ...changes: Record<string, unknown>[]) =>
+    changes.reduce<ReceiptFormValues>(
+      (values, change) => withLiveReceiptNarration({ ...values, ...change } as ReceiptFormValues, Object.keys(change)[0]),
+      start,
+    );
 
-  it("waits for what the narration needs, then fills it once and never rebuilds it", () => {
-    expect(fillReceiptNarration(newCheque, "amount").narration).toBe("");
-    const filled = fillReceiptNarration({ ...newCheque, depDate: "2025-04-02" }, "depDate");
+  it("waits for what the narration needs, then follows the fields typed on", () => {
+    expect(typed(newCheque, { amount: 4200 }).narration).toBe("");
+    const filled = typed(newCheque, { depDate: "2025-04-02" });
     expect(filled.narration).toBe("CHQ# 000321 DT: 01/04/25 RECEIVED FROM Desert Traders DEPOSITED ON 02/04/25 AED 4,200.00");
-    expect(fillReceiptNarration({ ...filled, party: "Other" }, "party").narration).toBe(filled.narration);
+    expect(typed(filled, { party: "Other" }).narration).toContain("RECEIVED FROM Other");
   });
 
   it.each([
-    ["the placeholder is replaced", NARRATION_PLACEHOLDER, "depDate", true],
-    ["a typed narration is kept", "own words", "depDate", false],
-    ["a change of a field outside the narration changes nothing", "", "remarks", false],
-  ])("%s", (_name, narration, field, replaced) => {
-    const next = fillReceiptNarration({ ...newCheque, depDate: "2025-04-02", narration }, field);
+    [
+      "an amount typed key by key ends at the whole amount",
+      [{ amount: "5" }, { amount: "50" }, { amount: "500" }],
+      "TT RECEIVED FROM Oasis FOR R-9 ON 03/05/25 AED 500.00",
+    ],
+    [
+      "a realisation date typed last gets its part in",
+      [
+        { paymentType: "CHEQUE", chequeNo: "000044", chequeDate: "2025-05-01", amount: "75" },
+        { realizationDate: "2025-05-06" },
+      ],
+      "CHQ# 000044 DT: 01/05/25 RECEIVED FROM Oasis FOR R-9 DEPOSITED ON 03/05/25 REALIZED ON 06/05/25 AED 75.00",
+    ],
+    ["a field emptied again takes the built text away", [{ amount: "5" }, { amount: "" }], ""],
+  ])("%s", (_name, changes, narration) => {
+    const start = { ...receiptFormValues(), paymentType: "TT", ref: "R-9", party: "Oasis", depDate: "2025-05-03" };
+    expect(typed(start, ...changes).narration).toBe(narration);
+  });
+
+  it.each([
+    ["the placeholder is replaced", NARRATION_PLACEHOLDER, true],
+    ["a stored narration is kept", "own words", false],
+  ])("%s", (_name, narration, replaced) => {
+    const next = typed({ ...newCheque, narration }, { depDate: "2025-04-02" });
     expect(next.narration !== narration).toBe(replaced);
+    expect(typed(next, { amount: 1 }).narration !== narration).toBe(replaced);
+  });
+
+  it.each([
+    ["a stored placeholder while the receipt still lacks what its narration needs", { party: "" }, "party"],
+    ["an empty narration when a field outside the narration changes", { depDate: "2025-04-02" }, "remarks"],
+  ])("leaves alone %s", (_name, change, field) => {
+    const values = { ...newCheque, ...change, narration: field === "party" ? NARRATION_PLACEHOLDER : "" };
+    expect(withLiveReceiptNarration(values, field)).toBe(values);
   });
 
   it("a transfer needs no cheque: party, amount and the deposit date", () => {
     const tt = { ...receiptFormValues(), paymentType: "TT", party: "Oasis", amount: "150", depDate: "2025-05-03" };
-    expect(fillReceiptNarration(tt, "depDate").narration).toBe("TT RECEIVED FROM Oasis ON 03/05/25 AED 150.00");
+    expect(withLiveReceiptNarration(tt, "depDate").narration).toBe("TT RECEIVED FROM Oasis ON 03/05/25 AED 150.00");
   });
 
   it("a row's narration is built from its fields, else the stored one", () => {
@@ -155,6 +189,7 @@ describe("validation", () => {
     ["a cash receipt needs no cheque number", { chequeNo: "", paymentType: "CASH" }, {}],
     ["an impossible date", { realizationDate: "2025-02-30" }, { realizationDate: "Invalid date" }],
     ["an unreadable amount", { amount: "12e" }, { amount: "Amount must be a number" }],
+    ["an amount too large to be held to the cent", { amount: "99999999999999.99" }, { amount: "Amount is too large" }],
   ])("%s", (_name, changes, errors) => {
     expect(validateReceiptForm(form(changes), context)).toEqual(errors);
   });

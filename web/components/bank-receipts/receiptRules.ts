@@ -1,15 +1,17 @@
 // The bank receipt as the receipts page holds it and as its row form edits
 // it: rows normalised on arrival, the form's values and their clean-up, the
-// narration filled in as its fields come, the checks of a save and the
-// request it sends. A receipt's flags are not form values: they change only
-// through the flag cells, and a save never sends them.
+// narration built as its fields come (it follows them), the checks of a save
+// and the request it sends. A receipt's flags are not form values: they
+// change only through the flag cells, and a save never sends them.
 
 import type { BankReceipt, DocumentList, RequiredFieldsMap } from "@/lib/types";
 import type { FieldErrors } from "@/components/records/form/formLogic";
 import {
   NARRATION_PLACEHOLDER,
   buildReceiptNarration,
+  followBuiltNarration,
   isReceiptNarrationReady,
+  type LiveNarrationValues,
   type ReceiptNarrationInput,
 } from "@/components/records/rules/narrationBuilders";
 import * as fields from "@/components/records/rules/recordFields";
@@ -26,7 +28,7 @@ export const RECEIPT_CHEQUE_TAKEN = "Cheque no. already exists";
 
 export const RECEIPT_DATE_FIELDS = ["chequeDate", "depDate", "realizationDate"] as const;
 
-/** The fields the receipt's narration is built from; a change of any of them may fill it. */
+/** The fields the receipt's narration is built from; a change of any of them builds it again. */
 export const RECEIPT_NARRATION_FIELDS: readonly string[] = [
   "paymentType",
   "chequeNo",
@@ -78,7 +80,7 @@ export function receiptRowNarration(row: Record<string, unknown>): string {
 
 // ---- form values ------------------------------------------------------------------
 
-export interface ReceiptFormValues {
+export interface ReceiptFormValues extends LiveNarrationValues {
   slNo: string;
   paymentType: string;
   chequeNo: string;
@@ -95,7 +97,6 @@ export interface ReceiptFormValues {
   billNo: string;
   status: string;
   remarks: string;
-  narration: string;
   documents: DocumentList;
   [key: string]: unknown;
 }
@@ -119,6 +120,7 @@ export function receiptFormValues(row?: Partial<BankReceipt> | null): ReceiptFor
     status: textOf(row?.status),
     remarks: textOf(row?.remarks),
     narration: textOf(row?.narration),
+    narrationBuilt: false,
     documents: Array.isArray(row?.documents) ? row.documents : [],
   };
 }
@@ -138,17 +140,14 @@ export function cleanBillNoInput(text: string): string {
 }
 
 /**
- * A field changed: while the narration is empty or the placeholder, it is
- * filled once the receipt has what its narration needs; a filled narration is
- * not rebuilt.
+ * A field changed: the narration the form builds once the receipt has what it
+ * needs, and then follows the fields of the narration (the amount typed on, a realisation date
+ * typed last); a narration the receipt came with is never rebuilt.
  */
-export function fillReceiptNarration(values: ReceiptFormValues, field: string): ReceiptFormValues {
+export function withLiveReceiptNarration(values: ReceiptFormValues, field: string): ReceiptFormValues {
   if (!RECEIPT_NARRATION_FIELDS.includes(field)) return values;
-  const own = values.narration.trim();
-  if (own !== "" && own !== NARRATION_PLACEHOLDER) return values;
   const input = narrationInput(values);
-  if (!isReceiptNarrationReady(input)) return values;
-  return { ...values, narration: buildReceiptNarration(input) };
+  return followBuiltNarration(values, isReceiptNarrationReady(input) ? buildReceiptNarration(input) : "");
 }
 
 /**
@@ -187,4 +186,4 @@ export const isReceiptFieldEmpty: (
   field: string,
   values: ReceiptFormValues,
   requiredFields?: RequiredFieldsMap | null,
-) => boolean = fields.emptyMarkRule(["paymentType", "slNo", "narration", "documents"]);
+) => boolean = fields.emptyMarkRule(["paymentType", "slNo", "narration", "narrationBuilt", "documents"]);

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { copyToClipboard } from "@/lib/clipboard";
 import type { ConnectionStatus } from "@/lib/wsClient";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -59,6 +60,11 @@ describe("error details", () => {
   });
 });
 
+/** A focus rule of some other page part: a text area never keeps the focus. */
+const takeFocusAway = (event: Event) => {
+  if (event.target instanceof HTMLTextAreaElement) event.target.blur();
+};
+
 describe("copyToClipboard", () => {
   it("uses the clipboard interface when it works", async () => {
     const writeText = vi.fn().mockResolvedValue(undefined);
@@ -79,11 +85,63 @@ describe("copyToClipboard", () => {
     document.execCommand = vi.fn(() => {
       copiedText =
         (document.activeElement as HTMLTextAreaElement | null)?.value ?? document.querySelector("textarea")?.value ?? "";
+      // As a browser does when the command runs: a copy event at the focused element.
+      if (answer) document.activeElement?.dispatchEvent(new Event("copy", { bubbles: true }));
       return answer;
     });
     await expect(copyToClipboard("details")).resolves.toBe(copied);
     expect(copiedText).toBe("details");
     expect(document.querySelector("textarea")).toBeNull();
+  });
+
+  /** A copy command as the browser runs it: it copies the selected text of the focused field, if any. */
+  function copyCommand(outcome: { text: string | null }) {
+    return vi.fn(() => {
+      const focused = document.activeElement;
+      const selected =
+        focused instanceof HTMLTextAreaElement ? focused.value.slice(focused.selectionStart, focused.selectionEnd) : "";
+      focused?.dispatchEvent(new Event("copy", { bubbles: true }));
+      outcome.text = selected;
+      return true;
+    });
+  }
+
+  it("inside a modal dialog, selects the text in a text area the dialog lets take the focus, and gives the focus back", async () => {
+    Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
+    const outcome = { text: null as string | null };
+    document.execCommand = copyCommand(outcome);
+    render(
+      <Dialog open>
+        <DialogContent>
+          <DialogTitle>Reply</DialogTitle>
+          <button type="button">Copy</button>
+        </DialogContent>
+      </Dialog>,
+    );
+    const button = screen.getByRole("button", { name: "Copy" });
+    act(() => button.focus());
+    await expect(copyToClipboard("<REPLY/>")).resolves.toBe(true);
+    expect(outcome.text).toBe("<REPLY/>");
+    expect(document.activeElement).toBe(button);
+    expect(document.querySelector("textarea")).toBeNull();
+  });
+
+  it.each([
+    ["the text area cannot hold the focus", () => document.body.addEventListener("focusin", takeFocusAway), true],
+    ["the command runs without a copy", () => undefined, false],
+    ["the text is empty", () => undefined, true],
+  ])("answers false when %s", async (name, arrange, copyEvent) => {
+    Object.defineProperty(navigator, "clipboard", { value: undefined, configurable: true });
+    document.execCommand = vi.fn(() => {
+      if (copyEvent) document.activeElement?.dispatchEvent(new Event("copy", { bubbles: true }));
+      return true;
+    });
+    arrange();
+    try {
+      await expect(copyToClipboard(name === "the text is empty" ? "" : "details")).resolves.toBe(false);
+    } finally {
+      document.body.removeEventListener("focusin", takeFocusAway);
+    }
   });
 
   it("answers false when the copy command throws", async () => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { AMOUNT_TOO_LARGE } from "@/components/records/rules/amountText";
 import type { TallySettings } from "@/lib/types/tally";
 import {
   CHARGE_ERROR,
@@ -102,6 +103,7 @@ describe("number fields", () => {
     ["ttChargeAmount", "5a", null],
     ["ttChargeAmount", "1e3", null],
     ["salaryChargeAmount", "abc", null],
+    ["salaryChargeAmount", "999999999999.99", 999999999999.99],
     ["salaryChargeAmount", "", 0],
     ["requestTimeoutMs", "15000", 15000],
     ["requestTimeoutMs", " 500 ", 500],
@@ -115,6 +117,14 @@ describe("number fields", () => {
     expect(numberFieldError(field, typed)).toBe(
       value === null ? (field === "requestTimeoutMs" ? TIMEOUT_ERROR : CHARGE_ERROR) : null,
     );
+  });
+
+  it.each([
+    ["ttChargeAmount", "99999999999999.99"],
+    ["salaryChargeAmount", "1,000,000,000,000"],
+  ] as const)("%s typed %j is refused as too large", (field, typed) => {
+    expect(readNumberField(field, typed)).toBeNull();
+    expect(numberFieldError(field, typed)).toBe(AMOUNT_TOO_LARGE);
   });
 
   it.each([

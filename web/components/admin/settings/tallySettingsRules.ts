@@ -9,7 +9,7 @@ import {
   type TallySettings,
   type TallySyncStatus,
 } from "@/lib/types/tally";
-import { parseAmountText } from "@/components/records/rules/amountText";
+import { amountLimitIssue, parseAmountText } from "@/components/records/rules/amountText";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
 import { forLog as shown } from "@/lib/logText";
 import { changedOver, same } from "@/lib/fieldsLeftAlone";
@@ -79,8 +79,8 @@ export function numberText(value: unknown): string {
 
 /**
  * What a number field's text stands for, or null when it cannot be used: a
- * charge is a decimal of 0 or more (empty is 0); the time-out a whole number
- * of milliseconds above 0.
+ * charge is a decimal of 0 or more (empty is 0) and not too large; the
+ * time-out a whole number of milliseconds above 0.
  */
 export function readNumberField(field: NumberField, text: string): number | null {
   if (field === "requestTimeoutMs") {
@@ -90,12 +90,13 @@ export function readNumberField(field: NumberField, text: string): number | null
     return Number.isSafeInteger(ms) && ms > 0 ? ms : null;
   }
   const amount = parseAmountText(text);
-  return amount !== null && amount >= 0 ? amount : null;
+  return amount !== null && amount >= 0 && amountLimitIssue(amount) === null ? amount : null;
 }
 
 export function numberFieldError(field: NumberField, text: string): string | null {
   if (readNumberField(field, text) !== null) return null;
-  return field === "requestTimeoutMs" ? TIMEOUT_ERROR : CHARGE_ERROR;
+  if (field === "requestTimeoutMs") return TIMEOUT_ERROR;
+  return amountLimitIssue(parseAmountText(text)) ?? CHARGE_ERROR;
 }
 
 /** The card's form: the settings as edited, with the fields kept as typed texts. */

@@ -84,10 +84,11 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
 
   const restored = useRestoredValues(config.entityType, recordId);
   const form = useFormValues(latest, () => ({ ...config.initialValues(initialData), ...restored }) as V);
-  const delayedSave = useDelayedSaveTimer();
+  // While the focus is in the row the user may be typing: a delayed save waits.
+  const delayedSave = useDelayedSaveTimer(() => Boolean(rowRef.current?.contains(document.activeElement)));
   const saver = useRowSave({ isNew, recordId, latest, form, stopDelayedSave: delayedSave.stop });
   const { question, cancel } = useFormCancel({ isNew, latest, rowRef, form, saver, delayedSave, leaveScope });
-  const { leaveField, leaveCustomField } = useFieldLeaving({
+  const { leaveField, leaveCustomField, onRowFocus, onRowBlur } = useFieldLeaving({
     isNew,
     recordId,
     latest,
@@ -197,9 +198,12 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         className="h-10 border-b bg-accent/30"
         onKeyDown={onRowKeyDown}
         onFocus={(event) => {
+          onRowFocus();
           question.onRowFocus(event);
           if (event.target instanceof HTMLElement) revealBesidePinnedColumn(event.target);
         }}
+        // Before the field's own leave, which may read what it was left with.
+        onBlurCapture={onRowBlur}
       >
         {columns.map((column) => {
           const id = column.id;

@@ -292,3 +292,39 @@ describe("the log lines", () => {
     expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines);
   });
 });
+
+describe("a page's own cell that reports its leave a moment after its blur", () => {
+  // As the fields with a suggestion list do: their leave comes 200 ms after the focus went.
+  const LATE_LEAVE: Partial<RowFormConfig<Values, Row>> = {
+    fields: {
+      ...BASE.fields,
+      note: {
+        kind: "custom",
+        render: (cell) => (
+          <input
+            aria-label="note"
+            value={String(cell.value)}
+            onChange={(event) => cell.setValue(event.target.value)}
+            onBlur={() => setTimeout(cell.leave, 200)}
+          />
+        ),
+      },
+    },
+  };
+
+  it("saves what it was left with; keys typed meanwhile into the next field wait for that field's own leave", async () => {
+    const { input, outside } = renderForm(LATE_LEAVE, STORED);
+    type(input("note"), "changed");
+    act(() => input("amount").focus());
+    fireEvent.change(input("amount"), { target: { value: "4" } });
+    await settle(200);
+    expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]);
+    fireEvent.change(input("amount"), { target: { value: "45" } });
+    act(() => outside.focus());
+    await settle();
+    expect(update.mock.calls).toEqual([
+      ["r1", { note: "changed" }],
+      ["r1", { amount: 45 }],
+    ]);
+  });
+});

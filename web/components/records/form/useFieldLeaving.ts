@@ -5,9 +5,10 @@
 // values as they were when the field was left, and close when the focus went
 // outside the row (a page may ask the same of a new row, which is created once
 // its values are valid and closes then). A delayed-save field saves after a
-// pause instead.
+// pause instead, which waits while the focus is in another field of the row:
+// no timer sends what the user is typing.
 
-import type { MutableRefObject, RefObject } from "react";
+import { useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
 import { isRealBlur, isWindowInactive } from "../editing/inputFocusUtils";
 import type { TableRecord } from "../table/types";
@@ -89,20 +90,41 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     leaveRule(next, left);
   };
 
-  /** A field with a delayed save was left: after 5 s the row is saved (and closed when focus had left it). */
-  const scheduleDelayedSave = () => {
-    if (isNew || saver.isClosed() || question.isOpen() || isWindowInactive()) return;
-    const closeAfter = isRealBlur(rowRef.current, document.activeElement);
-    delayedSave.start(() => void saver.submit(closeAfter && isRealBlur(rowRef.current, document.activeElement)));
+  const mayDelaySave = () => !isNew && !saver.isClosed() && !question.isOpen() && !isWindowInactive();
+  /** The delayed save of a leave towards `next`: it closes the row when the focus went outside it, and is still there. */
+  const delayedSubmit = (next: EventTarget | null) => {
+    const closeAfter = isRealBlur(rowRef.current, next);
+    return () => void saver.submit(closeAfter && isRealBlur(rowRef.current, document.activeElement));
   };
+
+  /** A page's own cell reports its leave a moment after its blur: the field left then, and the values at that time. */
+  const lastBlur = useRef<{ field: string | null; values: V } | null>(null);
 
   /** A page's own cell was left. */
   const leaveCustomField = (field: string) => {
     if (saver.isClosed() || question.isOpen()) return;
     validateField(field);
-    if (latest.current.config.delayedSaveFields.includes(field)) scheduleDelayedSave();
-    else leaveRule(document.activeElement);
+    if (latest.current.config.delayedSaveFields.includes(field)) {
+      // After 5 s the row is saved (and closed when the focus had left it); held while the focus is in the row.
+      if (mayDelaySave()) delayedSave.start(delayedSubmit(document.activeElement));
+      return;
+    }
+    // What was typed into the next field since this one lost the focus is that field's to save.
+    const blurred = lastBlur.current;
+    leaveRule(document.activeElement, blurred?.field === field ? blurred.values : valuesRef.current);
   };
 
-  return { leaveField, leaveCustomField };
+  /** The focus entered a field of the row: a delayed save owed waits. */
+  const onRowFocus = () => delayedSave.hold();
+
+  /** The focus left a field of the row: when it left the row, a delayed save owed is started again. */
+  const onRowBlur = (event: FocusEvent<HTMLTableRowElement>) => {
+    const cell = event.target instanceof Element ? event.target.closest("td[data-column-id]") : null;
+    lastBlur.current = { field: cell?.getAttribute("data-column-id") ?? null, values: valuesRef.current };
+    const next = event.relatedTarget;
+    if (next instanceof Node && rowRef.current?.contains(next)) return;
+    if (mayDelaySave()) delayedSave.resume(delayedSubmit(next));
+  };
+
+  return { leaveField, leaveCustomField, onRowFocus, onRowBlur };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseAmountText } from "./amountText";
+import { AMOUNT_TOO_LARGE, amountLimitIssue, parseAmountText } from "./amountText";
 
 describe("parseAmountText", () => {
   it.each([
@@ -49,5 +49,23 @@ describe("parseAmountText", () => {
     ["5-"],
   ])("%j is not a number", (text) => {
     expect(parseAmountText(text)).toBeNull();
+  });
+});
+
+describe("amountLimitIssue", () => {
+  it.each([
+    ["999999999999.99", null],
+    ["-999,999,999,999.99", null],
+    ["0", null],
+    ["1000000000000", AMOUNT_TOO_LARGE],
+    ["999999999999.991", AMOUNT_TOO_LARGE],
+    ["99999999999999.99", AMOUNT_TOO_LARGE],
+    ["-1,000,000,000,000.00", AMOUNT_TOO_LARGE],
+  ])("%j: %s", (text, issue) => {
+    expect(amountLimitIssue(parseAmountText(text))).toBe(issue);
+  });
+
+  it("leaves a text that is no number to the caller's own message", () => {
+    expect(amountLimitIssue(parseAmountText("12e"))).toBeNull();
   });
 });

@@ -22,3 +22,16 @@ export function parseAmountText(text: string): number | null {
   const amount = Number(trimmed.replaceAll(",", ""));
   return Number.isFinite(amount) ? amount : null;
 }
+
+/** The largest amount, in either sign, that a record holds to the cent. */
+export const MAX_AMOUNT = 999_999_999_999.99;
+export const AMOUNT_TOO_LARGE = "Amount is too large";
+
+/**
+ * The refusal of an amount beyond what a record holds to the cent (above
+ * 999,999,999,999.99 in either sign), or null; a number that cannot hold it
+ * would be stored changed (99999999999999.99 reads back as …999.98).
+ */
+export function amountLimitIssue(amount: number | null): string | null {
+  return amount !== null && Math.abs(amount) > MAX_AMOUNT ? AMOUNT_TOO_LARGE : null;
+}

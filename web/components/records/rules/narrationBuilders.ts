@@ -168,3 +168,27 @@ export function buildDepositNarration(input: DepositNarrationInput): string {
     `DEPOSITED ON ${date} AED ${amount}`
   );
 }
+
+/** The values of a row form whose narration is built as its fields are typed. */
+export interface LiveNarrationValues {
+  narration: string;
+  /** The narration shown is the one the form built from the values (it follows them). */
+  narrationBuilt: boolean;
+}
+
+/**
+ * The values after a change, with the narration kept live: a narration the
+ * row came with (neither empty nor the placeholder) is never rebuilt; an empty
+ * `built` (the record lacks what its narration needs) leaves the row's empty
+ * or placeholder text alone; otherwise, and for as long as the narration is
+ * the one the form built, it is `built`, the text built from the values now.
+ * So it follows the amount and the dates while they are typed, and never
+ * keeps a half-typed amount. Gives back the same values when nothing changes.
+ */
+export function followBuiltNarration<V extends LiveNarrationValues>(values: V, built: string): V {
+  if (!values.narrationBuilt) {
+    const own = values.narration.trim();
+    if ((own !== "" && own !== NARRATION_PLACEHOLDER) || built === "") return values;
+  }
+  return built === values.narration && values.narrationBuilt ? values : { ...values, narration: built, narrationBuilt: true };
+}

@@ -5,7 +5,7 @@
 import { calendarDateToWire } from "@/lib/dateFormatUtils";
 import type { RequiredFieldsMap } from "@/lib/types";
 import type { FieldErrors } from "../form/formLogic";
-import { parseAmountText } from "./amountText";
+import { amountLimitIssue, parseAmountText } from "./amountText";
 import { addRequiredFieldIssues, dateIssue, workingYearIssue, type FieldIssue } from "./recordValidation";
 
 /** The longest cheque number; shorter ones are filled on the left with zeros. */
@@ -121,7 +121,7 @@ export interface RecordFormValidationContext {
 /**
  * The first issue of each field of a payment or receipt form: the required
  * fields under its payment type, the typed dates, the one date bound to the
- * working year, and an amount that does not read as a number.
+ * working year, and an amount that does not read as a number or is too large.
  */
 export function validateRecordForm(
   values: Record<string, unknown>,
@@ -132,6 +132,7 @@ export function validateRecordForm(
   addRequiredFieldIssues(values, issues, context.requiredFields);
   for (const field of checks.dateFields) issues.add(field, dateIssue(textOf(values[field]), context.dateFormats?.[field]));
   issues.add(checks.workingYearField, workingYearIssue(textOf(values[checks.workingYearField]), context.year));
-  if (formAmount(values.amount) === null) issues.add("amount", AMOUNT_NOT_A_NUMBER);
+  const amount = formAmount(values.amount);
+  issues.add("amount", amount === null ? AMOUNT_NOT_A_NUMBER : amountLimitIssue(amount));
   return issues.errors;
 }

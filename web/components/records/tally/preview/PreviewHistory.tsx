@@ -7,16 +7,17 @@ import { copyToClipboard } from "@/lib/clipboard";
 import type { TallyPostRecord } from "@/lib/types/tally";
 import { flagName } from "../tallyPostRules";
 
-/** How long a copy button reads "Copied". */
+/** How long a copy button reads "Copied" (or "Copy failed"). */
 export const COPIED_MS = 2000;
+export const COPY_FAILED = "Copy failed";
 
 const XML_BLOCK = "max-h-40 overflow-auto rounded bg-muted p-2 font-mono text-[11px] break-all whitespace-pre-wrap";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
-/** Which record's reply was copied last, marked for a short while. */
+/** The outcome of the last copy of a record's reply, shown on its button for a short while. */
 function useCopiedMark() {
-  const [copiedId, setCopiedId] = useState<string | null>(null);
+  const [mark, setMark] = useState<{ id: string; copied: boolean } | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(
     () => () => {
@@ -25,15 +26,18 @@ function useCopiedMark() {
     [],
   );
   const copy = async (id: string, reply: string) => {
-    if (!(await copyToClipboard(reply))) return;
-    setCopiedId(id);
+    const copied = await copyToClipboard(reply);
+    setMark({ id, copied });
     if (timer.current) clearTimeout(timer.current);
-    timer.current = setTimeout(() => setCopiedId(null), COPIED_MS);
+    timer.current = setTimeout(() => setMark(null), COPIED_MS);
   };
-  return { copiedId, copy };
+  const outcomeOf = (id: string): CopyOutcome => (mark?.id === id ? (mark.copied ? "copied" : "failed") : null);
+  return { outcomeOf, copy };
 }
 
-function HistoryRecord({ record, copied, onCopy }: { record: TallyPostRecord; copied: boolean; onCopy: () => void }) {
+type CopyOutcome = "copied" | "failed" | null;
+
+function HistoryRecord({ record, copy, onCopy }: { record: TallyPostRecord; copy: CopyOutcome; onCopy: () => void }) {
   const reply = text(record.responseXml);
   const sent = text(record.requestXml);
   const status = text(record.status).toUpperCase();
@@ -50,9 +54,15 @@ function HistoryRecord({ record, copied, onCopy }: { record: TallyPostRecord; co
         <div className="flex flex-col gap-1">
           <div className="flex items-center justify-between">
             <span className="font-medium">Tally reply</span>
-            <Button type="button" variant="ghost" size="sm" className="h-6 px-2 text-xs" onClick={onCopy}>
-              {copied ? <CheckIcon className="text-green-600" /> : <CopyIcon />}
-              {copied ? "Copied" : "Copy"}
+            <Button
+              type="button"
+              variant="ghost"
+              size="sm"
+              className={copy === "failed" ? "h-6 px-2 text-xs text-destructive" : "h-6 px-2 text-xs"}
+              onClick={onCopy}
+            >
+              {copy === "copied" ? <CheckIcon className="text-green-600" /> : <CopyIcon />}
+              {copy === "copied" ? "Copied" : copy === "failed" ? COPY_FAILED : "Copy"}
             </Button>
           </div>
           <pre className={XML_BLOCK}>{reply}</pre>
@@ -70,7 +80,7 @@ function HistoryRecord({ record, copied, onCopy }: { record: TallyPostRecord; co
 
 /** What the package answered to the record's last attempt per flag. */
 export function PreviewHistory({ history, error }: { history: TallyPostRecord[]; error: string | null }) {
-  const { copiedId, copy } = useCopiedMark();
+  const { outcomeOf, copy } = useCopiedMark();
   const [open, setOpen] = useState(Boolean(error));
   // A refused post opens the history, also when the dialog was already showing.
   const [shownError, setShownError] = useState(error);
@@ -100,7 +110,7 @@ export function PreviewHistory({ history, error }: { history: TallyPostRecord[];
               <HistoryRecord
                 key={id}
                 record={record}
-                copied={copiedId === id}
+                copy={outcomeOf(id)}
                 onCopy={() => void copy(id, text(record.responseXml))}
               />
             );

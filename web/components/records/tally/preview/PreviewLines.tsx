@@ -12,6 +12,7 @@ import {
   bankAllocationRows,
   isDebit,
   lineAmount,
+  lineAmountError,
   readLineAmount,
   type BankAllocation,
   type PreviewLine,
@@ -124,10 +125,16 @@ function LineRow({ line, index, edits }: LineRowProps) {
               inputMode="decimal"
               aria-label={`Credit amount for line ${n}`}
               aria-invalid={amountInvalid || undefined}
+              aria-describedby={amountInvalid ? `line-${n}-amount-error` : undefined}
               value={draft.amount}
               onChange={(event) => edits.line.draft(index, { ...draft, amount: event.target.value })}
               onKeyDown={onKeyDown}
             />
+            {amountInvalid ? (
+              <p id={`line-${n}-amount-error`} className="mt-1 text-left text-[11px] text-destructive">
+                {lineAmountError(draft.amount)}
+              </p>
+            ) : null}
           </div>
         ) : (
           DASH

@@ -380,6 +380,21 @@ describe("TallyPostPreviewDialog lines", () => {
     expect(alertText()).toBeNull();
     expect(onConfirm).toHaveBeenCalledWith({ lines: [{ index: 0, ledger: "Charge", amount: 20 }] });
   });
+
+  it("refuses a line amount too large to be held to the cent, saying so, and keeps the editor open", () => {
+    const lines = [
+      { ledger: "Charge", amount: 5, side: "Debit", editable: true },
+      { ledger: "Bank", amount: 5, side: "Credit" },
+    ];
+    const { onConfirm } = setup({ preview: { ...BANK_ENTRY, date: "20240305", lines } });
+    editLine(1);
+    fireEvent.change(amountInput(1), { target: { value: "99999999999999.99" } });
+    expect(amountInput(1)).toHaveAccessibleDescription("Amount is too large");
+    fireEvent.keyDown(amountInput(1), { key: "Enter" });
+    expect(amountInput(1)).toHaveValue("99999999999999.99");
+    fireEvent.click(confirmButton());
+    expect(onConfirm).not.toHaveBeenCalled();
+  });
 });
 
 describe("TallyPostPreviewDialog history and errors", () => {
@@ -425,7 +440,7 @@ describe("TallyPostPreviewDialog history and errors", () => {
     expect(screen.queryByRole("button", { name: "What Tally said · last attempt per flag" })).toBeNull();
   });
 
-  it("copies a reply and reads Copied for two seconds; a failed copy changes nothing", async () => {
+  it("copies a reply and reads Copied for two seconds; a failed copy reads Copy failed", async () => {
     vi.useFakeTimers();
     setup({ history: HISTORY });
     fireEvent.click(summary());
@@ -444,6 +459,9 @@ describe("TallyPostPreviewDialog history and errors", () => {
     await act(async () => {
       fireEvent.click(within(posted).getByRole("button", { name: "Copy" }));
     });
+    expect(within(posted).getByRole("button", { name: "Copy failed" })).toBeInTheDocument();
+    expect(within(failed).getByRole("button", { name: "Copy" })).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(COPIED_MS));
     expect(within(posted).getByRole("button", { name: "Copy" })).toBeInTheDocument();
   });
 });

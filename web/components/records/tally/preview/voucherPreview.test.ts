@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { AMOUNT_TOO_LARGE } from "../../rules/amountText";
 import type { TallyPostPreview } from "@/lib/types/tally";
 import { describeInTimeZones } from "@/tests/timeZones";
 import { flagName } from "../tallyPostRules";
@@ -208,6 +209,16 @@ describe("line overrides", () => {
       { ok: false, error: CHARGE_AMOUNT_ERROR },
     ],
     [
+      "an amount too large to be held to the cent stops the confirm",
+      { 1: { ledger: "TT charges", amount: "99999999999999.99" } },
+      { ok: false, error: AMOUNT_TOO_LARGE },
+    ],
+    [
+      "the largest amount is taken",
+      { 1: { ledger: "TT charges", amount: "999,999,999,999.99" } },
+      { ok: true, overrides: { lines: [{ index: 1, ledger: "TT charges", amount: 999999999999.99 }] } },
+    ],
+    [
       "a line not marked editable is skipped",
       { 0: { ledger: "Someone else", amount: "1" } },
       { ok: true, overrides: undefined },
@@ -237,6 +248,12 @@ describe("line overrides", () => {
     ["a Debit line needs a ledger", line("A", 5, "Debit", true), { ledger: " ", amount: "5" }, "Enter a ledger"],
     ["a Debit line needs an amount above 0", line("A", 5, "Debit", true), { ledger: "A", amount: "0" }, CHARGE_AMOUNT_ERROR],
     ["a Debit line takes a ledger and an amount", line("A", 5, "Debit", true), { ledger: "B", amount: "1." }, null],
+    [
+      "a Debit line refuses an amount too large",
+      line("A", 5, "Debit", true),
+      { ledger: "A", amount: "1000000000000" },
+      AMOUNT_TOO_LARGE,
+    ],
     ["a Credit line's amount is not looked at", line("A", 0, "Credit", true), { ledger: "B", amount: "0" }, null],
   ])("the line editor: %s", (_name, previewLine, edit, error) => {
     expect(lineEditError(previewLine, edit)).toBe(error);

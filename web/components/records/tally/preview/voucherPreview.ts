@@ -10,7 +10,7 @@ import type {
   TallyPostPreview,
   TallyVoucherLine,
 } from "@/lib/types/tally";
-import { parseAmountText } from "../../rules/amountText";
+import { amountLimitIssue, parseAmountText } from "../../rules/amountText";
 
 export const CHARGE_AMOUNT_ERROR = "The charge amount must be a number greater than zero";
 export const VOUCHER_DATE_ERROR = "Enter the voucher date as a valid date in YYYYMMDD format";
@@ -77,10 +77,15 @@ export function readVoucherDate(value: string): string | null {
   return `${year}${month}${day}`;
 }
 
-/** A line amount as typed: the number when it is one above 0, else null. */
+/** A line amount as typed: the number when it is one above 0 and not too large, else null. */
 export function readLineAmount(typed: string): number | null {
   const amount = parseAmountText(typed);
-  return amount !== null && amount > 0 ? amount : null;
+  return amount !== null && amount > 0 && amountLimitIssue(amount) === null ? amount : null;
+}
+
+/** Why a typed line amount is refused: too large, else not a number above 0. */
+export function lineAmountError(typed: string): string {
+  return amountLimitIssue(parseAmountText(typed)) ?? CHARGE_AMOUNT_ERROR;
 }
 
 /** The editable values as a new preview starts them. */
@@ -156,16 +161,16 @@ export function fieldRules(preview: Pick<TallyPostPreview, "flagKind" | "voucher
 /** The amount of a line may be typed only on a Debit line the server marks editable. */
 export const amountEditable = (line: PreviewLine) => Boolean(line.editable) && isDebit(line);
 
-/** A line edit the line editor may take: a ledger and, where the amount can be typed, an amount above 0. */
+/** A line edit the line editor may take: a ledger and, where the amount can be typed, an amount above 0 and not too large. */
 export function lineEditError(line: PreviewLine, edit: LineEdit): string | null {
   if (edit.ledger.trim() === "") return "Enter a ledger";
-  if (amountEditable(line) && readLineAmount(edit.amount) === null) return CHARGE_AMOUNT_ERROR;
+  if (amountEditable(line) && readLineAmount(edit.amount) === null) return lineAmountError(edit.amount);
   return null;
 }
 
 /**
- * The line overrides of the edited lines, or the charge-amount error when an
- * amount that can be typed is not a number above 0. An amount that cannot be
+ * The line overrides of the edited lines, or the amount's error when an
+ * amount that can be typed is not a number above 0 or is too large. An amount that cannot be
  * typed is sent as the preview gave it and never stops the post.
  */
 function lineOverrides(lines: readonly PreviewLine[], edits: Record<number, LineEdit>): LineOverride[] | string {
@@ -177,7 +182,7 @@ function lineOverrides(lines: readonly PreviewLine[], edits: Record<number, Line
     let amount = line.amount;
     if (amountEditable(line)) {
       const typed = readLineAmount(edit.amount);
-      if (typed === null) return CHARGE_AMOUNT_ERROR;
+      if (typed === null) return lineAmountError(edit.amount);
       amount = typed;
     }
     const ledger = edit.ledger.trim();
