@@ -7,6 +7,7 @@ import { toast } from "sonner";
 import { formatError, getAuditLogs } from "@/lib/api";
 import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
 import { logger } from "@/lib/logger";
+import { onSessionEnded } from "@/lib/session";
 import type { AuditLogEntry } from "@/lib/types";
 import { isChangeOfRecord } from "./historyRules";
 
@@ -115,9 +116,10 @@ export function subscribeRecordHistory(entityType: string, entityId: string, lis
   };
 }
 
-/** Forgets every cached history (between tests). */
+/** Forgets every cached history: when the signed-in user's session ends, and between tests. */
 export function clearHistoryCache(): void {
   cache.clear();
   lastLoaded.clear();
   generations.clear();
 }
+onSessionEnded(clearHistoryCache);

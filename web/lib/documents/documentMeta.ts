@@ -7,6 +7,7 @@ import { useEffect, useState } from "react";
 import { getDocumentsByPaths } from "../api/documents";
 import { DOCUMENT_META_INVALIDATED } from "../events";
 import type { DocumentMeta } from "../types/document";
+import { onSessionEnded } from "../session";
 
 /** What is known of one stored file; null when the server had no entry for it. */
 export interface DocumentMetaValue {
@@ -108,13 +109,19 @@ export function createDocumentMetaCache(options: DocumentMetaCacheOptions = {}) 
     );
   }
 
-  return { get, fetch, invalidate, events };
+  /** Forgets every path, cached or under way, and tells every user holding one. */
+  function clear(): void {
+    invalidate([...cache.keys(), ...inFlight.keys()]);
+  }
+
+  return { get, fetch, invalidate, clear, events };
 }
 
 export type DocumentMetaCache = ReturnType<typeof createDocumentMetaCache>;
 
-/** The page's metadata cache. */
+/** The page's metadata cache, emptied when the signed-in user's session ends. */
 export const documentMetaCache = createDocumentMetaCache();
+onSessionEnded(() => documentMetaCache.clear());
 
 /** The cached value of a path (null: the server has none), or undefined when not cached. */
 export const getCachedDocumentMeta = (path: string) => documentMetaCache.get(path);

@@ -4,6 +4,7 @@
 
 import { listTallyLedgers, logger } from "@/lib/api";
 import { DATA_CHANGED, TALLY_LEDGERS_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, isChangeOf, onWindowEvent } from "@/lib/events";
+import { onSessionEnded } from "@/lib/session";
 import type { TallyLedger } from "@/lib/types";
 
 export type { TallyLedger };
@@ -30,6 +31,8 @@ function listenForLedgerChanges(): void {
     if (isChangeOf(change, "tallyLedger") || change?.key === "tally") clearLedgerCache();
   });
   onWindowEvent(TALLY_SYNC_DONE, clearLedgerCache);
+  // The next user may not be allowed the ledgers this one read.
+  onSessionEnded(clearLedgerCache);
 }
 
 /**

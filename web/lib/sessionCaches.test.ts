@@ -1,0 +1,60 @@
+// The caches of server answers that live for the whole page load: what one
+// user read must not be served to the next user of the same window.
+
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const asked = vi.hoisted(() => ({ history: 0, ledgers: 0, documents: 0 }));
+
+vi.mock("@/lib/api", () => ({
+  formatError: String,
+  getAuditLogs: async () => {
+    asked.history++;
+    return [];
+  },
+  listTallyLedgers: async () => {
+    asked.ledgers++;
+    return [];
+  },
+  logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
+}));
+vi.mock("@/lib/api/documents", () => ({
+  getDocumentsByPaths: async (paths: string[]) => {
+    asked.documents++;
+    return paths.map((path) => ({ path, originalName: "scan.png", mimeType: "image/png" }));
+  },
+}));
+
+const { loadRecordHistory } = await import("@/components/history/historyCache");
+const { loadTallyLedgers } = await import("@/components/records/tally/tallyLedgers");
+const { documentMetaCache } = await import("./documents/documentMeta");
+const { announceSignIn, endSession } = await import("./session");
+
+async function readEverything() {
+  await loadRecordHistory("BANK_PAYMENT", "p1");
+  await loadTallyLedgers("payment");
+  await documentMetaCache.fetch(["uploads/a.png"]);
+}
+
+describe("the end of a session", () => {
+  beforeEach(() => {
+    asked.history = asked.ledgers = asked.documents = 0;
+    endSession();
+  });
+
+  it("keeps the answers while the same session lasts", async () => {
+    await readEverything();
+    await readEverything();
+    expect(asked).toEqual({ history: 1, ledgers: 1, documents: 1 });
+  });
+
+  it.each([
+    ["sign-out or a session the gate found gone", endSession],
+    ["the next sign-in", announceSignIn],
+  ])("empties the record histories, ledgers and document details at %s", async (_name, end) => {
+    await readEverything();
+    end();
+    expect(documentMetaCache.get("uploads/a.png")).toBeUndefined();
+    await readEverything();
+    expect(asked).toEqual({ history: 2, ledgers: 2, documents: 2 });
+  });
+});
