@@ -203,12 +203,15 @@ export function buildTestRequest(form: BackupForm, secrets: TypedSecrets): Built
   };
 }
 
+/** The host, a colon and the port that written settings name: what a host key is pinned for. */
+export const endpointOf = (sent: Record<string, unknown>) => `${String(sent.sftpHost ?? "")}:${String(sent.sftpPort ?? "")}`;
+
 /**
  * What the page knows of the stored secrets after a save of `sent`: a secret
  * just sent is stored now, and a new host or port drops the pinned key.
  */
 export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unknown>): StoredSecrets {
-  const endpoint = `${String(sent.sftpHost ?? "")}:${String(sent.sftpPort ?? "")}`;
+  const endpoint = endpointOf(sent);
   const endpointChanged = endpoint !== stored.hostKeyEndpoint;
   return {
     hasPassword: stored.hasPassword || "password" in sent,

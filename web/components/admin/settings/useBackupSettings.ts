@@ -10,6 +10,7 @@ import {
   backupFieldErrors,
   buildTestRequest,
   buildWrittenSettings,
+  endpointOf,
   formOfSettings,
   hasUnsavedBackupChanges,
   storedAfterSave,
@@ -45,6 +46,10 @@ export function useBackupSettings() {
   const [held, setHeld] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
   const [secrets, setSecrets] = useState<TypedSecrets>(NO_TYPED_SECRETS);
   const [stored, setStored] = useState<StoredSecrets>(NO_STORED_SECRETS);
+  const latestStored = useRef(stored);
+  useLayoutEffect(() => {
+    latestStored.current = stored;
+  });
   const [saving, runSave] = useBusy();
   const [starting, runStart] = useBusy();
   const [testing, runTest] = useBusy();
@@ -145,6 +150,9 @@ export function useBackupSettings() {
       if (!written || !live.current) return;
       try {
         await runBackupNow(written.request);
+        // The run stored the settings it carried; on a new host or port the
+        // server dropped the pinned key, so the page reads what it holds now.
+        if (live.current && endpointOf(written.request) !== latestStored.current.hostKeyEndpoint) refreshPinnedKey();
         toast.success("Backup started — progress appears below");
       } catch (failure) {
         logger.error("Failed to start backup:", failure);
