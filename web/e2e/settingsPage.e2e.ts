@@ -287,7 +287,9 @@ describe("scheduled backup", () => {
   });
 
   it("shows each tested host's pinned key and empties the typed password after every successful test, and after a run to a new host", async () => {
-    const { page } = await openSettings();
+    // The page opens on b.example, tests a.example, then b.example again.
+    await seeder.call("save_backup_settings", { request: { sftpHost: "b.example", sftpPort: 22 } });
+    const { page, commands } = await openSettings();
     await fillConnection(page, "22");
     const fingerprint = input(page, "Host Key Fingerprint");
     for (const [host, password] of [
@@ -301,6 +303,10 @@ describe("scheduled backup", () => {
       expect(await input(page, "SFTP Password").inputValue()).toBe("");
       await statusBox(page).getByText("test-ok").waitFor();
     }
+    expect(commands("test_backup_connection").map(({ request }) => (request as { sftpHost: string }).sftpHost)).toEqual([
+      "a.example",
+      "b.example",
+    ]);
     expect(await seeder.call("get_backup_settings")).toMatchObject({ hostKeyEndpoint: "b.example:22" });
 
     // A run to another host stores it, and the server drops the pinned key.

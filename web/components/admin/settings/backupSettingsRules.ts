@@ -222,6 +222,19 @@ export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unkn
   };
 }
 
+/** The fields a connection test stores before it connects: no schedule and no retention. */
+const TESTED_FIELDS = ["enabled", "sftpHost", "sftpPort", "sftpUser", "sftpDir", "authKind", "allowLegacySshRsa"] as const;
+
+/**
+ * The form as the server holds it after a test of `written` was accepted:
+ * the connection fields as written, the schedule and retentions as before.
+ */
+export function heldAfterTest(held: BackupForm, written: BackupForm): BackupForm {
+  const next = { ...held };
+  for (const key of TESTED_FIELDS) Object.assign(next, { [key]: written[key] });
+  return next;
+}
+
 /**
  * The form a save, run or test writes: each field changed on the page as
  * typed, every other field as the server holds it now, so a field left alone
