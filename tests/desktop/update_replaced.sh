@@ -25,30 +25,20 @@ mkdir -p "$ARTIFACTS"
 
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
+# shellcheck source=update_checks.sh
+source "$(dirname "$0")/update_checks.sh"
 run_under_xvfb "$0" "$@"
 
 use_scratch_dir
 
-mkdir -p "$WORK/downloads" "$WORK/stubs"
+mkdir -p "$WORK/downloads"
 head -c $((8 * 1024 * 1024)) /dev/urandom >"$WORK/downloads/VELK.dmg"
 head -c $((8 * 1024 * 1024 + 512)) /dev/urandom >"$WORK/newer.dmg"
 NEWER_SIZE=$(stat -c %s "$WORK/newer.dmg")
 NEWER_SHA=$(sha256sum "$WORK/newer.dmg" | cut -d' ' -f1)
 
-export VELK_OPENED="$WORK/opened.txt"
-cat >"$WORK/stubs/open" <<'STUB'
-#!/bin/sh
-printf '%s\n' "$@" >>"$VELK_OPENED"
-STUB
-chmod +x "$WORK/stubs/open"
-
-(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --demo --test-hooks \
-  --downloads "$WORK/downloads" --announce-update 3.3.0=VELK.dmg) >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-wait_for_socket_url
-check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
-HTTP_URL=${WS_URL/#ws:/http:}
-HTTP_URL=${HTTP_URL%/ws}
+stub_system_opener
+start_update_server 3.3.0=VELK.dmg
 
 # control NAME JSON: posts a test control to the stand-in server.
 control() {
@@ -61,15 +51,6 @@ write_config() {
   mkdir -p "$dir"
   printf '{"server_url":"%s","db_path":null,"attachments_path":null,"logs_dir":null,"silent_update":%s}\n' \
     "$WS_URL" "$1" >"$dir/config.json"
-}
-
-wait_for_log() {
-  for _ in $(seq 1 60); do
-    in_log "$1" && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
 }
 
 # wait_for COMMAND...: waits until the command succeeds (30 s at most).
@@ -92,7 +73,7 @@ sign_in() {
 
 no_part_files() { ! compgen -G "$UPDATES/*.part" >/dev/null; }
 
-export VELK_LOG=debug PATH="$WORK/stubs:$PATH"
+export VELK_LOG=debug
 unset VELK_START_QUERY
 UPDATES="$WORK/home/Library/Caches/com.velk.web/updates"
 
@@ -142,17 +123,8 @@ import -window root "$ARTIFACTS/desktop-update-replaced-ready.png"
 "$CLICK" 690 557
 check "the click launches the installer in window mode" \
   wait_for_log "[updater] Launching installer VELK.dmg (mode: gui)"
-ended=""
-for _ in $(seq 1 40); do
-  kill -0 "$PID" 2>/dev/null || {
-    wait "$PID"
-    ended=$?
-    break
-  }
-  sleep 0.25
-done
-PID=""
-check "the program ended with status 0 (${ended:-still running})" test "$ended" = 0
+wait_for_program_end
+check "the program ended with status 0 (${ENDED:-still running})" test "$ENDED" = 0
 check "the system opener got the installer's path" test "$(cat "$VELK_OPENED" 2>/dev/null)" = "$UPDATES/VELK.dmg"
 
 log_text >"$ARTIFACTS/desktop-update-replaced.log"
