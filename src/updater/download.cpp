@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "app/sys.hpp"
 #include "log/log.hpp"
@@ -17,6 +20,67 @@ namespace {
 
 constexpr auto kTarget = log::target::kUpdater;
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+constexpr std::string_view kSuperseded =
+    "Download stopped: a newer download of the same installer replaced it";
+
+// One download at a time per installer file in this process. A newer request
+// for a file marks the running download superseded and waits until it has
+// stopped (its part file removed) before it touches the file itself; a request
+// superseded while it waits gives up at once. So the part file, the installer
+// and its sidecar only ever belong to one download.
+class DownloadClaim {
+ public:
+  explicit DownloadClaim(const std::filesystem::path& installer) : key_(installer.string()) {
+    std::unique_lock lock(mutex());
+    Slot& slot = slots()[key_];
+    id_ = ++slot.newest;
+    slot.cv.wait(lock, [&] { return !slot.busy || slot.newest != id_; });
+    if (slot.newest != id_) return;  // a newer request came while this one waited
+    slot.busy = true;
+    owner_ = true;
+  }
+  ~DownloadClaim() {
+    if (!owner_) return;
+    std::lock_guard lock(mutex());
+    Slot& slot = slots()[key_];
+    slot.busy = false;
+    slot.cv.notify_all();
+  }
+  DownloadClaim(const DownloadClaim&) = delete;
+  DownloadClaim& operator=(const DownloadClaim&) = delete;
+
+  // True once a newer request for the same file has come.
+  bool superseded() const {
+    std::lock_guard lock(mutex());
+    return slots()[key_].newest != id_;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t newest = 0;  // the id of the latest request
+    bool busy = false;         // a download of the file runs
+    std::condition_variable cv;
+  };
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::map<std::string, Slot>& slots() {
+    static std::map<std::string, Slot> s;
+    return s;
+  }
+
+  std::string key_;
+  std::uint64_t id_ = 0;
+  bool owner_ = false;
+};
+
+// The reply of a download that a newer one of the same file replaced.
+std::string stopped_for_newer(const DownloadRequest& request) {
+  log::info(kTarget, "[updater] Download of " + log::safe_text(request.file_name) +
+                         " stopped: a newer download replaced it");
+  return std::string(kSuperseded);
+}
 
 // Receives the body into the part file and reports progress.
 class PartFile {
@@ -33,6 +97,7 @@ class PartFile {
     if (content_length && *content_length < limit_) limit_ = *content_length;
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return "Could not create download file: " + os_error_text(errno);
+    created_ = true;
     pace_.start();
     return std::nullopt;
   }
@@ -66,6 +131,15 @@ class PartFile {
     return {};
   }
 
+  // Closes and deletes the part file this download created.
+  void discard() {
+    close();
+    if (!created_) return;
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    created_ = false;
+  }
+
   bool opened() const { return fd_ >= 0; }
   std::uint64_t downloaded() const { return downloaded_; }
 
@@ -85,23 +159,29 @@ class PartFile {
   std::filesystem::path path_;
   ProgressPace pace_;
   int fd_ = -1;
+  bool created_ = false;
   std::uint64_t total_ = 0;
   std::uint64_t limit_ = kNoLimit;
   std::uint64_t downloaded_ = 0;
 };
 
-// A copy left by an earlier download: the path when its digest still matches;
-// otherwise the copy is deleted.
-bool reuse_cached(const std::filesystem::path& installer, const DownloadRequest& request) {
+// A copy left by an earlier download: true when its digest still matches, and
+// its sidecar is written again (an earlier write may have failed, and the
+// launch refuses an installer without one). A copy that cannot be verified is
+// deleted with its sidecar.
+bool reuse_cached(const std::filesystem::path& dir, const std::filesystem::path& installer,
+                  const DownloadRequest& request) {
   std::error_code ec;
   if (!std::filesystem::exists(installer, ec)) return false;
   auto digest = sha256_of(installer);
   if (digest && digest_matches(request.expected_sha256, digest.value())) {
+    remember_expected_hash(dir, request.file_name, request.expected_sha256);
     log::info(kTarget, "[updater] Reusing cached installer " + log::safe_text(request.file_name));
     return true;
   }
   log::warn(kTarget, "[updater] Cached copy failed verification, re-downloading");
   std::filesystem::remove(installer, ec);
+  std::filesystem::remove(dir / (request.file_name + std::string(kSidecarSuffix)), ec);
   return false;
 }
 
@@ -120,7 +200,9 @@ Result<std::string> download_installer(const DownloadContext& context, const Dow
   auto dir = context.updates_dir();
   if (!dir) return Error{dir.error()};
   const auto installer = dir.value() / request.file_name;
-  if (reuse_cached(installer, request)) return utf8_lossy(installer.string());
+  DownloadClaim claim(installer);
+  if (claim.superseded()) return Error{stopped_for_newer(request)};
+  if (reuse_cached(dir.value(), installer, request)) return utf8_lossy(installer.string());
 
   if (request.expected_size > kMaxInstallerSize)
     return Error{"Installer size looks invalid, refusing download"};
@@ -130,14 +212,29 @@ Result<std::string> download_installer(const DownloadContext& context, const Dow
   auto part_path = installer;
   part_path += std::string(kPartSuffix);
   PartFile part(context, request, part_path);
-  FetchSink sink{[&](std::optional<std::uint64_t> length) { return part.begin(length); },
-                 [&](const char* data, std::size_t size) { return part.write(data, size); }};
+  // A superseded download stops where it is and deletes its own part file.
+  auto stop_if_superseded = [&]() -> std::optional<std::string> {
+    if (!claim.superseded()) return std::nullopt;
+    part.discard();
+    return stopped_for_newer(request);
+  };
+  FetchSink sink{[&](std::optional<std::uint64_t> length) {
+                   if (auto stop = stop_if_superseded()) return stop;
+                   return part.begin(length);
+                 },
+                 [&](const char* data, std::size_t size) {
+                   if (auto stop = stop_if_superseded()) return stop;
+                   return part.write(data, size);
+                 },
+                 stop_if_superseded};
   if (auto fetched = fetch(*address, context.fetch, sink); !fetched) return Error{fetched.error()};
   if (!part.opened()) return Error{"Could not create download file: the response had no body"};
+  if (auto stop = stop_if_superseded()) return Error{*stop};
   if (auto finished = part.finish(); !finished) return Error{finished.error()};
 
   auto digest = sha256_of(part_path);
   if (!digest) return Error{digest.error()};
+  if (auto stop = stop_if_superseded()) return Error{*stop};
   if (!digest_matches(request.expected_sha256, digest.value())) {
     std::error_code ec;
     std::filesystem::remove(part_path, ec);

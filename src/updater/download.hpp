@@ -2,6 +2,9 @@
 // Installer download: the body streamed into "<name>.part" in the updates
 // directory, its SHA-256 digest checked against the announced one, then the
 // file renamed to the installer's name and the digest kept in the sidecar.
+// One download runs at a time per installer file: a newer request for the
+// same file stops the running one, which deletes its part file, and then
+// takes its place.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +34,8 @@ struct DownloadContext {
 };
 
 // The whole command on the calling thread; the reply is the installer's path.
+// A download replaced by a newer one of the same file replies "Download
+// stopped: a newer download of the same installer replaced it".
 Result<std::string> download_installer(const DownloadContext& context, const DownloadRequest& request);
 
 }  // namespace velk::updater

@@ -81,6 +81,13 @@ struct Hop {
     hop->stopped = hop->sink->on_chunk(data, len);
     return hop->stopped ? 0 : len;
   }
+
+  static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* hop = static_cast<Hop*>(user);
+    if (hop->stopped) return 1;  // already stopped by a callback; keep its reply
+    if (hop->sink->on_wait) hop->stopped = hop->sink->on_wait();
+    return hop->stopped ? 1 : 0;
+  }
 };
 
 std::string curl_error(CURLcode rc, const char* detail) {
@@ -158,7 +165,9 @@ Result<void> fetch(const DownloadAddress& address, const FetchOptions& options, 
                curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
                curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024) == CURLE_OK &&
                curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Hop::on_header) == CURLE_OK &&
-               curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Hop::on_body) == CURLE_OK;
+               curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Hop::on_body) == CURLE_OK &&
+               curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Hop::on_progress) == CURLE_OK &&
+               curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   if (built && options.ca_file)
     built = curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file->c_str()) == CURLE_OK;
   if (!built) return Error{"Could not build HTTP client: " + curl_error(CURLE_FAILED_INIT, detail)};
@@ -178,6 +187,7 @@ Result<void> fetch(const DownloadAddress& address, const FetchOptions& options, 
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &hop);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &hop);
     CURLcode rc = curl_easy_perform(c);
     if (hop.stopped) return Error{*hop.stopped};
     if (rc != CURLE_OK) {

@@ -31,6 +31,9 @@ struct FetchSink {
   // when the server announced none.
   std::function<std::optional<std::string>(std::optional<std::uint64_t> content_length)> on_headers;
   std::function<std::optional<std::string>(const char* data, std::size_t size)> on_chunk;
+  // Asked now and then while the exchange runs, also while nothing arrives;
+  // a text stops the transfer with it as the reply. May be left empty.
+  std::function<std::optional<std::string>()> on_wait;
 };
 
 // Runs the exchange on the calling thread. Errors are the command's replies:

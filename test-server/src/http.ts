@@ -12,6 +12,7 @@ import { findSession, noteFile, sessionState, wireSession } from "./commands/doc
 import { FileTooLargeError, confinedPath, contentTypeOf, existingFileIn } from "./files.ts";
 import { kindNamed } from "./records/kinds.ts";
 import { backupControl } from "./commands/backup.ts";
+import { HeldDownloads } from "./heldDownloads.ts";
 import { reminderControl } from "./commands/reminders.ts";
 import { tallyControl } from "./commands/tallyControl.ts";
 import {
@@ -169,6 +170,7 @@ async function readJsonBody(req: IncomingMessage): Promise<unknown> {
 export function createHttpHandler(options: HttpOptions) {
   const { backend } = options;
   const files = backend.files;
+  const heldDownloads = new HeldDownloads();
 
   function allowOrigin(req: IncomingMessage, res: ServerResponse): void {
     const origin = req.headers.origin;
@@ -375,6 +377,13 @@ export function createHttpHandler(options: HttpOptions) {
         res.end(JSON.stringify({ importBatchId: seeded.importBatchId, ids: seeded.lines.map((line) => line.id) }));
         return;
       }
+      case "downloads":
+        try {
+          heldDownloads.control(body);
+        } catch (error) {
+          throw new HttpError(400, (error as Error).message);
+        }
+        break;
       case "backup":
         try {
           backupControl(backend, body);
@@ -427,7 +436,9 @@ export function createHttpHandler(options: HttpOptions) {
     if (rawPath.startsWith("/downloads/") && read) {
       const name = decodePath(rawPath.slice("/downloads/".length));
       if (!options.downloadsDir || name.includes("/") || name.includes("\\")) throw new HttpError(404, "Not found");
-      return sendFile(req, res, fileIn(options.downloadsDir, name));
+      const file = fileIn(options.downloadsDir, name);
+      if (heldDownloads.serve(req, res, file, contentTypeOf(file))) return;
+      return sendFile(req, res, file);
     }
     if (options.testHooks && (match = /^\/__test\/([a-z-]+)$/.exec(rawPath)) && method === "POST") {
       return testControl(req, res, match[1]);

@@ -118,6 +118,32 @@ describe("connection test", () => {
     expect(await admin.call("get_backup_settings")).toMatchObject({ hostKeySha256: "", hostKeyEndpoint: "" });
   });
 
+  it("moves the status through each test's phases, and a second test of another host ends as the first did", async () => {
+    const admin = await ctx.signIn(ADMIN);
+    const progressOfTest = async (host: string) => {
+      admin.events.length = 0;
+      await admin.call("test_backup_connection", { request: { ...SETTINGS, sftpHost: host, ...SECRETS } });
+      await settle(admin);
+      return admin.events.filter((e) => e.event === "BACKUP_PROGRESS").map((e) => e.data as Record<string, unknown>);
+    };
+    for (const host of ["a.example", "b.example"]) {
+      const progress = await progressOfTest(host);
+      expect(progress.map((change) => change.phase).filter((phase) => phase !== undefined)).toEqual([
+        "connect",
+        "host-key",
+        "sign-in",
+        "idle",
+      ]);
+      expect(progress.filter((change) => "lastStatus" in change)).toEqual([
+        expect.objectContaining({ running: false, lastStatus: "test-ok", lastRunAt: expect.any(String) }),
+      ]);
+      expect(await admin.call("get_backup_settings")).toMatchObject({
+        hostKeySha256: hostKeyOf(`${host}:2222`),
+        hostKeyEndpoint: `${host}:2222`,
+      });
+    }
+  });
+
   it.each([
     { refuse: "Connection refused", secrets: SECRETS, error: "Connection refused" },
     { refuse: null, secrets: {}, error: "Authentication failed" },

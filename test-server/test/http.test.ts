@@ -1,4 +1,5 @@
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { get } from "node:http";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -115,6 +116,43 @@ describe("HTTP endpoints", () => {
     expect(reply.headers["content-type"]).toBe("application/x-apple-diskimage");
     expect((await http(base(), "GET", "/downloads/..%2Fsecret.txt")).status).toBe(404);
     expect((await http(base(), "GET", "/downloads/missing.dmg")).status).toBe(404);
+  });
+});
+
+describe("held installer downloads", () => {
+  const ctx = useServer({ downloadsDir: downloads, testHooks: true });
+  const control = (body: unknown) => http(ctx.server().url, "POST", "/__test/downloads", { body: JSON.stringify(body) });
+
+  it("send their first bytes, wait to be let go, and finish with the file as it was when they began", async () => {
+    const original = Buffer.alloc(2048, 7);
+    writeFileSync(join(downloads, "held.dmg"), original);
+    expect((await control({ holdNextAfter: 1000 })).status).toBe(204);
+    const received: Buffer[] = [];
+    let firstPart: () => void = () => {};
+    const firstPartArrived = new Promise<void>((resolve) => (firstPart = resolve));
+    const done = new Promise<Buffer>((resolve, reject) => {
+      get(`${ctx.server().url}/downloads/held.dmg`, (res) => {
+        expect(res.headers["content-length"]).toBe("2048");
+        res.on("data", (chunk: Buffer) => {
+          received.push(chunk);
+          if (Buffer.concat(received).length >= 1000) firstPart();
+        });
+        res.on("end", () => resolve(Buffer.concat(received)));
+      }).on("error", reject);
+    });
+    await firstPartArrived;
+    expect(Buffer.concat(received).length).toBe(1000);
+
+    // Replaced while the download waits: the held download keeps the file it opened; the next one gets the new file.
+    writeFileSync(join(downloads, "held.new"), Buffer.alloc(2048, 9));
+    renameSync(join(downloads, "held.new"), join(downloads, "held.dmg"));
+    const later = await http(ctx.server().url, "GET", "/downloads/held.dmg");
+    expect(later.body.equals(Buffer.alloc(2048, 9))).toBe(true);
+    expect(Buffer.concat(received).length).toBe(1000);
+
+    expect((await control({ release: true })).status).toBe(204);
+    expect((await done).equals(original)).toBe(true);
+    expect((await control({ holdNextAfter: -1 })).status).toBe(400);
   });
 });
 

@@ -21,47 +21,27 @@ mkdir -p "$ARTIFACTS"
 
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
+# shellcheck source=update_checks.sh
+source "$(dirname "$0")/update_checks.sh"
 run_under_xvfb "$0" "$@"
 
 use_scratch_dir
 
 # The installer the server offers: large enough for the download to report
 # progress along the way.
-mkdir -p "$WORK/downloads" "$WORK/stubs"
+mkdir -p "$WORK/downloads"
 head -c $((96 * 1024 * 1024)) /dev/urandom >"$WORK/downloads/VELK-3.3.0.dmg"
 SIZE=$(stat -c %s "$WORK/downloads/VELK-3.3.0.dmg")
 SHA=$(sha256sum "$WORK/downloads/VELK-3.3.0.dmg" | cut -d' ' -f1)
 
-# The system opener of this test: records what it was asked to open.
-export VELK_OPENED="$WORK/opened.txt"
-cat >"$WORK/stubs/open" <<'STUB'
-#!/bin/sh
-printf '%s\n' "$@" >>"$VELK_OPENED"
-STUB
-chmod +x "$WORK/stubs/open"
+# The system opener of this test records what it was asked to open.
+stub_system_opener
+start_update_server 3.3.0=VELK-3.3.0.dmg
 
-(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --demo --test-hooks \
-  --downloads "$WORK/downloads" --announce-update 3.3.0=VELK-3.3.0.dmg) >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-wait_for_socket_url
-check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
-HTTP_URL=${WS_URL/#ws:/http:}
-HTTP_URL=${HTTP_URL%/ws}
-
-export VELK_LOG=debug PATH="$WORK/stubs:$PATH"
+export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 UPDATES="$WORK/home/Library/Caches/com.velk.web/updates"
-
-# wait_for_log TEXT: waits until the daily log holds TEXT.
-wait_for_log() {
-  for _ in $(seq 1 60); do
-    in_log "$1" && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
 wait_for_log "[WS] check_admin finished"
 sleep 1
@@ -90,17 +70,8 @@ import -window root "$ARTIFACTS/desktop-update-ready.png"
 "$CLICK" 690 557
 check "the click launches the installer in window mode" \
   wait_for_log "[updater] Launching installer VELK-3.3.0.dmg (mode: gui)"
-ended=""
-for _ in $(seq 1 40); do
-  kill -0 "$PID" 2>/dev/null || {
-    wait "$PID"
-    ended=$?
-    break
-  }
-  sleep 0.25
-done
-PID=""
-check "the program ended with status 0 (${ended:-still running})" test "$ended" = 0
+wait_for_program_end
+check "the program ended with status 0 (${ENDED:-still running})" test "$ENDED" = 0
 check "the system opener got the installer's path" \
   test "$(cat "$VELK_OPENED" 2>/dev/null)" = "$UPDATES/VELK-3.3.0.dmg"
 check "no silent install was started" test ! -e "$UPDATES/silent_install.log"

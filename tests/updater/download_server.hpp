@@ -7,16 +7,17 @@
 #include <stdio.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "support/test_env.hpp"
 
 namespace velk::testing {
 
-// The bytes /file/... serves: byte i is i % 251.
-inline std::string served_body(std::size_t size) {
+// The bytes /file/...?seed=S serves: byte i is (i + S) % 251.
+inline std::string served_body(std::size_t size, std::size_t seed = 0) {
   std::string out(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(i % 251);
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i + seed) % 251);
   return out;
 }
 
@@ -62,21 +63,11 @@ class DownloadServer {
   bool ok() const { return pid_ > 0; }
   // How many downloads and redirects the server has answered so far.
   int requests() const {
-    std::string body;
-    CURL* c = curl_easy_init();
-    std::string url = http("/requests");
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(
-        c, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-          static_cast<std::string*>(u)->append(d, s * n);
-          return s * n;
-        });
-    CURLcode rc = curl_easy_perform(c);
-    curl_easy_cleanup(c);
-    return rc == CURLE_OK ? std::stoi(body) : -1;
+    auto body = get("/requests");
+    return body ? std::stoi(*body) : -1;
   }
+  // Lets the bodies held under the key (&hold=KEY) go on.
+  void release(const std::string& key) const { get("/release?hold=" + key); }
   const std::string& ca_file() const { return cert_; }
   // Addresses of a path on each port, by IP address or by name.
   std::string http(const std::string& path, const char* host = "127.0.0.1") const {
@@ -87,6 +78,25 @@ class DownloadServer {
   }
 
  private:
+  // The body of a GET of a path on the plain port, or nullopt.
+  std::optional<std::string> get(const std::string& path) const {
+    std::string body;
+    CURL* c = curl_easy_init();
+    std::string url = http(path);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+          static_cast<std::string*>(u)->append(d, s * n);
+          return s * n;
+        });
+    CURLcode rc = curl_easy_perform(c);
+    curl_easy_cleanup(c);
+    if (rc != CURLE_OK) return std::nullopt;
+    return body;
+  }
+
   TempDir dir_;
   std::string cert_;
   FILE* pipe_ = nullptr;

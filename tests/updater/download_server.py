@@ -5,14 +5,18 @@ Prints "<pid> <http port> <https port>" on its first line, then serves until
 killed. Every path answers from its query:
 
   /file/<name>?size=N          N bytes of the pattern byte(i) = i % 251
+      &seed=S                  the pattern byte(i) = (i + S) % 251 instead
       &nolength=1              no Content-Length: the body ends when the
                                connection closes
       &cut=M                   announce N bytes, send M, then close
       &chunk=K&delay_ms=D      send K bytes at a time, D ms apart
       &headers_delay_ms=D      wait D ms before the status line
+      &hold=KEY&hold_at=M      after M bytes, send nothing more until
+                               /release?hold=KEY
       &status=S                answer status S with a short text body
   /redirect?to=URL&code=C      redirect (default 302) to URL
   /requests                    how many requests were served so far
+  /release?hold=KEY            lets the bodies held under KEY go on
 """
 import argparse
 import http.server
@@ -26,10 +30,16 @@ import urllib.parse
 
 served = 0
 served_lock = threading.Lock()
+holds = {}
 
 
-def pattern(start, end):
-    return bytes(i % 251 for i in range(start, end))
+def hold_of(key):
+    with served_lock:
+        return holds.setdefault(key, threading.Event())
+
+
+def pattern(start, end, seed=0):
+    return bytes((i + seed) % 251 for i in range(start, end))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,6 +58,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            return
+        if url.path == "/release":
+            hold_of(q["hold"]).set()
+            self.send_response(204)
+            self.end_headers()
             return
         with served_lock:
             served += 1
@@ -73,6 +88,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         send = int(q.get("cut", size))
         chunk = int(q.get("chunk", "65536"))
         delay = int(q.get("delay_ms", "0")) / 1000
+        seed = int(q.get("seed", "0"))
+        hold_at = int(q["hold_at"]) if "hold" in q else None
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if q.get("nolength") == "1":
@@ -82,11 +99,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(size))
         self.end_headers()
         try:
-            for start in range(0, send, chunk):
-                self.wfile.write(pattern(start, min(send, start + chunk)))
+            start = 0
+            while start < send:
+                if hold_at is not None and start >= hold_at:
+                    hold_of(q["hold"]).wait(120)
+                    hold_at = None
+                end = min(send, start + chunk)
+                if hold_at is not None and start < hold_at < end:
+                    end = hold_at
+                self.wfile.write(pattern(start, end, seed))
                 self.wfile.flush()
-                if delay and start + chunk < send:
+                if delay and end < send:
                     time.sleep(delay)
+                start = end
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass
         if send < size:

@@ -6,11 +6,14 @@
 #include <sys/resource.h>
 
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "log/log.hpp"
 #include "support/app_fixture.hpp"
 #include "updater/download_server.hpp"
 #include "updater/updater_commands.hpp"
+#include "updater/updates_folder.hpp"
 
 namespace velk::updater {
 namespace {
@@ -404,6 +407,101 @@ TEST_F(Download, ReusesACachedCopyThatStillMatches) {
   EXPECT_EQ(cap.with_message("[updater] Cached copy failed verification, re-downloading").size(), 1u);
   EXPECT_EQ(cap.with_message("[updater] Downloaded + verified VELK.dmg (1000 bytes)").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg.part"));
+}
+
+TEST_F(Download, AReusedCopyHasItsSidecarWrittenAgain) {
+  // The launch refuses an installer without a recorded digest, so a copy
+  // reused without one could never be installed.
+  const std::string body = served_body(1000);
+  const std::string expected = upper(sha256_hex(body));
+  struct Case {
+    const char* what;
+    std::optional<std::string> sidecar;  // before the reuse; nullopt: none
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"of another installer", sha256_hex("other")},
+      {"already right", expected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(updates());
+    std::filesystem::create_directories(updates());
+    write_file(updates() / "VELK.dmg", body);
+    if (c.sidecar) write_file(updates() / "VELK.dmg.expected_sha256", *c.sidecar);
+    const int before = server_->requests();
+    auto r = download_installer(context(), {"VELK.dmg", file_url(1000), expected + "\n", 1000});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(server_->requests(), before) << "reused, not downloaded";
+    EXPECT_EQ(read_file(updates() / "VELK.dmg.expected_sha256"), expected);
+    EXPECT_EQ(read_expected_hash(updates(), "VELK.dmg"), expected);
+  }
+
+  // A copy that fails verification goes with its sidecar: when the new
+  // download fails, nothing vouches for a file that is not there.
+  std::filesystem::remove_all(updates());
+  std::filesystem::create_directories(updates());
+  write_file(updates() / "VELK.dmg", "damaged");
+  write_file(updates() / "VELK.dmg.expected_sha256", expected);
+  auto r = download_installer(context(), {"VELK.dmg", file_url(1000, "&status=503"), expected, 1000});
+  ASSERT_FALSE(r.ok());
+  EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg"));
+  EXPECT_FALSE(std::filesystem::exists(updates() / "VELK.dmg.expected_sha256"));
+}
+
+TEST_F(Download, ANewerDownloadOfTheSameFileReplacesTheRunningOne) {
+  // The first download is still under way (held by the server part way, or
+  // receiving slowly) when a second one of the same file, with other
+  // content, starts. The first stops and deletes its own part file; the
+  // second ends with its own installer and sidecar, which the first never
+  // touches again, even once the server lets its body go on.
+  const std::string first_body = served_body(kSize);
+  const std::string second_body = served_body(kSize, 7);
+  const std::string stopped = "Download stopped: a newer download of the same installer replaced it";
+  struct Case {
+    const char* what;
+    std::string hold;  // the server holds the first body under this key
+    std::string query;
+    std::uintmax_t started;  // bytes in the part file once the first is under way
+  };
+  const Case cases[] = {
+      {"held part way", "held", "&hold_at=100000", 100'000},
+      {"receiving slowly", "slow", "&hold_at=290000&chunk=2000&delay_ms=200", 2'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(updates());
+    log::Capture cap;
+    const auto part = updates() / "VELK.dmg.part";
+    std::optional<Result<std::string>> first;
+    std::thread running([&] {
+      first = download_installer(context(), {"VELK.dmg", file_url(kSize, "&hold=" + c.hold + c.query),
+                                             sha256_hex(first_body), kSize});
+    });
+    // Until the first has written what the server sent so far.
+    for (int i = 0; i < 6000; ++i) {
+      std::error_code ec;
+      if (std::filesystem::file_size(part, ec) >= c.started && !ec) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    auto second = download_installer(
+        context(), {"VELK.dmg", file_url(kSize, "&seed=7"), sha256_hex(second_body), kSize});
+    server_->release(c.hold);
+    running.join();
+
+    ASSERT_TRUE(second.ok()) << second.error();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_FALSE(first->ok());
+    EXPECT_EQ(first->error(), stopped);
+    EXPECT_EQ(second.value(), (updates() / "VELK.dmg").string());
+    EXPECT_TRUE(read_file(updates() / "VELK.dmg") == second_body);
+    EXPECT_EQ(read_file(updates() / "VELK.dmg.expected_sha256"), sha256_hex(second_body));
+    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_EQ(cap.with_message("[updater] Download of VELK.dmg stopped: a newer download replaced it").size(),
+              1u);
+    EXPECT_EQ(cap.with_message("[updater] Downloaded + verified VELK.dmg (300000 bytes)").size(), 1u);
+  }
 }
 
 TEST_F(Download, AShortDownloadReportsOnlyTheFinalProgress) {

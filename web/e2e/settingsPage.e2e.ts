@@ -8,6 +8,7 @@
 
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { hostKeyOf } from "../../test-server/src/commands/backup.ts";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { ADMIN, toast } from "./paymentsPage.ts";
@@ -283,6 +284,40 @@ describe("scheduled backup", () => {
     await button(page, "Clear").click();
     await logBox(page).getByText("No backup activity yet.").waitFor();
     expect(await button(page, "Clear").isDisabled()).toBe(true);
+  });
+
+  it("shows each tested host's pinned key and empties the typed password after every successful test, and after a run to a new host", async () => {
+    // The page opens on b.example, tests a.example, then b.example again.
+    await seeder.call("save_backup_settings", { request: { sftpHost: "b.example", sftpPort: 22 } });
+    const { page, commands } = await openSettings();
+    await fillConnection(page, "22");
+    const fingerprint = input(page, "Host Key Fingerprint");
+    for (const [host, password] of [
+      ["a.example", PASSWORD],
+      ["b.example", `${PASSWORD}-2`],
+    ]) {
+      await input(page, "SFTP Host").fill(host);
+      await input(page, "SFTP Password").fill(password);
+      await button(page, "Test SFTP").click();
+      await expect.poll(() => fingerprint.inputValue()).toBe(hostKeyOf(`${host}:22`));
+      expect(await input(page, "SFTP Password").inputValue()).toBe("");
+      await statusBox(page).getByText("test-ok").waitFor();
+    }
+    expect(commands("test_backup_connection").map(({ request }) => (request as { sftpHost: string }).sftpHost)).toEqual([
+      "a.example",
+      "b.example",
+    ]);
+    expect(await seeder.call("get_backup_settings")).toMatchObject({ hostKeyEndpoint: "b.example:22" });
+
+    // A run to another host stores it, and the server drops the pinned key.
+    await input(page, "SFTP Host").fill("c.example");
+    await input(page, "SFTP Password").fill(PASSWORD);
+    await button(page, "Back Up Now").click();
+    await toast(page, "Backup started — progress appears below").waitFor();
+    await expect.poll(() => fingerprint.inputValue()).toBe("");
+    expect(await input(page, "SFTP Password").inputValue()).toBe("");
+    await page.getByText("The host key is not verified yet.").waitFor();
+    await statusBox(page).getByText("Error: The SFTP host key is not verified yet; run Test SFTP first").waitFor();
   });
 
   it("a save or run in a second window keeps the settings the first window saved meanwhile", async () => {

@@ -365,11 +365,14 @@ export class BackupMachine {
     this.refuseWhileRunning();
     const config = this.config;
     const endpoint = endpointOf(config);
-    this.update({ running: true, phase: "test", overallPercent: 0, lastError: null });
+    // The status moves through the test's phases as a run's does; the last
+    // status stays the previous result until the test ends.
+    this.update({ running: true, phase: "connect", overallPercent: 0, lastError: null });
     this.play([
       () => this.write("test", "info", `Connecting to ${endpoint} as ${config.sftpUser}`),
       () => {
         if (this.connectionFailure !== null) return this.fail("test", this.connectionFailure);
+        this.update({ phase: "host-key", overallPercent: 30 });
         const key = hostKeyOf(endpoint);
         if (this.hostKeySha256 !== "" && this.hostKeyEndpoint === endpoint && this.hostKeySha256 !== key) {
           return this.fail("test", "The SFTP server presented a different host key");
@@ -379,6 +382,7 @@ export class BackupMachine {
       },
       () => {
         if (!this.status.running) return;
+        this.update({ phase: "sign-in", overallPercent: 70 });
         if (!this.hasCredential()) return this.fail("test", "Authentication failed");
         if (this.hostKeySha256 === "") {
           this.hostKeySha256 = hostKeyOf(endpoint);

@@ -9,6 +9,7 @@ import {
   buildWrittenSettings,
   formOfSettings,
   hasUnsavedBackupChanges,
+  heldAfterTest,
   isValidBackupTime,
   scheduleOfTime,
   storedAfterSave,
@@ -223,5 +224,16 @@ describe("fields left alone", () => {
     ],
   ])("%s", (_case, form, written) => {
     expect(withUntouchedFields(form, held, server)).toEqual(written);
+  });
+});
+
+describe("what the server holds after a connection test", () => {
+  it("is the tested connection with the schedule and retentions held before", () => {
+    const held = { ...FORM, sftpHost: "b.example", retentionLocalDays: "9" };
+    const tested = { ...FORM, sftpHost: "a.example", sftpPort: "22", authKind: "key" as const, backupTime: "05:00" };
+    const after = heldAfterTest(held, tested);
+    expect(after).toEqual({ ...tested, backupTime: "02:30", retentionLocalDays: "9" });
+    // Typing the first host again is a change from what the server now holds.
+    expect(withUntouchedFields({ ...after, sftpHost: "b.example" }, after, after).sftpHost).toBe("b.example");
   });
 });

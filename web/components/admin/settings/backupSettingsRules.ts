@@ -203,12 +203,15 @@ export function buildTestRequest(form: BackupForm, secrets: TypedSecrets): Built
   };
 }
 
+/** The host, a colon and the port that written settings name: what a host key is pinned for. */
+export const endpointOf = (sent: Record<string, unknown>) => `${String(sent.sftpHost ?? "")}:${String(sent.sftpPort ?? "")}`;
+
 /**
  * What the page knows of the stored secrets after a save of `sent`: a secret
  * just sent is stored now, and a new host or port drops the pinned key.
  */
 export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unknown>): StoredSecrets {
-  const endpoint = `${String(sent.sftpHost ?? "")}:${String(sent.sftpPort ?? "")}`;
+  const endpoint = endpointOf(sent);
   const endpointChanged = endpoint !== stored.hostKeyEndpoint;
   return {
     hasPassword: stored.hasPassword || "password" in sent,
@@ -217,6 +220,19 @@ export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unkn
     hostKeySha256: endpointChanged ? "" : stored.hostKeySha256,
     hostKeyEndpoint: endpointChanged ? endpoint : stored.hostKeyEndpoint,
   };
+}
+
+/** The fields a connection test stores before it connects: no schedule and no retention. */
+const TESTED_FIELDS = ["enabled", "sftpHost", "sftpPort", "sftpUser", "sftpDir", "authKind", "allowLegacySshRsa"] as const;
+
+/**
+ * The form as the server holds it after a test of `written` was accepted:
+ * the connection fields as written, the schedule and retentions as before.
+ */
+export function heldAfterTest(held: BackupForm, written: BackupForm): BackupForm {
+  const next = { ...held };
+  for (const key of TESTED_FIELDS) Object.assign(next, { [key]: written[key] });
+  return next;
 }
 
 /**

@@ -11,7 +11,26 @@ import {
   mergeStatus,
   statusHeadline,
   statusLines,
+  testJustSucceeded,
 } from "./backupStatusRules";
+
+describe("a successful connection test", () => {
+  const idleAfterTest = { ...START_STATUS, lastStatus: "test-ok", lastRunAt: "2026-01-01T10:00:00Z" };
+  const testing = { ...idleAfterTest, running: true, phase: "connect" };
+  it.each([
+    ["the first test ends", { ...START_STATUS, running: true }, idleAfterTest, true],
+    ["a second test ends with the same last status", testing, idleAfterTest, true],
+    ["a whole test passed between two reads", idleAfterTest, { ...idleAfterTest, lastRunAt: "2026-01-01T10:05:00Z" }, true],
+    ["the page opens after a test", START_STATUS, idleAfterTest, true],
+    ["a test starts", idleAfterTest, testing, false],
+    ["a test moves on", testing, { ...testing, phase: "sign-in" }, false],
+    ["an unrelated change", idleAfterTest, { ...idleAfterTest, nextRunAt: "2026-01-02T03:00:00Z" }, false],
+    ["a test fails", testing, { ...idleAfterTest, running: false, lastStatus: "failed" }, false],
+    ["a run ends", { ...START_STATUS, running: true }, { ...START_STATUS, lastStatus: "ok" }, false],
+  ])("%s: %s", (_case, previous, next, expected) => {
+    expect(testJustSucceeded(previous as BackupStatus, next as BackupStatus)).toBe(expected);
+  });
+});
 
 const entry = (seq: number, level = "info"): BackupLogEntry => ({
   seq,

@@ -25,6 +25,17 @@ export const START_STATUS: BackupStatus = {
   remoteFile: null,
 };
 
+/**
+ * Whether the status just told of a connection test that succeeded: the last
+ * status is "test-ok" and it has just become so, or a test has just ended
+ * (the status stopped running, or the time of the last run moved). A second
+ * successful test leaves the text as it was, so the text alone does not tell.
+ */
+export function testJustSucceeded(previous: BackupStatus, next: BackupStatus): boolean {
+  if (next.lastStatus !== "test-ok") return false;
+  return previous.lastStatus !== "test-ok" || (previous.running && !next.running) || previous.lastRunAt !== next.lastRunAt;
+}
+
 /** The most log entries the page holds. */
 export const BACKUP_LOG_LIMIT = 300;
 

@@ -11,6 +11,7 @@ import {
   appendLogEntry,
   mergeLogRead,
   mergeStatus,
+  testJustSucceeded,
   type BackupLogState,
 } from "./backupStatusRules";
 
@@ -18,7 +19,7 @@ import {
  * The live status and log of the backup: read on opening, then following
  * `BACKUP_PROGRESS` and `BACKUP_LOG` while the page is open. Events pushed
  * while the connection was down are lost, so both are read again after a
- * reconnection. `onTestOk` runs each time the last status turns to "test-ok".
+ * reconnection. `onTestOk` runs each time a connection test has succeeded.
  */
 export function useBackupLive(onTestOk: () => void) {
   const [status, setStatus] = useState<BackupStatus>(START_STATUS);
@@ -53,12 +54,12 @@ export function useBackupLive(onTestOk: () => void) {
   }, []);
 
   // The pinned key is read again each time a test has just succeeded.
-  const previousLastStatus = useRef<string | null>(null);
+  const previousStatus = useRef<BackupStatus>(START_STATUS);
   useEffect(() => {
-    const previous = previousLastStatus.current;
-    previousLastStatus.current = status.lastStatus;
-    if (status.lastStatus === "test-ok" && previous !== "test-ok") latestOnTestOk.current();
-  }, [status.lastStatus]);
+    const previous = previousStatus.current;
+    previousStatus.current = status;
+    if (testJustSucceeded(previous, status)) latestOnTestOk.current();
+  }, [status]);
 
   const clear = async () => {
     if (clearing) return;

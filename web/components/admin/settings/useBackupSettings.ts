@@ -10,8 +10,10 @@ import {
   backupFieldErrors,
   buildTestRequest,
   buildWrittenSettings,
+  endpointOf,
   formOfSettings,
   hasUnsavedBackupChanges,
+  heldAfterTest,
   storedAfterSave,
   storedSecretsOf,
   withUntouchedFields,
@@ -45,6 +47,10 @@ export function useBackupSettings() {
   const [held, setHeld] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
   const [secrets, setSecrets] = useState<TypedSecrets>(NO_TYPED_SECRETS);
   const [stored, setStored] = useState<StoredSecrets>(NO_STORED_SECRETS);
+  const latestStored = useRef(stored);
+  useLayoutEffect(() => {
+    latestStored.current = stored;
+  });
   const [saving, runSave] = useBusy();
   const [starting, runStart] = useBusy();
   const [testing, runTest] = useBusy();
@@ -112,6 +118,15 @@ export function useBackupSettings() {
     return { form, request: built.request };
   };
 
+  /**
+   * What the server holds now that a run or test stored what it carried: a
+   * field typed again later with the same value counts as changed from it.
+   */
+  const keepHeld = (stored: BackupForm) => {
+    latest.current = { ...latest.current, held: stored };
+    setHeld(stored);
+  };
+
   /** Saves the settings; answers whether they were saved. */
   const save = async (): Promise<boolean> => {
     let saved = false;
@@ -145,6 +160,12 @@ export function useBackupSettings() {
       if (!written || !live.current) return;
       try {
         await runBackupNow(written.request);
+        // The run stored the settings it carried; on a new host or port the
+        // server dropped the pinned key, so the page reads what it holds now.
+        if (live.current) {
+          keepHeld(written.form);
+          if (endpointOf(written.request) !== latestStored.current.hostKeyEndpoint) refreshPinnedKey();
+        }
         toast.success("Backup started — progress appears below");
       } catch (failure) {
         logger.error("Failed to start backup:", failure);
@@ -158,6 +179,8 @@ export function useBackupSettings() {
       if (!written || !live.current) return;
       try {
         await testBackupConnection(written.request);
+        // The test stored the connection details it carried.
+        if (live.current) keepHeld(heldAfterTest(latest.current.held, written.form));
         toast.info("Testing SFTP connection — watch the log below");
       } catch (failure) {
         logger.error("Failed to test SFTP connection:", failure);
