@@ -59,6 +59,22 @@ describe("the navigation bar", () => {
   });
 });
 
+describe("the sidebar", () => {
+  it("ends its list above the connection badge in an 800x600 window at the Comfortable density", async () => {
+    const { page } = await openPayments();
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.evaluate(() => localStorage.setItem("viewDensity", "comfortable"));
+    await page.reload({ waitUntil: "domcontentloaded" });
+    const list = page.getByTestId("sidebar").locator("nav");
+    await list.getByRole("link", { name: "Settings" }).waitFor();
+    const badge = page.getByTestId("server-connection-indicator");
+    await badge.getByText("Connected").waitFor();
+    const listBox = (await list.boundingBox())!;
+    const badgeBox = (await badge.boundingBox())!;
+    expect(overlap(listBox, badgeBox)).toBe(false);
+  });
+});
+
 describe("the sign-in PIN field", () => {
   it.each([
     [800, 600],

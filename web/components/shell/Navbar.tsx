@@ -96,7 +96,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
             <Button variant="ghost" size="sm" asChild>
               <Link href="/" aria-label="Back to Home">
                 <ArrowLeft />
-                <span className="@max-4xl:hidden">Back to Home</span>
+                <span className="@max-3xl:hidden">Back to Home</span>
               </Link>
             </Button>
           )}
@@ -111,10 +111,10 @@ export function Navbar({ notifications, activity }: NavbarProps) {
           {user && (
             <div className="flex items-center gap-2 text-sm" data-testid="navbar-user">
               <UserIcon className="size-4" />
-              <span className="max-w-[12rem] truncate font-medium @max-4xl:max-w-[7rem]" title={user.name}>
+              <span className="max-w-[12rem] truncate font-medium @max-3xl:max-w-[7rem]" title={user.name}>
                 {user.name}
               </span>
-              <span className="text-muted-foreground @max-4xl:hidden">({user.role})</span>
+              <span className="text-muted-foreground @max-3xl:hidden">({user.role})</span>
               <WithTooltip text="Log out">
                 <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={askThenSignOut}>
                   <LogOut />
