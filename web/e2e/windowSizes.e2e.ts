@@ -62,7 +62,8 @@ describe("the navigation bar", () => {
 describe("the sidebar", () => {
   it("ends its list above the connection badge in an 800x600 window at the Comfortable density", async () => {
     const { page } = await openPayments();
-    await page.setViewportSize({ width: 800, height: 600 });
+    // The page's part of an 800x600 window, below the window's menu bar.
+    await page.setViewportSize({ width: 800, height: 575 });
     await page.evaluate(() => localStorage.setItem("viewDensity", "comfortable"));
     await page.reload({ waitUntil: "domcontentloaded" });
     const list = page.getByTestId("sidebar").locator("nav");
@@ -135,6 +136,8 @@ describe("a toast over a dialog", () => {
     const shownToasts = page.locator('[data-sonner-toast]:not([data-visible="false"])');
     await expect
       .poll(async () => {
+        // Measured while the refusal shows: once it has timed out it covers nothing.
+        if (!(await refusal.isVisible())) return ["the refusal is gone"];
         const covered: string[] = [];
         for (const shown of await shownToasts.all()) {
           // A toast still sliding in is not where it will stand.
