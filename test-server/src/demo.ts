@@ -3,6 +3,7 @@
 import { randomUUID } from "node:crypto";
 import { DEMO_DESCRIPTIONS, DEMO_PAYEES, amountText, dayText, isoDay, random } from "./demoBasics.ts";
 import { recordMatchedVoucher } from "./commands/tally.ts";
+import { syncedStatus, tallySettings, tallyState } from "./commands/tallyPackage.ts";
 import { addUser } from "./commands/users.ts";
 import { DEMO_CUSTOMERS, demoDeposits, demoReceipts } from "./demoIncome.ts";
 import { BANK_DEPOSIT, BANK_PAYMENT, BANK_RECEIPT } from "./records/kinds.ts";
@@ -152,7 +153,9 @@ export async function seedDemo(store: Store, now: Date, year = now.getUTCFullYea
     { mainType: "BANK_PAYMENT", documentType: "OTHERS", namingFormat: "", isRequired: false, requiredFor: null },
   );
   store.data.appSettings.dateFormat = "dd/MM/yy";
+  // The ledgers stand as the last sync left them, and the sync status says so.
   store.data.tallyLedgers.push(...demoLedgers());
+  tallyState(store).syncStatus = syncedStatus(tallySettings(store), store.data.tallyLedgers, now);
   seedDemoStatements(store, year, now);
   // The first payment entered in the bank but not reconciled had its voucher in
   // the accounting package before posting was used: taking it back only clears the flag.

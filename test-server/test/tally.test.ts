@@ -60,6 +60,19 @@ describe("demonstration ledgers", () => {
     }
   });
 
+  it("stand as a finished sync left them: the sync status counts the ledgers listed", async () => {
+    const client = await ctx.connect();
+    await client.call("login", { pin: DEMO_ADMIN.pin });
+    const all: Ledger[] = ctx.server().store.data.tallyLedgers;
+    const paymentLedgers: Ledger[] = await client.call("list_tally_ledgers", { filter: "payment" });
+    const status = await client.call("get_tally_sync_status", {});
+    expect(all.length).toBeGreaterThan(0);
+    expect(status).toMatchObject({ ledgerCount: all.length, status: "OK", error: null });
+    expect(status.paymentCount).toBeGreaterThan(0);
+    expect(status.paymentCount).toBeLessThanOrEqual(paymentLedgers.length);
+    expect(Number.isNaN(Date.parse(status.finishedAt))).toBe(false);
+  });
+
   it("hold one bank entry the package had already, which taking back only clears", async () => {
     const client = await ctx.connect();
     await client.call("login", { pin: DEMO_ADMIN.pin });

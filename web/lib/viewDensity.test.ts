@@ -72,6 +72,20 @@ describe("pre-paint script", () => {
     expect(root().children).toHaveLength(2); // head and body: the probe is gone
   });
 
+  it.each([
+    ["zooms them like other lengths", 1, false],
+    ["leaves them as they are, measured in zoomed pixels", 0.5, true],
+    ["leaves them as they are, measured in page pixels", 0.25, true],
+  ])("a web view that %s marks window-relative sizes as unzoomed: %s", (_case, share, unzoomed) => {
+    // The probe is half the window high under a zoom of 2.
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
+      width: 200,
+      height: window.innerHeight * share,
+    } as DOMRect);
+    prePaintDensity();
+    expect(root().classList.contains("viewport-units-unzoomed")).toBe(unzoomed);
+  });
+
   it("runs as an inline script and survives failing storage", () => {
     vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
       throw new Error("denied");

@@ -92,6 +92,10 @@ export function prePaintDensity(): void {
       "position:fixed;left:-9999px;top:0;width:100px;height:10px;zoom:2;pointer-events:none;visibility:hidden";
     root.appendChild(probe);
     if (probe.getBoundingClientRect().width > 150) root.classList.add("popper-zoom-fix");
+    // Does it zoom lengths relative to the window (vh, vw) like other lengths?
+    // Where it does not, window-relative sizes are not divided by the density.
+    probe.style.height = "50vh";
+    if (probe.getBoundingClientRect().height < window.innerHeight * 0.75) root.classList.add("viewport-units-unzoomed");
     root.removeChild(probe);
   } catch {
     // Floating content keeps the component kit's own placement.

@@ -350,6 +350,26 @@ export function testConnection(pkg: TallyPackage, settings: TallySettings) {
 const inGroups = (ledger: Pick<TallyLedger, "parentGroup">, groups: readonly string[]) =>
   groups.some((group) => group.toLowerCase() === ledger.parentGroup.toLowerCase());
 
+/** The status of a sync that finished at `now` and left `ledgers` in the store. */
+export function syncedStatus(
+  settings: TallySettings,
+  ledgers: readonly Pick<TallyLedger, "parentGroup">[],
+  now: Date,
+): TallySyncStatus {
+  const payment = ledgers.filter((l) => inGroups(l, settings.paymentGroups)).length;
+  const receipt = ledgers.filter((l) => inGroups(l, settings.receiptGroups)).length;
+  const other = ledgers.filter((l) => !inGroups(l, settings.paymentGroups) && !inGroups(l, settings.receiptGroups)).length;
+  return {
+    ledgerCount: ledgers.length,
+    paymentCount: payment,
+    receiptCount: receipt,
+    otherCount: other,
+    finishedAt: now.toISOString(),
+    status: "OK",
+    error: null,
+  };
+}
+
 /**
  * A ledger sync: the store's list becomes the package's ledgers (those listed
  * before keep their ids and come first). An unreachable package leaves the
@@ -376,18 +396,7 @@ export function syncLedgers(store: Store, pkg: TallyPackage, now: Date): TallySy
       .ledgers(listed)
       .map((ledger) => ({ id: ids.get(ledger.name.trim().toLowerCase()) ?? randomUUID(), ...ledger }));
     store.data.tallyLedgers = ledgers;
-    const payment = ledgers.filter((l) => inGroups(l, settings.paymentGroups)).length;
-    const receipt = ledgers.filter((l) => inGroups(l, settings.receiptGroups)).length;
-    const other = ledgers.filter((l) => !inGroups(l, settings.paymentGroups) && !inGroups(l, settings.receiptGroups)).length;
-    state.syncStatus = {
-      ledgerCount: ledgers.length,
-      paymentCount: payment,
-      receiptCount: receipt,
-      otherCount: other,
-      finishedAt: now.toISOString(),
-      status: "OK",
-      error: null,
-    };
+    state.syncStatus = syncedStatus(settings, ledgers, now);
   }
   store.changed();
   return { ...state.syncStatus };

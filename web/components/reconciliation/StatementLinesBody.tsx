@@ -4,7 +4,7 @@
 // dividers and missing-day gap rows between them. Only the current page is
 // drawn; a line is drawn again only when its record or the columns change.
 
-import { memo, type Ref, type RefObject } from "react";
+import { memo, type ReactNode, type Ref, type RefObject } from "react";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { DrawnItem, LineRecord } from "@/lib/reconciliation/statementLines";
@@ -95,6 +95,15 @@ const LineRow = memo(function LineRow({
   );
 });
 
+/**
+ * The text of a row spanning every column: centred on the visible part of
+ * the table (the scroll container's width) and held there while the table is
+ * scrolled sideways, so it stays in view in a window narrower than the table.
+ */
+function SpanningText({ children }: { children: ReactNode }) {
+  return <div className="sticky left-0 w-[100cqw] px-2">{children}</div>;
+}
+
 export function StatementLinesBody({
   bodyRef,
   items,
@@ -115,8 +124,8 @@ export function StatementLinesBody({
         if (item.kind === "divider")
           return (
             <tr key={item.key} data-divider="" className="h-7 bg-muted/60">
-              <td colSpan={cells.length} className="px-2 text-center text-xs font-semibold text-muted-foreground">
-                {item.label}
+              <td colSpan={cells.length} className="p-0 text-center text-xs font-semibold text-muted-foreground">
+                <SpanningText>{item.label}</SpanningText>
               </td>
             </tr>
           );
@@ -126,9 +135,9 @@ export function StatementLinesBody({
               <td
                 colSpan={cells.length}
                 title={item.tooltip}
-                className="px-2 text-center text-xs text-amber-700 italic dark:text-amber-400"
+                className="p-0 text-center text-xs text-amber-700 italic dark:text-amber-400"
               >
-                {item.text}
+                <SpanningText>{item.text}</SpanningText>
               </td>
             </tr>
           );

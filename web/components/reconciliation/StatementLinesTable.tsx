@@ -112,7 +112,11 @@ export function StatementLinesTable({
         onMissingDates={() => dialogs.setDialog("gaps")}
         onFiles={() => dialogs.setDialog("files")}
       />
-      <div ref={containerRef} data-table-scroll="" className="relative min-h-0 flex-1 overflow-auto rounded-md border">
+      <div
+        ref={containerRef}
+        data-table-scroll=""
+        className="@container relative min-h-0 flex-1 overflow-auto rounded-md border"
+      >
         <table className="table-fixed border-collapse text-sm" style={{ width: table.getTotalSize() }}>
           <thead ref={headerRef} className="sticky top-0 z-10 bg-background">
             <DataTableHeader

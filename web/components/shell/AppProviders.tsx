@@ -4,14 +4,20 @@ import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { RealTimeSync, WsProvider } from "@/components/connection";
 import { UpdateBanner, UpdateProvider, UpdateRestartCountdown } from "@/components/updates";
-import { TOAST_MOBILE_OFFSET, TOAST_OFFSET } from "./layoutMetrics";
 import { NotificationProvider } from "./notifications/NotificationProvider";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
 import { ThemeProvider } from "./ThemeProvider";
+import { useToastPlacement } from "./useToastPlacement";
 
 /** A toast's texts wrap inside it and stop after a few lines, however long the server's words. */
 const TOAST_TEXT_CLASSES = { title: "line-clamp-6 break-words", description: "line-clamp-6 break-words" };
+
+/** The toasts: top right below the navigation bar, or clear of an open dialog's controls. */
+function ToastHost() {
+  const placement = useToastPlacement();
+  return <Toaster {...placement} richColors closeButton toastOptions={{ classNames: TOAST_TEXT_CLASSES }} />;
+}
 
 /**
  * The providers around every page, in their fixed order. `WsProvider` shows
@@ -30,14 +36,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
             <UpdateBanner />
             <UpdateRestartCountdown />
             <div className="flex min-h-app-screen flex-col">{children}</div>
-            <Toaster
-              position="top-right"
-              richColors
-              closeButton
-              offset={TOAST_OFFSET}
-              mobileOffset={TOAST_MOBILE_OFFSET}
-              toastOptions={{ classNames: TOAST_TEXT_CLASSES }}
-            />
+            <ToastHost />
           </UpdateProvider>
         </RedirectProvider>
       </WsProvider>

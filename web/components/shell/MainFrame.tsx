@@ -3,6 +3,7 @@
 import { useEffect, type ReactNode } from "react";
 import { guardLinkClicks } from "@/lib/leaveGuard";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { CONNECTION_BADGE_ROOM } from "./layoutMetrics";
 
 /**
  * The frame of the main group of pages: the navigation bar on top, below it
@@ -33,8 +34,13 @@ export function MainFrame({
           <div data-slot="sidebar" className="shrink-0">
             {sidebar}
           </div>
-          {/* The update banner's room below the page while it shows. */}
-          <main className="min-w-0 flex-1 overflow-auto pb-(--update-banner-room)">{children}</main>
+          {/* Below the page, the room of the connection badge, or of the update banner while it shows. */}
+          <main
+            className="min-w-0 flex-1 overflow-auto"
+            style={{ paddingBottom: `max(var(--update-banner-room, 0px), ${CONNECTION_BADGE_ROOM})` }}
+          >
+            {children}
+          </main>
         </div>
       </div>
     </ErrorBoundary>

@@ -89,28 +89,34 @@ export function Navbar({ notifications, activity }: NavbarProps) {
 
   return (
     <TooltipProvider>
-      <header className="flex items-center gap-3 border-b bg-background px-4" style={{ height: NAVBAR_HEIGHT }}>
+      {/* In a narrow bar (a small window, or a larger density) the texts beside
+          the icons give way first, so every button on the right stays whole. */}
+      <header className="@container flex items-center gap-3 border-b bg-background px-4" style={{ height: NAVBAR_HEIGHT }}>
         <GlobalUndoRedo />
-        {pathname !== "/" && (
-          <Button variant="ghost" size="sm" asChild>
-            <Link href="/">
-              <ArrowLeft />
-              Back to Home
+        <div className="flex min-w-0 items-center gap-3">
+          {pathname !== "/" && (
+            <Button variant="ghost" size="sm" asChild>
+              <Link href="/" aria-label="Back to Home">
+                <ArrowLeft />
+                <span className="@max-3xl:hidden">Back to Home</span>
+              </Link>
+            </Button>
+          )}
+          <WithTooltip text={`VELK v${APP_VERSION}`}>
+            <Link href="/dashboard" className="flex min-w-0 items-baseline gap-1">
+              <span className="text-lg font-bold">VELK</span>
+              <span className="truncate text-xs text-muted-foreground">v{APP_VERSION}</span>
             </Link>
-          </Button>
-        )}
-        <WithTooltip text={`VELK v${APP_VERSION}`}>
-          <Link href="/dashboard" className="flex items-baseline gap-1">
-            <span className="text-lg font-bold">VELK</span>
-            <span className="text-xs text-muted-foreground">v{APP_VERSION}</span>
-          </Link>
-        </WithTooltip>
-        <div className="ml-auto flex items-center gap-3">
+          </WithTooltip>
+        </div>
+        <div className="ml-auto flex shrink-0 items-center gap-3 @max-3xl:gap-2">
           {user && (
             <div className="flex items-center gap-2 text-sm" data-testid="navbar-user">
               <UserIcon className="size-4" />
-              <span className="font-medium">{user.name}</span>
-              <span className="text-muted-foreground">({user.role})</span>
+              <span className="max-w-[12rem] truncate font-medium @max-3xl:max-w-[7rem]" title={user.name}>
+                {user.name}
+              </span>
+              <span className="text-muted-foreground @max-3xl:hidden">({user.role})</span>
               <WithTooltip text="Log out">
                 <Button variant="ghost" size="icon" className="size-8" aria-label="Log out" onClick={askThenSignOut}>
                   <LogOut />

@@ -24,6 +24,7 @@ import { getCurrentUser } from "@/lib/api";
 import { logger } from "@/lib/logger";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
+import { CONNECTION_BADGE_ROOM } from "./layoutMetrics";
 import { isPhoneUploadPath } from "@/lib/sessionGate";
 
 export interface SidebarEntry {
@@ -127,8 +128,10 @@ export function Sidebar() {
 
   return (
     <TooltipProvider>
+      {/* Its list ends above the connection badge at the bottom left. */}
       <aside
-        className={`relative flex h-full flex-col border-r bg-background py-3 ${collapsed ? "w-16 px-2" : "w-64 px-3"}`}
+        className={`relative flex h-full flex-col border-r bg-background pt-3 ${collapsed ? "w-16 px-2" : "w-64 px-3"}`}
+        style={{ paddingBottom: CONNECTION_BADGE_ROOM }}
         data-testid="sidebar"
         data-collapsed={collapsed}
       >

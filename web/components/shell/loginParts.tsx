@@ -17,6 +17,14 @@ export function pinInput(text: string): string {
   return text.replace(/\D/g, "").slice(0, 4);
 }
 
+/**
+ * The sign-in PIN: large, letter-spaced digits in the middle of the field.
+ * While it is empty its hint reads in the field's ordinary size from the
+ * start, where the caret stands, so the hint is whole at every width.
+ */
+const LARGE_PIN_FIELD =
+  "h-12 text-center text-2xl tracking-[0.5em] md:text-2xl placeholder-shown:text-left placeholder-shown:text-base placeholder-shown:tracking-normal md:placeholder-shown:text-base";
+
 function PinField({
   id,
   label,
@@ -48,7 +56,7 @@ function PinField({
         placeholder={placeholder}
         value={value}
         autoFocus={autoFocus}
-        className={large ? "h-12 text-center text-2xl tracking-[0.5em] md:text-2xl" : undefined}
+        className={large ? LARGE_PIN_FIELD : undefined}
         onChange={(event) => onChange(pinInput(event.target.value))}
       />
     </div>

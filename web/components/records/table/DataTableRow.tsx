@@ -151,7 +151,6 @@ function DataTableRowInner<T extends TableRecord>({
             style={{ width: column.width, maxWidth: column.width }}
             className={mergeClassNames(
               "overflow-hidden px-2 text-sm text-ellipsis whitespace-nowrap",
-              incomplete && "outline outline-1 -outline-offset-1 outline-destructive/60",
               editable && "cursor-pointer",
             )}
             onClick={editable ? () => onEditCell(rowId, column.id) : undefined}

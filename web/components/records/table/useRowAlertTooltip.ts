@@ -2,14 +2,17 @@
 
 // The row alert tooltip: one floating box on the document body, moved and
 // filled directly, so pointer movement redraws no row. The body's pointer
-// events are handled in one place and find their row by `data-row-id`.
+// events are handled in one place and find their row by `data-row-id`. The
+// box stays off the table's header and off a row being edited: it is not
+// shown while a row form is open, goes below its anchor where above would
+// reach the header, and leaves as soon as the pointer is anywhere else.
 
 import { useCallback, useEffect, useRef, type PointerEvent } from "react";
 import { measureZoomScale } from "@/lib/viewDensity";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DOCS_COLUMN } from "./columnLayout";
 
-/** The box sits this many pixels above its anchor point. */
+/** The box sits this many pixels above (or, below the header, beneath) its anchor. */
 const GAP_PX = 8;
 
 const SEVERITY_STYLES: Readonly<Record<RowAlert["severity"], { background: string; border: string; color: string }>> = {
@@ -44,6 +47,19 @@ function dialogOpen(): boolean {
   return document.querySelector('[role="dialog"][data-state="open"], [role="alertdialog"][data-state="open"]') !== null;
 }
 
+/** Where the box is anchored: the horizontal centre, and the top and bottom of what it explains. */
+interface Anchor {
+  x: number;
+  top: number;
+  bottom: number;
+}
+
+/** The lower edge of the table's header row, which the box must not cover. */
+function headerBottom(body: Element): number {
+  const head = body.closest("table")?.querySelector("thead");
+  return head ? head.getBoundingClientRect().bottom : Number.NEGATIVE_INFINITY;
+}
+
 /**
  * Handlers for the table body that show a row's alert above the cell the
  * pointer enters, then above the pointer as it moves; hidden over the
@@ -54,6 +70,8 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
   const box = useRef<HTMLDivElement | null>(null);
   const visible = useRef(false);
   const scale = useRef({ sx: 1, sy: 1 });
+  /** The table body the box belongs to while it shows. */
+  const owner = useRef<Element | null>(null);
   const lookup = useRef(alertOf);
   useEffect(() => {
     lookup.current = alertOf;
@@ -61,6 +79,7 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
 
   const hide = useCallback(() => {
     visible.current = false;
+    owner.current = null;
     if (box.current) box.current.style.display = "none";
   }, []);
 
@@ -68,25 +87,48 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
     const element = createBox();
     document.body.appendChild(element);
     box.current = element;
-    window.addEventListener("pointerdown", hide, true);
-    window.addEventListener("click", hide, true);
+    // The pointer anywhere but over the body, the rows moving under a still
+    // pointer, a key, or the window losing the pointer or the focus: the box goes.
+    const leftBody = (event: Event) => {
+      if (!visible.current) return;
+      const target = event.target;
+      if (!(target instanceof Node) || !owner.current?.contains(target)) hide();
+    };
+    const leftWindow = (event: MouseEvent) => {
+      if (event.relatedTarget === null) hide();
+    };
+    const whenShown = () => {
+      if (visible.current) hide();
+    };
+    const listeners: [string, EventListener][] = [
+      ["pointerdown", hide],
+      ["click", hide],
+      ["pointermove", leftBody],
+      ["scroll", whenShown],
+      ["keydown", whenShown],
+      ["blur", whenShown],
+    ];
+    for (const [type, listener] of listeners) window.addEventListener(type, listener, { capture: true, passive: true });
+    document.addEventListener("mouseout", leftWindow);
     return () => {
-      window.removeEventListener("pointerdown", hide, true);
-      window.removeEventListener("click", hide, true);
+      for (const [type, listener] of listeners) window.removeEventListener(type, listener, { capture: true });
+      document.removeEventListener("mouseout", leftWindow);
       element.remove();
       box.current = null;
-      visible.current = false;
+      hide();
     };
   }, [hide]);
 
   const show = useCallback(
-    (alert: RowAlert, x: number, y: number) => {
+    (alert: RowAlert, body: Element, anchor: Anchor) => {
       const element = box.current;
       if (!element) return;
-      if (dialogOpen()) {
+      // Not over a dialog, nor while a row of this table is being edited or added.
+      if (dialogOpen() || body.querySelector("tr[data-row-form]")) {
         hide();
         return;
       }
+      owner.current = body;
       // Text only: record text never becomes markup.
       element.textContent = alert.message;
       const colours = SEVERITY_STYLES[alert.severity] ?? SEVERITY_STYLES.warning;
@@ -98,16 +140,23 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
         scale.current = measureZoomScale(element);
         visible.current = true;
       }
-      element.style.left = `${x / scale.current.sx}px`;
-      element.style.top = `${(y - GAP_PX) / scale.current.sy}px`;
+      // Above the anchor, unless that reaches the header: then beneath it.
+      const height = element.getBoundingClientRect().height;
+      const above = anchor.top - GAP_PX - height >= headerBottom(body);
+      element.style.transform = above ? "translate(-50%, -100%)" : "translate(-50%, 0)";
+      element.style.left = `${anchor.x / scale.current.sx}px`;
+      element.style.top = `${(above ? anchor.top - GAP_PX : anchor.bottom + GAP_PX) / scale.current.sy}px`;
     },
     [hide],
   );
 
-  /** The alert of the row under the event and the cell, or nothing over the documents cell or a row without one. */
+  /**
+   * The alert of the row under the event and the cell, or nothing over the
+   * documents cell, a row without one, or a row form.
+   */
   const target = (event: PointerEvent<HTMLElement>) => {
     const cell = (event.target as Element).closest?.("td");
-    const row = cell?.closest("tr[data-row-id]");
+    const row = cell?.closest("tr[data-row-id]:not([data-row-form])");
     if (!cell || !row) return null;
     const alert = lookup.current(row.getAttribute("data-row-id") ?? "");
     if (!alert || cell.getAttribute("data-column-id") === DOCS_COLUMN) return null;
@@ -118,13 +167,14 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
     const found = target(event);
     if (!found) return hide();
     const rect = found.cell.getBoundingClientRect();
-    show(found.alert, rect.left + rect.width / 2, rect.top);
+    show(found.alert, event.currentTarget, { x: rect.left + rect.width / 2, top: rect.top, bottom: rect.bottom });
   };
 
   const onPointerMove = (event: PointerEvent<HTMLElement>) => {
     const found = target(event);
     if (!found) return hide();
-    show(found.alert, event.clientX, event.clientY);
+    const rect = found.cell.getBoundingClientRect();
+    show(found.alert, event.currentTarget, { x: event.clientX, top: event.clientY, bottom: rect.bottom });
   };
 
   return { onPointerOver, onPointerMove, onPointerLeave: hide, hide };

@@ -1,0 +1,107 @@
+// The reconciliation page in small and large windows, in Chromium against the
+// stand-in server: the month dividers' labels stay in view in a table wider
+// than the window, and the connection badge at the bottom left covers neither
+// the page count nor the table's horizontal scroll bar.
+
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { YEAR, day, setUpReconciliationPage } from "./reconciliationPage.ts";
+
+const ADMIN = { name: "Lena Ledger", pin: "1618", role: "ADMIN" as const };
+const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
+
+/** January and February, a line a day on their first 28 days, in one statement file. */
+async function seedTwoMonths(): Promise<void> {
+  const lines = ["01", "02"].flatMap((month) =>
+    Array.from({ length: 28 }, (_, index) => {
+      const monthDay = `${month}-${String(index + 1).padStart(2, "0")}`;
+      return {
+        id: `${month}${index + 1}`,
+        date: day(monthDay),
+        valueDate: day(monthDay),
+        txnType: "Credit",
+        description: `TRANSFER ${monthDay}`,
+        credit: 100 + index,
+      };
+    }),
+  );
+  const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ sourceFile: "two-months.xlsx", periodFrom: day("01-01"), periodTo: day("02-28"), lines }),
+  });
+  expect(response.status).toBe(200);
+}
+
+interface Extent {
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+/** The visible part of the lines table and the drawn text of its first month divider. */
+const dividerPlace = (page: Page) =>
+  page.evaluate(() => {
+    const scroller = document.querySelector("[data-table-id=bank-reconciliation] [data-table-scroll]")!;
+    const cell = document.querySelector("tbody tr[data-divider] td")!;
+    const label = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT).nextNode()!;
+    const range = document.createRange();
+    range.selectNodeContents(label);
+    const text = range.getBoundingClientRect();
+    const left = scroller.getBoundingClientRect().left + scroller.clientLeft;
+    return {
+      view: { left, right: left + scroller.clientWidth },
+      text: { left: text.left, right: text.right },
+      wider: scroller.scrollWidth > scroller.clientWidth,
+    };
+  });
+
+const overlaps = (a: Extent, b: Extent) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+const extentOf = (box: { x: number; y: number; width: number; height: number }): Extent => ({
+  left: box.x,
+  right: box.x + box.width,
+  top: box.y,
+  bottom: box.y + box.height,
+});
+
+describe("the statement lines table in a small window", () => {
+  it("keeps a month divider's label in view, also when scrolled sideways", async () => {
+    await seedTwoMonths();
+    const { page } = await openReconciliation();
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.locator("tbody tr[data-divider]").first().waitFor();
+    expect(await page.locator("tbody tr[data-divider]").first().textContent()).toBe(`— Feb ${YEAR} —`);
+
+    for (const end of ["start", "end"]) {
+      await page
+        .locator("[data-table-id=bank-reconciliation] [data-table-scroll]")
+        .evaluate((scroller, to) => scroller.scrollTo({ left: to === "end" ? scroller.scrollWidth : 0 }), end);
+      const { view, text, wider } = await dividerPlace(page);
+      expect(wider).toBe(true);
+      expect(text.left, `label's left edge, scrolled to the ${end}`).toBeGreaterThanOrEqual(view.left);
+      expect(text.right, `label's right edge, scrolled to the ${end}`).toBeLessThanOrEqual(view.right);
+    }
+  });
+
+  it.each([
+    [800, 600],
+    [1280, 800],
+  ])("leaves the page count and the scroll bar free of the connection badge (%ix%i)", async (width, height) => {
+    await seedTwoMonths();
+    const { page } = await openReconciliation();
+    await page.setViewportSize({ width, height });
+    const count = page.getByText(/^Page 1 of \d+$/);
+    await count.waitFor();
+    const badge = page.getByTestId("server-connection-indicator");
+    await badge.getByText("Connected").waitFor();
+
+    const badgeBox = extentOf((await badge.boundingBox())!);
+    const countBox = extentOf((await count.boundingBox())!);
+    // The table's box holds its horizontal scroll bar along its lower edge.
+    const tableBox = extentOf((await page.locator("[data-table-id=bank-reconciliation] [data-table-scroll]").boundingBox())!);
+    expect(overlaps(badgeBox, countBox)).toBe(false);
+    expect(overlaps(badgeBox, tableBox)).toBe(false);
+  });
+});
