@@ -1,7 +1,7 @@
-// Pictures of stored and picked images at the width a thumbnail or tile draws
+// Pictures of stored and picked images at the size a thumbnail or tile draws
 // them, made away from the page's script thread: a worker fetches the file
-// and decodes it straight to that width, and the page gets a small PNG data
-// address. Showing the original in an <img> would make the page decode it
+// and decodes it straight to that size, and the page gets a small PNG data
+// address (or the original address, for a picture no larger than that). Showing the original in an <img> would make the page decode it
 // whole (a 12000 by 12000 scan takes seconds and over half a gigabyte) each
 // time a dialog shows its thumbnails.
 //
@@ -21,7 +21,11 @@ export const IMAGE_THUMBNAIL_CACHE_SIZE = 120;
 /** The longest part of an address or error the log repeats. */
 const MAX_LOGGED_CHARS = 200;
 
-/** Makes the small picture of the image at `address`, `width` pixels wide, as a data address. */
+/**
+ * Makes the small picture of the image at `address`, its shorter side `width`
+ * pixels, as a data address; or answers the address itself when the picture
+ * is no larger.
+ */
 export type Shrink = (address: string, width: number) => Promise<string>;
 
 export interface ImageThumbnailRendererOptions {
@@ -89,6 +93,7 @@ function workerShrink(): Shrink | null {
       worker?.postMessage({ id, address, width } satisfies ShrinkRequest);
     });
     if ("error" in reply) throw new Error(reply.error);
+    if ("original" in reply) return address;
     if ("bitmap" in reply) return bitmapToDataAddress(reply.bitmap);
     return blobToDataAddress(reply.picture);
   };

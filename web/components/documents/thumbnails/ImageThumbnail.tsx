@@ -6,7 +6,7 @@ import { LazyThumbnail, type ThumbnailMaker } from "./LazyThumbnail";
 export interface ImageThumbnailProps {
   /** Address of the picture. */
   src: string;
-  /** Width in pixels the picture is decoded at (about twice or more the width it is drawn at). */
+  /** Pixels of the picture's shorter side once decoded (two or more times what it is drawn at); a smaller picture stays as it is. */
   targetWidth: number;
   className?: string;
   /** Text alternative; without one the picture is hidden from assistive technology. */
@@ -22,7 +22,7 @@ const SHRUNK_IMAGES: ThumbnailMaker = {
 
 /**
  * A picture as a thumbnail, decoded away from the page's script thread at the
- * width it is drawn at, and only once it comes near the visible area.
+ * size it is drawn at, and only once it comes near the visible area.
  */
 export function ImageThumbnail({ src, targetWidth, className, alt, onError }: ImageThumbnailProps) {
   return (
