@@ -136,17 +136,15 @@ class PageResponder : public Responder {
   void on_resolve_ordered(OrderedJson value) override {
     send(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
-  // A large reply (the bytes of a file) reaches the page as one string that
-  // the page's JSON reader turns into the value: the script's own parser
+  // A large reply (the bytes of a file) reaches the page as one string value
+  // that the page's JSON reader turns into the value: the script's own parser
   // never sees it as source, which would cost it far more time and memory.
   void on_resolve_text(JsonText value) override {
-    std::string script = reply_head(true);
-    script.reserve(script.size() + value.text.size() + 16);
-    script += "JSON.parse(";
-    append_js_string(script, value.text);
-    script += "))";
-    value.text = std::string();  // released before the script is handed on
-    post(std::move(script));
+    auto w = window_.lock();
+    if (!w) return;
+    platform_.call_with_text(
+        w, page_, "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + ",true,JSON.parse(text))",
+        std::move(value.text));
   }
   void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
 
@@ -160,32 +158,6 @@ class PageResponder : public Responder {
     auto w = window_.lock();
     if (!w) return;
     platform_.evaluate(w, page_, std::move(script));
-  }
-
-  // Appends text as a quoted script string: quotes, backslashes and control
-  // characters escaped, every other run of characters copied as it is.
-  static void append_js_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-      std::size_t run = i;
-      while (run < text.size() && plain(text[run])) ++run;
-      out.append(text, i, run - i);
-      if (run == text.size()) break;
-      auto u = static_cast<unsigned char>(text[run]);
-      if (u >= 0x20) {
-        out += '\\';
-        out += text[run];
-      } else {
-        out += "\\u00";
-        out += kHex[u >> 4];
-        out += kHex[u & 0xf];
-      }
-      i = run + 1;
-    }
-    out += '"';
   }
 
   GtkPlatform& platform_;
