@@ -17,7 +17,7 @@ ROOT=$(pwd)
 BUILD_DIR=${VELK_BUILD_DIR:-$ROOT/build}
 SIZE_MIB=${1:-20}
 RUNS=${2:-3}
-DRAG="$BUILD_DIR/tests/velk_drag_files"
+DRAG="$BUILD_DIR/velk_drag_files"
 
 WORK=$(mktemp -d)
 PID=
@@ -75,9 +75,10 @@ for run in $(seq 1 "$RUNS"); do
   app_before=$(kib "$PID" VmRSS)
   "$DRAG" 400 300 "$FILE" >/dev/null 2>&1 &
   drag=$!
-  for _ in $(seq 1 1200); do
+  deadline=$(($(now_ms) + 180000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
     [ "$(log_text | grep -c '\[Bench\] dropped file')" -ge "$run" ] && break
-    sleep 0.05
+    sleep 0.1
   done
   line=$(log_text | grep '\[Bench\] dropped file' | sed -n "${run}p")
   wait "$drag" || true
