@@ -55,4 +55,12 @@ Result<std::uint64_t> Args::unsigned_integer(std::string_view key) const {
   return invalid(key, json_text::invalid_type(json_text::describe_value(*v), "u64"));
 }
 
+Result<std::optional<std::uint64_t>> Args::optional_unsigned_integer(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<std::uint64_t>();
+  auto n = unsigned_integer(key);
+  if (!n.ok()) return Error{n.error()};
+  return std::optional<std::uint64_t>(n.value());
+}
+
 }  // namespace velk

@@ -21,6 +21,7 @@ class Args {
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
   Result<std::optional<bool>> optional_flag(std::string_view key) const;
   Result<std::uint64_t> unsigned_integer(std::string_view key) const;
+  Result<std::optional<std::uint64_t>> optional_unsigned_integer(std::string_view key) const;
 
   const std::string& command() const { return command_; }
 

@@ -17,8 +17,8 @@ namespace velk {
 namespace {
 
 // A command's reply; an ordered one reaches the page with its keys in the
-// order they were put in.
-using Reply = std::variant<Json, OrderedJson>;
+// order they were put in, a text one as the JSON text it already is.
+using Reply = std::variant<Json, OrderedJson, JsonText>;
 using Task = boost::asio::awaitable<Result<Reply>>;
 
 template <class T>
@@ -32,6 +32,7 @@ void answer(Responder& reply, Result<Reply> outcome) {
   if (!outcome.ok()) return reply.reject(outcome.error());
   Reply value = std::move(outcome).value();
   if (auto* ordered = std::get_if<OrderedJson>(&value)) reply.resolve_ordered(std::move(*ordered));
+  else if (auto* text = std::get_if<JsonText>(&value)) reply.resolve_text(std::move(*text));
   else reply.resolve(std::get<Json>(std::move(value)));
 }
 
@@ -99,7 +100,8 @@ Task run_get_file_url(App& app, const Args& args) {
 
 Task run_read_file_bytes(App& app, const Args& args) {
   VELK_ARG_CO(path, args.text("path"));
-  co_return as_reply(co_await read_file_bytes(app, std::move(path)));
+  VELK_ARG_CO(max_bytes, args.optional_unsigned_integer("maxBytes"));
+  co_return as_reply(co_await read_file_bytes(app, std::move(path), max_bytes));
 }
 
 Task run_launch_installer(App& app, const Args& args) {

@@ -1,12 +1,18 @@
 // read_file_bytes: the bytes of a file the user dropped on the window.
 //
 // Only regular files whose paths the window delivered in a drop event of this
-// run are read, up to 100 MiB; the interface cannot read arbitrary files.
+// run are read, up to 100 MiB or the smaller limit the caller gives; the
+// interface cannot read arbitrary files. The reply, a JSON array of byte
+// values, is written as text straight from the bytes: a file of 20 MiB would
+// otherwise become 20 million JSON values first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "app/file_commands.hpp"
 #include "app/read_file_bytes.hpp"
@@ -34,10 +40,57 @@ class Fd {
   int fd_;
 };
 
+// "12.5 MB": a size in mebibytes with one decimal, as the interface writes
+// sizes (counted in whole tenths, whatever the locale's decimal sign).
+std::string megabytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::uint64_t tenths = (bytes * 10 + kMiB / 2) / kMiB;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+std::string file_name_of(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The decimal text of each byte value followed by a comma, built once.
+struct ByteTexts {
+  std::array<std::array<char, 4>, 256> text{};
+  std::array<unsigned char, 256> length{};
+  ByteTexts() {
+    for (int b = 0; b < 256; ++b) {
+      int n = std::snprintf(text[b].data(), text[b].size(), "%d", b);
+      length[b] = static_cast<unsigned char>(n);
+    }
+  }
+};
+
 }  // namespace
 
-Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& path) {
+std::string byte_array_json(std::string_view bytes) {
+  static const ByteTexts kTexts;
+  std::string out;
+  // At most three digits and a comma a byte, and the brackets.
+  out.reserve(bytes.size() * 4 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    auto b = static_cast<unsigned char>(bytes[i]);
+    out.append(kTexts.text[b].data(), kTexts.length[b]);
+  }
+  out += ']';
+  return out;
+}
+
+Result<JsonText> read_dropped_file(const DroppedFiles& dropped, const std::string& path,
+                                   std::optional<std::uint64_t> max_bytes) {
   if (!dropped.contains(path)) return failure(path, "only files dropped on the window can be read");
+  const std::uint64_t limit = std::min(max_bytes.value_or(kMaxReadFileBytes), kMaxReadFileBytes);
+  auto too_large = [&](std::uint64_t size) -> Error {
+    if (!max_bytes) return failure(path, "the file is larger than 100 MiB");
+    return Error{file_name_of(path) + " is too large (" + megabytes(size) + "); the limit is " +
+                 megabytes(limit)};
+  };
   // Non-blocking open so that a FIFO put in the file's place cannot hang the
   // task; it is refused below as not a regular file.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -45,8 +98,8 @@ Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& p
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return failure(path, os_error_text(errno));
   if (!S_ISREG(st.st_mode)) return failure(path, "not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadFileBytes)
-    return failure(path, "the file is larger than 100 MiB");
+  if (static_cast<std::uint64_t>(st.st_size) > limit)
+    return too_large(static_cast<std::uint64_t>(st.st_size));
 
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -60,16 +113,14 @@ Result<Json> read_dropped_file(const DroppedFiles& dropped, const std::string& p
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
     // The file may grow while it is read.
-    if (bytes.size() > kMaxReadFileBytes) return failure(path, "the file is larger than 100 MiB");
+    if (bytes.size() > limit) return too_large(bytes.size());
   }
-  Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(bytes.size());
-  for (unsigned char c : bytes) out.push_back(c);
-  return out;
+  return JsonText{byte_array_json(bytes)};
 }
 
-boost::asio::awaitable<Result<Json>> read_file_bytes(App& app, std::string path) {
-  co_return read_dropped_file(app.platform().dropped_files(), path);
+boost::asio::awaitable<Result<JsonText>> read_file_bytes(App& app, std::string path,
+                                                         std::optional<std::uint64_t> max_bytes) {
+  co_return read_dropped_file(app.platform().dropped_files(), path, max_bytes);
 }
 
 }  // namespace velk

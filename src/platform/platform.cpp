@@ -25,6 +25,10 @@ void Responder::resolve_ordered(OrderedJson value) {
   if (!answered_.test_and_set()) on_resolve_ordered(std::move(value));
 }
 
+void Responder::resolve_text(JsonText value) {
+  if (!answered_.test_and_set()) on_resolve_text(std::move(value));
+}
+
 void Responder::reject(std::string error) {
   if (!answered_.test_and_set()) on_reject(std::move(error));
 }

@@ -24,6 +24,12 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 class App;
 
+// A reply already written as JSON text, for values too large to build as
+// JSON objects first (the bytes of a file). The text must be valid JSON.
+struct JsonText {
+  std::string text;
+};
+
 // One reply channel for a call from the interface: exactly one of resolve or
 // reject takes effect; later calls are ignored.
 class Responder {
@@ -32,6 +38,8 @@ class Responder {
   void resolve(Json value);
   // Resolves with a value whose object keys reach the page in their order.
   void resolve_ordered(OrderedJson value);
+  // Resolves with a value given as its JSON text.
+  void resolve_text(JsonText value);
   void reject(std::string error);
   bool answered() const;
 
@@ -40,6 +48,9 @@ class Responder {
   // A platform that hands the page the reply's text overrides this; by
   // default the value is passed to on_resolve, which sorts its keys.
   virtual void on_resolve_ordered(OrderedJson value) { on_resolve(Json(std::move(value))); }
+  // A platform that can hand the page the text as it is overrides this; by
+  // default the text is parsed and passed to on_resolve.
+  virtual void on_resolve_text(JsonText value) { on_resolve(Json::parse(value.text)); }
   virtual void on_reject(std::string error) = 0;
 
  private:

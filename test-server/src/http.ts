@@ -220,9 +220,10 @@ export function createHttpHandler(options: HttpOptions) {
   }
 
   /**
-   * Reads the phone's file part, refusing (415) anything whose first bytes are
-   * not those of an accepted kind (`accepts`), and hands it on with its kind.
-   * A refused part is drained so that the form still ends.
+   * Reads the phone's file part, refusing an empty file (400, "The file is
+   * empty") and anything whose first bytes are not those of an accepted kind
+   * (415, `accepts`), and hands it on with its kind. A refused part is
+   * drained so that the form still ends.
    */
   function receivePhoneFile<T>(
     req: IncomingMessage,
@@ -233,6 +234,10 @@ export function createHttpHandler(options: HttpOptions) {
     // The parser counts a part that reaches its limit as cut, so it is given one byte more: a file of exactly the limit is taken.
     return receiveFile(req, options.maxPhoneUploadBytes + 1, async (name, stream, truncated) => {
       const { head, body } = await readHead(stream);
+      if (head.length === 0) {
+        body.resume();
+        throw new HttpError(400, "The file is empty");
+      }
       const kind = uploadKindOf(head);
       if (!kind || !accepts(kind)) {
         body.resume();

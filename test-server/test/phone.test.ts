@@ -158,7 +158,6 @@ describe("phone upload sessions", () => {
     ["a text file declared as a JPEG", "photo.jpg", Buffer.from("hello, not a picture"), "image/jpeg"],
     ["an SVG picture", "draw.svg", Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"></svg>'), "image/svg+xml"],
     ["an HTML page", "x.pdf", Buffer.from("<html><script>alert(1)</script></html>"), "application/pdf"],
-    ["an empty file", "empty.jpg", Buffer.alloc(0), "image/jpeg"],
     ["a TIFF", "t.tif", Buffer.from([0x49, 0x49, 0x2a, 0x00, 1, 2, 3, 4]), "image/tiff"],
   ])("refuses %s with 415 and keeps nothing", async (_label, name, content, type) => {
     const { desk, session } = await openSession();
@@ -167,6 +166,18 @@ describe("phone upload sessions", () => {
     expect(posted.text).toMatch(/JPEG.*PDF/);
     expect(storedFolders()).toEqual([]);
     expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([]);
+  });
+
+  it("refuses an empty file with 400 and says so, as a new page and as a replacement", async () => {
+    const { desk, session } = await openSession();
+    const empty = await phonePost(session.id, "empty.jpg", "", Buffer.alloc(0), "image/jpeg");
+    expect([empty.status, empty.text]).toEqual([400, "The file is empty"]);
+    expect(storedFolders()).toEqual([]);
+    expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([]);
+    const page = (await phonePost(session.id)).json();
+    const replaced = await phonePost(session.id, "x.jpg", `?fileId=${encodeURIComponent(page.id)}`, Buffer.alloc(0));
+    expect([replaced.status, replaced.text]).toEqual([400, "The file is empty"]);
+    expect((await http(ctx.server().url, "GET", `/attachments/${page.filePath}`)).body).toEqual(JPEG);
   });
 
   it("refuses a file over the limit with 413 and keeps nothing", async () => {

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "app/args.hpp"
@@ -160,6 +161,12 @@ TEST_F(Commands, ArgumentErrorsNameTheCommandAndTheKey) {
       {"read_file_bytes",
        {{"path", Json::object()}},
        "invalid args `path` for command `read_file_bytes`: invalid type: map, expected a string"},
+      {"read_file_bytes",
+       {{"path", "/x.xlsx"}, {"maxBytes", "20"}},
+       "invalid args `maxBytes` for command `read_file_bytes`: invalid type: string \"20\", expected u64"},
+      {"read_file_bytes",
+       {{"path", "/x.xlsx"}, {"maxBytes", -1}},
+       "invalid args `maxBytes` for command `read_file_bytes`: invalid value: integer `-1`, expected u64"},
       {"launch_installer",
        {{"installerPath", "/x.dmg"}, {"silent", 1}},
        "invalid args `silent` for command `launch_installer`: invalid type: integer `1`, expected a boolean"},
@@ -187,6 +194,33 @@ TEST_F(Commands, ArgumentErrorsNameTheCommandAndTheKey) {
   }
 }
 
+TEST_F(Commands, ReadFileBytesHandsTheBytesOverAsAJsonArrayWithinTheGivenLimit) {
+  auto file = config_path().parent_path() / "dropped.xlsx";
+  std::ofstream(file, std::ios::binary) << std::string("PK\x03\x04\x00\xff", 6);
+  platform_.dropped_files().record({file.string()});
+  struct Case {
+    Json args;
+    std::string text;  // the reply as the page gets it; empty when refused
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"path", file.string()}}, "[80,75,3,4,0,255]", ""},
+      {{{"path", file.string()}, {"maxBytes", nullptr}}, "[80,75,3,4,0,255]", ""},
+      {{{"path", file.string()}, {"maxBytes", 6}}, "[80,75,3,4,0,255]", ""},
+      {{{"path", file.string()}, {"maxBytes", 5}},
+       "",
+       "dropped.xlsx is too large (0.0 MB); the limit is 0.0 MB"},
+  };
+  for (const auto& c : cases) {
+    auto reply = invoke("read_file_bytes", c.args);
+    ASSERT_TRUE(reply.handled);
+    EXPECT_EQ(reply.ok, c.error.empty()) << c.args.dump();
+    EXPECT_EQ(reply.text, c.text) << c.args.dump();
+    EXPECT_EQ(reply.error, c.error) << c.args.dump();
+    if (reply.ok) EXPECT_EQ(reply.value, (Json{80, 75, 3, 4, 0, 255}));
+  }
+}
+
 TEST(Args, DecodesPresentAbsentAndNullValues) {
   Json j = {{"a", "x"}, {"n", nullptr}, {"b", false}, {"u", 42}, {"big", 18446744073709551615ull}};
   Args args("cmd", j);
@@ -198,6 +232,11 @@ TEST(Args, DecodesPresentAbsentAndNullValues) {
   EXPECT_EQ(args.optional_flag("n").value(), std::nullopt);
   EXPECT_EQ(args.unsigned_integer("u").value(), 42u);
   EXPECT_EQ(args.unsigned_integer("big").value(), 18446744073709551615ull);
+  EXPECT_EQ(args.optional_unsigned_integer("u").value(), 42u);
+  EXPECT_EQ(args.optional_unsigned_integer("n").value(), std::nullopt);
+  EXPECT_EQ(args.optional_unsigned_integer("missing").value(), std::nullopt);
+  EXPECT_EQ(args.optional_unsigned_integer("a").error(),
+            "invalid args `a` for command `cmd`: invalid type: string \"x\", expected u64");
   EXPECT_EQ(args.text("n").error(),
             "invalid args `n` for command `cmd`: invalid type: null, expected a string");
 }

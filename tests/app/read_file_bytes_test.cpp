@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/read_file_bytes.hpp"
 #include "platform/drag_drop.hpp"
@@ -37,11 +38,75 @@ TEST_F(ReadFileBytes, ReadsDroppedFilesAsByteArrays) {
   dropped_.record({statement, empty});
   auto r = read_dropped_file(dropped_, statement);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r.value(), (Json{80, 75, 3, 4, 255, 0}));
-  EXPECT_EQ(r.value().dump(), "[80,75,3,4,255,0]");
+  EXPECT_EQ(r.value().text, "[80,75,3,4,255,0]");
   auto e = read_dropped_file(dropped_, empty);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e.value(), Json::array());
+  EXPECT_EQ(e.value().text, "[]");
+}
+
+TEST_F(ReadFileBytes, WritesEveryByteValueAsItsNumber) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  auto every = write("every.bin", all + all);
+  dropped_.record({every});
+  auto r = read_dropped_file(dropped_, every);
+  ASSERT_TRUE(r) << r.error();
+  Json parsed = Json::parse(r.value().text);
+  ASSERT_EQ(parsed.size(), 512u);
+  for (int i = 0; i < 512; ++i) EXPECT_EQ(parsed[i], i % 256) << i;
+  // Plain decimal numbers, no blanks, no leading zeros.
+  EXPECT_EQ(r.value().text.substr(0, 22), "[0,1,2,3,4,5,6,7,8,9,1");
+  EXPECT_NE(r.value().text.find(",99,100,101,"), std::string::npos);
+  EXPECT_EQ(r.value().text.substr(r.value().text.size() - 12), "253,254,255]");
+}
+
+TEST_F(ReadFileBytes, AGivenLimitRefusesLargerFilesBeforeReadingThem) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  auto at_limit = write("at-limit.xlsx", "");
+  fs::resize_file(at_limit, 2 * kMiB);
+  auto over = write("over.xlsx", "");
+  fs::resize_file(over, 2 * kMiB + 1);
+  // Sparse: reading it would take far longer than a stat, and more memory
+  // than the test has.
+  auto vast = write("vast scan.png", "");
+  fs::resize_file(vast, 512ull * 1024 * kMiB);
+  auto huge = write("huge.bin", "");
+  fs::resize_file(huge, kMaxReadFileBytes + 1);
+  dropped_.record({at_limit, over, vast, huge});
+
+  struct Case {
+    std::string path;
+    std::optional<std::uint64_t> max_bytes;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {at_limit, 2 * kMiB, ""},
+      {over, 2 * kMiB, "over.xlsx is too large (2.0 MB); the limit is 2.0 MB"},
+      {over, 2 * kMiB + 1, ""},
+      {vast, 50 * kMiB, "vast scan.png is too large (524288.0 MB); the limit is 50.0 MB"},
+      {at_limit, 0, "at-limit.xlsx is too large (2.0 MB); the limit is 0.0 MB"},
+      // Never more than without a limit.
+      {huge, 200 * kMiB, "huge.bin is too large (100.0 MB); the limit is 100.0 MB"},
+      {huge, std::nullopt, "Failed to read file '" + huge + "': the file is larger than 100 MiB"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_dropped_file(dropped_, c.path, c.max_bytes);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r) << c.path << ": " << r.error();
+      EXPECT_EQ(r.value().text.size(), 2 * fs::file_size(c.path) + 1) << c.path;  // "0," a byte and "[]"
+    } else {
+      ASSERT_FALSE(r) << c.path;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+TEST_F(ReadFileBytes, TheLimitCountsHalfTenthsOfAMegabyteUp) {
+  auto file = write("a.pdf", "");
+  fs::resize_file(file, 1024 * 1024 + 52429);  // just over 1.05 MiB
+  dropped_.record({file});
+  EXPECT_EQ(read_dropped_file(dropped_, file, 1024 * 1024).error(),
+            "a.pdf is too large (1.1 MB); the limit is 1.0 MB");
 }
 
 TEST_F(ReadFileBytes, RefusesPathsThatWereNotDropped) {
@@ -80,7 +145,7 @@ TEST_F(ReadFileBytes, RefusesDirectoriesFifosAndHugeFiles) {
             "Failed to read file '" + fifo + "': not a regular file");
   EXPECT_EQ(read_dropped_file(dropped_, huge).error(),
             "Failed to read file '" + huge + "': the file is larger than 100 MiB");
-  EXPECT_EQ(read_dropped_file(dropped_, limit).value().size(), 1024u);
+  EXPECT_EQ(Json::parse(read_dropped_file(dropped_, limit).value().text).size(), 1024u);
 }
 
 TEST(DragDrop, DropIsNeverPrecededByLeaveAndRecordsPaths) {

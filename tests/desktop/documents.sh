@@ -2,9 +2,10 @@
 # Desktop documents test: the real program under Xvfb against the stand-in
 # server. The administrator signs in at the keyboard, opens the bank
 # payments, adds a row and opens its attach dialog from the keyboard, drags a
-# real file from another window onto the dialog's tile, and presses Upload:
-# the file is read through the native drop, uploaded, and the new payment is
-# created with it as its document.
+# file over the page limit onto the dialog's tile (refused at once, before it
+# is read), then a real picture, and presses Upload: the picture is read
+# through the native drop, uploaded, and the new payment is created with it
+# as its document.
 #
 # The window is 800 by 600 at the top left of the screen (there is no window
 # manager under Xvfb); the points clicked below are those of the sidebar's
@@ -66,6 +67,17 @@ sleep 0.5
 check "the attach dialog loaded the document types" wait_for_log "[WS] get_document_configs finished" 2
 sleep 1
 import -window root "$ARTIFACTS/desktop-documents-dialog.png"
+
+# A scan over the 50 MiB a page takes (sparse: nothing of it is on the disk)
+# is refused by the native side before a byte of it is read.
+truncate -s 60M "$WORK/big scan.png"
+"$DRAG" 259 346 "$WORK/big scan.png" >/dev/null 2>&1
+check "the file over the limit is refused with its size and the limit" \
+  wait_for_log "Error reading dropped file: big scan.png is too large (60.0 MB); the limit is 50.0 MB"
+refused_ms=$(log_text | grep -o '\[Native\] read_file_bytes failed after [0-9.]*ms' | head -n 1 | grep -o '[0-9.]*ms' | tr -d ms)
+check "the refusal reached the page within a second (${refused_ms:-no figure} ms)" \
+  awk -v ms="${refused_ms:-100000}" 'BEGIN { exit !(ms < 1000) }'
+import -window root "$ARTIFACTS/desktop-documents-refused.png"
 
 # A real picture in a folder of this computer, dragged onto the tile.
 convert -size 40x60 xc:steelblue "$WORK/voucher.png"

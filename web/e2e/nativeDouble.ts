@@ -5,6 +5,10 @@
 
 import type { BrowserContext, Page } from "playwright-core";
 
+const MIB = 1024 * 1024;
+/** The most the window's read_file_bytes reads without a smaller limit. */
+const MAX_READ_FILE_BYTES = 100 * MIB;
+
 export interface NativeCall {
   command: string;
   args: Record<string, unknown>;
@@ -224,6 +228,13 @@ export class NativeDouble {
             ok: false,
             value: `Failed to read file '${String(args.path)}': only files dropped on the window can be read`,
           };
+        // As the window does: a file over the given limit is refused before it is read.
+        const limit = typeof args.maxBytes === "number" ? Math.min(args.maxBytes, MAX_READ_FILE_BYTES) : MAX_READ_FILE_BYTES;
+        if (bytes.length > limit) {
+          const name = String(args.path).slice(String(args.path).lastIndexOf("/") + 1);
+          const mb = (size: number) => `${(Math.round((size * 10) / MIB) / 10).toFixed(1)} MB`;
+          return { ok: false, value: `${name} is too large (${mb(bytes.length)}); the limit is ${mb(limit)}` };
+        }
         return { ok: true, value: Array.from(bytes) };
       }
       default:

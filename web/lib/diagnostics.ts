@@ -1,5 +1,5 @@
-// Checks the desktop smoke test and the start-up benchmark ask of the page.
-// They run only when the page is opened with "?smoke=1", "?bench=1" or
+// Checks the desktop smoke test and the benchmarks ask of the page. They run
+// only when the page is opened with "?smoke=1", "?bench=1", "?dropbench=1" or
 // "?pdfcheck=1" (the native program adds VELK_START_QUERY to its start page)
 // and report through the native log.
 import { invoke, listen } from "./bridge";
@@ -198,10 +198,31 @@ export function reportFirstPaint(): void {
   );
 }
 
+/**
+ * Reads every file dropped on the window the way the dialogs do (through
+ * `readFileBytes`, into a byte array) and reports how long each took, from
+ * the drop reaching the page to the bytes being there.
+ */
+export async function runDropReadBenchmark(): Promise<void> {
+  await onDragDropEvent((event) => {
+    if (event.type !== "drop") return;
+    const start = performance.now();
+    for (const path of event.paths) {
+      readFileBytes(path)
+        .then((bytes) =>
+          log(`[Bench] dropped file read: ${bytes.length} bytes in ${(performance.now() - start).toFixed(0)} ms`),
+        )
+        .catch((error: unknown) => log(`[Bench] dropped file failed: ${describe(error)}`));
+    }
+  });
+  await log("[Bench] drop listener ready");
+}
+
 /** Runs the checks the page's query asks for. */
 export function runRequestedDiagnostics(search: string): void {
   const query = new URLSearchParams(search);
   if (query.get("bench") === "1") reportFirstPaint();
+  if (query.get("dropbench") === "1") void runDropReadBenchmark().catch(() => undefined);
   if (query.get("smoke") === "1") void runSmokeChecks(loopbackSite(query.get("remote"))).catch(() => undefined);
   if (query.get("pdfcheck") === "1") {
     void import("./documents/pdfThumbnailCheck")

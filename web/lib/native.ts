@@ -63,5 +63,10 @@ export function onDragDropEvent(handler: (event: DragDropEvent) => void): Promis
   return listen<DragDropEvent>(DRAG_DROP_EVENT, (e) => handler(e.payload));
 }
 
+/** What a drop is answered with while an earlier dropped file is still being read. */
+export function stillReadingMessage(name: string): string {
+  return `Still reading ${name} — drop the next file once it is in`;
+}
+
 // The bytes of a file dropped on the window: one home, in the command layer.
 export { readFileBytes } from "./api/connection";

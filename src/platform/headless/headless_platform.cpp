@@ -215,6 +215,14 @@ class PromiseResponder : public Responder {
     o.value = Json(std::move(value));
     promise.set_value(std::move(o));
   }
+  void on_resolve_text(JsonText value) override {
+    InvokeOutcome o;
+    o.handled = true;
+    o.ok = true;
+    o.value = Json::parse(value.text);
+    o.text = std::move(value.text);
+    promise.set_value(std::move(o));
+  }
   void on_reject(std::string error) override {
     InvokeOutcome o;
     o.handled = true;

@@ -104,6 +104,23 @@ void GtkPlatform::evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t pa
   });
 }
 
+void GtkPlatform::call_with_text(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string body,
+                                 std::string text) {
+  run_on_main([weak = std::weak_ptr<WebWindow>(w), page, body = std::move(body),
+               text = std::move(text)]() mutable {
+    auto win = weak.lock();
+    if (!win || !win->view || win->page != page) return;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "text",
+                          g_variant_new_take_string(g_strndup(text.data(), text.size())));
+    text = std::string();
+    webkit_web_view_call_async_javascript_function(win->view, body.c_str(), static_cast<gssize>(body.size()),
+                                                   g_variant_builder_end(&arguments), nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr);
+  });
+}
+
 EmitResult GtkPlatform::emit_event(std::string_view name, const Json& payload) {
   if (!is_valid_event_name(name)) return {false, "invalid event name"};
   std::string script = "window.__velk_ipc&&window.__velk_ipc.event(" + serialize(Json(std::string(name))) +

@@ -67,6 +67,11 @@ class GtkPlatform : public Platform {
   void window_destroyed(WebWindow& w);
   // Evaluates a script in the page of the window, unless it changed page.
   void evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string script);
+  // Calls a function body in the page with one text argument named `text`,
+  // handed over as a string value (never as script source), unless the
+  // window changed page.
+  void call_with_text(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string body,
+                      std::string text);
 
  private:
   std::shared_ptr<WebWindow> create_main_window();

@@ -136,15 +136,28 @@ class PageResponder : public Responder {
   void on_resolve_ordered(OrderedJson value) override {
     send(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
+  // A large reply (the bytes of a file) reaches the page as one string value
+  // that the page's JSON reader turns into the value: the script's own parser
+  // never sees it as source, which would cost it far more time and memory.
+  void on_resolve_text(JsonText value) override {
+    auto w = window_.lock();
+    if (!w) return;
+    platform_.call_with_text(
+        w, page_, "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + ",true,JSON.parse(text))",
+        std::move(value.text));
+  }
   void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
 
  private:
-  void send(bool ok, const std::string& value) {
+  // The start of the script that answers this call, up to its value.
+  std::string reply_head(bool ok) const {
+    return "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + (ok ? ",true," : ",false,");
+  }
+  void send(bool ok, const std::string& value) { post(reply_head(ok) + value + ")"); }
+  void post(std::string script) {
     auto w = window_.lock();
     if (!w) return;
-    platform_.evaluate(w, page_,
-                       "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + "," +
-                           (ok ? "true" : "false") + "," + value + ")");
+    platform_.evaluate(w, page_, std::move(script));
   }
 
   GtkPlatform& platform_;

@@ -291,6 +291,7 @@ const nativeCommands: Row[] = [
   ["setServerUrl", ["ws://h/ws"], "set_server_url", { url: "ws://h/ws" }],
   ["getServerConnectionStatus", [], "get_server_connection_status", {}],
   ["readFileBytes", ["/tmp/a.pdf"], "read_file_bytes", { path: "/tmp/a.pdf" }],
+  ["readFileBytes", ["/tmp/a.xlsx", 20971520], "read_file_bytes", { path: "/tmp/a.xlsx", maxBytes: 20971520 }],
   ["getFileUrl", ["2026/PV-1.pdf"], "get_file_url", { fileName: "2026/PV-1.pdf" }],
   [
     "saveAppConfig",

@@ -39,10 +39,16 @@ export const setServerUrl = (url: string) => invokeNative<null>("set_server_url"
 export const getServerConnectionStatus = () => invokeNative<ServerConnectionStatus>("get_server_connection_status");
 
 /** The bytes of a local file (a file dropped on the window). */
-export async function readFileBytes(path: string): Promise<Uint8Array> {
-  const bytes = await invokeNative<unknown>("read_file_bytes", { path });
+/**
+ * The bytes of a file dropped on the window. With `maxBytes`, a larger file is
+ * refused by the native side before it is read, with "<name> is too large
+ * (X MB); the limit is Y MB".
+ */
+export async function readFileBytes(path: string, maxBytes?: number): Promise<Uint8Array> {
+  const bytes = await invokeNative<unknown>("read_file_bytes", maxBytes === undefined ? { path } : { path, maxBytes });
   if (!Array.isArray(bytes)) throw new Error("read_file_bytes answered no list of bytes");
-  return Uint8Array.from(bytes as number[]);
+  // The typed array's own constructor copies a list of numbers in one step (no iteration protocol).
+  return new Uint8Array(bytes as number[]);
 }
 
 /**

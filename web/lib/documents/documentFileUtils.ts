@@ -14,6 +14,9 @@ export const GENERIC_DOCUMENT_TYPE = "GENERIC";
 /** The longest stored name, in UTF-8 bytes. */
 export const MAX_STORED_NAME_BYTES = 180;
 
+/** The largest file a document page takes (the phone upload's limit too): 50 MiB. */
+export const MAX_DOCUMENT_PAGE_BYTES = 50 * 1024 * 1024;
+
 /** The stored name used when nothing of a name is left. */
 const FALLBACK_STORED_NAME = "document";
 
@@ -68,6 +71,22 @@ export function mimeTypeOfName(name: string): string | undefined {
 /** The extension a file of a known MIME type is named with (the first that stands for it: "jpg" for JPEG). */
 export function extensionOfMimeType(type: string): string | undefined {
   return Object.keys(MIME_BY_EXTENSION).find((extension) => MIME_BY_EXTENSION[extension] === type);
+}
+
+/**
+ * A picked file whose name has no extension ("scan", "....") named with the
+ * extension of its MIME type ("scan.png", "document.png"), so that it can be
+ * told and shown as what it is once stored; any other file as it is.
+ */
+export function namedForItsType(file: File): File {
+  if (getCountedExtension(file.name) !== null) return file;
+  const extension = file.type ? extensionOfMimeType(file.type) : undefined;
+  if (!extension) return file;
+  const stem = file.name.replace(/[.\s]+$/, "");
+  return new File([file], `${stem || FALLBACK_STORED_NAME}.${extension}`, {
+    type: file.type,
+    lastModified: file.lastModified,
+  });
 }
 
 /** A record's `documents` value as a list of references; a plain text is the path of a "GENERIC" document. */

@@ -16,7 +16,7 @@ const mocks = vi.hoisted(() => ({
   ),
   getMobileUploadFiles: vi.fn(() => Promise.resolve([])),
   drop: null as ((event: DragDropEvent) => void) | null,
-  toast: { success: vi.fn(), error: vi.fn(), warning: vi.fn() },
+  toast: { success: vi.fn(), error: vi.fn(), warning: vi.fn(), info: vi.fn() },
   logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
 }));
 vi.mock("@/lib/api", () => ({
@@ -31,7 +31,8 @@ vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   logger: mocks.logger,
 }));
-vi.mock("@/lib/native", () => ({
+vi.mock("@/lib/native", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/lib/native")>()),
   onDragDropEvent: (handler: (event: DragDropEvent) => void) => {
     mocks.drop = handler;
     return Promise.resolve(() => {
@@ -284,6 +285,19 @@ describe("attach dialog: picking and finishing", () => {
     expect(reported).toHaveBeenCalledWith({ path: "2025/1-PV-12.png", type: "PAYMENT_VOUCHER" });
   });
 
+  it("names a picked picture without extension with its type's, so that it is stored as what it is", async () => {
+    await renderDialog();
+    await pickInto("CHEQUE_COPY", [file("scan", 3, "image/png"), file("....", 3, "image/jpeg")]);
+    await pickInto("INVOICE", [file("statement", 3, "application/pdf")]);
+    await press("Upload");
+    await waitFor(() => expect(openChanges).toHaveBeenCalledWith(false));
+    expect(mocks.calls.filter((call) => call.startsWith("upload "))).toEqual([
+      "upload CHQ-55-p1.png",
+      "upload CHQ-55-p2.jpg",
+      "upload 12 INVOICE.pdf",
+    ]);
+  });
+
   it("skips empty picked files", async () => {
     await renderDialog();
     await pickInto("INVOICE", [file("empty.png", 0), file("full.png")]);
@@ -480,16 +494,19 @@ describe("attach dialog: files dropped on the window", () => {
     for (const type of TYPES) expect(within(tile(type)).getByText("Click to select file")).toBeInTheDocument();
   });
 
-  it("shows a read failure and ignores a drop that arrives while the previous one is read", async () => {
+  it("shows a read failure, and the file being read at once, and answers a drop that arrives meanwhile", async () => {
     let finish: (bytes: Uint8Array) => void = () => undefined;
     mocks.readFileBytes.mockImplementationOnce(() => new Promise<Uint8Array>((done) => (finish = done)));
     mocks.readFileBytes.mockRejectedValueOnce("Failed to read file '/gone.png': No such file");
     await renderDialog();
-    await dropAt(["/first.png"], 20);
+    await dropAt(["/home/u/first scan.png"], 20);
+    expect(screen.getByText("Reading first scan.png…")).toBeInTheDocument();
     await dropAt(["/second.png"], 20);
     expect(mocks.readFileBytes).toHaveBeenCalledTimes(1);
+    expect(mocks.toast.info).toHaveBeenCalledWith("Still reading first scan.png — drop the next file once it is in");
     await act(async () => finish(new Uint8Array([7])));
     await waitFor(() => expect(within(tile("CHEQUE_COPY")).getByText("1 PAGE")).toBeInTheDocument());
+    expect(screen.queryByText(/^Reading /)).toBeNull();
 
     await dropAt(["/gone.png"], 20);
     await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Failed to read file '/gone.png': No such file"));
@@ -498,6 +515,23 @@ describe("attach dialog: files dropped on the window", () => {
       "Failed to read file '/gone.png': No such file",
     );
     expect(within(tile("CHEQUE_COPY")).getByText("1 PAGE")).toBeInTheDocument();
+  });
+
+  it("asks for each dropped file within the page limit, and keeps the others when one is refused", async () => {
+    const refusal = "big.png is too large (60.0 MB); the limit is 50.0 MB";
+    mocks.readFileBytes.mockImplementation(async (path: string) => {
+      if (path === "/big.png") throw refusal;
+      return new Uint8Array([1]);
+    });
+    await renderDialog();
+    await dropAt(["/a.png", "/big.png", "/b.png"], 20);
+    await waitFor(() => expect(within(tile("CHEQUE_COPY")).getByText("2 PAGES")).toBeInTheDocument());
+    expect(mocks.readFileBytes.mock.calls).toEqual([
+      ["/a.png", 50 * 1024 * 1024],
+      ["/big.png", 50 * 1024 * 1024],
+      ["/b.png", 50 * 1024 * 1024],
+    ]);
+    expect(mocks.toast.error.mock.calls).toEqual([[refusal]]);
   });
 
   it("ignores drops while the phone tab is shown", async () => {

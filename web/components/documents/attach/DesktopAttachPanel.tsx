@@ -93,6 +93,11 @@ export function DesktopAttachPanel({ ref, ...props }: DesktopAttachPanelProps & 
   return (
     <div ref={container} className="flex flex-col gap-3">
       {picker.input}
+      {drop.reading !== null && (
+        <p className="text-sm text-muted-foreground wrap-anywhere" aria-live="polite">
+          Reading {drop.reading}…
+        </p>
+      )}
       <div className={tileColumns(tileTypes.length) === 3 ? "grid grid-cols-3 gap-3" : "grid grid-cols-2 gap-3"}>
         {tileTypes.map((type) => (
           <DocumentTile

@@ -8,7 +8,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { deleteAttachment, formatError, getFileUrl, logger, uploadFile } from "@/lib/api";
-import { buildDocumentFileName } from "@/lib/documents/documentFileUtils";
+import { buildDocumentFileName, namedForItsType } from "@/lib/documents/documentFileUtils";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import {
@@ -33,8 +33,9 @@ function release(addresses: readonly (string | undefined)[]): void {
   for (const address of addresses) if (address) URL.revokeObjectURL(address);
 }
 
-/** A page for a picked or dropped file. */
-function localPage(type: string, file: File): AttachmentPage {
+/** A page for a picked or dropped file (named with its type's extension when its name has none). */
+function localPage(type: string, picked: File): AttachmentPage {
+  const file = namedForItsType(picked);
   return {
     key: crypto.randomUUID(),
     type,
@@ -128,8 +129,9 @@ export function useDesktopPages({
   );
 
   const replaceFile = useCallback(
-    (type: string, key: string, file: File): boolean => {
-      if (file.size === 0) return false;
+    (type: string, key: string, picked: File): boolean => {
+      if (picked.size === 0) return false;
+      const file = namedForItsType(picked);
       const old = listsRef.current.get(type)?.find((page) => page.key === key);
       if (!old) return false;
       release([old.blobUrl]);

@@ -2,12 +2,14 @@
 
 // Files dragged from other programs onto the window: the panel follows the
 // pointer over its tiles and takes the files dropped on one. Dropped files are
-// read through the native side.
+// read through the native side, one drop at a time; a file over the page limit
+// is refused before it is read.
 
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { toast } from "sonner";
 import { formatError, logger, readFileBytes } from "@/lib/api";
-import { onDragDropEvent, type DragDropEvent } from "@/lib/native";
+import { MAX_DOCUMENT_PAGE_BYTES } from "@/lib/documents/documentFileUtils";
+import { onDragDropEvent, stillReadingMessage, type DragDropEvent } from "@/lib/native";
 import { droppedFileName, mimeTypeForName, tileAtPoint, toRectSpace, type Point, type TileRect } from "./dropFiles";
 
 /** The attribute that names a tile's document type, on the element the pointer is compared with. */
@@ -26,9 +28,11 @@ export interface WindowDropState {
   dragging: boolean;
   /** The tile under the pointer. */
   hoverType: string | null;
+  /** The name of the dropped file being read. */
+  reading: string | null;
 }
 
-const IDLE: WindowDropState = { dragging: false, hoverType: null };
+const IDLE: WindowDropState = { dragging: false, hoverType: null, reading: null };
 
 function tileRects(container: HTMLElement | null): TileRect[] {
   if (!container) return [];
@@ -46,20 +50,38 @@ function pointInPage(position: Point): Point {
   return toRectSpace(position, zoom, window.innerWidth > 0 && measured > 0 ? measured / window.innerWidth : 1);
 }
 
-async function readDropped(paths: readonly string[]): Promise<File[]> {
+/**
+ * Reads the dropped files in order, naming each as it starts; one that cannot
+ * be read is reported and left out, and the others are still taken. Empty
+ * files are left out.
+ */
+async function readDropped(
+  paths: readonly string[],
+  onReading: (name: string) => void,
+): Promise<{ files: File[]; failed: number }> {
   const files: File[] = [];
+  let failed = 0;
   for (const path of paths) {
     const name = droppedFileName(path);
-    const bytes = await readFileBytes(path);
+    onReading(name);
+    let bytes: Uint8Array;
+    try {
+      bytes = await readFileBytes(path, MAX_DOCUMENT_PAGE_BYTES);
+    } catch (failure) {
+      logger.error("Error reading dropped file:", failure);
+      toast.error(formatError(failure));
+      failed++;
+      continue;
+    }
     if (bytes.length === 0) continue;
     files.push(new File([bytes as Uint8Array<ArrayBuffer>], name, { type: mimeTypeForName(name) }));
   }
-  return files;
+  return { files, failed };
 }
 
 export function useWindowDrop({ enabled, container, onFiles }: WindowDropOptions): WindowDropState {
   const [state, setState] = useState<WindowDropState>(IDLE);
-  const live = useRef({ enabled, onFiles, hoverType: null as string | null, reading: false });
+  const live = useRef({ enabled, onFiles, hoverType: null as string | null, reading: null as string | null });
   useEffect(() => {
     live.current.enabled = enabled;
     live.current.onFiles = onFiles;
@@ -75,27 +97,32 @@ export function useWindowDrop({ enabled, container, onFiles }: WindowDropOptions
       const hoverType = tileAtPoint(tileRects(container.current), pointInPage(pointer));
       live.current.hoverType = hoverType;
       setState((previous) =>
-        previous.dragging && previous.hoverType === hoverType ? previous : { dragging: true, hoverType },
+        previous.dragging && previous.hoverType === hoverType ? previous : { ...previous, dragging: true, hoverType },
       );
+    };
+    const setReading = (reading: string | null) => {
+      live.current.reading = reading;
+      setState((previous) => ({ ...previous, reading }));
     };
     const drop = async (paths: readonly string[]) => {
       const type = live.current.hoverType;
       live.current.hoverType = null;
-      setState(IDLE);
-      if (paths.length === 0 || live.current.reading) return;
+      setState((previous) => ({ ...IDLE, reading: previous.reading }));
+      if (paths.length === 0) return;
+      if (live.current.reading !== null) {
+        toast.info(stillReadingMessage(live.current.reading));
+        return;
+      }
       if (!type) {
         toast.warning("Hover over a document tile before dropping the file");
         return;
       }
-      live.current.reading = true;
       try {
-        const files = await readDropped(paths);
-        if (live.current.onFiles(type, files) === 0) toast.error("File is empty — try again");
-      } catch (failure) {
-        logger.error("Error reading dropped file:", failure);
-        toast.error(formatError(failure));
+        const { files, failed } = await readDropped(paths, setReading);
+        // Files that could not be read were reported one by one.
+        if (live.current.onFiles(type, files) === 0 && failed === 0) toast.error("File is empty — try again");
       } finally {
-        live.current.reading = false;
+        setReading(null);
       }
     };
     const handle = (event: DragDropEvent) => {
@@ -103,11 +130,11 @@ export function useWindowDrop({ enabled, container, onFiles }: WindowDropOptions
       if (event.type === "over") {
         pointer = event.position;
         if (!frame) frame = requestAnimationFrame(findTile);
-        setState((previous) => (previous.dragging ? previous : { dragging: true, hoverType: previous.hoverType }));
+        setState((previous) => (previous.dragging ? previous : { ...previous, dragging: true }));
       } else if (event.type === "leave") {
         pointer = null;
         live.current.hoverType = null;
-        setState(IDLE);
+        setState((previous) => ({ ...IDLE, reading: previous.reading }));
       } else {
         if (frame) cancelAnimationFrame(frame);
         frame = 0;
@@ -134,5 +161,5 @@ export function useWindowDrop({ enabled, container, onFiles }: WindowDropOptions
     };
   }, [container]);
 
-  return enabled ? state : IDLE;
+  return enabled ? state : { ...IDLE, reading: state.reading };
 }

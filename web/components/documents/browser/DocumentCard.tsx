@@ -9,6 +9,7 @@ import { useState } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { underscoresToSpaces } from "@/lib/formatUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { ImageThumbnail } from "../thumbnails/ImageThumbnail";
 import { PdfThumbnail } from "../thumbnails/PdfThumbnail";
 import { useFileAddress } from "../thumbnails/useFileAddress";
 import { cardName, cardSize } from "./browserRules";
@@ -34,12 +35,10 @@ function CardPicture({ filePath, mimeType, name }: Pick<DocumentCardProps, "file
   const usable = address !== null && failed !== address;
   if (usable && kind === "image") {
     return (
-      // eslint-disable-next-line @next/next/no-img-element -- stored files are served as they are
-      <img
+      <ImageThumbnail
         src={address}
+        targetWidth={400}
         alt={name}
-        draggable={false}
-        loading="lazy"
         className="size-full object-cover"
         onError={() => setFailed(address)}
       />

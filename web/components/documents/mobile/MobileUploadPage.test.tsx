@@ -28,10 +28,10 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
-async function choose(name = "photo.jpg") {
-  const input = screen.getByTestId("files-input") as HTMLInputElement;
+async function choose(name = "photo.jpg", content = "x", type = "image/jpeg", input = "files-input") {
+  const element = screen.getByTestId(input) as HTMLInputElement;
   await act(async () => {
-    fireEvent.change(input, { target: { files: [new File(["x"], name, { type: "image/jpeg" })] } });
+    fireEvent.change(element, { target: { files: [new File([content], name, { type })] } });
   });
 }
 
@@ -92,5 +92,33 @@ describe("phone page", () => {
     expect((init.body as FormData).get("file")).toBeInstanceOf(File);
     await waitFor(() => expect(screen.getByRole("heading", { name: "Upload Complete!" })).toBeInTheDocument());
     expect(mocks.toast.success).toHaveBeenCalledWith("Document added successfully!");
+  });
+
+  it.each([["files-input"], ["camera-input"]])("refuses an empty photo or file from %s before sending it", async (input) => {
+    fetchMock.mockResolvedValueOnce(answer(200, session()));
+    render(<MobileUploadPage />);
+    await screen.findByText("CHEQUE COPY");
+    await choose("photo.jpg", "", "image/jpeg", input);
+    expect(mocks.toast.error).toHaveBeenCalledWith("The file is empty");
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("button", { name: "TAKE PHOTO" })).toBeEnabled();
+  });
+
+  it.each([
+    ["scan", "image/png", "scan.png"],
+    ["....", "image/jpeg", "document.jpg"],
+    ["scan.", "application/pdf", "scan.pdf"],
+    ["IMG_1.jpeg", "image/jpeg", "IMG_1.jpeg"],
+    ["scan", "image/heic", "scan"],
+  ])("sends a file named %j of type %s as %j", async (name, type, sent) => {
+    fetchMock.mockResolvedValueOnce(answer(200, session()));
+    render(<MobileUploadPage />);
+    await screen.findByText("CHEQUE COPY");
+    fetchMock.mockResolvedValueOnce(answer(200, { id: "page-1", filePath: "f/x" }));
+    await choose(name, "xyz", type);
+    const file = (fetchMock.mock.calls.at(-1)![1].body as FormData).get("file") as File;
+    expect(file.name).toBe(sent);
+    expect(file.type).toBe(type);
+    expect(file.size).toBe(3);
   });
 });

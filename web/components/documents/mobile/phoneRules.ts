@@ -50,6 +50,9 @@ export function hasExpired(expiresAt: string | null | undefined, now: number): b
   return Number.isFinite(time) && time <= now;
 }
 
+/** The refusal of an empty photo or file, on the page and from the server. */
+export const EMPTY_FILE_MESSAGE = "The file is empty";
+
 /** The error text of an upload that did not succeed: the server's text, else "Upload failed". */
 export function uploadError(body: string): string {
   const text = body.trim();

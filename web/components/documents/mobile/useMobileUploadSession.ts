@@ -5,8 +5,17 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
+import { namedForItsType } from "@/lib/documents/documentFileUtils";
 import type { MobileUploadSession } from "@/lib/types/mobileUpload";
-import { hasExpired, phoneApiOrigin, phoneEndpoint, sessionIdOf, sessionLoadError, uploadError } from "./phoneRules";
+import {
+  EMPTY_FILE_MESSAGE,
+  hasExpired,
+  phoneApiOrigin,
+  phoneEndpoint,
+  sessionIdOf,
+  sessionLoadError,
+  uploadError,
+} from "./phoneRules";
 
 export interface PhoneSessionState {
   sessionId: string | null;
@@ -56,9 +65,14 @@ export function useMobileUploadSession(now: () => number = Date.now) {
 
   /** Sends the file; success leads to the complete screen, failure leaves the upload screen for another try. */
   const upload = useCallback(
-    async (file: File) => {
+    async (picked: File) => {
       const { sessionId, uploading } = state;
       if (!sessionId || uploading) return;
+      if (picked.size === 0) {
+        toast.error(EMPTY_FILE_MESSAGE);
+        return;
+      }
+      const file = namedForItsType(picked);
       setState((s) => ({ ...s, uploading: true }));
       try {
         const form = new FormData();

@@ -6,6 +6,7 @@
 
 import { ChevronLeft, ChevronRight, Download, ExternalLink, FileText, Pencil, X } from "lucide-react";
 import { lazy, Suspense, useCallback, useRef, useState, type RefObject } from "react";
+import { ImageThumbnail } from "@/components/documents/thumbnails/ImageThumbnail";
 import { PdfThumbnail } from "@/components/documents/thumbnails/PdfThumbnail";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/components/ui/dialog";
@@ -103,12 +104,11 @@ function StripSquare({
       )}
     >
       {kind === "image" && shown ? (
-        // eslint-disable-next-line @next/next/no-img-element -- stored files are shown as they are
-        <img
+        <ImageThumbnail
           src={shown}
+          targetWidth={128}
           alt="thumbnail"
           className="size-full object-cover"
-          draggable={false}
           onError={() => setFailedAddress(shown)}
         />
       ) : kind === "pdf" && address ? (

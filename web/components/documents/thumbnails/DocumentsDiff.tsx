@@ -8,6 +8,7 @@ import { useDocumentMeta } from "@/lib/documents/documentMeta";
 import { diffDocuments, type DiffDocument } from "@/lib/documents/documentsDiff";
 import type { DocumentRef } from "@/lib/types/document";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
 
 // Addresses of the paths shown in diffs, for the page load; the empty text
@@ -55,11 +56,9 @@ export function DiffThumbnail({ path, name, address, mimeType, removed, onOpen }
   let content;
   if (usable && kind === "image") {
     content = (
-      // eslint-disable-next-line @next/next/no-img-element -- stored files are served as they are
-      <img
+      <ImageThumbnail
         src={usable}
-        alt=""
-        draggable={false}
+        targetWidth={96}
         className="h-full w-full object-cover"
         onError={() => setFailedAddress(usable)}
       />

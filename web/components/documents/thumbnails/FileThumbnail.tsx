@@ -6,14 +6,16 @@ import { getFileKind, getFileName, isStoredPath } from "@/lib/documents/document
 import { useDocumentMeta } from "@/lib/documents/documentMeta";
 import type { DocumentRef } from "@/lib/types/document";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
 import { useFileAddress } from "./useFileAddress";
 
 export type FileThumbnailSize = "sm" | "md";
 
-const SIZES: Record<FileThumbnailSize, { box: string; picture: string; icon: string; pdfWidth: number }> = {
-  sm: { box: "h-7 w-7", picture: "h-6 w-6", icon: "h-4 w-4", pdfWidth: 64 },
-  md: { box: "h-11 w-11", picture: "h-10 w-10", icon: "h-6 w-6", pdfWidth: 128 },
+// `pictureWidth`: the width, in pixels, a picture or a PDF's first page is made at.
+const SIZES: Record<FileThumbnailSize, { box: string; picture: string; icon: string; pictureWidth: number }> = {
+  sm: { box: "h-7 w-7", picture: "h-6 w-6", icon: "h-4 w-4", pictureWidth: 64 },
+  md: { box: "h-11 w-11", picture: "h-10 w-10", icon: "h-6 w-6", pictureWidth: 128 },
 };
 
 export interface FileThumbnailProps {
@@ -44,12 +46,10 @@ export function FileThumbnail({ file, onClick, onDelete, onKeyDown, size = "md",
   let content;
   if (address && !failed && kind === "image") {
     content = (
-      // eslint-disable-next-line @next/next/no-img-element -- stored files are served as they are
-      <img
+      <ImageThumbnail
         src={address}
+        targetWidth={sizes.pictureWidth}
         alt={name}
-        draggable={false}
-        loading="lazy"
         className={mergeClassNames(sizes.picture, "rounded object-cover")}
         onError={() => setFailedPath(path)}
       />
@@ -58,7 +58,7 @@ export function FileThumbnail({ file, onClick, onDelete, onKeyDown, size = "md",
     content = (
       <PdfThumbnail
         src={address}
-        targetWidth={sizes.pdfWidth}
+        targetWidth={sizes.pictureWidth}
         className={mergeClassNames(sizes.picture, "rounded bg-muted")}
         imgClassName={mergeClassNames(sizes.picture, "rounded object-cover object-top")}
         onError={() => setFailedPath(path)}

@@ -4,7 +4,11 @@ import { FileText, ImageIcon } from "lucide-react";
 import { useState } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { mergeClassNames } from "@/lib/uiUtils";
+import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
+
+/** The width, in pixels, a tile's picture or PDF page is made at. */
+const TILE_PICTURE_WIDTH = 480;
 
 export interface PagePreviewTileProps {
   /** Address of the page's file; none while it is not known. */
@@ -30,11 +34,9 @@ export function PagePreviewTile({ src, path, mimeType, label, onPreview, classNa
   if (usable && kind === "image") {
     return (
       <button type="button" aria-label={`Preview ${label}`} onClick={onPreview} className={mergeClassNames(TILE, className)}>
-        {/* eslint-disable-next-line @next/next/no-img-element -- local and stored files are shown as they are */}
-        <img
+        <ImageThumbnail
           src={usable}
-          alt=""
-          draggable={false}
+          targetWidth={TILE_PICTURE_WIDTH}
           className="h-full w-full object-cover"
           onError={() => setFailedSrc(usable)}
         />
@@ -51,7 +53,7 @@ export function PagePreviewTile({ src, path, mimeType, label, onPreview, classNa
       >
         <PdfThumbnail
           src={usable}
-          targetWidth={480}
+          targetWidth={TILE_PICTURE_WIDTH}
           className="h-full w-full"
           imgClassName="h-full w-full object-cover object-top"
           onError={() => setFailedSrc(usable)}

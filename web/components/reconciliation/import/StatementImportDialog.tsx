@@ -157,17 +157,16 @@ function FilePart({ state }: { state: StatementImportState }) {
 
 export function StatementImportDialog({ open, onOpenChange, onImported }: StatementImportDialogProps) {
   useFocusReturn(open);
-  const { state, takeFile, refuse, runImport, setView } = useStatementImport({ open, onOpenChange, onImported });
+  const { state, takeFile, startReading, refuse, runImport, setView } = useStatementImport({
+    open,
+    onOpenChange,
+    onImported,
+  });
   const input = useRef<HTMLInputElement>(null);
 
-  const onDropped = useCallback(
-    (fileName: string, bytes: Uint8Array) => {
-      if (bytes.byteLength > MAX_STATEMENT_FILE_BYTES) refuse(fileName, tooLargeMessage(bytes.byteLength));
-      else void takeFile(fileName, bytes);
-    },
-    [refuse, takeFile],
-  );
-  const dragging = useStatementDrop({ open, onFile: onDropped });
+  // The native side refuses a dropped file over the limit before reading it.
+  const onDropped = useCallback((fileName: string, bytes: Uint8Array) => void takeFile(fileName, bytes), [takeFile]);
+  const dragging = useStatementDrop({ open, onReading: startReading, onFile: onDropped, onFailed: refuse });
 
   const onPicked = async (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.currentTarget.files?.[0];

@@ -44,7 +44,8 @@ export interface StatementImportOptions {
 
 export function useStatementImport({ open, onOpenChange, onImported }: StatementImportOptions) {
   const [state, setState] = useState<StatementImportState>(EMPTY);
-  const bytes = useRef<number[]>([]);
+  // Kept as they came: turned into the list of byte values only when imported.
+  const bytes = useRef<Uint8Array>(new Uint8Array(0));
   // Raised for every file taken and every closing: a reply for an older value is stale.
   const generation = useRef(0);
   const importing = useRef(false);
@@ -56,7 +57,7 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
   useEffect(() => {
     if (open) return;
     generation.current++;
-    bytes.current = [];
+    bytes.current = new Uint8Array(0);
     setState(EMPTY);
   }, [open]);
 
@@ -78,7 +79,7 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
     async (fileName: string, content: Uint8Array) => {
       if (importing.current) return;
       const taken = ++generation.current;
-      bytes.current = Array.from(content);
+      bytes.current = content;
       setState({ ...EMPTY, fileName });
       let parsed: ParsedStatement;
       try {
@@ -96,13 +97,17 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
     [fetchPreview],
   );
 
-  /** Shows a refusal as the dialog's error line, in place of whatever file was shown. */
-  const refuse = useCallback((fileName: string | null, message: string) => {
+  /** Shows only the file's name and the error line (none: "Reading <name>…"), in place of whatever file was shown. */
+  const showFile = useCallback((fileName: string | null, error: string | null) => {
     if (importing.current) return;
     generation.current++;
-    bytes.current = [];
-    setState({ ...EMPTY, fileName, error: message });
+    bytes.current = new Uint8Array(0);
+    setState({ ...EMPTY, fileName, error });
   }, []);
+  /** Shows a refusal as the dialog's error line, in place of whatever file was shown. */
+  const refuse = useCallback((fileName: string | null, message: string) => showFile(fileName, message), [showFile]);
+  /** Shows "Reading <name>…" while a dropped file's bytes are on their way. */
+  const startReading = useCallback((fileName: string) => showFile(fileName, null), [showFile]);
 
   const runImport = useCallback(async () => {
     const { parsed } = state;
@@ -111,7 +116,7 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
     setState((previous) => ({ ...previous, importing: true }));
     try {
       const meta = { periodFrom: parsed.periodFrom, periodTo: parsed.periodTo, accountNumber: parsed.accountNumber };
-      const result = await importBankStatement(parsed.rows, parsed.sourceFile, bytes.current, meta);
+      const result = await importBankStatement(parsed.rows, parsed.sourceFile, Array.from(bytes.current), meta);
       toast.success(importedToast(result));
       latest.current.onImported?.(result);
       latest.current.onOpenChange(false);
@@ -125,5 +130,5 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
 
   const setView = useCallback((view: PreviewView) => setState((previous) => ({ ...previous, view })), []);
 
-  return { state, takeFile, refuse, runImport, setView };
+  return { state, takeFile, startReading, refuse, runImport, setView };
 }
