@@ -1,9 +1,11 @@
-// The command dispatcher: the thirteen commands the interface can call on the
-// native side. Five run within the call on the calling (main) thread; eight
+// The command dispatcher: the fourteen commands the interface can call on the
+// native side. Six run within the call on the calling (main) thread; eight
 // run as tasks on the asynchronous runtime (launch_installer among them, so
 // that the installer's digest is computed off the window's thread).
 #include <boost/asio/awaitable.hpp>
 #include <exception>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "app/args.hpp"
@@ -64,6 +66,19 @@ Result<Json> run_restart_app(App& app, const Args&) {
 Result<Json> run_get_local_ip(App&, const Args&) { return Json(get_local_ip()); }
 Result<Json> run_get_server_port(App&, const Args&) { return Json(get_server_port()); }
 Result<Json> run_get_updater_info(App& app, const Args&) { return get_updater_info(app); }
+
+Result<Json> run_set_window_theme(App& app, const Args& args) {
+  VELK_ARG(name, args.text("theme"));
+  constexpr std::pair<std::string_view, WindowTheme> kThemes[] = {
+      {"light", WindowTheme::Light}, {"dark", WindowTheme::Dark}, {"system", WindowTheme::System}};
+  for (const auto& [known, theme] : kThemes) {
+    if (name != known) continue;  // exact, byte for byte
+    app.platform().set_window_theme(theme);
+    return Json(nullptr);
+  }
+  return Error{
+      "invalid args `theme` for command `set_window_theme`: expected \"light\", \"dark\" or \"system\""};
+}
 
 // ---- commands that run as tasks ----------------------------------------------
 
@@ -137,6 +152,7 @@ constexpr Command kCommands[] = {
     {"get_local_ip", run_get_local_ip, nullptr},
     {"get_server_port", run_get_server_port, nullptr},
     {"get_updater_info", run_get_updater_info, nullptr},
+    {"set_window_theme", run_set_window_theme, nullptr},
     {"launch_installer", nullptr, run_launch_installer},
     {"get_app_config", nullptr, run_get_app_config},
     {"save_app_config", nullptr, run_save_app_config},

@@ -73,6 +73,11 @@ struct EmitResult {
 
 enum class MessageKind { Info, Warning, Error };
 
+// The colour theme the interface shows: the window's own controls (the
+// pop-up lists of its selects among them) follow it; System follows the
+// desktop's preference as it was when the program started.
+enum class WindowTheme { Light, Dark, System };
+
 // Whether a process could be started; error is the I/O error's description.
 struct StartOutcome {
   bool ok = true;
@@ -116,6 +121,8 @@ class Platform {
                            std::function<void(bool)> on_answer) = 0;
   // Opens a URL or file with the system's default handler.
   virtual bool open_with_system(std::string_view target) = 0;
+  // Makes the window's own controls light or dark like the interface.
+  virtual void set_window_theme(WindowTheme theme) = 0;
 
   // Starts the program (found on PATH when the name holds no "/") with these
   // arguments and does not wait for it: it inherits standard input, output

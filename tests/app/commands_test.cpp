@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "app/args.hpp"
 #include "build_config.hpp"
@@ -25,7 +26,7 @@ constexpr const char* kCommandNames[] = {
     "get_server_port", "get_updater_info", "launch_installer",
     "get_app_config",  "save_app_config",  "get_server_connection_status",
     "set_server_url",  "get_file_url",     "read_file_bytes",
-    "download_update"};
+    "download_update", "set_window_theme"};
 
 // A responder that records whether and how it was answered.
 struct Recorder : Responder {
@@ -34,7 +35,7 @@ struct Recorder : Responder {
   void on_reject(std::string) override { ++answers; }
 };
 
-TEST_F(Commands, DispatcherKnowsExactlyTheThirteenNames) {
+TEST_F(Commands, DispatcherKnowsExactlyTheFourteenNames) {
   for (const char* name : kCommandNames) {
     auto reply = std::make_shared<Recorder>();
     // Arguments are left out: each command still answers (with its result or
@@ -270,6 +271,29 @@ TEST_F(Commands, RestartAsksThePlatform) {
   auto reply = invoke("restart_app", {{"client_id", "x"}});
   EXPECT_TRUE(reply.handled);
   EXPECT_EQ(platform_.restart_requests(), 1);
+}
+
+TEST_F(Commands, SetWindowThemeTakesOnlyTheThreeThemes) {
+  for (const auto& [name, theme] :
+       {std::pair{"dark", WindowTheme::Dark}, std::pair{"light", WindowTheme::Light},
+        std::pair{"system", WindowTheme::System}}) {
+    auto reply = invoke("set_window_theme", {{"theme", name}, {"client_id", "x"}});
+    ASSERT_TRUE(reply.ok) << name << ": " << reply.error;
+    EXPECT_TRUE(reply.value.is_null()) << name;
+    ASSERT_FALSE(platform_.window_themes().empty()) << name;
+    EXPECT_EQ(platform_.window_themes().back(), theme) << name;
+  }
+  const auto asked = platform_.window_themes().size();
+  for (const Json& bad :
+       {Json("Dark"), Json(" dark"), Json("dark "), Json(""), Json("auto"), Json(std::string("dark\0", 5)),
+        Json(1), Json(true), Json(nullptr), Json::array({"dark"})}) {
+    auto reply = invoke("set_window_theme", {{"theme", bad}});
+    EXPECT_TRUE(reply.handled) << bad.dump();
+    EXPECT_FALSE(reply.ok) << bad.dump();
+    EXPECT_NE(reply.error.find("theme"), std::string::npos) << reply.error;
+  }
+  EXPECT_FALSE(invoke("set_window_theme").ok);
+  EXPECT_EQ(platform_.window_themes().size(), asked);  // nothing refused reached the window
 }
 
 TEST_F(Commands, GetAppConfigReadsTheFileEveryTime) {

@@ -207,6 +207,10 @@ export class NativeDouble {
         };
       case "log_message":
         return { ok: true, value: null };
+      case "set_window_theme":
+        if (!["light", "dark", "system"].includes(String(args.theme)))
+          return { ok: false, value: "invalid args `theme` for command `set_window_theme`" };
+        return { ok: true, value: null };
       case "download_update":
         return this.startDownload(args);
       case "launch_installer":

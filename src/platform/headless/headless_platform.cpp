@@ -75,6 +75,11 @@ bool HeadlessPlatform::open_with_system(std::string_view target) {
   return true;
 }
 
+void HeadlessPlatform::set_window_theme(WindowTheme theme) {
+  std::lock_guard lk(mu_);
+  window_themes_.push_back(theme);
+}
+
 StartOutcome HeadlessPlatform::start_process(const std::string& program,
                                              const std::vector<std::string>& args) {
   bool really;
@@ -183,6 +188,10 @@ std::vector<std::pair<std::string, std::string>> HeadlessPlatform::notifications
 std::vector<std::string> HeadlessPlatform::opened() const {
   std::lock_guard lk(mu_);
   return opened_;
+}
+std::vector<WindowTheme> HeadlessPlatform::window_themes() const {
+  std::lock_guard lk(mu_);
+  return window_themes_;
 }
 int HeadlessPlatform::restart_requests() const {
   std::lock_guard lk(mu_);

@@ -43,6 +43,8 @@ class HeadlessPlatform : public Platform {
   void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
                    std::function<void(bool)> on_answer) override;
   bool open_with_system(std::string_view target) override;
+  // Records the theme.
+  void set_window_theme(WindowTheme theme) override;
   // Records the start; starts the program for real only after
   // set_start_processes(true).
   StartOutcome start_process(const std::string& program, const std::vector<std::string>& args) override;
@@ -61,6 +63,7 @@ class HeadlessPlatform : public Platform {
   std::vector<Message> messages() const;
   std::vector<std::pair<std::string, std::string>> notifications() const;
   std::vector<std::string> opened() const;
+  std::vector<WindowTheme> window_themes() const;
   int restart_requests() const;
   void set_confirm_answer(bool ok);
   std::vector<Started> started() const;
@@ -83,6 +86,7 @@ class HeadlessPlatform : public Platform {
   std::vector<Message> messages_;
   std::vector<std::pair<std::string, std::string>> notifications_;
   std::vector<std::string> opened_;
+  std::vector<WindowTheme> window_themes_;
   int restarts_ = 0;
   bool confirm_answer_ = true;
   std::vector<Started> started_;

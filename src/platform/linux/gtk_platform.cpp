@@ -147,6 +147,8 @@ int GtkPlatform::run(App& app, std::function<void()> setup) {
     std::fprintf(stderr, "an error occurred while running the application: cannot open the display\n");
     return 1;
   }
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &desktop_prefers_dark_,
+               nullptr);
   g_set_prgname(identity::kProductName);
   g_set_application_name(identity::kMainWindowTitle);
   bridge_ = std::make_unique<InterfaceBridge>(app);
@@ -331,6 +333,19 @@ bool GtkPlatform::open_with_system(std::string_view target) {
     g_error_free(error);
   }
   return ok;
+}
+
+void GtkPlatform::set_window_theme(WindowTheme theme) {
+  // GTK draws the pop-up list of a select in the page, like the window's
+  // menus, from its own theme, not from the page's styles: its dark variant
+  // follows this setting. The web view reports the same preference to the
+  // page as prefers-color-scheme, so System keeps following the desktop.
+  run_on_main([this, theme] {
+    gboolean dark = theme == WindowTheme::Dark    ? TRUE
+                    : theme == WindowTheme::Light ? FALSE
+                                                  : desktop_prefers_dark_;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  });
 }
 
 StartOutcome GtkPlatform::start_process(const std::string& program, const std::vector<std::string>& args) {

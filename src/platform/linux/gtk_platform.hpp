@@ -58,6 +58,7 @@ class GtkPlatform : public Platform {
   void message_box(std::string_view title, std::string_view text, MessageKind kind, bool confirm,
                    std::function<void(bool)> on_answer) override;
   bool open_with_system(std::string_view target) override;
+  void set_window_theme(WindowTheme theme) override;
   StartOutcome start_process(const std::string& program, const std::vector<std::string>& args) override;
 
   // --- used by the web view code (main thread) -------------------------------
@@ -83,6 +84,8 @@ class GtkPlatform : public Platform {
   std::atomic<int> exit_status_{0};
   bool running_ = false;
   bool notify_ready_ = false;
+  // The desktop's gtk-application-prefer-dark-theme when the program started.
+  gboolean desktop_prefers_dark_ = FALSE;
 };
 
 // Web view set-up (web_view.cpp).

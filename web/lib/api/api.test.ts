@@ -290,6 +290,7 @@ const nativeCommands: Row[] = [
   ["getLocalIp", [], "get_local_ip", {}],
   ["setServerUrl", ["ws://h/ws"], "set_server_url", { url: "ws://h/ws" }],
   ["getServerConnectionStatus", [], "get_server_connection_status", {}],
+  ["setWindowTheme", ["dark"], "set_window_theme", { theme: "dark" }],
   ["readFileBytes", ["/tmp/a.pdf"], "read_file_bytes", { path: "/tmp/a.pdf" }],
   ["readFileBytes", ["/tmp/a.xlsx", 20971520], "read_file_bytes", { path: "/tmp/a.xlsx", maxBytes: 20971520 }],
   ["getFileUrl", ["2026/PV-1.pdf"], "get_file_url", { fileName: "2026/PV-1.pdf" }],
@@ -376,7 +377,7 @@ describe("command layer: every wrapper", () => {
   it("offers every command of the protocol", () => {
     const names = new Set([...serverCommands, ...nativeCommands].map(([name]) => name));
     // uploadFile and formatError have tests of their own.
-    expect(names.size + 2).toBe(123);
+    expect(names.size + 2).toBe(124);
     // upload_file is sent by uploadFile.
     expect(new Set([...serverCommands.map(([, , command]) => command), "upload_file"]).size).toBe(112);
   });

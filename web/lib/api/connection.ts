@@ -38,6 +38,12 @@ export const getLocalIp = () => invokeNative<string>("get_local_ip");
 export const setServerUrl = (url: string) => invokeNative<null>("set_server_url", { url });
 export const getServerConnectionStatus = () => invokeNative<ServerConnectionStatus>("get_server_connection_status");
 
+/** The colour themes the window's own controls can take; "system" follows the desktop. */
+export type WindowTheme = "light" | "dark" | "system";
+
+/** Makes the window's own controls (the pop-up lists of selects) light, dark or the desktop's. */
+export const setWindowTheme = (theme: WindowTheme) => invokeNative<null>("set_window_theme", { theme });
+
 /** The bytes of a local file (a file dropped on the window). */
 /**
  * The bytes of a file dropped on the window. With `maxBytes`, a larger file is
