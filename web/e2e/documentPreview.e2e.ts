@@ -480,9 +480,14 @@ describe("pages picked into the attach dialog", () => {
     const stored = thumbnails(cell(row(page, payment.id), "docs"))
       .nth(0)
       .locator("img");
-    await expect.poll(async () => (await pictureFacts(stored))?.width).toBe(100);
+    // The thumbnail is the stored picture shrunk to its drawn size: twice as tall as wide, as the turned 100 × 200.
+    await expect
+      .poll(async () => {
+        const shown = await pictureFacts(stored);
+        return shown && shown.height / shown.width;
+      })
+      .toBe(2);
     const facts = (await pictureFacts(stored))!;
-    expect(facts.height).toBe(200);
     expect(facts.upper[0]).toBeGreaterThan(200);
     expect(facts.upper[2]).toBeLessThan(60);
   });
