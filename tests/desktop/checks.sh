@@ -29,6 +29,17 @@ log_text() { cat "$VELK_LOG_DIR"/velk-*.log 2>/dev/null; }
 # True when the daily log holds this text.
 in_log() { log_text | grep -qF -- "$1"; }
 
+# wait_for_log TEXT [COUNT]: waits up to 30 s until the daily log holds TEXT
+# (COUNT times, once by default); fails at once when the program (PID) ended.
+wait_for_log() {
+  for _ in $(seq 1 60); do
+    [ "$(log_text | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
+    kill -0 "$PID" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 # Prints the closing line and answers whether every check passed.
 finish_checks() {
   echo "$passed passed, $failed failed"

@@ -37,16 +37,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 
-# wait_for_log TEXT [COUNT]: waits until the daily log holds TEXT at least COUNT times (default once).
-wait_for_log() {
-  local count=${2:-1}
-  for _ in $(seq 1 60); do
-    [ "$(log_text | grep -cF -- "$1")" -ge "$count" ] && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
 wait_for_log "[WS] check_admin finished"

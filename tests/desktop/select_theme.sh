@@ -36,15 +36,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY GTK_THEME
 start_program "$WS_URL"
 
-# wait_for_log TEXT [COUNT]: waits until the daily log holds TEXT (COUNT times).
-wait_for_log() {
-  for _ in $(seq 1 60); do
-    [ "$(log_text | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
 # brightness FILE WIDTHxHEIGHT+X+Y: the mean brightness (0 to 1) of that part of the screenshot.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:; }

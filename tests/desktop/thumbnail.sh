@@ -35,15 +35,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 
-# wait_for_log TEXT: waits until the daily log holds TEXT.
-wait_for_log() {
-  for _ in $(seq 1 60); do
-    in_log "$1" && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
 # red_middle FILE: true when the middle of the window in the screenshot is the red picture.
 red_middle() {

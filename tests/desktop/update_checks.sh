@@ -30,16 +30,6 @@ start_update_server() {
   HTTP_URL=${HTTP_URL%/ws}
 }
 
-# wait_for_log TEXT: waits until the daily log holds TEXT (30 s at most, and
-# not once the program has ended).
-wait_for_log() {
-  for _ in $(seq 1 60); do
-    in_log "$1" && return 0
-    kill -0 "$PID" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
 # wait_for_program_end: waits up to 10 s for the program (PID) to end; ENDED
 # is then its exit status (empty while it still runs), and PID is forgotten.
