@@ -37,7 +37,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 
-
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
 wait_for_log "[WS] check_admin finished"
 sleep 1

@@ -36,7 +36,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY GTK_THEME
 start_program "$WS_URL"
 
-
 # brightness FILE WIDTHxHEIGHT+X+Y: the mean brightness (0 to 1) of that part of the screenshot.
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:; }
 

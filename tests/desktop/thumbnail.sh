@@ -35,7 +35,6 @@ export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 
-
 # red_middle FILE: true when the middle of the window in the screenshot is the red picture.
 red_middle() {
   local colour

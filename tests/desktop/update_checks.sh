@@ -30,7 +30,6 @@ start_update_server() {
   HTTP_URL=${HTTP_URL%/ws}
 }
 
-
 # wait_for_program_end: waits up to 10 s for the program (PID) to end; ENDED
 # is then its exit status (empty while it still runs), and PID is forgotten.
 wait_for_program_end() {
