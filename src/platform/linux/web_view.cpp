@@ -20,6 +20,13 @@ std::string serialize(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string base64(std::string_view bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
+}
+
 // ---------------------------------------------------------------------------
 // Asset scheme
 
@@ -136,15 +143,16 @@ class PageResponder : public Responder {
   void on_resolve_ordered(OrderedJson value) override {
     send(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
-  // A large reply (the bytes of a file) reaches the page as one string value
-  // that the page's JSON reader turns into the value: the script's own parser
-  // never sees it as source, which would cost it far more time and memory.
-  void on_resolve_text(JsonText value) override {
+  // The bytes of a file reach the page as base64 text in one string value
+  // (never as script source), which the page's own decoder turns into a byte
+  // array: as a JSON array of numbers, 75 MB of text for 20 MiB, the engine's
+  // JSON reader alone took seconds.
+  void on_resolve_bytes(ByteArray value) override {
     auto w = window_.lock();
     if (!w) return;
-    platform_.call_with_text(
-        w, page_, "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + ",true,JSON.parse(text))",
-        std::move(value.text));
+    platform_.call_with_text(w, page_,
+                             "window.__velk_ipc&&window.__velk_ipc.replyBytes(" + serialize(id_) + ",text)",
+                             base64(value.bytes));
   }
   void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
 

@@ -52,6 +52,8 @@ export const setWindowTheme = (theme: WindowTheme) => invokeNative<null>("set_wi
  */
 export async function readFileBytes(path: string, maxBytes?: number): Promise<Uint8Array> {
   const bytes = await invokeNative<unknown>("read_file_bytes", maxBytes === undefined ? { path } : { path, maxBytes });
+  // The window hands the bytes over as a byte array; a JSON array of numbers is read the same.
+  if (bytes instanceof Uint8Array) return bytes;
   if (!Array.isArray(bytes)) throw new Error("read_file_bytes answered no list of bytes");
   // The typed array's own constructor copies a list of numbers in one step (no iteration protocol).
   return new Uint8Array(bytes as number[]);
