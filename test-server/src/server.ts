@@ -25,7 +25,7 @@ import { reminderCommands, reminderControl, startReminderChecker } from "./comma
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
-import { announceUpdate, announcementOfDownload, updateCommands } from "./commands/updates.ts";
+import { announceUpdate, updateCommands } from "./commands/updates.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
 import { FileStore } from "./files.ts";

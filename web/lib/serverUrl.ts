@@ -1,10 +1,10 @@
 // The server's HTTP addresses, derived from the socket URL the interface's own
 // client last connected to.
 
-import { generateMobileUploadUrl, httpBaseFromSocketUrl, normalizeWsUrl } from "./urlRules";
+import { generateMobileUploadUrl, httpBaseFromSocketUrl } from "./urlRules";
 import { wsClient } from "./wsClient";
 
-export { generateMobileUploadUrl, normalizeWsUrl };
+export { generateMobileUploadUrl };
 
 /** The server's HTTP base, or null before any connection attempt in this page load. */
 export function getServerHttpBaseUrl(): string | null {

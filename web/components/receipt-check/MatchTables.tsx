@@ -3,7 +3,6 @@
 // The three tables of the receipt check: the matched receipts to choose
 // from, and the receipts without a voucher or left out, with their reasons.
 
-import type { ReactNode } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
 import {
   EmptyText,

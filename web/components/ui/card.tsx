@@ -28,7 +28,3 @@ export function CardDescription({ className, ...props }: ComponentProps<"div">) 
 export function CardContent({ className, ...props }: ComponentProps<"div">) {
   return <div className={mergeClassNames("px-6", className)} {...props} />;
 }
-
-export function CardFooter({ className, ...props }: ComponentProps<"div">) {
-  return <div className={mergeClassNames("flex items-center px-6", className)} {...props} />;
-}

@@ -6,8 +6,6 @@ import type { ComponentProps } from "react";
 import { mergeClassNames } from "@/lib/uiUtils";
 
 export const Dialog = DialogPrimitive.Root;
-export const DialogTrigger = DialogPrimitive.Trigger;
-export const DialogClose = DialogPrimitive.Close;
 
 export function DialogContent({ className, children, ...props }: ComponentProps<typeof DialogPrimitive.Content>) {
   return (

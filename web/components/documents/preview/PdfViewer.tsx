@@ -192,7 +192,7 @@ function PdfColumn({
   );
 }
 
-export function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
+function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const { status, opened, fail } = usePdfDocument(src);
   const view = useScrollView(areaRef);

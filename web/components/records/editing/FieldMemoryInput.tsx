@@ -1,7 +1,7 @@
 "use client";
 
 import { CheckIcon, ClockIcon } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { getFieldMemory, recordFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";

@@ -16,7 +16,7 @@ import { TallyRevertDialog } from "./TallyRevertDialog";
 import { requestKey, useTallyFlagKeys } from "./useTallyFlagKeys";
 import { useTallyPreviewFlow, useTallyRevertFlow, type RowUpdate } from "./useTallyPostFlows";
 
-export { useTallyPost, type TallyPostApi } from "./tallyPostContext";
+export type { TallyPostApi } from "./tallyPostContext";
 
 /** Whether posting is on: asked at mount and again at every change of the posting settings. */
 export function useTallyEnabled(): boolean {
