@@ -1,16 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { StatementLine } from "../src/store.ts";
-import { ADMIN, errorOf, statementRow, useServer } from "./helpers.ts";
+import { ADMIN, errorOf, statementLine as line, useServer } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
-const line = (
-  id: string,
-  date: string,
-  side: "Debit" | "Credit",
-  amount: number,
-  description: string,
-  extra: Partial<StatementLine> = {},
-) => ({ id, ...statementRow(date, side, amount, description, extra) });
 
 const PAYMENT = { year: 2025, paymentType: "CHEQUE", pvNo: "PV-1", pvDate: day("2025-03-01"), chequeNo: "000500", amount: 50 };
 const RECEIPT = { year: 2025, paymentType: "TT", depDate: day("2025-03-04"), party: "Gulf", amount: 900 };

@@ -2,17 +2,9 @@ import { describe, expect, it } from "vitest";
 import { bucketOf, existingEntry, partyOf, referenceOf } from "../src/statements/autoAddPreview.ts";
 import type { Entry } from "../src/statements/entries.ts";
 import type { StatementLine } from "../src/store.ts";
-import { statementRow } from "./helpers.ts";
+import { statementLine as line } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
-const line = (
-  id: string,
-  date: string,
-  side: "Debit" | "Credit",
-  amount: number,
-  description: string,
-  extra: Partial<StatementLine> = {},
-) => ({ id, ...statementRow(date, side, amount, description, extra) });
 const asLine = (row: ReturnType<typeof line>) => ({ ...row, importBatchId: "b", sourceFile: "f" }) as StatementLine;
 
 describe("auto add rules", () => {
