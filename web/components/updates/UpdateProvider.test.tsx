@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
   getUpdateInfo: vi.fn(),
+  getServerHttpBaseUrl: vi.fn(),
   logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() },
 }));
 const native = vi.hoisted(() => ({
@@ -13,7 +14,6 @@ const native = vi.hoisted(() => ({
 }));
 const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
 const os = vi.hoisted(() => ({ sendOsNotification: vi.fn() }));
-const server = vi.hoisted(() => ({ getServerHttpBaseUrl: vi.fn() }));
 vi.mock("@/lib/api", () => ({
   ...api,
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
@@ -21,7 +21,6 @@ vi.mock("@/lib/api", () => ({
 vi.mock("@/lib/updates/native", () => native);
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/notifications/osNotification", () => os);
-vi.mock("@/lib/serverUrl", () => server);
 
 import { emitWindowEvent } from "@/lib/events";
 import { SNOOZE_KEY } from "@/lib/updates/snooze";
@@ -75,7 +74,7 @@ beforeEach(() => {
   native.onDownloadProgress.mockResolvedValue(() => undefined);
   native.downloadInstaller.mockResolvedValue(PATH);
   native.launchInstaller.mockResolvedValue(undefined);
-  server.getServerHttpBaseUrl.mockReturnValue("http://books.local:2577");
+  api.getServerHttpBaseUrl.mockReturnValue("http://books.local:2577");
 });
 
 describe("the update state", () => {
@@ -109,7 +108,7 @@ describe("the update state", () => {
   });
 
   it("fails a download at once without a server address", async () => {
-    server.getServerHttpBaseUrl.mockReturnValue(null);
+    api.getServerHttpBaseUrl.mockReturnValue(null);
     const updater = await mountUpdater();
     await announce(OFFER);
     await run(() => updater.current.download());
