@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
 
@@ -27,7 +27,8 @@ vi.mock("@/components/records", async (original) => ({
 
 import { MasterDataPage } from "./MasterDataPage";
 
-const LEDGER_COUNT = 40;
+// Enough ledgers that redrawing them all would show, few enough to draw quickly.
+const LEDGER_COUNT = 12;
 const memory = (id: string, value: string, linkedValue: string): FieldMemory =>
   ({ id, value, useCount: 1, linkedValue, isActive: true }) as FieldMemory;
 
@@ -46,11 +47,10 @@ beforeEach(() => {
   api.getTallySyncStatus.mockResolvedValue(null);
 });
 
+/** Opens the page and waits until its values are listed. */
 async function openPage() {
   render(<MasterDataPage />);
-  await act(async () => {
-    for (let i = 0; i < 8; i++) await Promise.resolve();
-  });
+  await screen.findByRole("button", { name: 'Edit "Value 3"' });
 }
 
 describe("the master data page with many ledgers", () => {

@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -24,10 +24,11 @@ import { UserManagementClient } from "./UserManagementClient";
 const ANN = { id: "u1", name: "Ann", role: "ADMIN", isActive: true, permissions: [] };
 const OMAR = { id: "u2", name: "Omar", role: "USER", isActive: true, permissions: [] };
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 8; i++) await Promise.resolve();
-  });
+/** Opens the page and waits until the users are listed, the first one named. */
+async function openPage(firstUser = "Ann") {
+  const view = render(<UserManagementClient />);
+  await screen.findByRole("button", { name: `Delete ${firstUser}` });
+  return view;
 }
 
 function deferred<T>() {
@@ -48,24 +49,20 @@ describe("the users list", () => {
   it("shows the error card on a failed load, and its Retry loads again", async () => {
     api.getUsers.mockRejectedValueOnce(new Error("server down"));
     render(<UserManagementClient />);
-    await settle();
-    expect(screen.getByText("Failed to load users")).toBeInTheDocument();
+    expect(await screen.findByText("Failed to load users")).toBeInTheDocument();
     expect(screen.getByText("server down")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: /Retry/ }));
-    await settle();
-    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
   });
 
   it("keeps the add form's contents when the create is refused", async () => {
     api.createUser.mockRejectedValue(new Error("This PIN is already taken; choose another"));
-    render(<UserManagementClient />);
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Add user" }));
     fireEvent.change(screen.getByPlaceholderText("User Name"), { target: { value: "Lina" } });
     fireEvent.change(screen.getByPlaceholderText("4-Digit PIN"), { target: { value: "1234" } });
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await settle();
-    expect(toast.error).toHaveBeenCalledWith("This PIN is already taken; choose another");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("This PIN is already taken; choose another"));
     expect(screen.getByPlaceholderText("User Name")).toHaveValue("Lina");
     expect(screen.getByPlaceholderText("4-Digit PIN")).toHaveValue("1234");
   });
@@ -76,10 +73,9 @@ describe("the users list", () => {
   ])("deleting %s selects the next one, or none", async (_case, users, deleted, next) => {
     api.getUsers.mockResolvedValue(users);
     api.deleteUser.mockResolvedValue(null);
-    render(<UserManagementClient />);
-    await settle();
+    await openPage(deleted);
     fireEvent.click(screen.getByRole("button", { name: `Delete ${deleted}` }));
-    await settle();
+    await waitFor(() => expect(screen.queryByRole("button", { name: `Delete ${deleted}` })).toBeNull());
     expect(api.deleteUser).toHaveBeenCalledWith("u1");
     expect(api.getUsers).toHaveBeenCalledTimes(1);
     if (next)
@@ -92,12 +88,10 @@ describe("the users list", () => {
 
   it("deletes nothing and says so when the message box cannot be shown", async () => {
     native.confirm.mockRejectedValue(new Error("message box unavailable"));
-    render(<UserManagementClient />);
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Delete Omar" }));
-    await settle();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("message box unavailable"));
     expect(api.deleteUser).not.toHaveBeenCalled();
-    expect(toast.error).toHaveBeenCalledWith("message box unavailable");
     expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
   });
 });
@@ -106,8 +100,7 @@ describe("a long users list", () => {
   it("draws only the rows in view of 10,000 users", async () => {
     const many = Array.from({ length: 10_000 }, (_, i) => ({ ...OMAR, id: `u${i}`, name: `User ${i}` }));
     api.getUsers.mockResolvedValue(many);
-    const { container } = render(<UserManagementClient />);
-    await settle();
+    const { container } = await openPage("User 0");
     const drawn = container.querySelectorAll("[data-user-id]").length;
     expect(drawn).toBeGreaterThan(0);
     expect(drawn).toBeLessThan(60);
@@ -119,16 +112,14 @@ describe("permission changes", () => {
     const save = deferred<null>();
     api.saveUserPermissions.mockReturnValue(save.promise);
     api.getUsers.mockResolvedValue([OMAR]);
-    render(<UserManagementClient />);
-    await settle();
+    await openPage("Omar");
     const boxes = screen.getAllByRole("checkbox");
     fireEvent.click(boxes[0]);
     fireEvent.click(boxes[1]);
     fireEvent.click(screen.getByRole("button", { name: "Can Delete" }));
     expect(api.saveUserPermissions).toHaveBeenCalledTimes(1);
     await act(async () => save.resolve(null));
-    await settle();
-    expect(toast.success).toHaveBeenCalledWith("Permissions updated");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Permissions updated"));
     expect(api.saveUserPermissions.mock.calls[0][1]).toEqual([
       expect.objectContaining({ tableId: "bank-payments", canDelete: false }),
     ]);
@@ -138,12 +129,10 @@ describe("permission changes", () => {
   it("shows the server's refusal of a role change and keeps the user as stored", async () => {
     api.getUsers.mockResolvedValue([ANN]);
     api.updateUser.mockRejectedValue(new Error("At least one active administrator must remain"));
-    render(<UserManagementClient />);
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
-    await settle();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain"));
     expect(api.updateUser).toHaveBeenCalledWith("u1", { role: "USER" });
-    expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain");
     expect(screen.getAllByText("ADMIN • Active").length).toBeGreaterThan(0);
   });
 
@@ -151,11 +140,9 @@ describe("permission changes", () => {
     const second = { ...OMAR, role: "ADMIN" };
     api.getUsers.mockResolvedValueOnce([ANN, second]).mockRejectedValue(new Error("Only an administrator may do this"));
     api.updateUser.mockResolvedValue({ ...ANN, role: "USER" });
-    render(<UserManagementClient />);
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
-    await settle();
-    expect(toast.success).toHaveBeenCalledWith("Role changed");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Role changed"));
     expect(toast.error).not.toHaveBeenCalled();
     expect(screen.getAllByText("USER • Active").length).toBeGreaterThan(0);
     expect(screen.getByRole("button", { name: "Make Admin" })).toBeInTheDocument();
