@@ -34,3 +34,17 @@ export function layOutScrollBox(box: HTMLElement, viewHeight: number, contentHei
   Object.defineProperty(box, "clientHeight", { configurable: true, get: () => viewHeight });
   Object.defineProperty(box, "scrollHeight", { configurable: true, get: () => Math.max(viewHeight, contentHeight()) });
 }
+
+/** Gives elements a laid-out height, as `height` tells, until the returned undoing is called. */
+export function stubOffsetHeight(height: (element: HTMLElement) => number): () => void {
+  const saved = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight");
+  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return height(this);
+    },
+  });
+  return () => {
+    if (saved) Object.defineProperty(HTMLElement.prototype, "offsetHeight", saved);
+  };
+}

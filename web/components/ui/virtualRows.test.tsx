@@ -2,7 +2,7 @@
 // the box counts at its expected height, and heads and rows are given
 // heights here by a stub of `offsetHeight`.
 
-import "@/tests/domStubs";
+import { stubOffsetHeight } from "@/tests/domStubs";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { SpaceRow, UNMEASURED_BOX_HEIGHT, useVirtualRows } from "./virtualRows";
@@ -10,20 +10,12 @@ import { SpaceRow, UNMEASURED_BOX_HEIGHT, useVirtualRows } from "./virtualRows";
 const ROW = 30;
 const HEAD = 36;
 
-/** Heads and rows laid out: a head of HEAD pixels, a row of its `data-height` (none: not laid out). */
-const savedOffsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight");
+// Heads and rows laid out: a head of HEAD pixels, a row of its `data-height` (none: not laid out).
+let undoLayout = () => undefined as void;
 beforeEach(() => {
-  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
-    configurable: true,
-    get(this: HTMLElement) {
-      if (this.tagName === "THEAD") return HEAD;
-      return Number(this.dataset.height ?? 0);
-    },
-  });
+  undoLayout = stubOffsetHeight((element) => (element.tagName === "THEAD" ? HEAD : Number(element.dataset.height ?? 0)));
 });
-afterEach(() => {
-  if (savedOffsetHeight) Object.defineProperty(HTMLElement.prototype, "offsetHeight", savedOffsetHeight);
-});
+afterEach(() => undoLayout());
 
 function Table({
   count,

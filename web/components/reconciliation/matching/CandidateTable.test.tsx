@@ -2,8 +2,8 @@
 // the arrows move the choice and the focus, and the chosen row is scrolled
 // into view, never left under the sticky head.
 
-import { layOutScrollBox } from "@/tests/domStubs";
-import { fireEvent, render, screen } from "@testing-library/react";
+import { layOutScrollBox, stubOffsetHeight } from "@/tests/domStubs";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { UNMEASURED_BOX_HEIGHT } from "@/components/ui/virtualRows";
@@ -28,19 +28,12 @@ const candidates: MatchCandidate[] = Array.from({ length: COUNT }, (_, index) =>
   searchText: `party ${index}`,
 }));
 
-const savedOffsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "offsetHeight");
+// The head is laid out at its height; jsdom gives every element none.
+let undoLayout = () => undefined as void;
 beforeEach(() => {
-  // The head is laid out at its height; jsdom gives every element none.
-  Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
-    configurable: true,
-    get(this: HTMLElement) {
-      return this.tagName === "THEAD" ? HEAD : 0;
-    },
-  });
+  undoLayout = stubOffsetHeight((element) => (element.tagName === "THEAD" ? HEAD : 0));
 });
-afterEach(() => {
-  if (savedOffsetHeight) Object.defineProperty(HTMLElement.prototype, "offsetHeight", savedOffsetHeight);
-});
+afterEach(() => undoLayout());
 
 function Harness() {
   const [selected, setSelected] = useState<string | null>(null);
@@ -62,45 +55,59 @@ function open() {
   render(<Harness />);
   const box = screen.getByRole("table", { name: "Entries" }).parentElement!;
   layOutScrollBox(box, VIEW, () => HEAD + COUNT * CANDIDATE_ROW_HEIGHT);
-  const press = (key: string, times = 1) => {
-    for (let i = 0; i < times; i++) fireEvent.keyDown(document.activeElement!, { key });
+  const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+  /** Chooses a row with a click, the focus on it, as a user who clicked it has. */
+  const choose = (index: number) => {
+    fireEvent.click(row(index)!);
+    row(index)!.focus();
   };
-  return { box, press };
+  const scrollTo = (top: number) =>
+    act(() => {
+      box.scrollTop = top;
+      fireEvent.scroll(box);
+    });
+  return { box, press, choose, scrollTo };
 }
 
+/** The last row that fits whole under the head at the top. */
+const LAST_IN_VIEW = Math.floor((VIEW - HEAD) / CANDIDATE_ROW_HEIGHT) - 1;
+
 describe("choosing an entry by keyboard among thousands", () => {
-  it("moves the choice and the focus with the arrows, scrolling the chosen row fully into view below the head", () => {
-    const { box, press } = open();
+  it("moves the choice and the focus with the arrows, in view without scrolling", () => {
+    const { box, press, choose } = open();
     expect(row(0)).toHaveAttribute("tabindex", "0");
     expect(row(COUNT - 1)).toBeNull();
-    row(0)!.focus();
-    press("Enter");
-    expect(chosen()).toBe("BANK_RECEIPT:r0");
-
-    // Down to the last row that fits under the head: nothing scrolls.
-    const lastInView = Math.floor((VIEW - HEAD) / CANDIDATE_ROW_HEIGHT) - 1;
-    press("ArrowDown", lastInView);
-    expect(chosen()).toBe(`BANK_RECEIPT:r${lastInView}`);
+    choose(LAST_IN_VIEW - 1);
+    press("ArrowDown");
+    expect(chosen()).toBe(`BANK_RECEIPT:r${LAST_IN_VIEW}`);
+    expect(row(LAST_IN_VIEW)).toHaveFocus();
+    expect(row(LAST_IN_VIEW)).toHaveAttribute("tabindex", "0");
+    expect(row(LAST_IN_VIEW - 1)).toHaveAttribute("tabindex", "-1");
     expect(box.scrollTop).toBe(0);
-    expect(row(lastInView)).toHaveFocus();
-
-    // Far down: the chosen row is drawn, focused and ends at the bottom of the view.
-    press("ArrowDown", 30 - lastInView);
-    expect(chosen()).toBe("BANK_RECEIPT:r30");
-    expect(row(30)).toHaveFocus();
-    expect(box.scrollTop).toBe(rowTop(31) - VIEW);
-    expect(row(30)).toHaveAttribute("tabindex", "0");
-    expect(row(29)).toHaveAttribute("tabindex", "-1");
-
-    // Back up past the top of the view: the chosen row starts just below the sticky head.
-    press("ArrowUp", 20);
-    expect(chosen()).toBe("BANK_RECEIPT:r10");
-    expect(row(10)).toHaveFocus();
-    expect(rowTop(10) - box.scrollTop).toBe(HEAD);
-
     // Up at the first row stays there.
-    press("ArrowUp", 12);
+    choose(0);
+    press("ArrowUp");
     expect(chosen()).toBe("BANK_RECEIPT:r0");
     expect(box.scrollTop).toBe(0);
+  });
+
+  it("scrolls a row chosen past the bottom to end at the bottom of the view", () => {
+    const { box, press, choose } = open();
+    choose(LAST_IN_VIEW);
+    press("ArrowDown");
+    expect(chosen()).toBe(`BANK_RECEIPT:r${LAST_IN_VIEW + 1}`);
+    expect(row(LAST_IN_VIEW + 1)).toHaveFocus();
+    expect(box.scrollTop).toBe(rowTop(LAST_IN_VIEW + 2) - VIEW);
+  });
+
+  it("scrolls a row chosen above the view to start just below the sticky head", () => {
+    const { box, press, choose, scrollTo } = open();
+    scrollTo(1000 * CANDIDATE_ROW_HEIGHT);
+    // Row 1000 is the first seen whole, just below the head; row 999 is under it.
+    choose(1000);
+    press("ArrowUp");
+    expect(chosen()).toBe("BANK_RECEIPT:r999");
+    expect(row(999)).toHaveFocus();
+    expect(rowTop(999) - box.scrollTop).toBe(HEAD);
   });
 });
