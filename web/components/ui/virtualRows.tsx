@@ -62,6 +62,9 @@ export function useVirtualRows<Box extends HTMLElement = HTMLDivElement>({
   // What stands above the first row inside the box (a sticky table head) is
   // counted in, and kept clear when a row is scrolled to.
   const [headHeight, headRef] = useElementHeight();
+  // The interface is not built with the React compiler, whose memoising this
+  // rule guards: the virtualiser's instance is read afresh at every render.
+  // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer: Virtualizer<Box, Element> = useVirtualizer({
     count,
     getScrollElement: () => boxRef.current,
