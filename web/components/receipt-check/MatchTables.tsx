@@ -6,17 +6,17 @@
 import { Checkbox } from "@/components/ui/checkbox";
 import {
   EmptyText,
-  WINDOWED_TABLE_HEAD,
-  WindowedTable,
-  type WindowedRowLook,
-  type WindowedTableProps,
-} from "@/components/ui/WindowedTable";
+  VIRTUAL_TABLE_HEAD,
+  VirtualTable,
+  type VirtualRowLook,
+  type VirtualTableProps,
+} from "@/components/ui/VirtualTable";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
 import { receiptName } from "./tallyMatchRules";
 
-const HEAD = WINDOWED_TABLE_HEAD;
+const HEAD = VIRTUAL_TABLE_HEAD;
 const CELL = "px-2 py-2 align-top";
 /** A year can hold thousands of receipts: only the rows near the view are drawn, the others counted at this height. */
 const ESTIMATED_ROW_HEIGHT = 72;
@@ -32,9 +32,9 @@ export interface MatchedTableProps {
 
 /** A table of receipts that draws only the rows near the view, in its own scrolling box. */
 function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>(
-  props: Pick<WindowedTableProps<T>, "items" | "testId" | "head" | "row">,
+  props: Pick<VirtualTableProps<T>, "items" | "testId" | "head" | "row">,
 ) {
-  return <WindowedTable {...props} keyOf={receiptId} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} />;
+  return <VirtualTable {...props} keyOf={receiptId} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} />;
 }
 
 const receiptId = (item: { receipt: TallyMatchReceipt }) => item.receipt.id;
@@ -58,7 +58,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
       <th className={HEAD}>Warnings</th>
     </>
   );
-  const row = (item: TallyMatchItem): WindowedRowLook => {
+  const row = (item: TallyMatchItem): VirtualRowLook => {
     const isChosen = chosen.has(item.receipt.id);
     return {
       data: { "data-receipt-id": item.receipt.id, "data-chosen": isChosen },
@@ -109,7 +109,7 @@ const REASON_HEAD = (
   </>
 );
 
-const reasonRow = (row: ReasonRow): WindowedRowLook => ({
+const reasonRow = (row: ReasonRow): VirtualRowLook => ({
   data: { "data-receipt-id": row.receipt.id },
   cells: (
     <>

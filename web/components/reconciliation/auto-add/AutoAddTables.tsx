@@ -10,7 +10,7 @@ import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
-import { EmptyText, WINDOWED_TABLE_HEAD, WindowedTable, type WindowedTableProps } from "@/components/ui/WindowedTable";
+import { EmptyText, VIRTUAL_TABLE_HEAD, VirtualTable, type VirtualTableProps } from "@/components/ui/VirtualTable";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { AutoAddCandidate, AutoAddSkippedLine } from "@/lib/types";
@@ -18,7 +18,7 @@ import { mergeClassNames } from "@/lib/uiUtils";
 import { bucketBadge, shownValue, type BucketTone, type EditField, type Edits } from "./autoAddRules";
 
 const ROW_HEIGHT = 56;
-const HEAD = WINDOWED_TABLE_HEAD;
+const HEAD = VIRTUAL_TABLE_HEAD;
 const CELL = "px-2 align-middle";
 
 /** The bucket tones share the colours of the statement line statuses. */
@@ -42,10 +42,10 @@ export const Badge = ({ tone, children }: { tone: BucketTone; children: ReactNod
 
 /** The box and table of every auto add table: one fixed row height, wide enough for the inputs. */
 function AutoAddTable<T>(
-  props: Omit<WindowedTableProps<T>, "estimatedRowHeight" | "fixedRowHeight" | "boxClassName" | "tableClassName">,
+  props: Omit<VirtualTableProps<T>, "estimatedRowHeight" | "fixedRowHeight" | "boxClassName" | "tableClassName">,
 ) {
   return (
-    <WindowedTable
+    <VirtualTable
       {...props}
       estimatedRowHeight={ROW_HEIGHT}
       fixedRowHeight={ROW_HEIGHT}
@@ -151,7 +151,10 @@ export function CandidateTable(props: CandidateTableProps) {
     const badge = bucketBadge(line.bucket);
     return {
       className: mergeClassNames(isSelected && "bg-primary/5", !line.addable && "opacity-60"),
-      data: { "data-statement-id": line.statementId, "data-selected": String(isSelected) },
+      data: {
+        "data-statement-id": line.statementId,
+        "data-selected": String(isSelected),
+      },
       cells: (
         <>
           {add && (

@@ -6,14 +6,13 @@
 
 import { CheckIcon } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
+import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
 import { formatAmount } from "@/lib/formatUtils";
 import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import { mergeClassNames } from "@/lib/uiUtils";
 import { entryKey, type MatchCandidate } from "./matchingRules";
 
-/** Every row has this height, so the rows not drawn can be counted in. */
+/** Every row has this height, so the rows not drawn are counted in exactly. */
 export const CANDIDATE_ROW_HEIGHT = 36;
 
 const HEAD =
@@ -27,17 +26,6 @@ export interface CandidateTableProps {
 }
 
 const keyOf = (candidate: MatchCandidate) => entryKey(candidate.entityType, candidate.id);
-
-/** Scrolls the box so the row at `index` is in view. */
-function scrollIntoView(box: HTMLDivElement | null, index: number) {
-  if (!box) return;
-  const top = index * CANDIDATE_ROW_HEIGHT;
-  // The sticky head covers the first row's height at the top of the box.
-  const headHeight = CANDIDATE_ROW_HEIGHT;
-  if (top < box.scrollTop) box.scrollTop = top;
-  else if (top + CANDIDATE_ROW_HEIGHT + headHeight > box.scrollTop + box.clientHeight)
-    box.scrollTop = top + CANDIDATE_ROW_HEIGHT + headHeight - box.clientHeight;
-}
 
 function CandidateRow({
   candidate,
@@ -91,10 +79,15 @@ function CandidateRow({
 }
 
 export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateTableProps) {
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(candidates.length, CANDIDATE_ROW_HEIGHT);
+  const { boxRef, headRef, virtualizer, rows, spaceAbove, spaceBelow } = useVirtualRows({
+    count: candidates.length,
+    rowHeight: CANDIDATE_ROW_HEIGHT,
+    keyOf: (index) => keyOf(candidates[index]),
+  });
   const selectedIndex = selectedKey === null ? -1 : candidates.findIndex((c) => keyOf(c) === selectedKey);
   // The chosen row, else the first drawn, is the one the Tab key reaches.
-  const tabbableIndex = selectedIndex >= start && selectedIndex < end ? selectedIndex : start;
+  const drawn = rows.some((row) => row.index === selectedIndex);
+  const tabbableIndex = drawn ? selectedIndex : (rows[0]?.index ?? -1);
   const focusWanted = useRef<string | null>(null);
 
   // After an arrow key the newly chosen row takes the focus once it is drawn.
@@ -115,14 +108,14 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
     const from = selectedIndex >= 0 ? selectedIndex : -1;
     const next = Math.min(candidates.length - 1, Math.max(0, from + (event.key === "ArrowDown" ? 1 : -1)));
     focusWanted.current = keyOf(candidates[next]);
-    scrollIntoView(boxRef.current, next);
+    virtualizer.scrollToIndex(next);
     onSelect(candidates[next]);
   };
 
   return (
-    <div ref={boxRef} onScroll={onScroll} className="h-[45vh] min-h-40 overflow-auto rounded-md border">
+    <div ref={boxRef} className="h-[45vh] min-h-40 overflow-auto rounded-md border">
       <table className="w-full border-collapse text-sm" aria-label="Entries">
-        <thead>
+        <thead ref={headRef}>
           <tr>
             <th className={mergeClassNames(HEAD, "w-8")}>
               <span className="sr-only">Chosen</span>
@@ -139,17 +132,17 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
           </tr>
         </thead>
         <tbody onKeyDown={onKeyDown}>
-          <SpacerRow height={spaceAbove} />
-          {candidates.slice(start, end).map((candidate, offset) => (
+          <SpaceRow height={spaceAbove} />
+          {rows.map(({ index, key }) => (
             <CandidateRow
-              key={keyOf(candidate)}
-              candidate={candidate}
-              selected={keyOf(candidate) === selectedKey}
-              tabbable={start + offset === tabbableIndex}
+              key={key}
+              candidate={candidates[index]}
+              selected={key === selectedKey}
+              tabbable={index === tabbableIndex}
               onSelect={onSelect}
             />
           ))}
-          <SpacerRow height={spaceBelow} />
+          <SpaceRow height={spaceBelow} />
         </tbody>
       </table>
     </div>
