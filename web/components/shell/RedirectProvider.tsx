@@ -1,9 +1,10 @@
 "use client";
 
+import { useQueryClient } from "@tanstack/react-query";
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { getCurrentUser } from "@/lib/api";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
+import { currentUserQuery } from "@/lib/queries";
 import { endSession } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
@@ -12,11 +13,14 @@ import { FullWindowSpinner } from "./FullWindowSpinner";
 /**
  * The session gate: shows a page to a signed-in user, sends everyone else to
  * the login page with the path to come back to. Once any page was shown, later
- * pages show at once while their own check runs.
+ * pages show at once while their own check runs. The signed-in user is read
+ * once per sign-in (kept in the query cache, which the end of a session
+ * empties), and again after a reconnection.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
   const router = useRouter();
+  const queryClient = useQueryClient();
   const [approved, setApproved] = useState(false);
   const currentPath = useRef(pathname);
   const rememberedPath = useRef<string | null>(null);
@@ -25,12 +29,12 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
   if (!approved && isPublicPath(pathname)) setApproved(true);
 
   const runCheck = useCallback(
-    async (path: string) => {
+    async (path: string, fresh = false) => {
       const run = ++generation.current;
       const stillCurrent = () => run === generation.current && currentPath.current === path;
       if (wsClient.status.connected) rememberedPath.current = path;
       const outcome = await checkSession(wsClient, () =>
-        getCurrentUser().then((user) => {
+        queryClient.fetchQuery({ ...currentUserQuery(), ...(fresh && { staleTime: 0 }) }).then((user) => {
           noteSignedInUser(user?.id ?? null);
           return user;
         }),
@@ -46,7 +50,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
         router.push(loginPathFor(path));
       }
     },
-    [router],
+    [router, queryClient],
   );
 
   useEffect(() => {
@@ -69,7 +73,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     const recheck = () => {
       const path = currentPath.current;
-      if (path === rememberedPath.current && !isPublicPath(path)) void runCheck(path);
+      if (path === rememberedPath.current && !isPublicPath(path)) void runCheck(path, true);
     };
     window.addEventListener("WS_RECONNECTED", recheck);
     return () => window.removeEventListener("WS_RECONNECTED", recheck);

@@ -19,6 +19,7 @@ vi.mock("@/lib/api", () => ({
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
+import { queryWrapper } from "@/tests/queryWrapper";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { User } from "@/lib/types";
 import { normalizePayment, type PaymentRow } from "@/components/bank-payments/paymentRules";
@@ -63,7 +64,7 @@ beforeEach(() => {
 });
 
 async function loaded(year = 2025, kind: RecordsPageKind<PaymentRow> = KIND) {
-  const hook = renderHook(({ y }) => useRecordsPage(kind, y), { initialProps: { y: year } });
+  const hook = renderHook(({ y }) => useRecordsPage(kind, y), { initialProps: { y: year }, ...queryWrapper() });
   await waitFor(() => expect(hook.result.current.loading).toBe(false));
   return hook;
 }

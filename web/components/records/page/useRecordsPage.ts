@@ -7,9 +7,10 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, getCurrentUser, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
+import { formatError, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
+import { useCurrentUser } from "@/lib/queries";
 import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
 import {
@@ -110,7 +111,7 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   const [requiredFields, setRequiredFields] = useState<RequiredFieldsMap>({});
   const [pageConfig, setPageConfig] = useState<PageConfig | null>(null);
   const [documentConfigs, setDocumentConfigs] = useState<DocumentConfig[]>([]);
-  const [user, setUser] = useState<User | null>(null);
+  const user = useCurrentUser();
   const latest = useRef({ kind, year });
   useLayoutEffect(() => {
     latest.current = { kind, year };
@@ -149,20 +150,6 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
       current = false;
     };
   }, [year, changeRows]);
-
-  // The signed-in user, once: role and column limits.
-  useEffect(() => {
-    let current = true;
-    getCurrentUser().then(
-      (reply) => {
-        if (current) setUser(reply);
-      },
-      (failure: unknown) => logger.error("Failed to load user:", failure),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
 
   // Changes pushed by the server and raised by the page itself.
   useEffect(

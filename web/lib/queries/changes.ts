@@ -1,0 +1,37 @@
+// What a `DATA_CHANGED` does to the cached reads: each kind of change names
+// the commands whose replies it makes stale. A kind missing here changes no
+// cached read.
+
+import type { QueryClient } from "@tanstack/react-query";
+import { RECORD_KIND_TYPES, isChangeOf, type DataChange, type RecordKind } from "../events";
+
+/** The reads a change of each kind of record makes stale, by command name. */
+export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
+  bankPayment: ["get_bank_payments"],
+  bankReceipt: ["get_bank_receipts"],
+  bankDailyDeposit: ["get_bank_daily_deposits"],
+  bankStatement: [],
+  reconciliationLink: [],
+  tallyLedger: [],
+};
+
+/** The reads a change that names a `key` (a settings group) makes stale, by that key. */
+export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> = {};
+
+const RECORD_KINDS = Object.keys(RECORD_KIND_TYPES) as RecordKind[];
+
+/** The commands whose cached replies `change` makes stale. */
+export function staleReadsAfter(change: DataChange | null | undefined): string[] {
+  if (!change) return [];
+  const commands = new Set<string>();
+  for (const kind of RECORD_KINDS) {
+    if (isChangeOf(change, kind)) for (const command of READS_CHANGED_BY_KIND[kind]) commands.add(command);
+  }
+  if (typeof change.key === "string") for (const command of READS_CHANGED_BY_KEY[change.key] ?? []) commands.add(command);
+  return [...commands];
+}
+
+/** Marks the reads `change` concerns stale; those shown are read again at once. */
+export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
+  for (const command of staleReadsAfter(change)) void client.invalidateQueries({ queryKey: [command] });
+}
