@@ -28,6 +28,7 @@ vi.mock("@/components/connection", () => ({
   useWs: () => ({ status: { connected: true, url: null, error: null, state: "connected" }, ready: true }),
 }));
 
+import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { BankReceiptsPage, type ReceiptCheckPlace } from "./BankReceiptsPage";
 
@@ -58,6 +59,7 @@ describe("the receipts page's place for the receipt check", () => {
           return <button type="button">Check</button>;
         }}
       />,
+      queryWrapper(),
     );
     await screen.findByRole("button", { name: "Check" });
     await waitFor(() => expect(place?.role).toBe("ADMIN"));
@@ -77,7 +79,7 @@ describe("the receipts page's place for the receipt check", () => {
   });
 
   it("is empty without a check", async () => {
-    render(<BankReceiptsPage />);
+    render(<BankReceiptsPage />, queryWrapper());
     await waitFor(() => expect(partyCell("r2")).toHaveTextContent("Gulf"));
     expect(screen.getByRole("heading", { name: "Bank Receipts" })).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Check" })).toBeNull();

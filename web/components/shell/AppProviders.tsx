@@ -7,6 +7,7 @@ import { UpdateBanner, UpdateProvider, UpdateRestartCountdown } from "@/componen
 import { NotificationProvider } from "./notifications/NotificationProvider";
 import { RedirectProvider } from "./RedirectProvider";
 import { ServerConnectionIndicator } from "./ServerConnectionIndicator";
+import { ServerDataProvider } from "./ServerDataProvider";
 import { ThemeProvider } from "./ThemeProvider";
 import { useToastPlacement } from "./useToastPlacement";
 
@@ -20,26 +21,29 @@ function ToastHost() {
 }
 
 /**
- * The providers around every page, in their fixed order. `WsProvider` shows
+ * The providers around every page, in their fixed order. The cache of server
+ * reads comes first, so every part below reads through it. `WsProvider` shows
  * only its waiting screen until its one automatic connection attempt ends, so
  * the session gate and everything inside it start after that attempt.
  */
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
     <ThemeProvider>
-      <WsProvider>
-        <RedirectProvider>
-          <UpdateProvider>
-            <RealTimeSync />
-            <NotificationProvider />
-            <ServerConnectionIndicator />
-            <UpdateBanner />
-            <UpdateRestartCountdown />
-            <div className="flex min-h-app-screen flex-col">{children}</div>
-            <ToastHost />
-          </UpdateProvider>
-        </RedirectProvider>
-      </WsProvider>
+      <ServerDataProvider>
+        <WsProvider>
+          <RedirectProvider>
+            <UpdateProvider>
+              <RealTimeSync />
+              <NotificationProvider />
+              <ServerConnectionIndicator />
+              <UpdateBanner />
+              <UpdateRestartCountdown />
+              <div className="flex min-h-app-screen flex-col">{children}</div>
+              <ToastHost />
+            </UpdateProvider>
+          </RedirectProvider>
+        </WsProvider>
+      </ServerDataProvider>
     </ThemeProvider>
   );
 }

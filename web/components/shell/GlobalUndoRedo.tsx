@@ -2,7 +2,8 @@
 
 import { useEffect, useRef } from "react";
 import { toast } from "sonner";
-import { formatError, getCurrentUser, redoLastAction, undoLastAction } from "@/lib/api";
+import { formatError, redoLastAction, undoLastAction } from "@/lib/api";
+import { useCurrentUser } from "@/lib/queries";
 import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
 import { logger } from "@/lib/logger";
 import { undoDirectionOf, undoFailureText, undoResultLabel, type UndoDirection, type UndoResult } from "@/lib/undoRedo";
@@ -19,20 +20,11 @@ const COMMANDS: Record<UndoDirection, { run: (userId: string | null) => Promise<
  */
 export function GlobalUndoRedo() {
   const userId = useRef<string | null>(null);
-  const running = useRef(false);
-
+  const user = useCurrentUser();
   useEffect(() => {
-    let live = true;
-    getCurrentUser().then(
-      (user) => {
-        if (live && user) userId.current = user.id;
-      },
-      (failure: unknown) => logger.error("[GlobalUndoRedo] Failed to get current user:", failure),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+    userId.current = user?.id ?? null;
+  }, [user]);
+  const running = useRef(false);
 
   useEffect(() => {
     const run = async (direction: UndoDirection) => {

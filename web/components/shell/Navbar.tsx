@@ -3,18 +3,17 @@
 import { ArrowLeft, Keyboard, LogOut, User as UserIcon } from "lucide-react";
 import Link from "next/link";
 import { usePathname, useRouter } from "next/navigation";
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
-import { formatError, getCurrentUser, logout } from "@/lib/api";
+import { formatError, logout } from "@/lib/api";
 import { APP_VERSION } from "@/lib/appVersion";
 import { requestLeave } from "@/lib/leaveGuard";
-import { logger } from "@/lib/logger";
+import { useCurrentUser } from "@/lib/queries";
 import { endSession } from "@/lib/session";
 import { clearShortcutStore, openShortcutsHelp, useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
-import type { User } from "@/lib/types";
 import { GlobalUndoRedo } from "./GlobalUndoRedo";
 import { NAVBAR_HEIGHT } from "./layoutMetrics";
 import { ThemeToggle } from "./ThemeToggle";
@@ -29,25 +28,6 @@ function WithTooltip({ text, children }: { text: string; children: ReactNode }) 
       <TooltipContent>{text}</TooltipContent>
     </Tooltip>
   );
-}
-
-/** The signed-in user as the bar shows it, refreshed on every change of path. */
-function useShownUser(pathname: string): [User | null, (user: User | null) => void] {
-  const [user, setUser] = useState<User | null>(null);
-  useEffect(() => {
-    if (pathname === "/login") return;
-    let live = true;
-    getCurrentUser().then(
-      (current) => {
-        if (live && current) setUser(current);
-      },
-      (failure: unknown) => logger.error("Error fetching user:", failure),
-    );
-    return () => {
-      live = false;
-    };
-  }, [pathname]);
-  return [user, setUser];
 }
 
 export interface NavbarProps {
@@ -66,7 +46,10 @@ export interface NavbarProps {
 export function Navbar({ notifications, activity }: NavbarProps) {
   const pathname = usePathname() ?? "/";
   const router = useRouter();
-  const [user, setUser] = useShownUser(pathname);
+  const cachedUser = useCurrentUser();
+  // Signed out: the bar forgets the user while the page is left.
+  const [signedOut, setSignedOut] = useState(false);
+  const user = signedOut ? null : cachedUser;
   const bindings = useShortcutBindings();
 
   if (isPhoneUploadPath(pathname)) return null;
@@ -76,7 +59,7 @@ export function Navbar({ notifications, activity }: NavbarProps) {
       await logout();
       clearShortcutStore();
       endSession();
-      setUser(null);
+      setSignedOut(true);
       toast.success("Logged out successfully");
       router.push("/login");
     } catch (failure) {

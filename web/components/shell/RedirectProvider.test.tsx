@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -11,14 +11,18 @@ vi.mock("next/navigation", () => ({
   usePathname: () => mocks.pathname,
   useRouter: () => ({ push: mocks.push }),
 }));
-vi.mock("@/lib/api", () => ({ getCurrentUser: vi.fn() }));
+const api = vi.hoisted(() => ({ getCurrentUser: vi.fn() }));
+vi.mock("@/lib/api", () => api);
 vi.mock("@/lib/wsClient", () => ({ wsClient: { status: { connected: true } } }));
 vi.mock("@/lib/sessionGate", async (original) => ({
   ...(await original<typeof import("@/lib/sessionGate")>()),
   checkSession: (...args: unknown[]) => mocks.checkSession(...args),
 }));
 
+import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { onSessionEnded } from "@/lib/session";
+import { useCurrentUser } from "@/lib/queries";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { RedirectProvider } from "./RedirectProvider";
 
 /** A session check that answers when the test says so. */
@@ -45,7 +49,7 @@ beforeEach(() => {
 describe("RedirectProvider", () => {
   it("shows a signed-in page only once its check approves it", async () => {
     const answer = pendingCheck();
-    render(show("/dashboard"));
+    render(show("/dashboard"), queryWrapper());
     expect(screen.getByRole("status")).toBeInTheDocument();
     expect(screen.queryByText("page /dashboard")).toBeNull();
     await answer("approve");
@@ -56,7 +60,7 @@ describe("RedirectProvider", () => {
     const ended = vi.fn();
     const stop = onSessionEnded(ended);
     const answer = pendingCheck();
-    render(show("/bank-payments"));
+    render(show("/bank-payments"), queryWrapper());
     await answer("login");
     expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
     expect(ended).toHaveBeenCalledTimes(1);
@@ -68,7 +72,7 @@ describe("RedirectProvider", () => {
     const ended = vi.fn();
     const stop = onSessionEnded(ended);
     const answer = pendingCheck();
-    render(show("/bank-payments"));
+    render(show("/bank-payments"), queryWrapper());
     await answer("approve");
     expect(ended).not.toHaveBeenCalled();
     stop();
@@ -76,7 +80,7 @@ describe("RedirectProvider", () => {
 
   it("shows a public page at once without a check, and a later page at once while its check runs", async () => {
     const answer = pendingCheck();
-    const { rerender } = render(show("/login"));
+    const { rerender } = render(show("/login"), queryWrapper());
     expect(screen.getByText("page /login")).toBeInTheDocument();
     expect(mocks.checkSession).not.toHaveBeenCalled();
     rerender(show("/dashboard"));
@@ -84,5 +88,34 @@ describe("RedirectProvider", () => {
     expect(mocks.checkSession).toHaveBeenCalledTimes(1);
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+
+  it("asks the server for the user at each page's check, and its readers read that answer", async () => {
+    api.getCurrentUser.mockReset().mockResolvedValue({ id: "u1", name: "Rana", role: "ADMIN" });
+    mocks.checkSession.mockImplementation(async (_client: unknown, read: () => Promise<unknown>) =>
+      (await read()) ? "approve" : "login",
+    );
+    function Reader() {
+      return <p>user {useCurrentUser()?.name}</p>;
+    }
+    const page = (path: string) => {
+      mocks.pathname = path;
+      return (
+        <RedirectProvider>
+          <Reader />
+        </RedirectProvider>
+      );
+    };
+    const { rerender } = render(page("/dashboard"), queryWrapper());
+    await screen.findByText("user Rana");
+    rerender(page("/bank-payments"));
+    await waitFor(() => expect(api.getCurrentUser.mock.calls.length).toBeGreaterThanOrEqual(2));
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
+
+    api.getCurrentUser.mockResolvedValue({ id: "u1", name: "Rana Q", role: "ADMIN" });
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await screen.findByText("user Rana Q");
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
+    expect(mocks.push).not.toHaveBeenCalled();
   });
 });

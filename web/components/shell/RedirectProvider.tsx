@@ -1,9 +1,10 @@
 "use client";
 
+import { useQueryClient } from "@tanstack/react-query";
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { getCurrentUser } from "@/lib/api";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
+import { currentUserQuery } from "@/lib/queries";
 import { endSession } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
@@ -12,11 +13,15 @@ import { FullWindowSpinner } from "./FullWindowSpinner";
 /**
  * The session gate: shows a page to a signed-in user, sends everyone else to
  * the login page with the path to come back to. Once any page was shown, later
- * pages show at once while their own check runs.
+ * pages show at once while their own check runs. Each check asks the server
+ * (a session can be ended elsewhere) and leaves the answer in the query
+ * cache, where the bar, the side bar and the pages read it without asking
+ * again.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
   const router = useRouter();
+  const queryClient = useQueryClient();
   const [approved, setApproved] = useState(false);
   const currentPath = useRef(pathname);
   const rememberedPath = useRef<string | null>(null);
@@ -30,7 +35,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       const stillCurrent = () => run === generation.current && currentPath.current === path;
       if (wsClient.status.connected) rememberedPath.current = path;
       const outcome = await checkSession(wsClient, () =>
-        getCurrentUser().then((user) => {
+        queryClient.fetchQuery({ ...currentUserQuery(), staleTime: 0 }).then((user) => {
           noteSignedInUser(user?.id ?? null);
           return user;
         }),
@@ -46,7 +51,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
         router.push(loginPathFor(path));
       }
     },
-    [router],
+    [router, queryClient],
   );
 
   useEffect(() => {

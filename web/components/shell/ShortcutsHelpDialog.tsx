@@ -5,7 +5,7 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
-import { getCurrentUser } from "@/lib/api";
+import { useCurrentUser } from "@/lib/queries";
 import { VELK_SHORTCUTS_DIALOG, onWindowEvent } from "@/lib/events";
 import {
   getShortcutBindings,
@@ -103,24 +103,11 @@ function ShortcutRow({
 /** The list of shortcuts, where each can be rebound by pressing new keys. */
 export function ShortcutsHelpDialog() {
   const [open, setOpen] = useState(false);
-  const [isAdmin, setIsAdmin] = useState(false);
+  const isAdmin = useCurrentUser()?.role === "ADMIN";
   const [recording, setRecording] = useState<string | null>(null);
   const bindings = useShortcutBindings();
 
   useEffect(() => onWindowEvent(VELK_SHORTCUTS_DIALOG, () => setOpen(true)), []);
-  useEffect(() => {
-    let live = true;
-    getCurrentUser().then(
-      (user) => {
-        if (live) setIsAdmin(user?.role === "ADMIN");
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
   const stopRecording = useCallback(() => setRecording(null), []);
   useKeyRecording(open ? recording : null, stopRecording);
 

@@ -20,8 +20,7 @@ import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
-import { getCurrentUser } from "@/lib/api";
-import { logger } from "@/lib/logger";
+import { useCurrentUser } from "@/lib/queries";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
 import { CONNECTION_BADGE_ROOM } from "./layoutMetrics";
@@ -66,25 +65,12 @@ function useCollapsed(): [boolean, (collapsed: boolean) => void] {
 
 /**
  * Whether the administration pages are offered: not once the signed-in user
- * is known to be no administrator (read again on every change of path). The
- * server refuses their commands to other users in any case.
+ * is known to be no administrator. The server refuses their commands to other
+ * users in any case.
  */
-function useOffersAdmin(pathname: string): boolean {
-  const [role, setRole] = useState<string | null>(null);
-  useEffect(() => {
-    if (pathname === "/login") return;
-    let live = true;
-    getCurrentUser().then(
-      (user) => {
-        if (live && user) setRole(user.role);
-      },
-      (failure: unknown) => logger.error("[Sidebar] Could not read the signed-in user:", failure),
-    );
-    return () => {
-      live = false;
-    };
-  }, [pathname]);
-  return role === null || role === "ADMIN";
+function useOffersAdmin(): boolean {
+  const role = useCurrentUser()?.role;
+  return role === undefined || role === "ADMIN";
 }
 
 /** The column of links to the record pages and the administration pages. */
@@ -92,7 +78,7 @@ export function Sidebar() {
   const pathname = usePathname() ?? "/";
   const bindings = useShortcutBindings();
   const [collapsed, setCollapsed] = useCollapsed();
-  const offersAdmin = useOffersAdmin(pathname);
+  const offersAdmin = useOffersAdmin();
 
   if (isPhoneUploadPath(pathname)) return null;
 

@@ -42,6 +42,10 @@ const { YearProvider, useYear } = await import("./YearProvider");
 const { cycleTabs } = await import("./useGlobalShortcuts");
 const store = await import("@/lib/shortcutStore");
 const { onSessionEnded } = await import("@/lib/session");
+const { queryWrapper } = await import("@/tests/queryWrapper");
+
+/** Render options giving the components a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 
 /** Counts the session ends from now on, and at each one whether the page had gone to the login page already. */
 function watchSessionEnds() {
@@ -156,7 +160,7 @@ describe("GlobalUndoRedo", () => {
     api.undoLastAction.mockResolvedValue({ entityType: "BANK_RECEIPT", action: "DELETE", batched: true, undone: 4 });
     const refreshed = vi.fn();
     window.addEventListener(ACTIVITY_REFRESH, refreshed);
-    render(<GlobalUndoRedo />);
+    render(<GlobalUndoRedo />, withCache());
     await settle();
     const input = textField();
     expect(press({ key: "z", code: "KeyZ", metaKey: true }, input)).toBe(true);
@@ -176,7 +180,7 @@ describe("GlobalUndoRedo", () => {
     [{ key: "y", ctrlKey: true }],
   ])("redoes on %j", async (keys) => {
     api.redoLastAction.mockResolvedValue({ entityType: "BankPayment", action: "UPDATE", batched: false, undone: 1 });
-    render(<GlobalUndoRedo />);
+    render(<GlobalUndoRedo />, withCache());
     await settle();
     expect(press(keys)).toBe(true);
     await settle();
@@ -188,7 +192,7 @@ describe("GlobalUndoRedo", () => {
   it("sends one undo for two quick presses, and none while the first runs", async () => {
     const reply = deferred<unknown>();
     api.undoLastAction.mockReturnValue(reply.promise);
-    render(<GlobalUndoRedo />);
+    render(<GlobalUndoRedo />, withCache());
     await settle();
     press({ key: "z", ctrlKey: true });
     expect(press({ key: "z", ctrlKey: true })).toBe(true);
@@ -209,7 +213,7 @@ describe("GlobalUndoRedo", () => {
   ])("shows the failure of %s (%s) as its short text or itself", async (key, _direction, message, shown) => {
     api.undoLastAction.mockRejectedValue(new Error(message));
     api.redoLastAction.mockRejectedValue(new Error(message));
-    render(<GlobalUndoRedo />);
+    render(<GlobalUndoRedo />, withCache());
     await settle();
     press({ key, ctrlKey: true });
     await settle();
@@ -220,9 +224,9 @@ describe("GlobalUndoRedo", () => {
   it("sends a null user id when the user could not be read, and leaves other keys alone", async () => {
     api.getCurrentUser.mockRejectedValue(new Error("offline"));
     api.undoLastAction.mockResolvedValue({ entityType: "BANK_PAYMENT", action: "CREATE", batched: false, undone: 1 });
-    render(<GlobalUndoRedo />);
+    render(<GlobalUndoRedo />, withCache());
     await settle();
-    expect(logged.error[0][0]).toBe("[GlobalUndoRedo] Failed to get current user:");
+    expect(logged.error[0][0]).toBe("[Query] get_current_user failed:");
     expect(press({ key: "z" })).toBe(false);
     expect(press({ key: "x", ctrlKey: true })).toBe(false);
     press({ key: "z", ctrlKey: true });
@@ -233,7 +237,7 @@ describe("GlobalUndoRedo", () => {
 
 describe("global shortcut handler", () => {
   async function mount() {
-    const view = render(<ShortcutsProvider />);
+    const view = render(<ShortcutsProvider />, withCache());
     await settle();
     return view;
   }
@@ -380,7 +384,7 @@ describe("global shortcut handler", () => {
 
 describe("help dialog", () => {
   async function openDialog() {
-    render(<ShortcutsProvider />);
+    render(<ShortcutsProvider />, withCache());
     await settle();
     act(() => emitWindowEvent(VELK_SHORTCUTS_DIALOG));
     await screen.findByText("Keyboard Shortcuts");
@@ -479,11 +483,14 @@ describe("help dialog", () => {
 
 describe("Navbar", () => {
   async function mountBar() {
+    const { client, wrapper } = queryWrapper();
     const view = render(
       <YearProvider>
         <Navbar notifications={<span>inbox here</span>} activity={<span>activity here</span>} />
       </YearProvider>,
+      { wrapper },
     );
+    await waitFor(() => expect(client.getQueryState(["get_current_user"])?.status).not.toBe("pending"));
     await settle();
     return view;
   }
@@ -492,7 +499,7 @@ describe("Navbar", () => {
     server.shortcuts = [{ actionId: "help.open", binding: "Ctrl+Shift+KeyK" }];
     await store.loadUserShortcuts();
     await mountBar();
-    expect(screen.getByTestId("navbar-user")).toHaveTextContent("Rana(ADMIN)");
+    expect(await screen.findByTestId("navbar-user")).toHaveTextContent("Rana(ADMIN)");
     expect(screen.getByText("inbox here")).toBeInTheDocument();
     expect(screen.getByText("activity here")).toBeInTheDocument();
     expect(screen.getByRole("link", { name: "Back to Home" })).toHaveAttribute("href", "/");
@@ -500,10 +507,9 @@ describe("Navbar", () => {
     expect((await screen.findAllByText("Keyboard Shortcuts (Ctrl + Shift + K)")).length).toBeGreaterThan(0);
   });
 
-  it("re-reads the user on each path change, keeping the one shown when none comes back", async () => {
+  it("reads the user once for the sign-in, showing the same user on every path", async () => {
     const view = await mountBar();
-    const reads = api.getCurrentUser.mock.calls.length;
-    server.user = null;
+    expect(await screen.findByTestId("navbar-user")).toHaveTextContent("Rana");
     nav.path = "/dashboard";
     view.rerender(
       <YearProvider>
@@ -511,14 +517,14 @@ describe("Navbar", () => {
       </YearProvider>,
     );
     await settle();
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(reads + 1);
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(1);
     expect(screen.getByTestId("navbar-user")).toHaveTextContent("Rana");
   });
 
   it("logs a failed user read", async () => {
     api.getCurrentUser.mockRejectedValue(new Error("offline"));
     await mountBar();
-    expect(logged.error.map((line) => line[0])).toContain("Error fetching user:");
+    expect(logged.error.map((line) => line[0])).toContain("[Query] get_current_user failed:");
     expect(screen.queryByTestId("navbar-user")).toBeNull();
   });
 
@@ -531,7 +537,7 @@ describe("Navbar", () => {
     await settle();
     expect(api.logout).toHaveBeenCalledTimes(1);
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyH");
-    expect(screen.queryByTestId("navbar-user")).toBeNull();
+    await waitFor(() => expect(screen.queryByTestId("navbar-user")).toBeNull());
     expect(toasts.success).toHaveBeenCalledWith("Logged out successfully");
     expect(router.push).toHaveBeenCalledWith("/login");
     expect(ends).toEqual([false]);
@@ -546,7 +552,7 @@ describe("Navbar", () => {
     expect(toasts.error).toHaveBeenCalledWith("Server unreachable");
     expect(ends).toEqual([]);
     expect(router.push).not.toHaveBeenCalled();
-    expect(screen.getByTestId("navbar-user")).toBeInTheDocument();
+    expect(await screen.findByTestId("navbar-user")).toBeInTheDocument();
   });
 
   it("renders nothing on the phone upload page", async () => {
@@ -556,6 +562,7 @@ describe("Navbar", () => {
         <Navbar />
         <Sidebar />
       </YearProvider>,
+      withCache(),
     );
     await settle();
     expect(container).toBeEmptyDOMElement();
@@ -571,7 +578,7 @@ describe("Sidebar", () => {
   };
 
   it("lists both groups with their titles and marks the current page", () => {
-    render(<Sidebar />);
+    render(<Sidebar />, withCache());
     expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(["Bank", "Admin"]);
     expect(screen.getAllByRole("link").map((link) => link.getAttribute("href"))).toEqual([
       "/bank-daily-deposits",
@@ -592,15 +599,14 @@ describe("Sidebar", () => {
     ["a plain user", "USER", ["Bank"], 4],
   ])("offers the administration pages to %s only", async (_who, role, headings, links) => {
     server.user = { id: "u2", name: "Omar", role };
-    render(<Sidebar />);
-    await settle();
-    expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(headings);
+    render(<Sidebar />, withCache());
+    await waitFor(() => expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(headings));
     expect(screen.getAllByRole("link")).toHaveLength(links);
   });
 
   it("collapses by itself in a narrow window and never expands by itself", () => {
     Object.defineProperty(window, "innerWidth", { value: 700, configurable: true });
-    render(<Sidebar />);
+    render(<Sidebar />, withCache());
     const sidebar = screen.getByTestId("sidebar");
     expect(sidebar).toHaveAttribute("data-collapsed", "true");
     expect(screen.queryByRole("heading")).toBeNull();
@@ -615,7 +621,7 @@ describe("Sidebar", () => {
   it("shows each icon's title and binding as its tooltip when collapsed", async () => {
     server.shortcuts = [{ actionId: "nav.receipts", binding: "Ctrl+Alt+KeyR" }];
     await store.loadUserShortcuts();
-    render(<Sidebar />);
+    render(<Sidebar />, withCache());
     fireEvent.click(screen.getByRole("button", { name: "Collapse sidebar" }));
     fireEvent.focus(screen.getByRole("link", { name: "Bank Receipt" }));
     expect((await screen.findAllByText("Bank Receipt (Ctrl + Alt + R)")).length).toBeGreaterThan(0);
@@ -630,6 +636,7 @@ describe("YearSelector", () => {
         <YearProvider>
           <Navbar />
         </YearProvider>,
+        withCache(),
       );
     });
     const trigger = screen.getByTestId("year-selector");

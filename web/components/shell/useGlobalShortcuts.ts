@@ -2,7 +2,8 @@
 
 import { useRouter } from "next/navigation";
 import { useEffect, useRef } from "react";
-import { getCurrentUser, logout } from "@/lib/api";
+import { logout } from "@/lib/api";
+import { useCurrentUser } from "@/lib/queries";
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
@@ -61,31 +62,27 @@ export function cycleTabs(step: 1 | -1, root: ParentNode = document): void {
 }
 
 /**
- * The global shortcut handler: turns key presses into shortcut actions. It
- * reads the signed-in user once when it mounts, then loads that user's bindings.
+ * The global shortcut handler: turns key presses into shortcut actions. Once
+ * the signed-in user is known, it loads that user's bindings.
  */
 export function useGlobalShortcuts(): void {
   const router = useRouter();
   const role = useRef<string | null>(null);
 
+  const user = useCurrentUser();
+  const userId = user?.id;
+
   useEffect(() => {
-    let live = true;
-    getCurrentUser().then(
-      (user) => {
-        if (!live) return;
-        role.current = user?.role ?? null;
-        // Nobody signed in yet (the session is still being checked): nothing to load.
-        if (!user) return;
-        // Bindings held for someone else are dropped and this user's loaded, once per sign-in.
-        adoptShortcutUser(user.id);
-        void loadUserShortcuts();
-      },
-      (failure: unknown) => logger.error("[Shortcuts] Failed to get current user:", failure),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+    role.current = user?.role ?? null;
+  }, [user]);
+
+  useEffect(() => {
+    // Nobody signed in yet (the session is still being checked): nothing to load.
+    if (!userId) return;
+    // Bindings held for someone else are dropped and this user's loaded, once per sign-in.
+    adoptShortcutUser(userId);
+    void loadUserShortcuts();
+  }, [userId]);
 
   useEffect(() => {
     const signOut = async () => {

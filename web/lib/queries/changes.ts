@@ -1,0 +1,44 @@
+// What a `DATA_CHANGED` does to the cached reads. A year's bank records are
+// merged with the change where it can be applied exactly (`yearRecords.ts`);
+// every other read a change concerns is made stale, by the command names
+// listed here for its kind or settings key. A kind missing here changes no
+// other cached read.
+
+import type { QueryClient } from "@tanstack/react-query";
+import { RECORD_KIND_TYPES, isChangeOf, type DataChange, type RecordKind } from "../events";
+import { applyYearRecordChange } from "./yearRecords";
+
+/** The reads a change of each kind of record makes stale, by command name (the year's lists of records aside). */
+export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
+  bankPayment: [],
+  bankReceipt: [],
+  bankDailyDeposit: [],
+  bankStatement: ["get_bank_statements", "get_statement_imports"],
+  reconciliationLink: [],
+  tallyLedger: [],
+};
+
+/** The reads a change that names a `key` (a settings group) makes stale, by that key. */
+export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> = {
+  tally: ["get_tally_settings"],
+};
+
+const RECORD_KINDS = Object.keys(RECORD_KIND_TYPES) as RecordKind[];
+
+/** The commands whose cached replies `change` makes stale. */
+export function staleReadsAfter(change: DataChange | null | undefined): string[] {
+  if (!change) return [];
+  const commands = new Set<string>();
+  for (const kind of RECORD_KINDS) {
+    if (isChangeOf(change, kind)) for (const command of READS_CHANGED_BY_KIND[kind]) commands.add(command);
+  }
+  if (typeof change.key === "string") for (const command of READS_CHANGED_BY_KEY[change.key] ?? []) commands.add(command);
+  return [...commands];
+}
+
+/** Brings the cached reads `change` concerns up to date: merged where exact, else stale (those shown are read again at once). */
+export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
+  if (!change) return;
+  applyYearRecordChange(client, change);
+  for (const command of staleReadsAfter(change)) void client.invalidateQueries({ queryKey: [command] });
+}

@@ -1,0 +1,49 @@
+// The page's cache of server reads. One `QueryClient` serves the whole page
+// (given to the components by `ServerDataProvider`); `connectQueryClient`
+// keeps it true to the server: the `DATA_CHANGED` pushes (and the local
+// notices raised under that name) make the reads they concern stale in one
+// place, `changes.ts`; a reconnection makes every read stale, as pushes may
+// have been missed while away; the end of a session empties it, so the next
+// user never meets the last one's data.
+
+import { QueryCache, QueryClient } from "@tanstack/react-query";
+import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent } from "../events";
+import { logger } from "../logger";
+import { onSessionEnded } from "../session";
+import { applyDataChange } from "./changes";
+import { commandOf } from "./keys";
+
+/**
+ * A cache as the window uses it: a read that fails is logged once, whoever
+ * asked, and reported at once (no retries behind the user's back); focus or
+ * the browser's idea of being online refetches nothing, the socket's own
+ * reconnection does. Reads are read again when a component asks for them
+ * after they went stale; those the pushes keep current say so with a longer
+ * `staleTime` of their own.
+ */
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    queryCache: new QueryCache({
+      onError: (failure, query) => logger.error(`[Query] ${commandOf(query.queryKey) ?? "read"} failed:`, failure),
+    }),
+    defaultOptions: {
+      queries: { retry: false, refetchOnWindowFocus: false, refetchOnReconnect: false },
+      mutations: { retry: false },
+    },
+  });
+}
+
+/** Ties `client` to the window's changes and the session; the returned function unties it. */
+export function connectQueryClient(client: QueryClient): () => void {
+  const stops = [
+    onWindowEvent(DATA_CHANGED, (change) => applyDataChange(client, change)),
+    onWindowEvent(WS_RECONNECTED, () => void client.invalidateQueries()),
+    // A read under way is cancelled with its query, so its reply lands nowhere.
+    // Components still showing a read are those of the pages being left; they
+    // are not told, as a fresh read for a user who is gone would only fail.
+    onSessionEnded(() => client.clear()),
+  ];
+  return () => {
+    for (const stop of stops) stop();
+  };
+}

@@ -1,0 +1,147 @@
+import { useQuery } from "@tanstack/react-query";
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { queryWrapper } from "@/tests/queryWrapper";
+
+const mocks = vi.hoisted(() => ({ getCurrentUser: vi.fn() }));
+vi.mock("@/lib/api", () => ({ getCurrentUser: () => mocks.getCurrentUser() }));
+
+import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent, type DataChange } from "@/lib/events";
+import { announceSignIn, endSession } from "@/lib/session";
+import { commandOf, paramsOf, serverKey, serverQuery, staleReadsAfter, useCurrentUser } from ".";
+
+beforeEach(() => mocks.getCurrentUser.mockReset());
+
+describe("keys", () => {
+  it.each([
+    ["no parameters", undefined, ["get_users"]],
+    ["empty parameters", {}, ["get_users"]],
+    ["parameters", { year: 2025 }, ["get_users", { year: 2025 }]],
+    ["undefined parameters left out", { year: 2025, filter: undefined }, ["get_users", { year: 2025 }]],
+    ["only undefined parameters", { filter: undefined }, ["get_users"]],
+    ["null kept", { excludeId: null }, ["get_users", { excludeId: null }]],
+  ])("%s", (_name, params, key) => {
+    expect(serverKey("get_users", params)).toEqual(key);
+    expect(commandOf(serverKey("get_users", params))).toBe("get_users");
+    expect(paramsOf(serverKey("get_users", params))).toEqual(key[1] ?? {});
+  });
+
+  it("tells reads of one command by their parameters", () => {
+    expect(serverKey("get_bank_payments", { year: 2025 })).not.toEqual(serverKey("get_bank_payments", { year: 2024 }));
+  });
+});
+
+describe("which reads a change makes stale", () => {
+  it.each<[string, DataChange | null, string[]]>([
+    [
+      "an import of statement lines",
+      { type: "BankStatement", action: "import" },
+      ["get_bank_statements", "get_statement_imports"],
+    ],
+    ["saved accounting settings", { key: "tally" }, ["get_tally_settings"]],
+    ["a payment, whose year lists are merged instead", { type: "BANK_PAYMENT", action: "delete" }, []],
+    ["a kind no read follows", { type: "GENERIC" }, []],
+    ["a settings key no read follows", { key: "backup" }, []],
+    ["no type", { action: "update" }, []],
+    ["nothing", null, []],
+  ])("%s", (_name, change, commands) => {
+    expect(staleReadsAfter(change)).toEqual(commands);
+  });
+});
+
+/** A year's statement lines read through the cache, counting the reads that go out. */
+function renderLines(year: number, read = vi.fn(async () => [`l${year}-${read.mock.calls.length}`])) {
+  const { client, wrapper } = queryWrapper();
+  const hook = renderHook(() => useQuery(serverQuery("get_bank_statements", { year }, read)), { wrapper });
+  return { client, hook, read };
+}
+
+describe("DATA_CHANGED", () => {
+  it("reads again what the change concerns and leaves the rest", async () => {
+    const { hook, read } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "create" }));
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "tally" }));
+    expect(read).toHaveBeenCalledTimes(1);
+
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "import", data: [] }));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
+    expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it("marks a read no component shows stale, to be read again when next asked for", async () => {
+    const { client, hook, read } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+    hook.unmount();
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "delete", id: "1" }));
+    expect(read).toHaveBeenCalledTimes(1);
+    expect(client.getQueryState(serverKey("get_bank_statements", { year: 2025 }))?.isInvalidated).toBe(true);
+  });
+
+  it("a reconnection reads again what is shown, as pushes may have been missed", async () => {
+    const { hook, read } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
+  });
+});
+
+describe("the signed-in user", () => {
+  const alice = { id: "a", name: "Alice", role: "ADMIN" as const };
+  const bob = { id: "b", name: "Bob", role: "USER" as const };
+
+  it("is read once for any number of readers while signed in", async () => {
+    mocks.getCurrentUser.mockResolvedValue(alice);
+    const { wrapper } = queryWrapper();
+    const first = renderHook(() => useCurrentUser(), { wrapper });
+    await waitFor(() => expect(first.result.current).toEqual(alice));
+    const second = renderHook(() => useCurrentUser(), { wrapper });
+    expect(second.result.current).toEqual(alice);
+    expect(mocks.getCurrentUser).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["sign-out", endSession],
+    ["the next sign-in", announceSignIn],
+  ])("nothing of the first user is served to the next after %s", async (_name, end) => {
+    const { client, wrapper } = queryWrapper();
+    mocks.getCurrentUser.mockResolvedValueOnce(alice);
+    const first = renderHook(() => useCurrentUser(), { wrapper });
+    await waitFor(() => expect(first.result.current).toEqual(alice));
+    first.unmount();
+
+    act(() => end());
+    expect(client.getQueryCache().getAll()).toEqual([]);
+
+    mocks.getCurrentUser.mockResolvedValueOnce(bob);
+    const next = renderHook(() => useCurrentUser(), { wrapper });
+    expect(next.result.current).toBeUndefined();
+    await waitFor(() => expect(next.result.current).toEqual(bob));
+  });
+
+  it("a reply for the first user arriving after the session ended is not served to the next", async () => {
+    const { wrapper } = queryWrapper();
+    let answerAlice: (user: typeof alice) => void = () => undefined;
+    mocks.getCurrentUser.mockReturnValueOnce(new Promise((resolve) => (answerAlice = resolve)));
+    const first = renderHook(() => useCurrentUser(), { wrapper });
+    first.unmount();
+    act(() => endSession());
+
+    let answerBob: (user: typeof bob) => void = () => undefined;
+    mocks.getCurrentUser.mockReturnValueOnce(new Promise((resolve) => (answerBob = resolve)));
+    const seen: unknown[] = [];
+    const next = renderHook(
+      () => {
+        const user = useCurrentUser();
+        seen.push(user);
+        return user;
+      },
+      { wrapper },
+    );
+    await act(async () => answerAlice(alice));
+    await act(async () => answerBob(bob));
+    await waitFor(() => expect(next.result.current).toEqual(bob));
+    expect(seen).not.toContainEqual(alice);
+  });
+});

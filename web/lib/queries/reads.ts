@@ -1,0 +1,30 @@
+// The server reads the interface keeps in the query cache, each as the
+// options of its query: the key (command and parameters) and the read
+// through the command layer, whose reply is checked by its schema there.
+
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { getCurrentUser } from "../api";
+import type { Params } from "../api/core";
+import type { User } from "../types";
+import { serverKey } from "./keys";
+
+/** A read of `command` as a query, read by `read` (a function of the command layer). */
+export function serverQuery<T>(command: string, params: Params | undefined, read: () => Promise<T>) {
+  return queryOptions({ queryKey: serverKey(command, params), queryFn: read });
+}
+
+/**
+ * The signed-in user, read once per sign-in: the cache is emptied when the
+ * session ends, and the user read again after a reconnection. A reply of
+ * nobody signed in is not kept.
+ */
+export const currentUserQuery = () =>
+  queryOptions({
+    ...serverQuery("get_current_user", undefined, () => getCurrentUser()),
+    staleTime: (query) => (query.state.data ? Infinity : 0),
+  });
+
+/** The signed-in user: undefined until read (or when the read failed), null when nobody is signed in. */
+export function useCurrentUser(): User | null | undefined {
+  return useQuery(currentUserQuery()).data;
+}
