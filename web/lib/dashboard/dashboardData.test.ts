@@ -3,7 +3,7 @@
 // them.
 
 import { describe, expect, it } from "vitest";
-import { amountOf, dashboardFigures, isPending, type DashboardLists, type DashboardRecord } from "./dashboardData";
+import { amountOf, dashboardFigures, isPending, type DashboardLists } from "./dashboardData";
 
 describe("the time zone of this run", () => {
   it("is the project's zone", () => {

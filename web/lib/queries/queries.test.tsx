@@ -80,7 +80,7 @@ describe("DATA_CHANGED", () => {
   });
 
   it("a reconnection reads again what is shown, as pushes may have been missed", async () => {
-    const { hook, read } = renderLines(2025);
+    const { hook } = renderLines(2025);
     await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
