@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { calendarDateToWire, toIsoDateOnly } from "./dateFormatUtils";
-import { diffChangedFields, mergeClassNames, parseStringList, withoutNullValues } from "./uiUtils";
+import { diffChangedFields, parseStringList, withoutNullValues } from "./uiUtils";
 
 describe("diffChangedFields", () => {
   // new value, old value, changed?
@@ -93,12 +93,5 @@ describe("parseStringList", () => {
     [{ 0: "a" }, []],
   ])("%j", (value, list) => {
     expect(parseStringList(value)).toEqual(list);
-  });
-});
-
-describe("mergeClassNames", () => {
-  it("flattens texts, lists and condition maps, later utility classes winning", () => {
-    expect(mergeClassNames("a", ["b", ["c"]], { d: true, e: false }, null, undefined, "", 0)).toBe("a b c d");
-    expect(mergeClassNames("px-2 py-1 text-sm", "px-4", { "text-lg": true })).toBe("py-1 px-4 text-lg");
   });
 });

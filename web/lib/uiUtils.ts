@@ -1,17 +1,10 @@
-// General helpers of the interface: class-name merging, the change set of an
-// edited record and lists of texts.
+// General helpers of the interface: the change set of an edited record and
+// lists of texts. (Class names are merged by `cn` in ./utils.)
 
-import { clsx, type ClassValue } from "clsx";
 import { isValid } from "date-fns";
-import { twMerge } from "tailwind-merge";
 import { normalizeFlagForCompare } from "./flags";
 
 export { TALLY_FLAG_FIELDS } from "./flags";
-
-/** One class text from texts, lists and condition maps; later utility classes win conflicts. */
-export function mergeClassNames(...inputs: ClassValue[]): string {
-  return twMerge(clsx(inputs));
-}
 
 /** A value as JSON text, or its String form when it has none (undefined, a function) or cannot be written (a cycle). */
 export function jsonText(value: unknown): string {

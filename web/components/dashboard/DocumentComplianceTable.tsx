@@ -19,7 +19,7 @@ import {
   type ComplianceColumn,
 } from "@/lib/dashboard/compliance";
 import { KIND_ENTITY_TYPES, type DashboardKind, type DashboardRecord } from "@/lib/dashboard/dashboardData";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ComplianceHeader } from "./ComplianceHeader";
 import { DocumentComplianceCell } from "./DocumentComplianceCell";
 import { refocusWhenLost } from "./refocusWhenLost";
@@ -51,7 +51,7 @@ const ComplianceRow = memo(function ComplianceRow({ record, kind, marked, onMark
       data-marked={marked || undefined}
       tabIndex={0}
       style={{ height: COMPLIANCE_ROW_HEIGHT }}
-      className={mergeClassNames(
+      className={cn(
         "cursor-pointer border-b outline-none hover:bg-muted/40 focus-visible:bg-muted/60",
         marked && "bg-primary/5 ring-2 ring-primary ring-inset",
       )}
@@ -62,7 +62,7 @@ const ComplianceRow = memo(function ComplianceRow({ record, kind, marked, onMark
         <td
           key={column.id}
           data-column-id={column.id}
-          className={mergeClassNames(
+          className={cn(
             "overflow-hidden px-2 whitespace-nowrap text-ellipsis",
             column.kind === "number" && "text-right tabular-nums",
           )}

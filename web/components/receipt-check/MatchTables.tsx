@@ -12,7 +12,7 @@ import {
   type VirtualTableProps,
 } from "@/components/ui/VirtualTable";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
 import { receiptName } from "./tallyMatchRules";
 
@@ -43,7 +43,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
   const someChosen = visible.some((item) => chosen.has(item.receipt.id));
   const head = (
     <>
-      <th className={mergeClassNames(HEAD, "w-8")}>
+      <th className={cn(HEAD, "w-8")}>
         <Checkbox
           aria-label="Select all matched receipts"
           checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
@@ -62,7 +62,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
     const isChosen = chosen.has(item.receipt.id);
     return {
       data: { "data-receipt-id": item.receipt.id, "data-chosen": isChosen },
-      className: mergeClassNames(isChosen && "bg-primary/5"),
+      className: cn(isChosen && "bg-primary/5"),
       cells: (
         <>
           <td className={CELL}>
@@ -76,7 +76,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
           <td className={CELL}>
             <ReceiptCell receipt={item.receipt} />
           </td>
-          <td className={mergeClassNames(CELL, "max-w-72")}>
+          <td className={cn(CELL, "max-w-72")}>
             <EvidenceCell tier={item.tier} evidence={item.evidence} />
           </td>
           <td className={CELL}>

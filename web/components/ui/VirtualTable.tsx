@@ -5,7 +5,7 @@
 // drawn row is measured, rows not drawn yet count as the estimated height.
 
 import type { ReactNode } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { SpaceRow, useVirtualRows } from "./virtualRows";
 
 /** A header cell that stays in view while the rows scroll under it. */
@@ -60,8 +60,8 @@ export function VirtualTable<T>({
     keyOf: (index) => keyOf(items[index]),
   });
   return (
-    <div ref={boxRef} className={mergeClassNames("min-h-0 flex-1 overflow-auto", boxClassName)}>
-      <table className={mergeClassNames("w-full border-collapse text-sm", tableClassName)} data-testid={testId}>
+    <div ref={boxRef} className={cn("min-h-0 flex-1 overflow-auto", boxClassName)}>
+      <table className={cn("w-full border-collapse text-sm", tableClassName)} data-testid={testId}>
         {widths && (
           <colgroup>
             {widths.map((width, index) => (
@@ -82,7 +82,7 @@ export function VirtualTable<T>({
                 ref={fixedRowHeight === undefined ? measureRow : undefined}
                 data-index={index}
                 style={fixedRowHeight === undefined ? undefined : { height: fixedRowHeight }}
-                className={mergeClassNames("border-b", look.className)}
+                className={cn("border-b", look.className)}
                 {...look.data}
               >
                 {look.cells}

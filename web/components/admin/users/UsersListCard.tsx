@@ -13,7 +13,7 @@ import { Input } from "@/components/ui/input";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useVirtualRows } from "@/components/ui/virtualRows";
 import type { User, UserRole } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { describeUser, pinAsTyped } from "./permissionRules";
 import type { UserList } from "./useUserList";
 
@@ -76,7 +76,7 @@ function AddUserForm({ list }: { list: UserList }) {
 function UserRow({ user, selected, list }: { user: User; selected: boolean; list: UserList }) {
   return (
     <div
-      className={mergeClassNames(
+      className={cn(
         "flex items-center gap-3 rounded-md px-2",
         selected ? "bg-accent text-accent-foreground" : "hover:bg-muted/60",
       )}
@@ -90,7 +90,7 @@ function UserRow({ user, selected, list }: { user: User; selected: boolean; list
         onClick={() => list.select(user.id)}
       >
         <span
-          className={mergeClassNames(
+          className={cn(
             "flex size-8 shrink-0 items-center justify-center rounded-full text-white",
             user.role === "ADMIN" ? "bg-blue-600" : "bg-gray-500",
           )}

@@ -5,7 +5,7 @@
 
 import type { ReactNode } from "react";
 import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { statementDay } from "./statementFileRules";
 
 export type LineBadge = "new" | "duplicate" | "done" | "pending";
@@ -22,7 +22,7 @@ export function Pill({ className, title, children }: { className?: string; title
   return (
     <span
       title={title}
-      className={mergeClassNames(
+      className={cn(
         "inline-flex items-center rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap",
         className,
       )}
@@ -63,7 +63,7 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
   });
   if (lines.length === 0) return <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>;
   return (
-    <div ref={boxRef} className={mergeClassNames("max-h-72 overflow-auto rounded-md border", className)}>
+    <div ref={boxRef} className={cn("max-h-72 overflow-auto rounded-md border", className)}>
       <table className="w-full table-fixed text-xs" aria-label={label}>
         <thead ref={headRef} className="sticky top-0 bg-muted text-left">
           <tr>

@@ -9,7 +9,7 @@ import { useEffect, useRef, type KeyboardEvent } from "react";
 import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
 import { formatAmount } from "@/lib/formatUtils";
 import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { entryKey, type MatchCandidate } from "./matchingRules";
 
 /** Every row has this height, so the rows not drawn are counted in exactly. */
@@ -51,23 +51,21 @@ function CandidateRow({
       onClick={() => onSelect(candidate)}
       onKeyDown={onKeyDown}
       style={{ height: CANDIDATE_ROW_HEIGHT }}
-      className={mergeClassNames(
+      className={cn(
         "cursor-pointer border-b outline-none hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
         selected && "bg-primary/10 hover:bg-primary/15",
       )}
     >
-      <td className={mergeClassNames(CELL, "w-8")}>{selected && <CheckIcon className="size-4 text-primary" aria-hidden />}</td>
+      <td className={cn(CELL, "w-8")}>{selected && <CheckIcon className="size-4 text-primary" aria-hidden />}</td>
       <td className={CELL}>{entityCode(candidate.entityType)}</td>
       <td className={CELL}>{candidate.slNo}</td>
-      <td className={mergeClassNames(CELL, "max-w-56 truncate")} title={candidate.party}>
+      <td className={cn(CELL, "max-w-56 truncate")} title={candidate.party}>
         {candidate.party}
       </td>
       <td className={CELL}>{candidate.chequeNo}</td>
       <td className={CELL}>{formatRecoDate(candidate.date)}</td>
-      <td className={mergeClassNames(CELL, "text-right tabular-nums")}>
-        {candidate.amount === null ? "" : formatAmount(candidate.amount)}
-      </td>
-      <td className={mergeClassNames(CELL, "w-16")}>
+      <td className={cn(CELL, "text-right tabular-nums")}>{candidate.amount === null ? "" : formatAmount(candidate.amount)}</td>
+      <td className={cn(CELL, "w-16")}>
         {(candidate.linked || candidate.reconciled) && (
           <span className="rounded-full border border-green-600/40 bg-green-600/10 px-1.5 py-0.5 text-[10px] text-green-700 dark:text-green-400">
             reco&apos;d
@@ -117,7 +115,7 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
       <table className="w-full border-collapse text-sm" aria-label="Entries">
         <thead ref={headRef}>
           <tr>
-            <th className={mergeClassNames(HEAD, "w-8")}>
+            <th className={cn(HEAD, "w-8")}>
               <span className="sr-only">Chosen</span>
             </th>
             <th className={HEAD}>Type</th>
@@ -125,8 +123,8 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
             <th className={HEAD}>Party</th>
             <th className={HEAD}>Chq</th>
             <th className={HEAD}>Date</th>
-            <th className={mergeClassNames(HEAD, "text-right")}>Amount</th>
-            <th className={mergeClassNames(HEAD, "w-16")}>
+            <th className={cn(HEAD, "text-right")}>Amount</th>
+            <th className={cn(HEAD, "w-16")}>
               <span className="sr-only">Reconciled</span>
             </th>
           </tr>

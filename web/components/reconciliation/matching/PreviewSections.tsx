@@ -9,7 +9,7 @@ import { Checkbox } from "@/components/ui/checkbox";
 import { useVirtualRows } from "@/components/ui/virtualRows";
 import { LINE_STATUS_STYLES } from "@/lib/reconciliation/reconciliationRules";
 import type { ReconciliationMatch } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { MatchComparison } from "./MatchComparison";
 import { autoMatchTitle, candidateText, conflictTitle, hasCandidate } from "./matchingRules";
 import type { PreviewMatchingState } from "./usePreviewMatching";
@@ -53,7 +53,7 @@ function AutoHead({ state }: { state: PreviewMatchingState }) {
   const count = state.auto.length;
   return (
     <div className={HEADING} data-testid="auto-head">
-      <span className={mergeClassNames(BADGE, LINE_STATUS_STYLES.done.className)}>{count} auto</span>
+      <span className={cn(BADGE, LINE_STATUS_STYLES.done.className)}>{count} auto</span>
       {count === 0 ? (
         <span className="text-muted-foreground">Nothing auto-matched.</span>
       ) : (
@@ -109,7 +109,7 @@ function ConflictHead({ state }: { state: PreviewMatchingState }) {
   const count = state.preview?.conflicts.length ?? 0;
   return (
     <div className={HEADING} data-testid="conflict-head">
-      <span className={mergeClassNames(BADGE, LINE_STATUS_STYLES.conflict.className)}>{count} conflicts</span>
+      <span className={cn(BADGE, LINE_STATUS_STYLES.conflict.className)}>{count} conflicts</span>
       {count === 0 && <span className="text-muted-foreground">No conflicts.</span>}
     </div>
   );

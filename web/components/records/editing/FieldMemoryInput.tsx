@@ -4,7 +4,7 @@ import { CheckIcon, ClockIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { getFieldMemory, recordFieldMemory } from "@/lib/api";
 import type { FieldMemory } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { SuggestionField, SuggestionOption } from "./SuggestionField";
 import { LEAVE_DELAY_MS, nextHighlight, useSuggestionFocus } from "./suggestionList";
 
@@ -220,8 +220,8 @@ export function FieldMemoryInput({
       loading={loading}
       chevron={isPopover}
       invalid={Boolean(error)}
-      className={mergeClassNames(isPopover ? "h-8" : "h-full", className)}
-      inputClassName={mergeClassNames(isPopover ? "text-xs" : "text-sm", muted && "text-muted-foreground")}
+      className={cn(isPopover ? "h-8" : "h-full", className)}
+      inputClassName={cn(isPopover ? "text-xs" : "text-sm", muted && "text-muted-foreground")}
       contentClassName="w-(--radix-popover-trigger-width) min-w-56 p-1"
       listClassName="max-h-[200px]"
       autoFocus={autoFocus}
@@ -258,9 +258,7 @@ export function FieldMemoryInput({
               onHighlight={setActive}
               onChoose={() => choose(suggestion)}
             >
-              <CheckIcon
-                className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")}
-              />
+              <CheckIcon className={cn("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")} />
               <span className="min-w-0 flex-1 truncate">{suggestion.value}</span>
               {suggestion.linked && hasLinked && (
                 <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>

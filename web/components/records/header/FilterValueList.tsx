@@ -4,7 +4,7 @@ import { CheckIcon } from "lucide-react";
 import { useId, useState, type KeyboardEvent, type RefObject } from "react";
 import { useVirtualRows } from "@/components/ui/virtualRows";
 import { movedActiveLine } from "@/lib/activeLine";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import type { FacetEntry } from "./columnValuesFilter";
 
 /** Height of one value line, in pixels. */
@@ -107,14 +107,14 @@ export function FilterValueList({ entries, chosen, onToggle, onLeaveTop, listRef
       >
         <span
           aria-hidden
-          className={mergeClassNames(
+          className={cn(
             "flex size-3.5 shrink-0 items-center justify-center rounded-[3px] border border-primary",
             ticked && "bg-primary text-primary-foreground",
           )}
         >
           {ticked && <CheckIcon className="size-3" strokeWidth={3} />}
         </span>
-        <span className={mergeClassNames("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
+        <span className={cn("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
           {entry.label}
         </span>
         <span className="shrink-0 text-xs text-muted-foreground tabular-nums">{entry.count}</span>
