@@ -349,6 +349,8 @@ describe("scheduled backup", () => {
     await seeder.call("save_backup_settings", { request: { enabled: false } });
     await seeder.call("clear_backup_logs");
     const { page } = await openSettings();
+    // Slow steps, so that a busy machine still shows the run going before it is made to end.
+    e2e.server.hooks.backup.setStepMs(2000);
     await button(page, "Back Up Now").click();
     await statusBox(page)
       .getByText(/^Running — /)
