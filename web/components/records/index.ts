@@ -135,6 +135,6 @@ export { useFormFieldNavigation } from "./editing/useFormFieldNavigation";
 export { selectOnFocus, isRealBlur, isWindowInactive } from "./editing/inputFocusUtils";
 export { CopyNarrationButton } from "./editing/CopyNarrationButton";
 
-export { loadTallyLedgers, filterLedgers, matchLedgers, type TallyLedger } from "./tally/tallyLedgers";
+export { filterLedgers, matchLedgers, type TallyLedger } from "./tally/tallyLedgers";
 export { useTallyLedgers } from "./tally/useTallyLedgers";
 export { TallyLedgerPicker } from "./tally/TallyLedgerPicker";

@@ -3,7 +3,7 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser } from "../api";
+import { getCurrentUser, listTallyLedgers } from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -28,3 +28,15 @@ export const currentUserQuery = () =>
 export function useCurrentUser(): User | null | undefined {
   return useQuery(currentUserQuery()).data;
 }
+
+/**
+ * The accounting package's ledgers of a picker's list ("payment" or
+ * "receipt"): read once and shared by every picker, read again only when the
+ * ledgers changed (a push, a change of the accounting settings, a sync).
+ */
+export const tallyLedgersQuery = (filter: string) =>
+  queryOptions({
+    ...serverQuery("list_tally_ledgers", { filter }, () => listTallyLedgers(filter)),
+    staleTime: Infinity,
+  });
+

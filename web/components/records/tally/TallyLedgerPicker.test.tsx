@@ -13,7 +13,8 @@ import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
 import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
 import { LEAVE_DELAY_MS } from "../editing/suggestionList";
 import { TallyLedgerPicker } from "./TallyLedgerPicker";
-import { resetLedgerCacheForTests, type TallyLedger } from "./tallyLedgers";
+import type { TallyLedger } from "./tallyLedgers";
+import { queryWrapper } from "@/tests/queryWrapper";
 
 const ledger = (id: string, name: string, closingBalance: number | null = null): TallyLedger => ({
   id,
@@ -28,7 +29,6 @@ let windowFocused = true;
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
   resetFocusTrackingForTests();
-  resetLedgerCacheForTests();
   windowFocused = true;
   vi.spyOn(document, "hasFocus").mockImplementation(() => windowFocused);
   listTallyLedgers.mockReset().mockResolvedValue(LEDGERS);
@@ -64,7 +64,7 @@ async function setup(initial = "") {
       />
     );
   }
-  render(<Host />);
+  render(<Host />, { wrapper: queryWrapper().wrapper });
   await settle();
   const input = screen.getByRole("combobox") as HTMLInputElement;
   const options = () => screen.queryAllByRole("option").map((option) => option.firstChild?.textContent);
