@@ -3,7 +3,7 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser, listTallyLedgers } from "../api";
+import { getCurrentUser, getUsers, listTallyLedgers } from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -39,4 +39,7 @@ export const tallyLedgersQuery = (filter: string) =>
     ...serverQuery("list_tally_ledgers", { filter }, () => listTallyLedgers(filter)),
     staleTime: Infinity,
   });
+
+/** Every user account, as the users page lists them. */
+export const usersQuery = () => serverQuery("get_users", undefined, () => getUsers());
 

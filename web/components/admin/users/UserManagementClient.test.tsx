@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -19,7 +19,12 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/native", () => native);
 
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { UserManagementClient } from "./UserManagementClient";
+
+/** Render options giving the page a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 
 const ANN = { id: "u1", name: "Ann", role: "ADMIN", isActive: true, permissions: [] };
 const OMAR = { id: "u2", name: "Omar", role: "USER", isActive: true, permissions: [] };
@@ -47,7 +52,7 @@ beforeEach(() => {
 describe("the users list", () => {
   it("shows the error card on a failed load, and its Retry loads again", async () => {
     api.getUsers.mockRejectedValueOnce(new Error("server down"));
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     expect(screen.getByText("Failed to load users")).toBeInTheDocument();
     expect(screen.getByText("server down")).toBeInTheDocument();
@@ -56,9 +61,31 @@ describe("the users list", () => {
     expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
   });
 
+  it("shows the list read on an earlier visit at once while reading it again, and none of it once the session ended", async () => {
+    const { wrapper } = queryWrapper();
+    const first = render(<UserManagementClient />, { wrapper });
+    expect(await screen.findByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    first.unmount();
+
+    const reply = deferred<unknown>();
+    api.getUsers.mockReturnValueOnce(reply.promise);
+    const second = render(<UserManagementClient />, { wrapper });
+    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    expect(api.getUsers).toHaveBeenCalledTimes(2);
+    await act(async () => reply.resolve([ANN]));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Delete Omar" })).toBeNull());
+    second.unmount();
+
+    act(() => endSession());
+    api.getUsers.mockReturnValueOnce(new Promise(() => undefined));
+    render(<UserManagementClient />, { wrapper });
+    expect(screen.queryByRole("button", { name: "Delete Ann" })).toBeNull();
+    expect(api.getUsers).toHaveBeenCalledTimes(3);
+  });
+
   it("keeps the add form's contents when the create is refused", async () => {
     api.createUser.mockRejectedValue(new Error("This PIN is already taken; choose another"));
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Add user" }));
     fireEvent.change(screen.getByPlaceholderText("User Name"), { target: { value: "Lina" } });
@@ -76,7 +103,7 @@ describe("the users list", () => {
   ])("deleting %s selects the next one, or none", async (_case, users, deleted, next) => {
     api.getUsers.mockResolvedValue(users);
     api.deleteUser.mockResolvedValue(null);
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     fireEvent.click(screen.getByRole("button", { name: `Delete ${deleted}` }));
     await settle();
@@ -92,7 +119,7 @@ describe("the users list", () => {
 
   it("deletes nothing and says so when the message box cannot be shown", async () => {
     native.confirm.mockRejectedValue(new Error("message box unavailable"));
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Delete Omar" }));
     await settle();
@@ -106,7 +133,7 @@ describe("a long users list", () => {
   it("draws only the rows in view of 10,000 users", async () => {
     const many = Array.from({ length: 10_000 }, (_, i) => ({ ...OMAR, id: `u${i}`, name: `User ${i}` }));
     api.getUsers.mockResolvedValue(many);
-    const { container } = render(<UserManagementClient />);
+    const { container } = render(<UserManagementClient />, withCache());
     await settle();
     const drawn = container.querySelectorAll("[data-user-id]").length;
     expect(drawn).toBeGreaterThan(0);
@@ -119,7 +146,7 @@ describe("permission changes", () => {
     const save = deferred<null>();
     api.saveUserPermissions.mockReturnValue(save.promise);
     api.getUsers.mockResolvedValue([OMAR]);
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     const boxes = screen.getAllByRole("checkbox");
     fireEvent.click(boxes[0]);
@@ -138,7 +165,7 @@ describe("permission changes", () => {
   it("shows the server's refusal of a role change and keeps the user as stored", async () => {
     api.getUsers.mockResolvedValue([ANN]);
     api.updateUser.mockRejectedValue(new Error("At least one active administrator must remain"));
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
     await settle();
@@ -151,7 +178,7 @@ describe("permission changes", () => {
     const second = { ...OMAR, role: "ADMIN" };
     api.getUsers.mockResolvedValueOnce([ANN, second]).mockRejectedValue(new Error("Only an administrator may do this"));
     api.updateUser.mockResolvedValue({ ...ANN, role: "USER" });
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
     await settle();
