@@ -3,7 +3,7 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser, getUsers, listTallyLedgers } from "../api";
+import { getCurrentUser, getFieldMemories, getUsers, listTallyLedgers } from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -43,3 +43,5 @@ export const tallyLedgersQuery = (filter: string) =>
 /** Every user account, as the users page lists them. */
 export const usersQuery = () => serverQuery("get_users", undefined, () => getUsers());
 
+/** The values remembered for the ledger fields, as the master data page lists them. */
+export const fieldMemoriesQuery = () => serverQuery("get_field_memories", undefined, () => getFieldMemories());

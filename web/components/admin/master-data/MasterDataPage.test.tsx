@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
 
@@ -18,13 +18,15 @@ vi.mock("@/lib/api", () => ({
   logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
   formatError: (failure: unknown) => String(failure),
 }));
-vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/formatUtils", () => format);
 vi.mock("@/components/records", async (original) => ({
   ...(await original<typeof import("@/components/records")>()),
   useTallyLedgers: (filter: "payment" | "receipt") => ({ ledgers: ledgers[filter], loading: false }),
 }));
 
+import { queryWrapper } from "@/tests/queryWrapper";
 import { MasterDataPage } from "./MasterDataPage";
 
 const LEDGER_COUNT = 40;
@@ -47,10 +49,8 @@ beforeEach(() => {
 });
 
 async function openPage() {
-  render(<MasterDataPage />);
-  await act(async () => {
-    for (let i = 0; i < 8; i++) await Promise.resolve();
-  });
+  render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+  await screen.findByRole("button", { name: 'Edit "Value 3"' });
 }
 
 describe("the master data page with many ledgers", () => {
@@ -64,5 +64,28 @@ describe("the master data page with many ledgers", () => {
     // The edited value's ledger row is drawn again for each keystroke, no other row.
     expect(format.formatAmount.mock.calls.length).toBeLessThanOrEqual(3);
     expect(format.formatAmount.mock.calls.every(([value]) => value === 3)).toBe(true);
+  });
+});
+
+describe("the remembered values", () => {
+  it("are shown at once on a second visit while read again", async () => {
+    const { wrapper } = queryWrapper();
+    const first = render(<MasterDataPage />, { wrapper });
+    await screen.findByRole("button", { name: 'Edit "Value 3"' });
+    first.unmount();
+
+    api.getFieldMemories.mockReturnValueOnce(new Promise(() => undefined));
+    render(<MasterDataPage />, { wrapper });
+    expect(screen.getByRole("button", { name: 'Edit "Value 3"' })).toBeInTheDocument();
+    expect(api.getFieldMemories).toHaveBeenCalledTimes(2);
+  });
+
+  it("that cannot be read are reported once, and the ledgers still listed", async () => {
+    api.getFieldMemories.mockRejectedValue(new Error("server down"));
+    render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Error: server down"));
+    expect(toast.error).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("button", { name: 'Edit "Value 3"' })).toBeNull();
+    expect(screen.getByText("Ledger 3")).toBeInTheDocument();
   });
 });
