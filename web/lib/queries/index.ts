@@ -4,4 +4,12 @@
 export { serverKey, commandOf, paramsOf, type ServerKey } from "./keys";
 export { createQueryClient, connectQueryClient } from "./client";
 export { applyDataChange, staleReadsAfter, READS_CHANGED_BY_KIND, READS_CHANGED_BY_KEY } from "./changes";
-export { serverQuery, currentUserQuery, useCurrentUser, tallyLedgersQuery, usersQuery, fieldMemoriesQuery } from "./reads";
+export {
+  serverQuery,
+  currentUserQuery,
+  useCurrentUser,
+  tallyLedgersQuery,
+  usersQuery,
+  fieldMemoriesQuery,
+  tallySyncStatusQuery,
+} from "./reads";

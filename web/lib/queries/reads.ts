@@ -3,7 +3,7 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser, getFieldMemories, getUsers, listTallyLedgers } from "../api";
+import { getCurrentUser, getFieldMemories, getTallySyncStatus, getUsers, listTallyLedgers } from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -45,3 +45,6 @@ export const usersQuery = () => serverQuery("get_users", undefined, () => getUse
 
 /** The values remembered for the ledger fields, as the master data page lists them. */
 export const fieldMemoriesQuery = () => serverQuery("get_field_memories", undefined, () => getFieldMemories());
+
+/** The last ledger sync of the accounting package (null before the first). */
+export const tallySyncStatusQuery = () => serverQuery("get_tally_sync_status", undefined, () => getTallySyncStatus());

@@ -26,6 +26,7 @@ vi.mock("@/components/records", async (original) => ({
   useTallyLedgers: (filter: "payment" | "receipt") => ({ ledgers: ledgers[filter], loading: false }),
 }));
 
+import { TALLY_SYNC_DONE, onWindowEvent } from "@/lib/events";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { MasterDataPage } from "./MasterDataPage";
 
@@ -87,5 +88,23 @@ describe("the remembered values", () => {
     expect(toast.error).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("button", { name: 'Edit "Value 3"' })).toBeNull();
     expect(screen.getByText("Ledger 3")).toBeInTheDocument();
+  });
+});
+
+describe("the ledger sync line", () => {
+  it("shows the last sync read, then the answer of a new sync, which makes the ledger lists read again", async () => {
+    api.getTallySyncStatus.mockResolvedValue({ ledgerCount: 12, finishedAt: null, status: "OK" });
+    api.startTallyLedgerSync.mockResolvedValue({ ledgerCount: 40, finishedAt: null, status: "OK" });
+    const synced = vi.fn();
+    const stop = onWindowEvent(TALLY_SYNC_DONE, synced);
+    render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+    expect(await screen.findByTestId("sync-line")).toHaveTextContent("12 ledgers synced · never synced");
+
+    fireEvent.click(screen.getByRole("button", { name: "Sync ledgers" }));
+    await waitFor(() => expect(screen.getByTestId("sync-line")).toHaveTextContent("40 ledgers synced · never synced"));
+    stop();
+    expect(toast.success).toHaveBeenCalledWith("Synced 40 ledgers");
+    expect(synced).toHaveBeenCalledTimes(1);
+    expect(api.getTallySyncStatus).toHaveBeenCalledTimes(1);
   });
 });
