@@ -14,9 +14,9 @@ import {
 
 /** The reads a change of each kind of record makes stale, by command name. */
 export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
-  bankPayment: ["get_bank_payments"],
-  bankReceipt: ["get_bank_receipts"],
-  bankDailyDeposit: ["get_bank_daily_deposits"],
+  bankPayment: ["get_bank_payments", "get_reco_entry"],
+  bankReceipt: ["get_bank_receipts", "get_reco_entry"],
+  bankDailyDeposit: ["get_bank_daily_deposits", "get_reco_entry"],
   bankStatement: [],
   reconciliationLink: [],
   tallyLedger: ["list_tally_ledgers"],

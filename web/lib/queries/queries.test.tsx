@@ -33,10 +33,10 @@ describe("keys", () => {
 
 describe("which reads a change makes stale", () => {
   it.each<[string, DataChange | null, string[]]>([
-    ["a payment pushed by the server", { type: "BankPayment", action: "update" }, ["get_bank_payments"]],
-    ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_bank_payments"]],
-    ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_bank_receipts"]],
-    ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_bank_daily_deposits"]],
+    ["a payment pushed by the server", { type: "BankPayment", action: "update" }, ["get_bank_payments", "get_reco_entry"]],
+    ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_bank_payments", "get_reco_entry"]],
+    ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_bank_receipts", "get_reco_entry"]],
+    ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_bank_daily_deposits", "get_reco_entry"]],
     ["a ledger of the accounting package", { type: "TallyLedger", action: "update" }, ["list_tally_ledgers"]],
     ["the accounting settings", { key: "tally" }, ["list_tally_ledgers"]],
     ["another settings group", { key: "general" }, []],
