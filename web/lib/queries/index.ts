@@ -12,4 +12,5 @@ export {
   usersQuery,
   fieldMemoriesQuery,
   tallySyncStatusQuery,
+  tallySettingsQuery,
 } from "./reads";

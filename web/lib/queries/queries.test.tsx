@@ -38,7 +38,7 @@ describe("which reads a change makes stale", () => {
     ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_bank_receipts", "get_reco_entry"]],
     ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_bank_daily_deposits", "get_reco_entry"]],
     ["a ledger of the accounting package", { type: "TallyLedger", action: "update" }, ["list_tally_ledgers"]],
-    ["the accounting settings", { key: "tally" }, ["list_tally_ledgers"]],
+    ["the accounting settings", { key: "tally" }, ["list_tally_ledgers", "get_tally_settings"]],
     ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
     ["no type", { action: "update" }, []],

@@ -3,7 +3,7 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser, getFieldMemories, getTallySyncStatus, getUsers, listTallyLedgers } from "../api";
+import { getCurrentUser, getFieldMemories, getTallySettings, getTallySyncStatus, getUsers, listTallyLedgers } from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -48,3 +48,6 @@ export const fieldMemoriesQuery = () => serverQuery("get_field_memories", undefi
 
 /** The last ledger sync of the accounting package (null before the first). */
 export const tallySyncStatusQuery = () => serverQuery("get_tally_sync_status", undefined, () => getTallySyncStatus());
+
+/** The accounting package's settings (stale at every change of them). */
+export const tallySettingsQuery = () => serverQuery("get_tally_settings", undefined, () => getTallySettings());
