@@ -44,7 +44,7 @@ export const tallyLedgersQuery = (filter: string) =>
 export const usersQuery = () => serverQuery("get_users", undefined, () => getUsers());
 
 /** The values remembered for the ledger fields, as the master data page lists them. */
-export const fieldMemoriesQuery = () => serverQuery("get_field_memories", undefined, () => getFieldMemories());
+export const fieldMemoriesQuery = () => serverQuery("get_all_field_memories", undefined, () => getFieldMemories());
 
 /** The last ledger sync of the accounting package (null before the first). */
 export const tallySyncStatusQuery = () => serverQuery("get_tally_sync_status", undefined, () => getTallySyncStatus());
