@@ -13,4 +13,5 @@ export {
   fieldMemoriesQuery,
   tallySyncStatusQuery,
   tallySettingsQuery,
+  fieldMemoryQuery,
 } from "./reads";

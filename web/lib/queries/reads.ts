@@ -3,7 +3,15 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser, getFieldMemories, getTallySettings, getTallySyncStatus, getUsers, listTallyLedgers } from "../api";
+import {
+  getCurrentUser,
+  getFieldMemories,
+  getFieldMemory,
+  getTallySettings,
+  getTallySyncStatus,
+  getUsers,
+  listTallyLedgers,
+} from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -51,3 +59,14 @@ export const tallySyncStatusQuery = () => serverQuery("get_tally_sync_status", u
 
 /** The accounting package's settings (stale at every change of them). */
 export const tallySettingsQuery = () => serverQuery("get_tally_settings", undefined, () => getTallySettings());
+
+/**
+ * The values used before in a column of a records table, most used first;
+ * with a linked column and its value, those used together with that value.
+ */
+export const fieldMemoryQuery = (tableId: string, columnId: string, linkedColumnId?: string, linkedValue?: string) =>
+  serverQuery("get_field_memory", { tableId, columnId, linkedColumnId, linkedValue }, () =>
+    linkedColumnId === undefined
+      ? getFieldMemory(tableId, columnId)
+      : getFieldMemory(tableId, columnId, linkedColumnId, linkedValue),
+  );
