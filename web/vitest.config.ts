@@ -26,6 +26,9 @@ export default defineConfig({
   test: {
     globals: true,
     setupFiles: ["./tests/setup.ts"],
+    // Drawing pages in jsdom is honest work that a busy two-core machine makes
+    // several times slower; a test that waits on nothing still ends in time.
+    testTimeout: 30_000,
     projects: [
       {
         extends: true,

@@ -20,7 +20,7 @@ namespace {
 
 // A command's reply; an ordered one reaches the page with its keys in the
 // order they were put in, a text one as the JSON text it already is.
-using Reply = std::variant<Json, OrderedJson, JsonText>;
+using Reply = std::variant<Json, OrderedJson, ByteArray>;
 using Task = boost::asio::awaitable<Result<Reply>>;
 
 template <class T>
@@ -34,7 +34,7 @@ void answer(Responder& reply, Result<Reply> outcome) {
   if (!outcome.ok()) return reply.reject(outcome.error());
   Reply value = std::move(outcome).value();
   if (auto* ordered = std::get_if<OrderedJson>(&value)) reply.resolve_ordered(std::move(*ordered));
-  else if (auto* text = std::get_if<JsonText>(&value)) reply.resolve_text(std::move(*text));
+  else if (auto* bytes = std::get_if<ByteArray>(&value)) reply.resolve_bytes(std::move(*bytes));
   else reply.resolve(std::get<Json>(std::move(value)));
 }
 

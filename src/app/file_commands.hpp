@@ -14,7 +14,7 @@ namespace velk {
 boost::asio::awaitable<Result<Json>> get_file_url(App& app, std::string file_name);
 // The bytes of a dropped file as a JSON array of numbers, written as text;
 // a file over max_bytes is refused before it is read.
-boost::asio::awaitable<Result<JsonText>> read_file_bytes(App& app, std::string path,
-                                                         std::optional<std::uint64_t> max_bytes);
+boost::asio::awaitable<Result<ByteArray>> read_file_bytes(App& app, std::string path,
+                                                          std::optional<std::uint64_t> max_bytes);
 
 }  // namespace velk

@@ -3,16 +3,14 @@
 // Only regular files whose paths the window delivered in a drop event of this
 // run are read, up to 100 MiB or the smaller limit the caller gives; the
 // interface cannot read arbitrary files. The reply, a JSON array of byte
-// values, is written as text straight from the bytes: a file of 20 MiB would
-// otherwise become 20 million JSON values first.
+// values, is kept as the bytes until the platform hands it over: a file of
+// 20 MiB would otherwise become 20 million JSON values first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
 
 #include "app/file_commands.hpp"
 #include "app/read_file_bytes.hpp"
@@ -53,37 +51,10 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The decimal text of each byte value followed by a comma, built once.
-struct ByteTexts {
-  std::array<std::array<char, 4>, 256> text{};
-  std::array<unsigned char, 256> length{};
-  ByteTexts() {
-    for (int b = 0; b < 256; ++b) {
-      int n = std::snprintf(text[b].data(), text[b].size(), "%d", b);
-      length[b] = static_cast<unsigned char>(n);
-    }
-  }
-};
-
 }  // namespace
 
-std::string byte_array_json(std::string_view bytes) {
-  static const ByteTexts kTexts;
-  std::string out;
-  // At most three digits and a comma a byte, and the brackets.
-  out.reserve(bytes.size() * 4 + 2);
-  out += '[';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out += ',';
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out.append(kTexts.text[b].data(), kTexts.length[b]);
-  }
-  out += ']';
-  return out;
-}
-
-Result<JsonText> read_dropped_file(const DroppedFiles& dropped, const std::string& path,
-                                   std::optional<std::uint64_t> max_bytes) {
+Result<ByteArray> read_dropped_file(const DroppedFiles& dropped, const std::string& path,
+                                    std::optional<std::uint64_t> max_bytes) {
   if (!dropped.contains(path)) return failure(path, "only files dropped on the window can be read");
   const std::uint64_t limit = std::min(max_bytes.value_or(kMaxReadFileBytes), kMaxReadFileBytes);
   auto too_large = [&](std::uint64_t size) -> Error {
@@ -115,11 +86,11 @@ Result<JsonText> read_dropped_file(const DroppedFiles& dropped, const std::strin
     // The file may grow while it is read.
     if (bytes.size() > limit) return too_large(bytes.size());
   }
-  return JsonText{byte_array_json(bytes)};
+  return ByteArray{std::move(bytes)};
 }
 
-boost::asio::awaitable<Result<JsonText>> read_file_bytes(App& app, std::string path,
-                                                         std::optional<std::uint64_t> max_bytes) {
+boost::asio::awaitable<Result<ByteArray>> read_file_bytes(App& app, std::string path,
+                                                          std::optional<std::uint64_t> max_bytes) {
   co_return read_dropped_file(app.platform().dropped_files(), path, max_bytes);
 }
 

@@ -12,16 +12,12 @@ namespace velk {
 
 inline constexpr std::uint64_t kMaxReadFileBytes = 100ull * 1024 * 1024;
 
-// The file's bytes as the text of a JSON array of numbers, when the path was
+// The file's bytes (a JSON array of byte values to the page), when the path was
 // dropped on the window in this run and names a regular file of at most
 // max_bytes (100 MiB when not given, and never more). A larger file is
 // refused before any byte of it is read, with "<name> is too large (X MB);
 // the limit is Y MB".
-Result<JsonText> read_dropped_file(const DroppedFiles& dropped, const std::string& path,
-                                   std::optional<std::uint64_t> max_bytes = std::nullopt);
-
-// The bytes as the text of a JSON array of numbers 0 to 255, written straight
-// into one string.
-std::string byte_array_json(std::string_view bytes);
+Result<ByteArray> read_dropped_file(const DroppedFiles& dropped, const std::string& path,
+                                    std::optional<std::uint64_t> max_bytes = std::nullopt);
 
 }  // namespace velk

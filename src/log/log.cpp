@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "log/line_format.hpp"
 #include "log/log.hpp"
@@ -29,6 +30,14 @@ StreamState* default_stream() {
 
 std::atomic<StreamState*> g_stream{nullptr};
 std::atomic<bool> g_installed{false};
+
+// Streams a ScopedStream has put back, kept (reachable, never freed) for the
+// same reason.
+std::mutex g_retired_mu;
+std::vector<StreamState*>& retired_streams() {
+  static auto* v = new std::vector<StreamState*>();
+  return *v;
+}
 
 StreamState* current() {
   auto* s = g_stream.load(std::memory_order_acquire);
@@ -115,6 +124,8 @@ ScopedStream::~ScopedStream() {
   // The state stays allocated (and its file writer alive): another thread
   // may still be writing through it.
   g_stream.store(previous_, std::memory_order_release);
+  std::lock_guard lk(g_retired_mu);
+  retired_streams().emplace_back(mine_);
 }
 
 std::string Record::field(std::string_view name) const {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <thread>
 
 namespace velk {
@@ -25,8 +27,8 @@ void Responder::resolve_ordered(OrderedJson value) {
   if (!answered_.test_and_set()) on_resolve_ordered(std::move(value));
 }
 
-void Responder::resolve_text(JsonText value) {
-  if (!answered_.test_and_set()) on_resolve_text(std::move(value));
+void Responder::resolve_bytes(ByteArray value) {
+  if (!answered_.test_and_set()) on_resolve_bytes(std::move(value));
 }
 
 void Responder::reject(std::string error) {
@@ -34,6 +36,37 @@ void Responder::reject(std::string error) {
 }
 
 bool Responder::answered() const { return answered_.test(); }
+
+namespace {
+
+// The decimal text of each byte value, built once.
+struct ByteTexts {
+  std::array<std::array<char, 4>, 256> text{};
+  std::array<unsigned char, 256> length{};
+  ByteTexts() {
+    for (int b = 0; b < 256; ++b) {
+      int n = std::snprintf(text[b].data(), text[b].size(), "%d", b);
+      length[b] = static_cast<unsigned char>(n);
+    }
+  }
+};
+
+}  // namespace
+
+std::string byte_array_json(std::string_view bytes) {
+  static const ByteTexts kTexts;
+  std::string out;
+  // At most three digits and a comma a byte, and the brackets.
+  out.reserve(bytes.size() * 4 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    auto b = static_cast<unsigned char>(bytes[i]);
+    out.append(kTexts.text[b].data(), kTexts.length[b]);
+  }
+  out += ']';
+  return out;
+}
 
 bool is_valid_event_name(std::string_view name) {
   if (name.empty()) return false;

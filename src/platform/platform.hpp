@@ -24,11 +24,17 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 class App;
 
-// A reply already written as JSON text, for values too large to build as
-// JSON objects first (the bytes of a file). The text must be valid JSON.
-struct JsonText {
-  std::string text;
+// A reply that is a JSON array of byte values (the bytes of a file), held as
+// the bytes themselves: 20 MiB of them would be 20 million JSON values, or
+// 75 MB of text. A platform hands them to the page in the form the page takes
+// fastest; by default they become the JSON array.
+struct ByteArray {
+  std::string bytes;
 };
+
+// "[80,75,3,4]": the JSON text of a byte array, written straight into one
+// string.
+std::string byte_array_json(std::string_view bytes);
 
 // One reply channel for a call from the interface: exactly one of resolve or
 // reject takes effect; later calls are ignored.
@@ -38,8 +44,8 @@ class Responder {
   void resolve(Json value);
   // Resolves with a value whose object keys reach the page in their order.
   void resolve_ordered(OrderedJson value);
-  // Resolves with a value given as its JSON text.
-  void resolve_text(JsonText value);
+  // Resolves with an array of byte values.
+  void resolve_bytes(ByteArray value);
   void reject(std::string error);
   bool answered() const;
 
@@ -48,9 +54,9 @@ class Responder {
   // A platform that hands the page the reply's text overrides this; by
   // default the value is passed to on_resolve, which sorts its keys.
   virtual void on_resolve_ordered(OrderedJson value) { on_resolve(Json(std::move(value))); }
-  // A platform that can hand the page the text as it is overrides this; by
-  // default the text is parsed and passed to on_resolve.
-  virtual void on_resolve_text(JsonText value) { on_resolve(Json::parse(value.text)); }
+  // A platform with a faster way to hand the page the bytes overrides this;
+  // by default their JSON array is passed to on_resolve.
+  virtual void on_resolve_bytes(ByteArray value) { on_resolve(Json::parse(byte_array_json(value.bytes))); }
   virtual void on_reject(std::string error) = 0;
 
  private:

@@ -57,6 +57,8 @@ export interface BackendOptions {
   clock: () => number;
   throttle: ThrottleOptions;
   log: (line: string) => void;
+  /** The largest statement file an import keeps. */
+  maxStatementFileBytes: number;
 }
 
 export class Backend {
@@ -66,6 +68,7 @@ export class Backend {
   readonly throttle: LoginThrottle;
   readonly clock: () => number;
   readonly log: (line: string) => void;
+  readonly maxStatementFileBytes: number;
   /** Update announcement sent with every `auth` reply, or null. */
   updateAnnouncement: UpdateAnnouncement | null = null;
   authRefusal: AuthRefusal | null = null;
@@ -84,6 +87,7 @@ export class Backend {
     this.uploadSessionTtlMs = options.uploadSessionTtlMs;
     this.clock = options.clock;
     this.log = options.log;
+    this.maxStatementFileBytes = options.maxStatementFileBytes;
     this.throttle = new LoginThrottle(options.throttle, options.clock);
     for (const table of options.commands) {
       for (const [name, command] of Object.entries(table)) {

@@ -25,7 +25,7 @@ import { reminderCommands, reminderControl, startReminderChecker } from "./comma
 import { recordMatchedVoucher, tallyCommands } from "./commands/tally.ts";
 import { demoReceiptVouchers, tallyMatchCommands } from "./commands/tallyMatch.ts";
 import { tallyPackageOf, type TallyPackageHooks } from "./commands/tallyPackage.ts";
-import { announceUpdate, announcementOfDownload, updateCommands } from "./commands/updates.ts";
+import { announceUpdate, updateCommands } from "./commands/updates.ts";
 import { addUser, userCommands, wireUser } from "./commands/users.ts";
 import { seedDemo } from "./demo.ts";
 import { FileStore } from "./files.ts";
@@ -33,7 +33,7 @@ import { createHttpHandler, defaultWebExportDir } from "./http.ts";
 import { DEFAULT_THROTTLE, type ThrottleOptions } from "./pins.ts";
 import { recordCommands } from "./records/commands.ts";
 import { autoAddCommands } from "./statements/autoAdd.ts";
-import { statementCommands } from "./statements/commands.ts";
+import { MAX_STATEMENT_FILE_BYTES, statementCommands } from "./statements/commands.ts";
 import { seedStatements, type StatementSeed } from "./statements/seed.ts";
 import { Store, emptyData, readDataFile, type Role, type UserPermission } from "./store.ts";
 
@@ -85,6 +85,8 @@ export interface ServerOptions {
   maxUploadBytes?: number;
   /** Largest page a phone may upload into a session; default 50 MiB. */
   maxPhoneUploadBytes?: number;
+  /** Largest statement file `import_bank_statement` keeps; default 20 MiB. */
+  maxStatementFileBytes?: number;
   /** How often the reminder checker evaluates the active rules; default 60 s, 0: never on its own. */
   reminderCheckIntervalMs?: number;
   /** Time between the steps of a simulated backup run or connection test; default 250 ms. */
@@ -208,6 +210,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
     throttle: { ...DEFAULT_THROTTLE, ...options.loginThrottle },
     uploadSessionTtlMs: options.uploadSessionTtlMs ?? 30 * 60_000,
     log,
+    maxStatementFileBytes: options.maxStatementFileBytes ?? MAX_STATEMENT_FILE_BYTES,
   });
   backend.updateAnnouncement = options.updateAnnouncement ?? null;
   const reminderChecker = startReminderChecker(backend, options.reminderCheckIntervalMs ?? 60_000);

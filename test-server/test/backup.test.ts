@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TestClient } from "../src/client.ts";
-import { hostKeyOf, nextDailyRun } from "../src/commands/backup.ts";
+import { hostKeyOf } from "../src/commands/backupSettings.ts";
 import { ErrorCode } from "../src/protocol.ts";
 import { ADMIN, CLERK, errorOf, useServer } from "./helpers.ts";
 
@@ -216,18 +216,6 @@ describe("backup run", () => {
     const second = await settle(admin);
     expect(second[0].seq).toBeGreaterThan(first.at(-1)!.seq);
     expect(second.at(-1)?.message).toBe("SFTP upload is disabled; local copy only");
-  });
-});
-
-describe("schedule", () => {
-  it.each([
-    ["0 3 * * *", new Date(2025, 5, 15, 1, 0), new Date(2025, 5, 15, 3, 0)],
-    ["0 3 * * *", new Date(2025, 5, 15, 3, 0), new Date(2025, 5, 16, 3, 0)],
-    ["59 23 * * *", new Date(2025, 11, 31, 23, 59, 30), new Date(2026, 0, 1, 23, 59)],
-    ["0 3 * * 1", new Date(2025, 5, 15, 1, 0), null],
-    ["0 24 * * *", new Date(2025, 5, 15, 1, 0), null],
-  ])("%s after %s runs next at %s", (schedule, now, next) => {
-    expect(nextDailyRun(schedule, now)).toEqual(next);
   });
 });
 

@@ -139,3 +139,13 @@ export const statementRow = (
   txnCode: null,
   ...extra,
 });
+
+/** A statement line as the store holds it before its import's fields: `statementRow` with its id. */
+export const statementLine = (
+  id: string,
+  date: string,
+  side: "Debit" | "Credit",
+  amount: number,
+  description: string,
+  extra: Record<string, unknown> = {},
+) => ({ id, ...statementRow(date, side, amount, description, extra) });

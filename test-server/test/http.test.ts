@@ -4,7 +4,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { ADMIN, http, multipart, useServer } from "./helpers.ts";
+import { ADMIN, http, multipart, statementRow, useServer } from "./helpers.ts";
 
 const outside = mkdtempSync(join(tmpdir(), "velk-outside-"));
 writeFileSync(join(outside, "secret.txt"), "not for clients");
@@ -14,6 +14,10 @@ const exportDir = mkdtempSync(join(tmpdir(), "velk-web-out-"));
 writeFileSync(join(exportDir, "m-upload.html"), "<html>phone page</html>");
 mkdirSync(join(exportDir, "_next", "static"), { recursive: true });
 writeFileSync(join(exportDir, "_next", "static", "app.js"), "console.log(1)");
+// Pages the export may hold under the socket's and the API's paths, which are never served from it.
+writeFileSync(join(exportDir, "ws.html"), "<html>not the socket</html>");
+mkdirSync(join(exportDir, "api"));
+writeFileSync(join(exportDir, "api", "anything.html"), "<html>not the API</html>");
 
 afterAll(() => {
   for (const dir of [outside, downloads, exportDir]) rmSync(dir, { recursive: true, force: true });
@@ -116,6 +120,61 @@ describe("HTTP endpoints", () => {
     expect(reply.headers["content-type"]).toBe("application/x-apple-diskimage");
     expect((await http(base(), "GET", "/downloads/..%2Fsecret.txt")).status).toBe(404);
     expect((await http(base(), "GET", "/downloads/missing.dmg")).status).toBe(404);
+  });
+});
+
+describe("routes", () => {
+  // Which endpoint answered shows in the reply's text: each refusal names its own reason.
+  describe.each([true, false])("with test hooks %s", (testHooks) => {
+    const ctx = useServer({ webExportDir: exportDir, downloadsDir: downloads, testHooks });
+
+    it.each([
+      // method, path, status, text (null: a body of the endpoint's own)
+      ["GET", "/probe", 200, null],
+      ["HEAD", "/probe", 200, null],
+      ["POST", "/probe", 404, "Not found"],
+      ["PUT", "/probe", 404, "Not found"],
+      ["GET", "/api/upload", 404, "Not found"],
+      ["POST", "/api/upload/no-session", 404, "Upload session not found"],
+      ["GET", "/api/session/no-session", 404, "Upload session not found"],
+      ["POST", "/api/session/no-session", 404, "Not found"],
+      ["GET", "/api/session/a/b", 404, "Not found"],
+      ["GET", "/api/anything", 404, "Not found"],
+      ["GET", "/ws", 404, "Not found"],
+      ["GET", "/attachments/", 400, "Invalid path"],
+      ["POST", "/attachments/a.pdf", 404, "Not found"],
+      ["GET", "/downloads/VELK-3.3.0.dmg", 200, null],
+      ["POST", "/downloads/VELK-3.3.0.dmg", 404, "Not found"],
+      ["GET", "/m-upload?sessionId=x", 200, "<html>phone page</html>"],
+      ["GET", "/ws.html", 200, "<html>not the socket</html>"],
+      ["GET", "/__test/push", 404, "Not found"],
+      ["POST", "/__test/Push", 404, "Not found"],
+    ])("%s %s answers %i", async (method, path, status, text) => {
+      const reply = await http(ctx.server().url, method, path);
+      expect(reply.status).toBe(status);
+      if (text !== null) expect(reply.text).toBe(text);
+    });
+
+    it("takes test controls only when they are on, and refuses an unknown one or a body that is no object", async () => {
+      const post = (path: string, body: string) => http(ctx.server().url, "POST", path, { body });
+      const pushed = await post("/__test/push", JSON.stringify({ event: "DATA_CHANGED", data: null }));
+      const unknown = await post("/__test/no-such-control", "{}");
+      const notObject = await post("/__test/push", "[1]");
+      const badEvent = await post("/__test/push", JSON.stringify({ event: 7 }));
+      const seeded = await post("/__test/statements", JSON.stringify({ lines: [statementRow("2025-03-01", "Debit", 10, "TT OUT")] }));
+      if (!testHooks) {
+        for (const reply of [pushed, unknown, notObject, badEvent, seeded]) {
+          expect([reply.status, reply.text]).toEqual([404, "Not found"]);
+        }
+        return;
+      }
+      expect(pushed.status).toBe(204);
+      expect([unknown.status, unknown.text]).toEqual([404, "Unknown test control"]);
+      expect([notObject.status, notObject.text]).toEqual([400, "Body must be a JSON object"]);
+      expect([badEvent.status, badEvent.text]).toEqual([400, "event must be a text"]);
+      expect(seeded.status).toBe(200);
+      expect(seeded.json()).toEqual({ importBatchId: expect.any(String), ids: [expect.any(String)] });
+    });
   });
 });
 

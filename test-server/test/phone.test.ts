@@ -201,7 +201,7 @@ describe("phone upload sessions", () => {
   });
 
   it.each([
-    ["expired", 410, async (id: string) => clock.advance(TTL)],
+    ["expired", 410, async () => clock.advance(TTL)],
     ["completed", 410, async (id: string, desk: any) => desk.call("complete_mobile_upload", { sessionId: id })],
     ["cancelled", 404, async (id: string, desk: any) => desk.call("cancel_mobile_upload_session", { sessionId: id })],
   ])("never stores a page for a session that is %s", async (_label, status, end) => {

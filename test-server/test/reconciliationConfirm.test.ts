@@ -54,7 +54,6 @@ describe("confirming reconciliation matches", () => {
   }
 
   const store = () => ctx.server().store.data;
-  const paymentRecord = () => store().records.BANK_PAYMENT[0];
   const receiptRecord = () => store().records.BANK_RECEIPT[0];
 
   it("links the lines in one batch, sets the entries' fields, tells every client and logs the batch", async () => {

@@ -134,14 +134,13 @@ describe("statement imports", () => {
     expect(ctx.server().store.data.statementImports).toEqual([]);
   });
 
-  it("refuses an inverted period, bytes that are not bytes and a file over 20 MiB", async () => {
+  it("refuses an inverted period and bytes that are not bytes", async () => {
     const client = await ctx.signIn(ADMIN);
     const base = { rows: JANUARY, sourceFile: "x.xlsx", fileData: BYTES, meta: META };
     const refusals = [
       { ...base, meta: { ...META, periodFrom: META.periodTo, periodTo: META.periodFrom } },
       { ...base, fileData: [1, 256] },
       { ...base, fileData: "AAAA" },
-      { ...base, fileData: new Array(20 * 1024 * 1024 + 1).fill(0) },
     ];
     const messages = [];
     for (const params of refusals) messages.push((await errorOf(client.call("import_bank_statement", params))).message);
@@ -149,8 +148,20 @@ describe("statement imports", () => {
       "The statement period is inverted",
       "fileData must hold numbers from 0 to 255",
       "fileData must be a list of byte values",
-      "The statement file is larger than 20 MiB",
     ]);
+    expect(ctx.server().store.data.statements).toEqual([]);
+  });
+
+  // The one import at the real limit: 20 MiB and a byte, sent as a JSON list of
+  // 21 million numbers, takes a few seconds to write and read on a quiet machine
+  // and up to half a minute on a busy one.
+  it("refuses a file over 20 MiB by default", { timeout: 90_000 }, async () => {
+    const client = await ctx.signIn(ADMIN);
+    const fileData = new Array(20 * 1024 * 1024 + 1).fill(0);
+    const params = { rows: JANUARY, sourceFile: "x.xlsx", fileData, meta: META };
+    expect((await errorOf(client.call("import_bank_statement", params))).message).toBe(
+      "The statement file is larger than 20 MiB",
+    );
     expect(ctx.server().store.data.statements).toEqual([]);
   });
 
@@ -159,6 +170,31 @@ describe("statement imports", () => {
     expect((await errorOf(stranger.call("get_bank_statements", { year: 2025 }))).message).toBeTruthy();
     const clerk = await ctx.signIn(CLERK);
     expect(await clerk.call("get_bank_statements", { year: 2025 })).toEqual([]);
+  });
+});
+
+describe("the statement file's size limit", () => {
+  const LIMIT = 64;
+  const ctx = useServer({ maxStatementFileBytes: LIMIT });
+
+  const TOO_LARGE = `The statement file is larger than ${LIMIT} bytes`;
+  it.each([
+    ["keeps a file of exactly the limit", LIMIT, 7, null],
+    ["refuses a file a byte over it", LIMIT + 1, 7, TOO_LARGE],
+    // A list too long is refused by its length before its values are read.
+    ["refuses a longer list of values that are not bytes as too large", LIMIT + 1, 256, TOO_LARGE],
+  ] as const)("%s", async (_case, size, byte, refusal) => {
+    const client = await ctx.signIn(ADMIN);
+    const params = { rows: JANUARY, sourceFile: "x.xlsx", fileData: new Array(size).fill(byte), meta: META };
+    if (refusal === null) {
+      expect((await client.call("import_bank_statement", params)).added).toHaveLength(JANUARY.length);
+      const stored = ctx.server().store.data.statementImports[0];
+      expect(ctx.server().store.data.files[stored.filePath!]).toMatchObject({ size: LIMIT });
+    } else {
+      expect((await errorOf(client.call("import_bank_statement", params))).message).toBe(refusal);
+      expect(ctx.server().store.data.statements).toEqual([]);
+      expect(ctx.server().store.data.statementImports).toEqual([]);
+    }
   });
 });
 

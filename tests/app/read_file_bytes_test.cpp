@@ -38,10 +38,11 @@ TEST_F(ReadFileBytes, ReadsDroppedFilesAsByteArrays) {
   dropped_.record({statement, empty});
   auto r = read_dropped_file(dropped_, statement);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r.value().text, "[80,75,3,4,255,0]");
+  EXPECT_EQ(r.value().bytes, std::string("PK\x03\x04\xff\x00", 6));
+  EXPECT_EQ(byte_array_json(r.value().bytes), "[80,75,3,4,255,0]");
   auto e = read_dropped_file(dropped_, empty);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e.value().text, "[]");
+  EXPECT_EQ(byte_array_json(e.value().bytes), "[]");
 }
 
 TEST_F(ReadFileBytes, WritesEveryByteValueAsItsNumber) {
@@ -51,13 +52,14 @@ TEST_F(ReadFileBytes, WritesEveryByteValueAsItsNumber) {
   dropped_.record({every});
   auto r = read_dropped_file(dropped_, every);
   ASSERT_TRUE(r) << r.error();
-  Json parsed = Json::parse(r.value().text);
+  const std::string text = byte_array_json(r.value().bytes);
+  Json parsed = Json::parse(text);
   ASSERT_EQ(parsed.size(), 512u);
   for (int i = 0; i < 512; ++i) EXPECT_EQ(parsed[i], i % 256) << i;
   // Plain decimal numbers, no blanks, no leading zeros.
-  EXPECT_EQ(r.value().text.substr(0, 22), "[0,1,2,3,4,5,6,7,8,9,1");
-  EXPECT_NE(r.value().text.find(",99,100,101,"), std::string::npos);
-  EXPECT_EQ(r.value().text.substr(r.value().text.size() - 12), "253,254,255]");
+  EXPECT_EQ(text.substr(0, 22), "[0,1,2,3,4,5,6,7,8,9,1");
+  EXPECT_NE(text.find(",99,100,101,"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 12), "253,254,255]");
 }
 
 TEST_F(ReadFileBytes, AGivenLimitRefusesLargerFilesBeforeReadingThem) {
@@ -93,7 +95,7 @@ TEST_F(ReadFileBytes, AGivenLimitRefusesLargerFilesBeforeReadingThem) {
     auto r = read_dropped_file(dropped_, c.path, c.max_bytes);
     if (c.error.empty()) {
       ASSERT_TRUE(r) << c.path << ": " << r.error();
-      EXPECT_EQ(r.value().text.size(), 2 * fs::file_size(c.path) + 1) << c.path;  // "0," a byte and "[]"
+      EXPECT_EQ(r.value().bytes.size(), fs::file_size(c.path)) << c.path;
     } else {
       ASSERT_FALSE(r) << c.path;
       EXPECT_EQ(r.error(), c.error);
@@ -145,7 +147,7 @@ TEST_F(ReadFileBytes, RefusesDirectoriesFifosAndHugeFiles) {
             "Failed to read file '" + fifo + "': not a regular file");
   EXPECT_EQ(read_dropped_file(dropped_, huge).error(),
             "Failed to read file '" + huge + "': the file is larger than 100 MiB");
-  EXPECT_EQ(Json::parse(read_dropped_file(dropped_, limit).value().text).size(), 1024u);
+  EXPECT_EQ(read_dropped_file(dropped_, limit).value().bytes.size(), 1024u);
 }
 
 TEST(DragDrop, DropIsNeverPrecededByLeaveAndRecordsPaths) {

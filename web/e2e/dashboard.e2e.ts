@@ -84,7 +84,7 @@ describe("the overview", () => {
 
     // Another client adds a payment of this year and one of last year, then a receipt.
     const added = await payment({ pvNo: "PV-3", pvDate: day("04-01"), amount: 25, status: "PENDING" });
-    await payment({ pvNo: "PV-OLD", pvDate: day("12-31", YEAR - 1), amount: 1000, status: "PENDING" });
+    await payment({ pvNo: "PV-OLD", pvDate: day("12-31", YEAR - 1), amount: 1000, status: "PENDING", year: YEAR - 1 });
     await receipt({ depDate: day("04-02"), amount: 10, status: "REALIZED" });
     await expect.poll(() => figureText(page, "payments")).toBe(expected(175.5));
     await expect.poll(() => figureText(page, "receipts")).toBe(expected(210));

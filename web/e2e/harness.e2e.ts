@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { resolveExportPath } from "./staticServer.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
+import { browserSuiteWorkers } from "./workers.ts";
 
 let e2e: E2E;
 let app: App;
@@ -29,5 +30,20 @@ describe("harness", () => {
   it("reaches the stand-in server from the page's origin", async () => {
     const answer = await app.page.evaluate(async (url) => (await fetch(`${url}/probe`)).json(), e2e.server.url);
     expect(answer).toEqual({ ws_url: e2e.server.wsUrl });
+  });
+});
+
+describe("the browser suite's workers", () => {
+  it("follow the cores this run may use: one file per two cores, one to four", () => {
+    const cases = [
+      [1, 1],
+      [2, 1],
+      [3, 1],
+      [4, 2],
+      [6, 3],
+      [8, 4],
+      [64, 4],
+    ] as const;
+    expect(cases.map(([cores]) => browserSuiteWorkers(cores))).toEqual(cases.map(([, workers]) => workers));
   });
 });

@@ -198,7 +198,7 @@ describe("phone upload", () => {
   });
 
   it("shows a page that landed while the connection was down once it is back, so that it is not left behind", async () => {
-    const { payment, page, dialog, phone } = await chequeCopyFromPhone("93");
+    const { payment, dialog, phone } = await chequeCopyFromPhone("93");
     await phone.getByRole("heading", { name: "VELK MOBILE UPLOAD" }).waitFor();
     // The page lands while the desktop is away: its upload event reaches nobody.
     env.e2e.server.hooks.closeConnections({ terminate: true });

@@ -253,7 +253,8 @@ describe("a view change that would hide an edited row that cannot be saved", () 
   ];
 
   it.each(VIEW_CHANGES)("$change asks first: Stay keeps the edit in view, Discard goes on", async ({ apply }) => {
-    for (let n = 100; n < 160; n += 1) await seed({ pvNo: String(n), amount: n });
+    // Two pages at the window's page size, and no more rows to draw than that.
+    for (let n = 100; n < 120; n += 1) await seed({ pvNo: String(n), amount: n });
     const window = await openPayments();
     const { page } = window;
     const firstId = await page.locator("tbody tr[data-row-id]:not([data-row-form])").first().getAttribute("data-row-id");

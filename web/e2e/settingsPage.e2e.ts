@@ -8,7 +8,7 @@
 
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { hostKeyOf } from "../../test-server/src/commands/backup.ts";
+import { hostKeyOf } from "../../test-server/src/commands/backupSettings.ts";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { ADMIN, toast } from "./paymentsPage.ts";

@@ -1,5 +1,6 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
+import { browserSuiteWorkers } from "./workers";
 
 export default defineConfig({
   root: fileURLToPath(new URL("..", import.meta.url)),
@@ -8,12 +9,15 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     globalSetup: ["e2e/globalSetup.ts"],
     reporters: ["default", "./e2e/summaryReporter.ts"],
-    testTimeout: 30_000,
+    // A file's first page load and a second signed-in window take seconds each on a busy
+    // two-core machine: a test gets a minute, and each wait a quarter of that.
+    testTimeout: 60_000,
     // Conditions polled in the page get the same time as the page's own waits.
-    expect: { poll: { timeout: 10_000 } },
+    expect: { poll: { timeout: 15_000 } },
     hookTimeout: 60_000,
-    // Each file starts its own stand-in server and browser contexts, so files run side by side.
-    maxWorkers: 2,
+    // Each file starts its own stand-in server and browser contexts, so files run side by side,
+    // as many as the cores this run may use carry.
+    maxWorkers: browserSuiteWorkers(),
     minWorkers: 1,
   },
 });

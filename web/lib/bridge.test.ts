@@ -50,6 +50,37 @@ describe("bridge", () => {
     await expect(first).resolves.toBeNull();
   });
 
+  it("resolves a reply of bytes given as base64 with a byte array", async () => {
+    const bridge = await loadBridge();
+    const read = bridge.invoke("read_file_bytes", { path: "/tmp/a.xlsx" });
+    const empty = bridge.invoke("read_file_bytes", { path: "/tmp/empty" });
+    const broken = bridge.invoke("read_file_bytes", { path: "/tmp/b.xlsx" });
+    window.__velk_ipc!.replyBytes(1, "AP8MgA==");
+    window.__velk_ipc!.replyBytes(2, "");
+    window.__velk_ipc!.replyBytes(3, "not base64!");
+    await expect(read).resolves.toEqual(new Uint8Array([0, 255, 12, 128]));
+    await expect(empty).resolves.toEqual(new Uint8Array([]));
+    await expect(broken).rejects.toMatch(/^The reply could not be read: /);
+  });
+
+  it.each([
+    ["", []],
+    ["AA==", [0]],
+    ["AP8MgA==", [0, 255, 12, 128]],
+    ["/+7dzLuqmYh3ZlVEMyIRAA==", [255, 238, 221, 204, 187, 170, 153, 136, 119, 102, 85, 68, 51, 34, 17, 0]],
+  ])("decodes %j to its bytes by the engine's decoder and without it", async (text, values) => {
+    const { bytesOfBase64 } = await loadBridge();
+    expect([...bytesOfBase64(text)]).toEqual(values);
+    const engine = vi.fn((t: string) => Uint8Array.from(atob(t), (c) => c.charCodeAt(0)));
+    (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64 = engine;
+    try {
+      expect([...bytesOfBase64(text)]).toEqual(values);
+      expect(engine).toHaveBeenCalledWith(text);
+    } finally {
+      delete (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64;
+    }
+  });
+
   it("registers each event once natively and delivers it until the last handler leaves", async () => {
     const bridge = await loadBridge();
     const seen: unknown[] = [];

@@ -2,7 +2,9 @@
 //
 // Calls go out as `{ id, cmd, args }` messages to the window's script message
 // handler "velk". The native side answers each call by evaluating
-// `window.__velk_ipc.reply(id, ok, value)`, and delivers the events this page
+// `window.__velk_ipc.reply(id, ok, value)` (an array of byte values, such as a
+// dropped file's bytes, with `window.__velk_ipc.replyBytes(id, base64)`: the
+// call resolves with a Uint8Array), and delivers the events this page
 // registered for (`plugin:event|listen`) with
 // `window.__velk_ipc.event(name, payload)`. Only the interface's own
 // top-level document has the handler; frames inside it and a plain browser
@@ -32,6 +34,7 @@ interface MessageHandler {
 
 interface Receiver {
   reply(id: number, ok: boolean, value: unknown): void;
+  replyBytes(id: number, base64: string): void;
   event(name: string, payload: unknown): void;
 }
 
@@ -66,6 +69,21 @@ function errorText(value: unknown): string {
   }
 }
 
+type FromBase64 = (text: string) => Uint8Array;
+
+/**
+ * The bytes of base64 text, by the engine's own decoder where it has one (a
+ * loop over 20 million characters takes seconds in the window's engine).
+ */
+export function bytesOfBase64(text: string): Uint8Array {
+  const fromBase64 = (Uint8Array as unknown as { fromBase64?: FromBase64 }).fromBase64;
+  if (fromBase64) return fromBase64(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 function installReceiver(): void {
   if (typeof window === "undefined" || window.__velk_ipc) return;
   window.__velk_ipc = {
@@ -75,6 +93,16 @@ function installReceiver(): void {
       pending.delete(id);
       if (ok) call.resolve(value);
       else call.reject(errorText(value));
+    },
+    replyBytes(id, base64) {
+      const call = pending.get(id);
+      if (!call) return;
+      pending.delete(id);
+      try {
+        call.resolve(bytesOfBase64(base64));
+      } catch (error) {
+        call.reject(`The reply could not be read: ${errorText(error)}`);
+      }
     },
     event(name, payload) {
       const set = listeners.get(name);

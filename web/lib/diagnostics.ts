@@ -3,7 +3,7 @@
 // "?pdfcheck=1" (the native program adds VELK_START_QUERY to its start page)
 // and report through the native log.
 import { invoke, listen } from "./bridge";
-import { loopbackUrl } from "./loopback";
+import { loopbackUrl } from "./urlRules";
 import { onDragDropEvent, readFileBytes } from "./native";
 
 function log(message: string): Promise<unknown> {

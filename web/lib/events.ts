@@ -26,7 +26,6 @@ export const VELK_SHORTCUT = "VELK_SHORTCUT";
 export const VELK_SHORTCUTS_DIALOG = "VELK_SHORTCUTS_DIALOG";
 
 // Emitted by the native side (reached through the bridge, not the window).
-export const SERVER_CONNECTION_STATUS = "SERVER_CONNECTION_STATUS";
 export const UPDATE_DOWNLOAD_PROGRESS = "UPDATE_DOWNLOAD_PROGRESS";
 
 export type DataChangeAction =

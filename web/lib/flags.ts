@@ -9,8 +9,6 @@
 
 export const TALLY_FLAG_FIELDS: ReadonlySet<string> = new Set(["pdcEntry", "bankEntry", "bankReconciled"]);
 
-export type FlagValue = string | boolean | null | undefined;
-
 /** The value a flag is written as. */
 export function flagText(set: boolean): "Yes" | "" {
   return set ? "Yes" : "";

@@ -7,7 +7,6 @@ import * as standIn from "@/tests/standIn";
 import * as api from "./api";
 import { CLIENT_ID } from "./clientId";
 import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent, type DataChange } from "./events";
-import { getServerHttpBaseUrl } from "./serverUrl";
 import { wsClient } from "./wsClient";
 
 function nextWindowEvent<T>(name: typeof DATA_CHANGED | typeof WS_RECONNECTED, match: (detail: T) => boolean = () => true) {
@@ -44,7 +43,7 @@ describe("against the stand-in server", () => {
     await wsClient.connect(address);
     expect(wsClient.status).toEqual({ connected: true, url: `ws://${address}/ws`, error: null, state: "connected" });
     expect(await reconnected).toEqual({ userResumed: false });
-    expect(getServerHttpBaseUrl()).toBe(`http://${address}`);
+    expect(api.getServerHttpBaseUrl()).toBe(`http://${address}`);
 
     await expect(api.checkAdmin()).resolves.toBe(true);
     await expect(api.login("0000")).rejects.toThrow(/PIN/i);

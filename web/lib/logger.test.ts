@@ -104,7 +104,8 @@ describe("logger", () => {
       ["log_message", { level: "info", message: "i" }],
       ["log_message", { level: "debug", message: "d" }],
     ]);
-    await Promise.resolve();
+    // Once the writes have answered, nothing went to the console.
+    await Promise.all(invoke.mock.results.map((result) => result.value));
     expect(console.error).not.toHaveBeenCalled();
   });
 
@@ -112,7 +113,7 @@ describe("logger", () => {
     invoke.mockRejectedValue("bridge gone");
     logger.warn("[WSClient] slow", 5);
     logger.debug("trace");
-    await new Promise((r) => setTimeout(r, 0));
+    await vi.waitFor(() => expect(console.debug).toHaveBeenCalledWith("[log_message failed] trace"));
     expect(console.warn).toHaveBeenCalledWith("[log_message failed] [WSClient] slow 5");
     expect(console.debug).toHaveBeenCalledWith("[log_message failed] trace");
     expect(console.info).not.toHaveBeenCalled();

@@ -10,11 +10,6 @@ export interface MessageOptions {
   kind?: MessageKind;
 }
 
-/** Shows a native message box with an OK button; resolves once it is closed. */
-export async function message(text: string, options: MessageOptions = {}): Promise<void> {
-  await invoke("plugin:dialog|message", { message: text, ...options, buttons: "Ok" });
-}
-
 /**
  * Asks a question in a native message box with OK and Cancel; resolves with
  * true only when OK was chosen.

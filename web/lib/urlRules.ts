@@ -1,4 +1,7 @@
-// Pure rules that turn a server address into its socket URL and HTTP base.
+// Pure rules of the addresses the interface works with: a server address as
+// typed or stored into its socket URL and HTTP base, the phone upload address,
+// the host shown for a URL, and the loopback addresses the page's self-checks
+// may reach.
 
 /**
  * The socket URL for an address typed or stored: trimmed; "http://" becomes
@@ -45,4 +48,22 @@ export function hostOfUrl(url: string): string {
   } catch {
     return url;
   }
+}
+
+/**
+ * The text as an "http://127.0.0.1:<port>/..." address without credentials, or
+ * null: plain HTTP on this machine's loopback address with a port, and nothing
+ * else, is what the page's self-checks may reach.
+ */
+export function loopbackUrl(text: string | null): URL | null {
+  if (!text) return null;
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== "http:" || url.hostname !== "127.0.0.1" || !url.port) return null;
+  if (url.username || url.password) return null;
+  return url;
 }

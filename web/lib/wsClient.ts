@@ -38,11 +38,7 @@ import { hasConnectionScheme, normalizeWsUrl } from "./urlRules";
 import { isSuccess, replyErrorText, type AuthParams, type AuthResult, type WsResponse } from "./wsProtocol";
 
 export {
-  BOTH_PROBES_FAILED,
   CONNECTION_CANCELLED,
-  DEFAULT_TIMINGS,
-  NOT_CONNECTED,
-  unreachableText,
   type ConnectionState,
   type ConnectionStatus,
   type SocketLike,

@@ -2,12 +2,6 @@
 
 import type { UpdateAnnouncement } from "./types";
 
-export interface WsRequestFrame {
-  id: string;
-  command: string;
-  params: unknown;
-}
-
 export interface WsError {
   code: number;
   message: string;
@@ -19,11 +13,6 @@ export interface WsResponse {
   status: string;
   result?: unknown;
   error?: WsError;
-}
-
-export interface WsEventFrame {
-  event: string;
-  data?: unknown;
 }
 
 /** Parameters of the `auth` handshake. */

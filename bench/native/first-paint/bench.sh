@@ -27,53 +27,78 @@ home_env() {
 mapfile -t APP_HOME < <(home_env "$WORK/home")
 mapfile -t BARE_HOME < <(home_env "$WORK/bare-home")
 
-# measure NAME COMMAND... : prints the milliseconds from start to first paint
+# run_once OUT COMMAND... : starts COMMAND in a process group of its own with
+# its output in OUT, waits for its first-paint line (up to two minutes, so
+# that a loaded machine slows the figures rather than ending the run), then
+# ends the whole group, the program and the engine's web and network
+# processes alike, and waits until none of them is left: nothing of one run
+# outlives it or writes into another's output.
+run_once() {
+  local out=$1 pid deadline
+  shift
+  setsid "$@" >"$out" 2>&1 &
+  pid=$!
+  deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    grep -q '\[Bench\] first paint at' "$out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -TERM -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  deadline=$((SECONDS + 30))
+  while kill -0 -- "-$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+}
+
+# measure COMMAND... : prints the milliseconds from the launch to the first
+# paint the page reports. Both are read from the wall clock (the page's
+# paint entry is converted to it), so a report that does not lie between the
+# launch and the end of the run, which a step of the clock during the run
+# gives, is not counted: the run is named on stderr and measure fails.
 measure() {
-  local out="$WORK/out.txt" start line
+  local out start end paint
+  out=$(mktemp "$WORK/run.XXXXXX")
   start=$(now_ms)
-  "$@" >"$out" 2>&1 || true
-  line=$(grep -o '\[Bench\] first paint at [0-9.]*' "$out" | head -n 1 || true)
-  if [ -z "$line" ]; then
+  run_once "$out" "$@"
+  end=$(now_ms)
+  paint=$(grep -o '\[Bench\] first paint at [0-9.]*' "$out" | head -n 1 | awk '{ print $NF }' || true)
+  if [ -z "$paint" ]; then
     echo "no first-paint report" >&2
     cat "$out" >&2
     return 1
   fi
-  awk -v s="$start" -v p="${line##* }" 'BEGIN { printf "%.0f\n", p - s }'
+  if ! awk -v s="$start" -v p="$paint" -v e="$end" 'BEGIN { exit !(p >= s && p <= e) }'; then
+    echo "run not counted: its first paint at $paint lies outside the run (launched at $start, ended at $end)" >&2
+    return 1
+  fi
+  awk -v s="$start" -v p="$paint" 'BEGIN { printf "%.0f\n", p - s }'
 }
 
-app_run() {
-  # The program ends itself after reporting: it is stopped once the line is in
-  # its console output.
-  local log="$WORK/app.txt"
-  env "${APP_HOME[@]}" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="bench=1" VELK_SERVER_URL="ws://127.0.0.1:9/ws" \
-    NO_COLOR=1 "$BUILD_DIR/velk-web" >"$log" 2>&1 &
-  local pid=$!
-  for _ in $(seq 1 240); do
-    grep -q '\[Bench\] first paint at' "$log" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  cat "$log"
-}
-bare_run() { env "${BARE_HOME[@]}" timeout 60 "$BUILD_DIR/velk_bare_webview" "$ROOT/web/out" "bench=1"; }
+# The program is stopped once its line is in; the bare window quits by itself.
+APP_RUN=(env "${APP_HOME[@]}" VELK_LOG_DIR="$WORK/logs" VELK_START_QUERY="bench=1" VELK_SERVER_URL="ws://127.0.0.1:9/ws"
+  NO_COLOR=1 "$BUILD_DIR/velk-web")
+BARE_RUN=(env "${BARE_HOME[@]}" "$BUILD_DIR/velk_bare_webview" "$ROOT/web/out" "bench=1")
 
 summarise() {  # NAME VALUES...
   local name=$1
   shift
-  printf '%s\n' "$@" | sort -n | awk -v n="$name" '
+  if [ "$#" -eq 0 ]; then
+    printf '%-44s no run counted (of %d)\n' "$name" "$RUNS"
+    return
+  fi
+  printf '%s\n' "$@" | sort -n | awk -v n="$name" -v runs="$RUNS" '
     { v[NR] = $1; s += $1 }
     END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
-          printf "%-44s median %5.0f ms  min %5.0f ms  max %5.0f ms  (%d runs)\n", n, m, v[1], v[NR], NR }'
+          printf "%-44s median %5.0f ms  min %5.0f ms  max %5.0f ms  (%d of %d runs)\n", n, m, v[1], v[NR], NR, runs }'
 }
 
 mkdir -p "$WORK/home" "$WORK/bare-home"
 app_times=() bare_times=()
-measure app_run >/dev/null || true  # warm the file cache and the web process binaries
+measure "${APP_RUN[@]}" >/dev/null || true  # warm the file cache and the web process binaries
 for _ in $(seq 1 "$RUNS"); do
-  app_times+=("$(measure app_run)")
-  bare_times+=("$(measure bare_run)")
+  if figure=$(measure "${APP_RUN[@]}"); then app_times+=("$figure"); fi
+  if figure=$(measure "${BARE_RUN[@]}"); then bare_times+=("$figure"); fi
 done
 
 echo "first paint after process start (Xvfb):"

@@ -1,7 +1,8 @@
 // Benchmark of the dashboard with a year of 10,000 payments, 10,000 receipts
 // and 10,000 daily deposits: the time to compute the overview figures and to
-// merge one live change into the lists (in Node, the functions the page
-// runs), the time to open the page until the figures are drawn, and to
+// merge one live change into a year's list (in Node, the functions the page
+// runs), the time to open the page until the figures are drawn, the longest
+// task the page runs while it loads (until it settles), and the time to
 // switch to the documents compliance tab until its first rows are drawn;
 // beside them, from the same run, the bank payments page's time to first
 // rows. Chromium against the stand-in server on loopback; the static export
@@ -10,8 +11,10 @@
 //   bench/run dashboard [runs] [rows]      (default 5 runs, 10000 records of each kind)
 
 import type { Page } from "playwright-core";
-import { dashboardFigures, mergeDashboardChange, type DashboardLists } from "@/lib/dashboard/dashboardData";
-import { firstRow, runBenchmark, signedInPage, withPageRig } from "../payments/pageRig.ts";
+import { dashboardFigures, type DashboardLists } from "@/lib/dashboard/dashboardData";
+import { mergeYearRecordChange } from "@/lib/queries/yearRecords";
+import { bankPaymentSchema } from "@/lib/types/bankPayment";
+import { firstRow, longestTask, runBenchmark, settledDashboard, signedInPage, withPageRig } from "../payments/pageRig.ts";
 import { deposits, payments, receipts, summary } from "../payments/seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
@@ -34,13 +37,17 @@ function timePerRun(compute: () => unknown): number {
 function measureRules(lists: DashboardLists) {
   const figures: number[] = [];
   const merges: number[] = [];
-  const created = { id: "bench-new", pvDate: `${YEAR}-06-01T00:00:00.000Z`, amount: 12.5, status: "PENDING" };
+  const created = { id: "bench-new", year: YEAR, pvDate: `${YEAR}-06-01T00:00:00.000Z`, amount: 12.5, status: "PENDING" };
+  const change = { type: "BankPayment", action: "create", data: created };
+  const payments = lists.payments as Parameters<typeof mergeYearRecordChange>[0];
   for (let run = 0; run < RUNS; run++) {
     figures.push(timePerRun(() => dashboardFigures(lists)));
     merges.push(
-      timePerRun(() =>
-        dashboardFigures(mergeDashboardChange(lists, { type: "BankPayment", action: "create", data: created }, YEAR)),
-      ),
+      timePerRun(() => {
+        const merged = mergeYearRecordChange(payments, change, YEAR, bankPaymentSchema);
+        if (typeof merged === "symbol") throw new Error("the created payment was not merged");
+        return dashboardFigures({ ...lists, payments: merged });
+      }),
     );
   }
   return { figures, merges };
@@ -73,6 +80,7 @@ async function main(): Promise<void> {
     const { page } = await signedInPage(rig);
 
     const dashboardLoads: number[] = [];
+    const longestTasks: number[] = [];
     const tabSwitches: number[] = [];
     const paymentLoads: number[] = [];
     // One unmeasured round warms the caches of the browser and the server.
@@ -81,6 +89,8 @@ async function main(): Promise<void> {
       await page.goto("/dashboard");
       await figureShown(page).waitFor();
       if (run > 0) dashboardLoads.push(performance.now() - start);
+      await settledDashboard(page);
+      if (run > 0) longestTasks.push(await longestTask(page));
 
       start = performance.now();
       await page.getByRole("tab", { name: "Documents Compliance" }).click();
@@ -99,6 +109,7 @@ async function main(): Promise<void> {
     console.log(fineSummary("figures: compute (Node)", rules.figures));
     console.log(fineSummary("live change: merge one create and recompute (Node)", rules.merges));
     console.log(summary("dashboard: open (page load to figures)", dashboardLoads));
+    console.log(summary("dashboard: longest task from load to settled", longestTasks));
     console.log(summary("dashboard: compliance tab to first rows", tabSwitches));
     console.log(summary("payments: open (page load to first rows)", paymentLoads));
   });

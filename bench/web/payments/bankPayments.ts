@@ -1,10 +1,12 @@
 // Benchmark of the records pages with a year of 10,000 records each (bank
 // payments, then bank receipts and bank daily deposits in the same run): the time to open a page
 // until the first rows are drawn (a fresh page load, and a move from the
-// dashboard inside the running interface), and the time to save one edited
+// settled dashboard inside the running interface), and the time to save one edited
 // row until the table shows the change; each page's time to first rows is
-// also given against the payments page's. Chromium against the stand-in
-// server on loopback; the static export is built when stale.
+// also given against the payments page's. Page loads and moves are given
+// twice: as the driver times them, and on the page's own clock, which leaves
+// out the driver's recording of the socket's frames. Chromium against the
+// stand-in server on loopback; the static export is built when stale.
 //
 //   bench/run payments [runs] [rows]      (default 5 runs, 10000 rows)
 
@@ -14,12 +16,16 @@ import {
   PAYMENTS_PAGE,
   RECEIPTS_PAGE,
   firstRow,
+  pageProbe,
   runBenchmark,
+  settledDashboard,
   signedInPage,
   withPageRig,
   type BenchedPage,
 } from "./pageRig.ts";
 import { median, summary } from "./seed.ts";
+
+type PageProbe = Awaited<ReturnType<typeof pageProbe>>;
 
 const RUNS = Number(process.argv[2] ?? 5);
 const ROWS = Number(process.argv[3] ?? 10_000);
@@ -31,24 +37,33 @@ const PAGES: readonly BenchedPage[] = [PAYMENTS_PAGE, RECEIPTS_PAGE, DEPOSITS_PA
 interface PageFigures {
   pageLoads: number[];
   navigations: number[];
+  /** The same, on the page's own clock. */
+  pageLoadsInPage: number[];
+  navigationsInPage: number[];
   saves: number[];
 }
 
 async function measurePage(page: Page, benched: BenchedPage): Promise<PageFigures> {
-  const figures: PageFigures = { pageLoads: [], navigations: [], saves: [] };
+  const figures: PageFigures = { pageLoads: [], navigations: [], pageLoadsInPage: [], navigationsInPage: [], saves: [] };
   // One unmeasured round warms the caches of the browser and the server.
   for (let run = 0; run <= RUNS; run++) {
     let start = performance.now();
     await page.goto(benched.route);
     await firstRow(page).waitFor();
     if (run > 0) figures.pageLoads.push(performance.now() - start);
+    await page.waitForFunction(() => (window as unknown as { __benchProbe: PageProbe }).__benchProbe.firstRowAt !== null);
+    if (run > 0) figures.pageLoadsInPage.push((await pageProbe(page)).firstRowAt!);
 
     await page.locator(`a[href="/dashboard"]`).first().click();
     await page.waitForURL((url) => url.pathname === "/dashboard");
+    await settledDashboard(page);
     start = performance.now();
     await page.getByRole("link", { name: benched.link, exact: true }).click();
     await firstRow(page).waitFor();
     if (run > 0) figures.navigations.push(performance.now() - start);
+    await page.waitForFunction(() => (window as unknown as { __benchProbe: PageProbe }).__benchProbe.firstRowAt !== null);
+    const { clickAt, firstRowAt } = await pageProbe(page);
+    if (run > 0) figures.navigationsInPage.push(firstRowAt! - clickAt!);
 
     const id = await firstRow(page).getAttribute("data-row-id");
     const column = benched.editColumn;
@@ -85,7 +100,9 @@ async function main(): Promise<void> {
         `${benched.name} page, ${ROWS} records of ${YEAR} (${(replyBytes / 1e6).toFixed(1)} MB of JSON), Chromium, stand-in server on loopback:`,
       );
       console.log(summary(`open ${benched.route} (page load to first rows)`, figures.pageLoads));
-      console.log(summary("move from the dashboard to first rows", figures.navigations));
+      console.log(summary("  the same on the page's clock", figures.pageLoadsInPage));
+      console.log(summary("move from the settled dashboard to first rows", figures.navigations));
+      console.log(summary("  the same on the page's clock", figures.navigationsInPage));
       console.log(summary("save one edited row (Enter to the table showing it)", figures.saves));
     }
 

@@ -60,6 +60,51 @@ export const DEPOSITS_PAGE: BenchedPage = {
   editColumn: "description",
 };
 
+/**
+ * What the page itself records, on its own clock, so that the figures leave
+ * out the browser driver: the tasks over 50 ms (start and length), the time
+ * of the last click, and when the first row of a table was first in a frame.
+ * The driver's own cost (it records the socket's frames, which the window
+ * does not) shows as the difference to the figures it times itself.
+ */
+const PAGE_PROBE = `(() => {
+  const probe = { longTasks: [], clickAt: null, firstRowAt: null };
+  window.__benchProbe = probe;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) probe.longTasks.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: "longtask", buffered: true });
+  addEventListener("click", () => { probe.clickAt = performance.now(); probe.firstRowAt = null; }, true);
+  const watch = () => {
+    if (probe.firstRowAt === null && document.querySelector("tbody tr[data-row-id]:not([data-row-form])")) {
+      probe.firstRowAt = performance.now();
+    }
+    requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+})();`;
+
+interface PageProbe {
+  longTasks: { start: number; duration: number }[];
+  clickAt: number | null;
+  firstRowAt: number | null;
+}
+
+/** The page's own record (see `PAGE_PROBE`). */
+export const pageProbe = (page: Page) => page.evaluate(() => (window as unknown as { __benchProbe: PageProbe }).__benchProbe);
+
+/** The longest task the page ran since its load began, in ms (0 when none passed 50 ms). */
+export async function longestTask(page: Page): Promise<number> {
+  const { longTasks } = await pageProbe(page);
+  return longTasks.reduce((longest, task) => Math.max(longest, task.duration), 0);
+}
+
+/** The dashboard once settled: its figures drawn and no work left for a while. */
+export async function settledDashboard(page: Page): Promise<void> {
+  await page.locator('[data-figure="payments"] [data-figure-value]').waitFor();
+  await page.waitForLoadState("networkidle").catch(() => undefined);
+  await page.waitForTimeout(500);
+}
+
 /** The first row of the table (not a row form). */
 export const firstRow = (page: Page) => page.locator("tbody tr[data-row-id]:not([data-row-form])").first();
 
@@ -85,6 +130,7 @@ export async function signedInPage({ browser, webUrl, server }: PageRig): Promis
   const native = new NativeDouble();
   native.connectTo(server.wsUrl);
   await native.install(context);
+  await context.addInitScript(PAGE_PROBE);
   const page = await context.newPage();
   await page.goto("/login?returnUrl=%2Fdashboard");
   await page.getByLabel("4-Digit PIN").fill(DEMO_ADMIN.pin);

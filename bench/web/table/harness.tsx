@@ -5,7 +5,8 @@
 
 import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { DataTable, type RecordColumn } from "@/components/records";
+import { DataTable } from "@/components/records/table/DataTable";
+import type { RecordColumn } from "@/components/records/table/types";
 import type { Payment } from "./payments";
 
 let lastCommit = 0;

@@ -2,7 +2,9 @@
 // draw: the table benchmark and the documents benchmark.
 
 import { isFlagSet } from "@/lib/flags";
-import { buildPaymentNarration, columnValuesFilterFn, type RecordColumn, type TableRecord } from "@/components/records";
+import { columnValuesFilterFn } from "@/components/records/header/columnValuesFilter";
+import { buildPaymentNarration } from "@/components/records/rules/narrationBuilders";
+import type { RecordColumn, TableRecord } from "@/components/records/table/types";
 import { DEMO_DESCRIPTIONS, DEMO_PAYEES } from "../../../test-server/src/demoBasics.ts";
 
 export interface Payment extends TableRecord {

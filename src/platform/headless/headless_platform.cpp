@@ -224,12 +224,12 @@ class PromiseResponder : public Responder {
     o.value = Json(std::move(value));
     promise.set_value(std::move(o));
   }
-  void on_resolve_text(JsonText value) override {
+  void on_resolve_bytes(ByteArray value) override {
     InvokeOutcome o;
     o.handled = true;
     o.ok = true;
-    o.value = Json::parse(value.text);
-    o.text = std::move(value.text);
+    o.text = byte_array_json(value.bytes);
+    o.value = Json::parse(o.text);
     promise.set_value(std::move(o));
   }
   void on_reject(std::string error) override {

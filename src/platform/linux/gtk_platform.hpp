@@ -91,6 +91,9 @@ class GtkPlatform : public Platform {
 // Web view set-up (web_view.cpp).
 WebKitWebContext* create_web_context(GtkPlatform& platform);
 void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w, WebKitWebContext* context);
+// Drags of files from other programs onto the window (file_drops.cpp).
+void connect_file_drops(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w);
+// The window's menu bar (menu_bar.cpp).
 GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w);
 // The URL the main window opens: the start page, with the optional query of
 // VELK_START_QUERY (used by the smoke test and the benchmark).

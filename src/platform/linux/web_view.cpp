@@ -1,8 +1,8 @@
 // The web view of a window: the embedded interface served from the asset
 // store through the "velk" scheme, the script message channel of the
 // interface bridge, native message boxes for alert and confirm, system
-// notifications, links to other places in the system browser, file drops, and
-// the window's menu.
+// notifications and links to other places in the system browser. File drops
+// are in file_drops.cpp, the window's menu in menu_bar.cpp.
 #include <cstdlib>
 
 #include "app/app.hpp"
@@ -18,6 +18,13 @@ namespace {
 
 std::string serialize(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string base64(std::string_view bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -136,15 +143,16 @@ class PageResponder : public Responder {
   void on_resolve_ordered(OrderedJson value) override {
     send(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
-  // A large reply (the bytes of a file) reaches the page as one string value
-  // that the page's JSON reader turns into the value: the script's own parser
-  // never sees it as source, which would cost it far more time and memory.
-  void on_resolve_text(JsonText value) override {
+  // The bytes of a file reach the page as base64 text in one string value
+  // (never as script source), which the page's own decoder turns into a byte
+  // array: as a JSON array of numbers, 75 MB of text for 20 MiB, the engine's
+  // JSON reader alone took seconds.
+  void on_resolve_bytes(ByteArray value) override {
     auto w = window_.lock();
     if (!w) return;
-    platform_.call_with_text(
-        w, page_, "window.__velk_ipc&&window.__velk_ipc.reply(" + serialize(id_) + ",true,JSON.parse(text))",
-        std::move(value.text));
+    platform_.call_with_text(w, page_,
+                             "window.__velk_ipc&&window.__velk_ipc.replyBytes(" + serialize(id_) + ",text)",
+                             base64(value.bytes));
   }
   void on_reject(std::string error) override { send(false, serialize(Json(std::move(error)))); }
 
@@ -303,103 +311,6 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// File drops: drags of files from other programs go to the interface as
-// events instead of into the page.
-
-bool is_file_drag_from_outside(GdkDragContext* context) {
-  if (gtk_drag_get_source_widget(context) != nullptr) return false;
-  GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
-    if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
-  }
-  return false;
-}
-
-gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  if (!is_file_drag_from_outside(context)) return FALSE;
-  static_cast<WebWindow*>(data)->drag->motion(x, y);
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
-  return TRUE;
-}
-
-void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data) {
-  if (!is_file_drag_from_outside(context)) return;
-  auto* win = static_cast<WebWindow*>(data);
-  g_signal_stop_emission_by_name(widget, "drag-leave");
-  // The toolkit also reports a leave right before a drop: deliver it only
-  // when no drop follows within the same round of events.
-  if (win->drag->leave() && !win->leave_flush_scheduled) {
-    win->leave_flush_scheduled = true;
-    auto self = win->owner->window(win->label);
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        +[](gpointer p) -> gboolean {
-          auto* weak = static_cast<std::weak_ptr<WebWindow>*>(p);
-          if (auto w = weak->lock()) {
-            w->leave_flush_scheduled = false;
-            w->drag->flush_leave();
-          }
-          return G_SOURCE_REMOVE;
-        },
-        new std::weak_ptr<WebWindow>(self),
-        +[](gpointer p) { delete static_cast<std::weak_ptr<WebWindow>*>(p); });
-  }
-}
-
-gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  if (!is_file_drag_from_outside(context)) return FALSE;
-  auto* win = static_cast<WebWindow*>(data);
-  win->drop_pending = true;
-  win->drag->begin_drop();
-  win->drop_x = x;
-  win->drop_y = y;
-  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
-  return TRUE;
-}
-
-void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                           GtkSelectionData* selection, guint, guint time, gpointer data) {
-  auto* win = static_cast<WebWindow*>(data);
-  if (!win->drop_pending) return;
-  win->drop_pending = false;
-  g_signal_stop_emission_by_name(widget, "drag-data-received");
-  std::vector<std::string> paths;
-  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
-    for (gchar** u = uris; *u; ++u) {
-      if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
-    }
-    g_strfreev(uris);
-  }
-  win->drag->drop(paths, win->drop_x, win->drop_y);
-  gtk_drag_finish(context, TRUE, FALSE, time);
-}
-
-// ---------------------------------------------------------------------------
-// Menu
-
-GtkWidget* add_menu(GtkWidget* bar, const char* label) {
-  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
-  GtkWidget* menu = gtk_menu_new();
-  gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
-  gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
-  return menu;
-}
-
-GtkWidget* add_item(GtkWidget* menu, const char* label, std::function<void()> action) {
-  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
-  g_signal_connect_data(
-      item, "activate",
-      G_CALLBACK(+[](GtkMenuItem*, gpointer p) { (*static_cast<std::function<void()>*>(p))(); }),
-      new std::function<void()>(std::move(action)),
-      +[](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); }, G_CONNECT_DEFAULT);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-  return item;
-}
-
 }  // namespace
 
 WebKitWebContext* create_web_context(GtkPlatform& platform) {
@@ -429,10 +340,6 @@ void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w,
   if (const char* console = std::getenv("VELK_WEB_CONSOLE"); console && *console)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
-  w->drag = std::make_unique<DragDropTracker>(
-      [&platform](const Json& payload) { platform.emit_event(kDragDropEvent, payload); },
-      platform.dropped_files());
-
   GObject* view = G_OBJECT(w->view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w.get());
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), w.get());
@@ -440,55 +347,7 @@ void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w,
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), w.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w.get());
   g_signal_connect(view, "create", G_CALLBACK(on_create), w.get());
-  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), w.get());
-  g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), w.get());
-  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), w.get());
-  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), w.get());
-}
-
-GtkWidget* create_menu_bar(const std::shared_ptr<WebWindow>& w) {
-  std::weak_ptr<WebWindow> weak = w;
-  auto editing = [weak](const char* command) {
-    return [weak, command] {
-      if (auto win = weak.lock(); win && win->view)
-        webkit_web_view_execute_editing_command(win->view, command);
-    };
-  };
-  auto on_window = [weak](void (*fn)(GtkWindow*)) {
-    return [weak, fn] {
-      if (auto win = weak.lock(); win && win->window) fn(GTK_WINDOW(win->window));
-    };
-  };
-
-  GtkWidget* bar = gtk_menu_bar_new();
-  GtkAccelGroup* accel = gtk_accel_group_new();
-  gtk_window_add_accel_group(GTK_WINDOW(w->window), accel);
-
-  GtkWidget* app = add_menu(bar, "_File");
-  GtkWidget* quit =
-      add_item(app, "_Quit", on_window([](GtkWindow* win) { gtk_widget_destroy(GTK_WIDGET(win)); }));
-  gtk_widget_add_accelerator(quit, "activate", accel, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
-
-  // The web view handles the editing keys itself; the menu only offers them.
-  GtkWidget* edit = add_menu(bar, "_Edit");
-  add_item(edit, "_Undo", editing(WEBKIT_EDITING_COMMAND_UNDO));
-  add_item(edit, "_Redo", editing(WEBKIT_EDITING_COMMAND_REDO));
-  gtk_menu_shell_append(GTK_MENU_SHELL(edit), gtk_separator_menu_item_new());
-  add_item(edit, "Cu_t", editing(WEBKIT_EDITING_COMMAND_CUT));
-  add_item(edit, "_Copy", editing(WEBKIT_EDITING_COMMAND_COPY));
-  add_item(edit, "_Paste", editing(WEBKIT_EDITING_COMMAND_PASTE));
-  add_item(edit, "Select _All", editing(WEBKIT_EDITING_COMMAND_SELECT_ALL));
-
-  GtkWidget* window = add_menu(bar, "_Window");
-  add_item(window, "Mi_nimize", on_window(gtk_window_iconify));
-  add_item(window, "_Zoom", on_window([](GtkWindow* win) {
-             if (gtk_window_is_maximized(win)) gtk_window_unmaximize(win);
-             else gtk_window_maximize(win);
-           }));
-  gtk_menu_shell_append(GTK_MENU_SHELL(window), gtk_separator_menu_item_new());
-  add_item(window, "_Close Window", on_window(gtk_window_close));
-  g_object_unref(accel);
-  return bar;
+  connect_file_drops(platform, w);
 }
 
 std::string start_url(const manifest::AppManifest& m) {

@@ -87,8 +87,13 @@ registerActionUndo(REPLACED, {
   },
 });
 
-export function readFileData(value: unknown): Uint8Array {
+/**
+ * The bytes of a file sent as a list of byte values. A list longer than
+ * `limit.bytes` is refused with `limit.message` before its values are read.
+ */
+export function readFileData(value: unknown, limit?: { bytes: number; message: string }): Uint8Array {
   if (!Array.isArray(value)) throw invalidParams("fileData must be a list of byte values");
+  if (limit && value.length > limit.bytes) throw invalidParams(limit.message);
   const bytes = new Uint8Array(value.length);
   for (let i = 0; i < value.length; i++) {
     const byte = value[i];

@@ -17,8 +17,12 @@ import { duplicateIndexes, readImportRows, statementYear, wireImport } from "./l
 import { entryRecord, unlinkPlan, wireLink, type StatementUnlink } from "./links.ts";
 import { previewReconciliation } from "./matching.ts";
 
-/** The largest statement file kept with an import. */
+/** The largest statement file kept with an import, unless the server is started with another. */
 export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
+
+const MIB = 1024 * 1024;
+/** A size limit as the refusal names it: whole MiB where it is one, else bytes. */
+const limitText = (bytes: number) => (bytes % MIB === 0 ? `${bytes / MIB} MiB` : `${bytes} bytes`);
 
 export { statementYear, wireImport } from "./lines.ts";
 
@@ -97,10 +101,11 @@ async function importStatement(p: Params, ctx: UserContext) {
   const rows = readImportRows(p.raw.rows);
   const sourceFile = fileNameOf(p.str("sourceFile"));
   const meta = readMeta(p);
-  const bytes = readFileData(p.raw.fileData);
-  if (bytes.byteLength > MAX_STATEMENT_FILE_BYTES) {
-    throw invalidParams("The statement file is larger than 20 MiB");
-  }
+  const limit = ctx.backend.maxStatementFileBytes;
+  const bytes = readFileData(p.raw.fileData, {
+    bytes: limit,
+    message: `The statement file is larger than ${limitText(limit)}`,
+  });
   const duplicates = new Set(duplicateIndexes(ctx.store.data.statements, rows));
   const fresh = rows.filter((_row, index) => !duplicates.has(index));
   if (fresh.length === 0) return { added: [], skipped: duplicates.size };

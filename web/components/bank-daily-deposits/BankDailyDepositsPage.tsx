@@ -1,7 +1,7 @@
 "use client";
 
 import { useYear } from "@/components/shell/YearProvider";
-import { deleteBankDailyDeposit, deleteBankDailyDepositsBatch, getBankDailyDeposits, updateBankDailyDeposit } from "@/lib/api";
+import { deleteBankDailyDeposit, deleteBankDailyDepositsBatch, updateBankDailyDeposit } from "@/lib/api";
 import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { RecordsPageTable } from "@/components/records/page/RecordsPageTable";
 import { useRecordsPage, type RecordsPageKind } from "@/components/records/page/useRecordsPage";
@@ -16,7 +16,7 @@ const DEPOSITS_PAGE: RecordsPageKind<DepositRow> = {
   tableId: DEPOSITS_TABLE_ID,
   logTag: "[BankDailyDeposits]",
   normalize: normalizeDeposit,
-  list: getBankDailyDeposits,
+  records: "deposits",
   update: updateBankDailyDeposit,
   remove: deleteBankDailyDeposit,
   removeBatch: deleteBankDailyDepositsBatch,

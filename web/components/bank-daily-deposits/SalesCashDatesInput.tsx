@@ -15,7 +15,7 @@ import { Calendar } from "@/components/ui/calendar";
 import { INVALID_FIELD } from "@/components/ui/input";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { DEFAULT_DATE_FORMAT, isValidIsoDate, parseDateFormat, toIsoDateOnly } from "@/lib/dateFormatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import {
   joinSalesCashDays,
   readTypedSalesCashDates,
@@ -98,7 +98,7 @@ export function SalesCashDatesInput({
   const marked = shown.invalid || Boolean(error);
 
   return (
-    <div ref={rootRef} className={mergeClassNames("group relative w-full", className)}>
+    <div ref={rootRef} className={cn("group relative w-full", className)}>
       <input
         ref={inputRef}
         name={name}
@@ -118,7 +118,7 @@ export function SalesCashDatesInput({
         }}
         onFocus={onFocus}
         onKeyDown={onKeyDown}
-        className={mergeClassNames(
+        className={cn(
           "h-8 w-full min-w-0 rounded-md border border-input bg-transparent px-2 pr-12 font-mono text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
           INVALID_FIELD,
         )}

@@ -1,6 +1,6 @@
 "use client";
 
-import { deleteBankPayment, deleteBankPaymentsBatch, getBankPayments, updateBankPayment } from "@/lib/api";
+import { deleteBankPayment, deleteBankPaymentsBatch, updateBankPayment } from "@/lib/api";
 import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView } from "@/components/records/page/RecordsPageView";
@@ -15,7 +15,7 @@ const PAYMENTS_PAGE: RecordsPageKind<PaymentRow> = {
   tableId: PAYMENTS_TABLE_ID,
   logTag: "[BankPayments]",
   normalize: normalizePayment,
-  list: getBankPayments,
+  records: "payments",
   update: updateBankPayment,
   remove: deleteBankPayment,
   removeBatch: deleteBankPaymentsBatch,

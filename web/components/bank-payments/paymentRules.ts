@@ -19,14 +19,7 @@ import {
   type RecordFormValidationContext,
 } from "@/components/records/rules/recordFields";
 
-export {
-  AMOUNT_NOT_A_NUMBER,
-  CHEQUE_NO_DIGITS,
-  cleanChequeNoInput,
-  formAmount,
-  formDateOf,
-  padChequeNo,
-} from "@/components/records/rules/recordFields";
+export { AMOUNT_NOT_A_NUMBER, cleanChequeNoInput, formDateOf, padChequeNo } from "@/components/records/rules/recordFields";
 
 export const PAYMENT_ENTITY_TYPE = "BANK_PAYMENT";
 export const PAYMENTS_TABLE_ID = "bank-payments";
@@ -44,7 +37,6 @@ export const PAYMENT_FLAGS = ["pdcEntry", "bankEntry", "bankReconciled"] as cons
 export type PaymentFlag = (typeof PAYMENT_FLAGS)[number];
 
 export const PAYMENT_DATE_FIELDS = ["pvDate", "chequeDate", "realizedDate"] as const;
-export type PaymentDateField = (typeof PAYMENT_DATE_FIELDS)[number];
 
 // ---- rows -----------------------------------------------------------------------
 
@@ -232,8 +224,6 @@ export type PaymentValidationContext = RecordFormValidationContext;
 export function validatePaymentForm(values: PaymentFormValues, context: PaymentValidationContext): FieldErrors {
   return validateRecordForm(values, context, { dateFields: PAYMENT_DATE_FIELDS, workingYearField: "pvDate" });
 }
-
-export const FIELD_IS_EMPTY = "Field is empty";
 
 /**
  * Whether a field of an edited payment shows "Field is empty": text, number

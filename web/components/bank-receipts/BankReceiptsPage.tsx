@@ -1,7 +1,7 @@
 "use client";
 
 import type { ReactNode } from "react";
-import { deleteBankReceipt, deleteBankReceiptsBatch, getBankReceipts, updateBankReceipt } from "@/lib/api";
+import { deleteBankReceipt, deleteBankReceiptsBatch, updateBankReceipt } from "@/lib/api";
 import { DocumentsBrowserButton } from "@/components/documents/browser";
 import { AutoAddButton } from "@/components/reconciliation/auto-add/AutoAddButton";
 import { RecordsPageView, type RecordsPageViewProps } from "@/components/records/page/RecordsPageView";
@@ -16,7 +16,7 @@ const RECEIPTS_PAGE: RecordsPageKind<ReceiptRow> = {
   tableId: RECEIPTS_TABLE_ID,
   logTag: "[BankReceipts]",
   normalize: normalizeReceipt,
-  list: getBankReceipts,
+  records: "receipts",
   update: updateBankReceipt,
   remove: deleteBankReceipt,
   removeBatch: deleteBankReceiptsBatch,

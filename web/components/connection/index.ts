@@ -1,2 +1,2 @@
 export { RealTimeSync } from "./RealTimeSync";
-export { useWs, WsProvider, type WsValue } from "./WsProvider";
+export { useWs, WsProvider } from "./WsProvider";

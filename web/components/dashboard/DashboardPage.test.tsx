@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -23,6 +23,7 @@ vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: mock
 vi.mock("@/components/documents/attach", () => ({ AttachDocumentsDialog: () => null }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { formatAed } from "@/lib/formatUtils";
 import { DashboardPage } from "./DashboardPage";
 
@@ -40,9 +41,9 @@ function deferred<T>() {
 const figure = (name: string) => document.querySelector(`[data-figure="${name}"] [data-figure-value]`)?.textContent;
 
 beforeEach(() => {
-  mocks.getBankPayments.mockResolvedValue([{ id: "p1", year: 2025, amount: 100, status: "PENDING" }]);
-  mocks.getBankReceipts.mockResolvedValue([{ id: "r1", year: 2025, amount: 40, status: "OK" }]);
-  mocks.getBankDailyDeposits.mockResolvedValue([{ id: "d1", year: 2025, amount: 999 }]);
+  mocks.getBankPayments.mockImplementation(async (year: number) => [{ id: "p1", year, amount: 100, status: "PENDING" }]);
+  mocks.getBankReceipts.mockImplementation(async (year: number) => [{ id: "r1", year, amount: 40, status: "OK" }]);
+  mocks.getBankDailyDeposits.mockImplementation(async (year: number) => [{ id: "d1", year, amount: 999 }]);
 });
 afterEach(() => {
   mocks.year = 2025;
@@ -50,61 +51,75 @@ afterEach(() => {
 });
 
 describe("DashboardPage", () => {
-  it("shows nothing until the year's three lists are in, then their figures", async () => {
+  /** Picks a tab as a click does (Radix tabs choose on the press). */
+  const pick = (name: string | RegExp) => fireEvent.mouseDown(screen.getByRole("tab", { name }), { button: 0 });
+  const complianceTables = () =>
+    [...document.querySelectorAll("[data-compliance-table]")].map((table) => table.getAttribute("data-compliance-table"));
+
+  it("shows nothing until the year's payments and receipts are in, then their figures; deposits wait for the compliance tab", async () => {
     const payments = deferred<unknown[]>();
     mocks.getBankPayments.mockReturnValue(payments.promise);
-    render(<DashboardPage />);
+    render(<DashboardPage />, queryWrapper());
     expect(screen.queryByText("Overview")).toBeNull();
-    expect([mocks.getBankPayments, mocks.getBankReceipts, mocks.getBankDailyDeposits].map((fn) => fn.mock.calls)).toEqual([
-      [[2025]],
-      [[2025]],
-      [[2025]],
-    ]);
-    await act(async () => payments.resolve([{ id: "p1", amount: 100, status: "PENDING" }]));
-    expect(screen.getByText("Total Payments (2025)")).toBeTruthy();
+    expect([mocks.getBankPayments, mocks.getBankReceipts].map((fn) => fn.mock.calls)).toEqual([[[2025]], [[2025]]]);
+    await act(async () => payments.resolve([{ id: "p1", year: 2025, amount: 100, status: "PENDING" }]));
+    await screen.findByText("Total Payments (2025)");
     expect(figure("payments")).toBe(formatAed(100));
     expect(figure("receipts")).toBe(formatAed(40));
     expect(figure("pending")).toBe("1");
+    expect(mocks.getBankDailyDeposits).not.toHaveBeenCalled();
+    expect(complianceTables()).toEqual([]);
+
+    pick("Documents Compliance");
+    await screen.findByRole("tab", { name: "Bank Deposits (1)" });
+    expect(mocks.getBankDailyDeposits.mock.calls).toEqual([[2025]]);
   });
 
-  it("logs and shows a failed load, and keeps the lists it had when a later load fails", async () => {
+  it("mounts only the compliance table shown", async () => {
+    render(<DashboardPage />, queryWrapper());
+    await screen.findByText("Total Payments (2025)");
+    pick("Documents Compliance");
+    await waitFor(() => expect(complianceTables()).toEqual(["payments"]));
+    expect(screen.queryByText("Total Payments (2025)")).toBeNull();
+    pick(/^Bank Receipts/);
+    await waitFor(() => expect(complianceTables()).toEqual(["receipts"]));
+  });
+
+  it("logs and shows a failed load, and shows the next year's figures once read", async () => {
     mocks.getBankReceipts.mockRejectedValueOnce(new Error("Server unreachable"));
-    const { rerender } = render(<DashboardPage />);
-    await act(async () => undefined);
+    const { rerender } = render(<DashboardPage />, queryWrapper());
+    await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Server unreachable"));
     expect(mocks.logger.error).toHaveBeenCalledWith("Failed to load dashboard data:", expect.any(Error));
-    expect(mocks.toast.error).toHaveBeenCalledWith("Server unreachable");
-    expect(figure("payments")).toBe(formatAed(0));
+    await waitFor(() => expect(figure("payments")).toBe(formatAed(100)));
+    expect(figure("receipts")).toBe(formatAed(0));
 
-    // The next year loads; the one after fails and leaves the figures shown.
     mocks.year = 2026;
+    mocks.getBankPayments.mockImplementation(async (year: number) => [{ id: "p2", year, amount: 70, status: "OK" }]);
     rerender(<DashboardPage />);
-    await act(async () => undefined);
-    expect(figure("payments")).toBe(formatAed(100));
-    mocks.getBankPayments.mockRejectedValueOnce(new Error("Timed out"));
-    mocks.year = 2027;
-    rerender(<DashboardPage />);
-    await act(async () => undefined);
-    expect(mocks.toast.error).toHaveBeenLastCalledWith("Timed out");
-    expect(screen.getByText("Total Payments (2027)")).toBeTruthy();
-    expect(figure("payments")).toBe(formatAed(100));
+    await screen.findByText("Total Payments (2026)");
+    await waitFor(() => expect(figure("payments")).toBe(formatAed(70)));
+    expect(figure("receipts")).toBe(formatAed(40));
   });
 
-  it("merges changes into the working year's lists, and into the new year's after a change of year", async () => {
-    const { rerender } = render(<DashboardPage />);
-    await act(async () => undefined);
-    const created = (id: string, pvDate: string, amount: number) =>
-      act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: { id, pvDate, amount } }));
-    await created("p2", "2025-05-01T00:00:00.000Z", 5);
-    await created("p3", "2026-01-01T00:00:00.000Z", 7);
-    expect(figure("payments")).toBe(formatAed(105));
+  it("follows changes to the working year's records, and to the new year's after a change of year", async () => {
+    const { rerender } = render(<DashboardPage />, queryWrapper());
+    await screen.findByText("Total Payments (2025)");
+    const created = (id: string, year: number, amount: number) =>
+      act(() =>
+        emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: { id, year, amount, status: "PENDING" } }),
+      );
+    await created("p2", 2025, 5);
+    await created("p3", 2026, 7);
+    await waitFor(() => expect(figure("payments")).toBe(formatAed(105)));
     expect(figure("pending")).toBe("2");
 
     mocks.year = 2026;
     mocks.getBankPayments.mockResolvedValue([]);
     rerender(<DashboardPage />);
-    await act(async () => undefined);
-    await created("p4", "2026-01-01T00:00:00.000Z", 7);
-    await created("p5", "2025-12-31T00:00:00.000Z", 9);
-    expect(figure("payments")).toBe(formatAed(7));
+    await screen.findByText("Total Payments (2026)");
+    await waitFor(() => expect(figure("payments")).toBe(formatAed(0)));
+    await created("p4", 2026, 7);
+    await created("p5", 2025, 9);
+    await waitFor(() => expect(figure("payments")).toBe(formatAed(7)));
   });
 });

@@ -1,8 +1,9 @@
 "use client";
 
 // The start page: for the working year, the overview figures and the
-// documents compliance of every record kind. Both tabs stay mounted, so a
-// table's sorting, filters, search and marked row outlive a change of tab.
+// documents compliance of every record kind. Only the tab shown is mounted,
+// and of the compliance tables only the kind chosen, so opening the page
+// reads and draws no more than it shows.
 
 import * as TabsPrimitive from "@radix-ui/react-tabs";
 import { useMemo, useState } from "react";
@@ -21,8 +22,8 @@ const TAB_PANEL = "min-h-0 flex-1 outline-none data-[state=inactive]:hidden";
 
 export function DashboardPage() {
   const { year } = useYear();
-  const { lists, loading } = useDashboardData(year);
   const [tab, setTab] = useState<DashboardTab>("overview");
+  const { lists, loading } = useDashboardData(year, { withDeposits: tab === "compliance" });
   const [kind, setKind] = useState<DashboardKind>("payments");
   const figures = useMemo(() => dashboardFigures(lists), [lists]);
 
@@ -44,10 +45,10 @@ export function DashboardPage() {
             Documents Compliance
           </TabsPrimitive.Trigger>
         </TabsPrimitive.List>
-        <TabsPrimitive.Content value="overview" forceMount className={TAB_PANEL}>
+        <TabsPrimitive.Content value="overview" className={TAB_PANEL}>
           <OverviewCards figures={figures} year={year} />
         </TabsPrimitive.Content>
-        <TabsPrimitive.Content value="compliance" forceMount className={TAB_PANEL}>
+        <TabsPrimitive.Content value="compliance" className={TAB_PANEL}>
           <TabsPrimitive.Root
             value={kind}
             onValueChange={(value) => setKind(value as DashboardKind)}
@@ -61,7 +62,7 @@ export function DashboardPage() {
               ))}
             </TabsPrimitive.List>
             {DASHBOARD_KINDS.map((each) => (
-              <TabsPrimitive.Content key={each} value={each} forceMount className={TAB_PANEL}>
+              <TabsPrimitive.Content key={each} value={each} className={TAB_PANEL}>
                 <DocumentComplianceTable kind={each} records={lists[each]} />
               </TabsPrimitive.Content>
             ))}

@@ -9,8 +9,7 @@ import { EntryPreviewDialog } from "@/components/entry-preview";
 import type { TableRecord } from "@/components/records/table/types";
 import { TableSearchInput } from "@/components/records/toolbar/TableSearchInput";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
+import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
 import {
   COMPLIANCE_COLUMNS,
   complianceCellText,
@@ -20,13 +19,13 @@ import {
   type ComplianceColumn,
 } from "@/lib/dashboard/compliance";
 import { KIND_ENTITY_TYPES, type DashboardKind, type DashboardRecord } from "@/lib/dashboard/dashboardData";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ComplianceHeader } from "./ComplianceHeader";
 import { DocumentComplianceCell } from "./DocumentComplianceCell";
 import { refocusWhenLost } from "./refocusWhenLost";
 import { useComplianceTable } from "./useComplianceTable";
 
-/** Every row has this height, so the rows out of view are stood in for by spacers. */
+/** Every row has this height, so the rows out of view are counted in exactly. */
 export const COMPLIANCE_ROW_HEIGHT = 40;
 
 interface RowProps {
@@ -52,7 +51,7 @@ const ComplianceRow = memo(function ComplianceRow({ record, kind, marked, onMark
       data-marked={marked || undefined}
       tabIndex={0}
       style={{ height: COMPLIANCE_ROW_HEIGHT }}
-      className={mergeClassNames(
+      className={cn(
         "cursor-pointer border-b outline-none hover:bg-muted/40 focus-visible:bg-muted/60",
         marked && "bg-primary/5 ring-2 ring-primary ring-inset",
       )}
@@ -63,7 +62,7 @@ const ComplianceRow = memo(function ComplianceRow({ record, kind, marked, onMark
         <td
           key={column.id}
           data-column-id={column.id}
-          className={mergeClassNames(
+          className={cn(
             "overflow-hidden px-2 whitespace-nowrap text-ellipsis",
             column.kind === "number" && "text-right tabular-nums",
           )}
@@ -92,7 +91,17 @@ function useMarkedRow() {
 
 export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind; records: readonly DashboardRecord[] }) {
   const { table, rows, headers, search, narrowed, bodyRef } = useComplianceTable(kind, records);
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(rows.length, COMPLIANCE_ROW_HEIGHT);
+  const {
+    boxRef,
+    headRef,
+    rows: drawn,
+    spaceAbove,
+    spaceBelow,
+  } = useVirtualRows({
+    count: rows.length,
+    rowHeight: COMPLIANCE_ROW_HEIGHT,
+    keyOf: (index) => rows[index].id,
+  });
   const marks = useMarkedRow();
   const total = records.length;
   const span = headers.length;
@@ -110,30 +119,33 @@ export function DocumentComplianceTable({ kind, records }: { kind: DashboardKind
         </div>
       )}
       <TooltipProvider>
-        <div ref={boxRef} onScroll={onScroll} className="relative min-h-0 flex-1 overflow-auto rounded-md border">
+        <div ref={boxRef} className="relative min-h-0 flex-1 overflow-auto rounded-md border">
           <table className="w-full table-fixed border-collapse text-sm" style={{ minWidth: table.getTotalSize() }}>
             <colgroup>
               {headers.map((header) => (
                 <col key={header.column.id} style={{ width: header.getSize() }} />
               ))}
             </colgroup>
-            <thead>
+            <thead ref={headRef}>
               <ComplianceHeader headers={headers} filterValues={search.filterValues} />
             </thead>
             <tbody ref={bodyRef}>
-              <SpacerRow height={spaceAbove} span={span} />
-              {rows.slice(start, end).map((row) => (
-                <ComplianceRow
-                  key={row.id}
-                  rowId={row.id}
-                  record={row.original as DashboardRecord}
-                  kind={kind}
-                  marked={marks.marked === row.id}
-                  onMark={marks.onMark}
-                  onOpen={marks.onOpen}
-                />
-              ))}
-              <SpacerRow height={spaceBelow} span={span} />
+              <SpaceRow height={spaceAbove} span={span} />
+              {drawn.map(({ index }) => {
+                const row = rows[index];
+                return (
+                  <ComplianceRow
+                    key={row.id}
+                    rowId={row.id}
+                    record={row.original as DashboardRecord}
+                    kind={kind}
+                    marked={marks.marked === row.id}
+                    onMark={marks.onMark}
+                    onOpen={marks.onOpen}
+                  />
+                );
+              })}
+              <SpaceRow height={spaceBelow} span={span} />
             </tbody>
           </table>
           {rows.length === 0 && (

@@ -1,52 +1,41 @@
 "use client";
 
-// The dashboard's three lists of the working year: loaded together at mount
-// and at each change of the year, then kept up to date by the record
-// changes announced on the window.
+// The dashboard's lists of the working year, from the year's records in the
+// query cache (shared with the records pages and kept current there by the
+// pushed changes). Only what is shown is read: payments and receipts for the
+// overview's figures, deposits once the compliance tab is open.
 
-import { startTransition, useEffect, useState } from "react";
+import { useEffect } from "react";
 import { toast } from "sonner";
-import { formatError, getBankDailyDeposits, getBankPayments, getBankReceipts, logger } from "@/lib/api";
-import { EMPTY_LISTS, mergeDashboardChange, type DashboardLists } from "@/lib/dashboard/dashboardData";
-import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
+import { formatError, logger } from "@/lib/api";
+import type { DashboardLists, DashboardRecord } from "@/lib/dashboard/dashboardData";
+import { useYearRecords } from "@/lib/queries";
 
 export interface DashboardData {
   lists: DashboardLists;
-  /** True until the first load has ended (in success or failure). */
+  /** True until the overview's lists have been read (in success or failure). */
   loading: boolean;
 }
 
-export function useDashboardData(year: number): DashboardData {
-  const [lists, setLists] = useState<DashboardLists>(EMPTY_LISTS);
-  const [loading, setLoading] = useState(true);
+const NONE: readonly DashboardRecord[] = [];
 
-  // A later load keeps the lists shown until the new ones arrive; a failure keeps them.
+function useReportedFailure(failure: Error | null): void {
   useEffect(() => {
-    let current = true;
-    Promise.all([getBankPayments(year), getBankReceipts(year), getBankDailyDeposits(year)])
-      .then(([payments, receipts, deposits]) => {
-        if (current) setLists({ payments, receipts, deposits });
-      })
-      .catch((failure: unknown) => {
-        if (!current) return;
-        logger.error("Failed to load dashboard data:", failure);
-        toast.error(formatError(failure));
-      })
-      .finally(() => {
-        if (current) setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [year]);
+    if (!failure) return;
+    logger.error("Failed to load dashboard data:", failure);
+    toast.error(formatError(failure));
+  }, [failure]);
+}
 
-  useEffect(
-    () =>
-      onWindowEvent(DATA_CHANGED, (change) => {
-        startTransition(() => setLists((current) => mergeDashboardChange(current, change, year)));
-      }),
-    [year],
-  );
-
-  return { lists, loading };
+export function useDashboardData(year: number, { withDeposits }: { withDeposits: boolean }): DashboardData {
+  const payments = useYearRecords("payments", year);
+  const receipts = useYearRecords("receipts", year);
+  const deposits = useYearRecords("deposits", year, { enabled: withDeposits });
+  useReportedFailure(payments.error);
+  useReportedFailure(receipts.error);
+  useReportedFailure(deposits.error);
+  return {
+    lists: { payments: payments.data ?? NONE, receipts: receipts.data ?? NONE, deposits: deposits.data ?? NONE },
+    loading: payments.isPending || receipts.isPending,
+  };
 }

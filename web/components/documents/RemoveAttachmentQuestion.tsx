@@ -1,18 +1,9 @@
 "use client";
 
 // The question asked before a document leaves a record. "Cancel" takes the
-// focus when it opens (the alert dialog's own rule), so that a stray Enter
-// keeps the document.
+// focus when it opens, so that a stray Enter keeps the document.
 
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
+import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 
 export function RemoveAttachmentQuestion({
   open,
@@ -27,22 +18,13 @@ export function RemoveAttachmentQuestion({
   onCloseAutoFocus: (event: Event) => void;
 }) {
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent className="sm:max-w-sm" aria-describedby={undefined} onCloseAutoFocus={onCloseAutoFocus}>
-        <AlertDialogHeader>
-          <AlertDialogTitle>Remove attachment?</AlertDialogTitle>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>Cancel</AlertDialogCancel>
-          <AlertDialogAction
-            onClick={() => {
-              onRemove();
-            }}
-          >
-            Remove
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      onCloseAutoFocus={onCloseAutoFocus}
+      title="Remove attachment?"
+      confirmLabel="Remove"
+      onConfirm={onRemove}
+    />
   );
 }

@@ -31,6 +31,7 @@ vi.mock("@/lib/api", () => ({
 const { FieldHistoryPopover } = await import("./FieldHistoryPopover");
 const { clearHistoryCache } = await import("./historyCache");
 const { DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
+const { untilShown } = await import("@/tests/untilShown");
 
 const change = (id: string, field: string, from: unknown, to: unknown): AuditLogEntry => ({
   id,
@@ -55,17 +56,12 @@ function Row({ id, fields, disabled = false }: { id: string; fields: string[]; d
   );
 }
 
-const flush = () =>
-  act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
-
 const wait = async (ms: number) => {
   await act(async () => {
     vi.advanceTimersByTime(ms);
   });
-  await flush();
 };
+const hasHistory = (id: string) => expect(cellOf(id).hasAttribute("data-history")).toBe(true);
 
 const cellOf = (id: string) => screen.getByTestId(id).parentElement as HTMLElement;
 
@@ -96,8 +92,8 @@ describe("loading a record's history", () => {
     expect(server.requests).toEqual([]);
     await wait(1);
     expect(server.requests.sort()).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p2"]);
-    expect(cellOf("p1-ref").hasAttribute("data-history")).toBe(true);
-    expect(cellOf("p1-amount").hasAttribute("data-history")).toBe(true);
+    await untilShown(() => hasHistory("p1-ref"));
+    hasHistory("p1-amount");
     expect(cellOf("p1-description").hasAttribute("data-history")).toBe(false);
   });
 
@@ -125,7 +121,7 @@ describe("loading a record's history", () => {
     );
     await wait(300);
     // One toast per failed request (not per cell), all under one id, so the user sees one.
-    expect(toasts.error).toHaveBeenCalledTimes(2);
+    await untilShown(() => expect(toasts.error).toHaveBeenCalledTimes(2));
     expect(new Set(toasts.error.mock.calls.map((call) => call[1]?.id))).toEqual(new Set(["history-load-failed"]));
     expect(server.requests).toHaveLength(2);
     // The failed record is not retried by itself, but a change of it loads it again.
@@ -134,13 +130,14 @@ describe("loading a record's history", () => {
     server.fail = false;
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p1" }));
     await wait(300);
+    await untilShown(() => hasHistory("p1-ref"));
     expect(server.requests).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p2", "BANK_PAYMENT-p1"]);
-    expect(cellOf("p1-ref").hasAttribute("data-history")).toBe(true);
   });
 
   it("loads again once when the record changes elsewhere, and not for another record", async () => {
     render(<Row id="p1" fields={["ref", "amount"]} />);
     await wait(300);
+    await untilShown(() => hasHistory("p1-ref"));
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p2" }));
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "update", id: "p1" }));
     await wait(300);
@@ -148,7 +145,7 @@ describe("loading a record's history", () => {
     server.history.p1 = [change("3", "description", "x", "y"), ...server.history.p1];
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { id: "p1" } }));
     await wait(300);
-    expect(server.requests).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p1"]);
+    await untilShown(() => expect(server.requests).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p1"]));
   });
 });
 
@@ -158,7 +155,7 @@ describe("the popover", () => {
     fireEvent.pointerEnter(cellOf("p1-ref"));
     expect(screen.queryByText("History: ref")).toBeNull();
     await wait(300);
-    expect(screen.getByText("History: ref")).toBeTruthy();
+    await untilShown(() => expect(screen.getByText("History: ref")).toBeTruthy());
   });
 
   it("shows a change of the documents as the documents removed and added", async () => {
@@ -167,31 +164,29 @@ describe("the popover", () => {
     server.history = { p1: [change("5", "documents", before, after)] };
     render(<Row id="p1" fields={["documents"]} />);
     await wait(300);
+    await untilShown(() => hasHistory("p1-documents"));
     fireEvent.pointerEnter(cellOf("p1-documents"));
-    await flush();
-    expect(screen.getByTestId("documents-diff").textContent).toBe(JSON.stringify([before, after]));
+    await untilShown(() => expect(screen.getByTestId("documents-diff").textContent).toBe(JSON.stringify([before, after])));
   });
 
   it("lists the field's changes on hover and undoes the record's last change, or shows the server's refusal", async () => {
     render(<Row id="p1" fields={["ref"]} />);
     await wait(300);
+    await untilShown(() => hasHistory("p1-ref"));
     fireEvent.pointerEnter(cellOf("p1-ref"));
-    await flush();
-    expect(screen.getByText("History: ref")).toBeTruthy();
+    await untilShown(() => expect(screen.getByText("History: ref")).toBeTruthy());
     expect(screen.getByText("a")).toBeTruthy();
     expect(screen.getByText("b")).toBeTruthy();
 
     server.undo = { success: false, message: "Cannot undo: the bank payment no longer exists" };
     fireEvent.click(screen.getByRole("button", { name: "Undo last change" }));
-    await flush();
-    expect(toasts.error).toHaveBeenCalledWith("Cannot undo: the bank payment no longer exists");
+    await untilShown(() => expect(toasts.error).toHaveBeenCalledWith("Cannot undo: the bank payment no longer exists"));
     expect(server.requests).toHaveLength(1);
 
     server.undo = { success: true };
     fireEvent.click(screen.getByRole("button", { name: "Undo last change" }));
-    await flush();
-    expect(toasts.success).toHaveBeenCalledWith("Action undone");
+    await untilShown(() => expect(toasts.success).toHaveBeenCalledWith("Action undone"));
     await wait(0);
-    expect(server.requests).toHaveLength(2);
+    await untilShown(() => expect(server.requests).toHaveLength(2));
   });
 });

@@ -4,7 +4,8 @@ import { Loader2, Redo2, Undo2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
-import { mergeClassNames, TALLY_FLAG_FIELDS } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
+import { TALLY_FLAG_FIELDS } from "@/lib/uiUtils";
 import { invalidateRecordHistory } from "./historyCache";
 import { HistoryChange } from "./HistoryChange";
 import { entriesOfField, formatEntryTime } from "./historyRules";
@@ -96,7 +97,7 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
     <>
       <div
         ref={box}
-        className={mergeClassNames(
+        className={cn(
           // The cell's own ellipsis applies to the content inside this box.
           "relative min-w-0 overflow-hidden text-ellipsis",
           hasHistory ? "cursor-help" : "cursor-pointer",

@@ -3,7 +3,7 @@
 import { ArrowRight } from "lucide-react";
 import { openDocumentPreview } from "@/components/documents/documentPreview";
 import { DocumentsDiff } from "@/components/documents/thumbnails";
-import { formatHistoryValue } from "@/lib/uiUtils";
+import { formatHistoryValue } from "./historyFormat";
 import { isDocumentsField, type FieldChange } from "./historyRules";
 
 /** One field's change: the documents removed and added, or the old value struck through in red, an arrow and the new value in green. */

@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import type { AuditLogEntry } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { HistoryChange } from "./HistoryChange";
 import { fieldNameLabel, formatEntryTime, recordHistoryBadge, shownRecordChanges, type BadgeTone } from "./historyRules";
 import { useRecordHistory } from "./useRecordHistory";
@@ -35,7 +35,7 @@ function HistoryEntry({ entry }: { entry: AuditLogEntry }) {
   return (
     <li className="relative border-l-2 border-muted pb-4 pl-4" data-slot="record-history-entry">
       <div className="flex flex-wrap items-center gap-2 text-xs">
-        <span className={mergeClassNames("rounded px-1.5 py-0.5 font-medium", TONES[badge.tone])}>{badge.label}</span>
+        <span className={cn("rounded px-1.5 py-0.5 font-medium", TONES[badge.tone])}>{badge.label}</span>
         <span className="text-muted-foreground">{formatEntryTime(entry.createdAt, "MMM d, yyyy HH:mm:ss")}</span>
         {entry.changedBy && (
           <span className="inline-flex items-center gap-1 text-muted-foreground">

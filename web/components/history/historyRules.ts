@@ -5,7 +5,7 @@ import { format as formatDate, isValid, parseISO } from "date-fns";
 import { recordTypeOfEntityType } from "@/lib/domainConstants";
 import type { DataChange } from "@/lib/events";
 import type { AuditDiff, AuditLogEntry } from "@/lib/types";
-import { TALLY_FLAG_FIELDS } from "@/lib/uiUtils";
+import { TALLY_FLAG_FIELDS } from "@/lib/flags";
 
 export interface FieldChange {
   field: string;

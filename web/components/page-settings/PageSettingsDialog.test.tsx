@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DocumentConfig, PageConfig } from "@/lib/types";
 
@@ -48,16 +48,22 @@ vi.mock("@/lib/api", () => {
 
 const { PageSettingsDialog } = await import("./PageSettingsDialog");
 
-const settle = () =>
-  act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
-
-async function openDialog(tableId = "bank-payments", records: Record<string, unknown>[] = []) {
+/**
+ * Opens the dialog and waits until the settings have been read: its controls
+ * are enabled, or it says why they could not be read. `read: false` waits only
+ * for the dialog.
+ */
+async function openDialog(tableId = "bank-payments", records: Record<string, unknown>[] = [], { read = true } = {}) {
   render(<PageSettingsDialog tableId={tableId} records={records} />);
   fireEvent.click(screen.getByRole("button", { name: "Settings" }));
-  await settle();
+  await screen.findByText("Page Settings");
+  if (!read) return;
+  await waitFor(() => {
+    const save = screen.queryByRole("button", { name: "Save Settings" });
+    expect(screen.queryByRole("alert") !== null || (save !== null && !save.hasAttribute("disabled"))).toBe(true);
+  });
 }
+const dialogClosed = () => waitFor(() => expect(screen.queryByText("Page Settings")).toBeNull());
 
 const switchNamed = (name: string) => screen.getByRole("switch", { name });
 
@@ -119,7 +125,7 @@ describe("reading the settings", () => {
     server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } };
     let release = () => undefined as void;
     server.held = new Promise<void>((done) => (release = done));
-    await openDialog();
+    await openDialog("bank-payments", [], { read: false });
     const controls = [
       screen.getByRole("checkbox", { name: "INVOICE" }),
       switchNamed("Allow saving without uploading all required documents"),
@@ -130,8 +136,7 @@ describe("reading the settings", () => {
     expect((screen.getByRole("button", { name: "Save Settings" }) as HTMLButtonElement).disabled).toBe(true);
 
     release();
-    await settle();
-    expect(controls.map((control) => control.matches(":disabled"))).toEqual([false, false, false, false]);
+    await waitFor(() => expect(controls.map((control) => control.matches(":disabled"))).toEqual([false, false, false, false]));
     expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
   });
 
@@ -147,13 +152,12 @@ describe("saving", () => {
     await openDialog();
     expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("unchecked");
     fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
-    await settle();
+    await dialogClosed();
     expect(server.saved.find((call) => call.command === "save_page_config")?.args).toEqual([
       "bank-payments",
       { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
     ]);
     expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully");
-    expect(screen.queryByText("Page Settings")).toBeNull();
   });
 
   it("keeps each type's payment types, sends the edited ones and the required fields", async () => {
@@ -169,7 +173,7 @@ describe("saving", () => {
     fireEvent.click(switchNamed("Cheque No"));
     fireEvent.click(screen.getByRole("checkbox", { name: "CASH" }));
     fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
-    await settle();
+    await dialogClosed();
     const documents = server.saved.filter((call) => call.command === "save_document_config").map((call) => call.args);
     expect(documents).toEqual([
       ["BANK_PAYMENT", "INVOICE", { namingFormat: "", isRequired: true, requiredFor: "CHEQUE" }],
@@ -195,7 +199,7 @@ describe("saving", () => {
 
     fireEvent.click(switchNamed("Restart Serial Number Every Year"));
     fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
-    await settle();
+    await dialogClosed();
     expect(server.saved).toEqual([
       {
         command: "save_page_config",
@@ -209,8 +213,7 @@ describe("saving", () => {
     server.failSave = "save_page_config";
     await openDialog();
     fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
-    await settle();
-    expect(toasts.error).toHaveBeenCalledWith("save_page_config refused");
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("save_page_config refused"));
     expect(screen.getByText("Page Settings")).toBeTruthy();
     expect(toasts.success).not.toHaveBeenCalled();
   });
@@ -222,24 +225,20 @@ describe("closing", () => {
   it("closes at once without edits, and asks before Escape drops edited settings", async () => {
     await openDialog();
     pressEscape();
-    await settle();
-    expect(screen.queryByText("Page Settings")).toBeNull();
+    await dialogClosed();
 
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
-    await settle();
+    await waitFor(() => expect(screen.getByRole("checkbox", { name: "INVOICE" })).toBeEnabled());
     fireEvent.click(screen.getByRole("checkbox", { name: "INVOICE" }));
     pressEscape();
-    await settle();
-    expect(screen.getByText("Discard changes?")).toBeTruthy();
+    expect(await screen.findByText("Discard changes?")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Keep editing" }));
-    await settle();
+    await waitFor(() => expect(screen.queryByText("Discard changes?")).toBeNull());
     expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
 
     pressEscape();
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
-    await settle();
-    expect(screen.queryByText("Page Settings")).toBeNull();
+    fireEvent.click(await screen.findByRole("button", { name: "Discard" }));
+    await dialogClosed();
     expect(server.saved).toEqual([]);
   });
 });

@@ -1,2 +1,1 @@
-export { PageSettingsDialog, type PageSettingsDialogProps } from "./PageSettingsDialog";
-export { formatNamingPreview } from "./pageSettingsRules";
+export { PageSettingsDialog } from "./PageSettingsDialog";

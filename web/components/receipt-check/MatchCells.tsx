@@ -7,7 +7,7 @@ import { AlertTriangleIcon } from "lucide-react";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatAed } from "@/lib/formatUtils";
 import type { TallyMatchChange, TallyMatchEvidence, TallyMatchReceipt, TallyMatchTier, TallyMatchVoucher } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import {
   TIER_LABELS,
   fieldLabel,
@@ -52,7 +52,7 @@ const TIER_STYLES: Record<TallyMatchTier, string> = {
 
 export function TierBadge({ tier }: { tier: TallyMatchTier }) {
   return (
-    <span className={mergeClassNames("w-fit rounded px-2 py-0.5 text-xs font-medium", TIER_STYLES[tier])} data-tier={tier}>
+    <span className={cn("w-fit rounded px-2 py-0.5 text-xs font-medium", TIER_STYLES[tier])} data-tier={tier}>
       {TIER_LABELS[tier]}
     </span>
   );

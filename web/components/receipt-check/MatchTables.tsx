@@ -3,21 +3,20 @@
 // The three tables of the receipt check: the matched receipts to choose
 // from, and the receipts without a voucher or left out, with their reasons.
 
-import type { ReactNode } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
 import {
   EmptyText,
-  WINDOWED_TABLE_HEAD,
-  WindowedTable,
-  type WindowedRowLook,
-  type WindowedTableProps,
-} from "@/components/ui/WindowedTable";
+  VIRTUAL_TABLE_HEAD,
+  VirtualTable,
+  type VirtualRowLook,
+  type VirtualTableProps,
+} from "@/components/ui/VirtualTable";
 import type { TallyMatchItem, TallyMatchReceipt } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ChangesCell, EvidenceCell, ReceiptCell, VoucherCell, WarningsCell } from "./MatchCells";
 import { receiptName } from "./tallyMatchRules";
 
-const HEAD = WINDOWED_TABLE_HEAD;
+const HEAD = VIRTUAL_TABLE_HEAD;
 const CELL = "px-2 py-2 align-top";
 /** A year can hold thousands of receipts: only the rows near the view are drawn, the others counted at this height. */
 const ESTIMATED_ROW_HEIGHT = 72;
@@ -33,9 +32,9 @@ export interface MatchedTableProps {
 
 /** A table of receipts that draws only the rows near the view, in its own scrolling box. */
 function ReceiptRowsTable<T extends { receipt: TallyMatchReceipt }>(
-  props: Pick<WindowedTableProps<T>, "items" | "testId" | "head" | "row">,
+  props: Pick<VirtualTableProps<T>, "items" | "testId" | "head" | "row">,
 ) {
-  return <WindowedTable {...props} keyOf={receiptId} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} />;
+  return <VirtualTable {...props} keyOf={receiptId} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} />;
 }
 
 const receiptId = (item: { receipt: TallyMatchReceipt }) => item.receipt.id;
@@ -44,7 +43,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
   const someChosen = visible.some((item) => chosen.has(item.receipt.id));
   const head = (
     <>
-      <th className={mergeClassNames(HEAD, "w-8")}>
+      <th className={cn(HEAD, "w-8")}>
         <Checkbox
           aria-label="Select all matched receipts"
           checked={everyVisibleChosen ? true : someChosen ? "indeterminate" : false}
@@ -59,11 +58,11 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
       <th className={HEAD}>Warnings</th>
     </>
   );
-  const row = (item: TallyMatchItem): WindowedRowLook => {
+  const row = (item: TallyMatchItem): VirtualRowLook => {
     const isChosen = chosen.has(item.receipt.id);
     return {
       data: { "data-receipt-id": item.receipt.id, "data-chosen": isChosen },
-      className: mergeClassNames(isChosen && "bg-primary/5"),
+      className: cn(isChosen && "bg-primary/5"),
       cells: (
         <>
           <td className={CELL}>
@@ -77,7 +76,7 @@ export function MatchedTable({ visible, chosen, everyVisibleChosen, disabled, on
           <td className={CELL}>
             <ReceiptCell receipt={item.receipt} />
           </td>
-          <td className={mergeClassNames(CELL, "max-w-72")}>
+          <td className={cn(CELL, "max-w-72")}>
             <EvidenceCell tier={item.tier} evidence={item.evidence} />
           </td>
           <td className={CELL}>
@@ -110,7 +109,7 @@ const REASON_HEAD = (
   </>
 );
 
-const reasonRow = (row: ReasonRow): WindowedRowLook => ({
+const reasonRow = (row: ReasonRow): VirtualRowLook => ({
   data: { "data-receipt-id": row.receipt.id },
   cells: (
     <>

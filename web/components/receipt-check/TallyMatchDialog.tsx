@@ -13,7 +13,7 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { formatAed } from "@/lib/formatUtils";
 import type { BankReceipt } from "@/lib/types";
-import { EmptyText } from "@/components/ui/WindowedTable";
+import { EmptyText } from "@/components/ui/VirtualTable";
 import { MatchedTable, ReasonTable } from "./MatchTables";
 import { ALL_PAYMENT_TYPES, SORT_OPTIONS, paymentTypeOptions, type MatchSort, type MatchTab } from "./tallyMatchRules";
 import { useTallyMatch, type TallyMatchState } from "./useTallyMatch";

@@ -10,7 +10,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { LINE_STATUSES, LINE_STATUS_STYLES, type LineStatus } from "@/lib/reconciliation/reconciliationRules";
 import { ALL_MONTHS, filesLabel, missingDatesLabel, pillActive, type MonthOption } from "@/lib/reconciliation/statementLines";
 import type { StatementImport } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 export interface LinesToolbarProps {
   imports: readonly StatementImport[];
@@ -83,9 +83,9 @@ export function LinesToolbar(props: LinesToolbarProps) {
               aria-pressed={active}
               data-pill={status}
               onClick={() => onPill(status)}
-              className={mergeClassNames(
+              className={cn(
                 "rounded-full border px-2 py-0.5 text-xs font-medium",
-                active ? mergeClassNames(style.className, "ring-2", style.ringClassName) : "text-muted-foreground",
+                active ? cn(style.className, "ring-2", style.ringClassName) : "text-muted-foreground",
               )}
             >
               {style.label} {counts[status]}

@@ -5,8 +5,8 @@
 // light however many months the lines span.
 
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
-import { useMeasuredRows } from "@/components/ui/useWindowedRows";
-import { useMemo } from "react";
+import { useVirtualRows } from "@/components/ui/virtualRows";
+import { useMemo, type Ref } from "react";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
   groupMissingByMonth,
@@ -35,10 +35,14 @@ export function gapReport(rows: readonly StatementRow[], imports: readonly State
 
 /** The height a month box is counted at until it is drawn: its head and two runs. */
 const ESTIMATED_MONTH_HEIGHT = 96;
+/** The space between two month boxes (gap-2). */
+const MONTH_GAP = 8;
+/** Month boxes drawn beyond either edge of the view. */
+const MONTHS_BEYOND_VIEW = 6;
 
-function MonthBox({ group, rowRef }: { group: MonthGroup; rowRef: (node: HTMLElement | null) => void }) {
+function MonthBox({ group, index, rowRef }: { group: MonthGroup; index: number; rowRef: Ref<HTMLElement> }) {
   return (
-    <section ref={rowRef} data-row-key={group.key} data-month={group.key} className="rounded-md border p-3">
+    <section ref={rowRef} data-index={index} data-month={group.key} className="rounded-md border p-3">
       <div className="mb-1 flex items-center justify-between">
         <h3 className="font-medium">{group.label}</h3>
         <span className="rounded-full border border-amber-500/40 bg-amber-500/15 px-2 text-xs text-amber-700 dark:text-amber-400">
@@ -56,21 +60,26 @@ function MonthBox({ group, rowRef }: { group: MonthGroup; rowRef: (node: HTMLEle
 
 /** The months with missing days, in a box that draws only the months in view. */
 function MissingMonths({ groups, total }: { groups: readonly MonthGroup[]; total: number }) {
-  const keys = useMemo(() => groups.map((group) => group.key), [groups]);
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(keys, ESTIMATED_MONTH_HEIGHT);
+  const { boxRef, rows, measureRow, spaceAbove, spaceBelow } = useVirtualRows({
+    count: groups.length,
+    rowHeight: ESTIMATED_MONTH_HEIGHT,
+    measured: true,
+    keyOf: (index) => groups[index].key,
+    overscan: MONTHS_BEYOND_VIEW,
+    gap: MONTH_GAP,
+  });
   return (
     <>
       <div
         ref={boxRef}
-        onScroll={onScroll}
         className="max-h-[60vh] overflow-y-auto"
         data-testid="missing-months"
         aria-label="Months with missing dates"
       >
         <div aria-hidden style={{ height: spaceAbove }} />
         <div className="flex flex-col gap-2">
-          {groups.slice(start, end).map((group) => (
-            <MonthBox key={group.key} group={group} rowRef={rowRef} />
+          {rows.map(({ index, key }) => (
+            <MonthBox key={key} group={groups[index]} index={index} rowRef={measureRow} />
           ))}
         </div>
         <div aria-hidden style={{ height: spaceBelow }} />

@@ -8,7 +8,7 @@ import { memo, type ReactNode, type Ref, type RefObject } from "react";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { DrawnItem, LineRecord } from "@/lib/reconciliation/statementLines";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 /** A drawn column: its id and width. */
 export type LineCellLayout = readonly [id: string, width: number];
@@ -61,7 +61,7 @@ function LineCell({ id, record, actions }: { id: string; record: LineRecord; act
         <button
           type="button"
           data-status={record.status}
-          className={mergeClassNames("rounded-full border px-2 py-0.5 text-xs font-medium", style.className)}
+          className={cn("rounded-full border px-2 py-0.5 text-xs font-medium", style.className)}
           onClick={() => (record.status === "done" ? actions.onDetail(record) : actions.onMatch(record))}
         >
           {style.label}

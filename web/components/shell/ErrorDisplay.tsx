@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { copyToClipboard } from "@/lib/clipboard";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 export interface ErrorDisplayProps {
   title?: string;
@@ -55,7 +55,7 @@ export function ErrorDisplay({ title = "Something went wrong", message, context,
   }
 
   return (
-    <div className={mergeClassNames("flex items-center justify-center p-6", className)} role="alert">
+    <div className={cn("flex items-center justify-center p-6", className)} role="alert">
       <div className="flex w-full max-w-lg flex-col items-center gap-4 rounded-xl border bg-card p-6 text-center shadow-sm">
         <AlertTriangle className="size-10 text-destructive" aria-hidden />
         <h2 className="text-lg font-semibold">{title}</h2>

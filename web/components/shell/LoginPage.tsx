@@ -5,7 +5,6 @@ import { AdminSetupCard, ServerAddressCard, SignInCard, WaitingView } from "./lo
 import { useLoginForms, useLoginStartup } from "./useLoginPage";
 
 export { pinInput } from "./loginParts";
-export { NATIVE_STATUS_POLLS, NATIVE_STATUS_POLL_MS } from "./useLoginPage";
 
 export function LoginPage() {
   const startup = useLoginStartup();

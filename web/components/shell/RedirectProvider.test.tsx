@@ -21,6 +21,7 @@ vi.mock("@/lib/sessionGate", async (original) => ({
 
 import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { onSessionEnded } from "@/lib/session";
+import { useCurrentUser } from "@/lib/queries";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { RedirectProvider } from "./RedirectProvider";
 
@@ -89,20 +90,32 @@ describe("RedirectProvider", () => {
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
   });
 
-  it("reads the signed-in user once across pages, and again after a reconnection", async () => {
+  it("asks the server for the user at each page's check, and its readers read that answer", async () => {
     api.getCurrentUser.mockReset().mockResolvedValue({ id: "u1", name: "Rana", role: "ADMIN" });
     mocks.checkSession.mockImplementation(async (_client: unknown, read: () => Promise<unknown>) =>
       (await read()) ? "approve" : "login",
     );
-    const { rerender } = render(show("/dashboard"), queryWrapper());
-    await screen.findByText("page /dashboard");
-    rerender(show("/bank-payments"));
-    await screen.findByText("page /bank-payments");
-    expect(mocks.checkSession.mock.calls.length).toBeGreaterThanOrEqual(2);
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(1);
+    function Reader() {
+      return <p>user {useCurrentUser()?.name}</p>;
+    }
+    const page = (path: string) => {
+      mocks.pathname = path;
+      return (
+        <RedirectProvider>
+          <Reader />
+        </RedirectProvider>
+      );
+    };
+    const { rerender } = render(page("/dashboard"), queryWrapper());
+    await screen.findByText("user Rana");
+    rerender(page("/bank-payments"));
+    await waitFor(() => expect(api.getCurrentUser.mock.calls.length).toBeGreaterThanOrEqual(2));
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
 
+    api.getCurrentUser.mockResolvedValue({ id: "u1", name: "Rana Q", role: "ADMIN" });
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
-    await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(2));
+    await screen.findByText("user Rana Q");
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
     expect(mocks.push).not.toHaveBeenCalled();
   });
 });

@@ -13,9 +13,10 @@ import { FullWindowSpinner } from "./FullWindowSpinner";
 /**
  * The session gate: shows a page to a signed-in user, sends everyone else to
  * the login page with the path to come back to. Once any page was shown, later
- * pages show at once while their own check runs. The signed-in user is read
- * once per sign-in (kept in the query cache, which the end of a session
- * empties), and again after a reconnection.
+ * pages show at once while their own check runs. Each check asks the server
+ * (a session can be ended elsewhere) and leaves the answer in the query
+ * cache, where the bar, the side bar and the pages read it without asking
+ * again.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
@@ -29,12 +30,12 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
   if (!approved && isPublicPath(pathname)) setApproved(true);
 
   const runCheck = useCallback(
-    async (path: string, fresh = false) => {
+    async (path: string) => {
       const run = ++generation.current;
       const stillCurrent = () => run === generation.current && currentPath.current === path;
       if (wsClient.status.connected) rememberedPath.current = path;
       const outcome = await checkSession(wsClient, () =>
-        queryClient.fetchQuery({ ...currentUserQuery(), ...(fresh && { staleTime: 0 }) }).then((user) => {
+        queryClient.fetchQuery({ ...currentUserQuery(), staleTime: 0 }).then((user) => {
           noteSignedInUser(user?.id ?? null);
           return user;
         }),
@@ -73,7 +74,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     const recheck = () => {
       const path = currentPath.current;
-      if (path === rememberedPath.current && !isPublicPath(path)) void runCheck(path, true);
+      if (path === rememberedPath.current && !isPublicPath(path)) void runCheck(path);
     };
     window.addEventListener("WS_RECONNECTED", recheck);
     return () => window.removeEventListener("WS_RECONNECTED", recheck);

@@ -2,7 +2,7 @@
 
 import { usePathname } from "next/navigation";
 import type { ConnectionStatus } from "@/lib/wsClient";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { useClientStatus } from "./useClientStatus";
 import { isPhoneUploadPath } from "@/lib/sessionGate";
 
@@ -48,7 +48,7 @@ export function ServerConnectionIndicator() {
       data-testid="server-connection-indicator"
       data-state={status.state}
     >
-      <span className={mergeClassNames("size-2 shrink-0 rounded-full", DOTS[status.state])} aria-hidden />
+      <span className={cn("size-2 shrink-0 rounded-full", DOTS[status.state])} aria-hidden />
       <span className="font-medium">Server</span>
       <span className="truncate text-muted-foreground">{indicatorText(status)}</span>
     </div>

@@ -5,10 +5,9 @@ import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
-import { formatError, getAppConfig } from "@/lib/api";
+import { formatError, getAppConfig, saveServerAddress } from "@/lib/api";
 import { logger } from "@/lib/logger";
-import { saveServerAddress } from "@/lib/serverAddress";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { normalizeWsUrl } from "@/lib/urlRules";
 import { wsClient, type ConnectionState, type ConnectionStatus } from "@/lib/wsClient";
 import { ServerAddressField, connectManually } from "./ServerAddressField";
@@ -107,7 +106,7 @@ export function ServerConnectionPage() {
         </CardHeader>
         <CardContent className="grid gap-3">
           <div className="flex items-center gap-3" data-testid="connection-state">
-            <span className={mergeClassNames("size-3 rounded-full", STATE_DOTS[state])} aria-hidden />
+            <span className={cn("size-3 rounded-full", STATE_DOTS[state])} aria-hidden />
             <div className="grid gap-0.5">
               <span className="font-medium">{STATE_LABELS[state]}</span>
               {status?.url && <span className="font-mono text-xs text-muted-foreground">{status.url}</span>}

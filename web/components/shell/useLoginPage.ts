@@ -8,9 +8,17 @@ import { useRouter } from "next/navigation";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { useWs } from "@/components/connection";
-import { checkAdmin, formatError, getAppConfig, getCurrentUser, getServerConnectionStatus, login, setupAdmin } from "@/lib/api";
+import {
+  checkAdmin,
+  formatError,
+  getAppConfig,
+  getCurrentUser,
+  getServerConnectionStatus,
+  login,
+  saveServerAddress,
+  setupAdmin,
+} from "@/lib/api";
 import { logger } from "@/lib/logger";
-import { saveServerAddress } from "@/lib/serverAddress";
 import { DEFAULT_RETURN_PATH, safeReturnPath } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { connectManually } from "./ServerAddressField";

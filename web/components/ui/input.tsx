@@ -1,5 +1,5 @@
 import type { ComponentProps } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 /** A field marked `aria-invalid` stays red, also while it has the focus. */
 export const INVALID_FIELD =
@@ -9,7 +9,7 @@ export function Input({ className, type, ...props }: ComponentProps<"input">) {
   return (
     <input
       type={type}
-      className={mergeClassNames(
+      className={cn(
         "flex h-9 w-full min-w-0 rounded-md border border-input bg-transparent px-3 py-1 text-base shadow-xs outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50 md:text-sm dark:bg-input/30",
         INVALID_FIELD,
         className,

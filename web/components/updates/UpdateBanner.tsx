@@ -3,7 +3,7 @@
 import { AlertTriangleIcon, DownloadIcon, PackageCheckIcon, XIcon } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { requestLeave } from "@/lib/leaveGuard";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
 import { bannerTexts } from "./updateTexts";
 import { useAppUpdate } from "./useAppUpdate";
@@ -101,7 +101,7 @@ export function UpdateBanner() {
         aria-live="polite"
         aria-label={texts.ariaLabel}
         data-testid="update-banner"
-        className={mergeClassNames(
+        className={cn(
           "fixed right-4 bottom-4 z-50 flex max-w-[calc(100vw-2rem)] items-center gap-1 rounded-full border p-1 pr-2 shadow-lg",
           PILL_COLOURS[status],
         )}

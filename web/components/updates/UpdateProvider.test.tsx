@@ -1,9 +1,9 @@
-import { act, render, renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
+import { act, render, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
   getUpdateInfo: vi.fn(),
+  getServerHttpBaseUrl: vi.fn(),
   logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() },
 }));
 const native = vi.hoisted(() => ({
@@ -14,7 +14,6 @@ const native = vi.hoisted(() => ({
 }));
 const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn() }));
 const os = vi.hoisted(() => ({ sendOsNotification: vi.fn() }));
-const server = vi.hoisted(() => ({ getServerHttpBaseUrl: vi.fn() }));
 vi.mock("@/lib/api", () => ({
   ...api,
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
@@ -22,7 +21,6 @@ vi.mock("@/lib/api", () => ({
 vi.mock("@/lib/updates/native", () => native);
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/notifications/osNotification", () => os);
-vi.mock("@/lib/serverUrl", () => server);
 
 import { emitWindowEvent } from "@/lib/events";
 import { SNOOZE_KEY } from "@/lib/updates/snooze";
@@ -34,12 +32,6 @@ const FILE = { name: "VELK-3.3.0.dmg", size: 2048, sha256: "ab12" };
 const OFFER = { platform: "darwin", version: "3.3.0", file: FILE };
 const IDENTITY = { version: "3.2.8", platform: "darwin", silentUpdate: false };
 const PATH = "/cache/updates/VELK-3.3.0.dmg";
-
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 6; i++) await Promise.resolve();
-  });
-}
 
 /** The provider's state as a component inside it sees it, after the identity has been read. */
 async function mountUpdater(identity: Partial<typeof IDENTITY> = {}) {
@@ -54,19 +46,18 @@ async function mountUpdater(identity: Partial<typeof IDENTITY> = {}) {
       <Probe />
     </UpdateProvider>,
   );
-  await settle();
+  // The version the window runs, as the identity gives it, is known once it has been read.
+  await waitFor(() => expect(seen.current.currentVersion).toBe(identity.version ?? IDENTITY.version));
   return seen;
 }
 
 const announce = async (announcement: unknown) => {
   await act(async () => emitWindowEvent("APP_UPDATE_AVAILABLE", announcement as typeof OFFER));
-  await settle();
 };
 const run = async (operation: () => Promise<unknown>) => {
   await act(async () => {
     await operation().catch(() => undefined);
   });
-  await settle();
 };
 const logged = (level: "info" | "warn" | "error") => api.logger[level].mock.calls.map((call) => call[0]);
 
@@ -76,7 +67,7 @@ beforeEach(() => {
   native.onDownloadProgress.mockResolvedValue(() => undefined);
   native.downloadInstaller.mockResolvedValue(PATH);
   native.launchInstaller.mockResolvedValue(undefined);
-  server.getServerHttpBaseUrl.mockReturnValue("http://books.local:2577");
+  api.getServerHttpBaseUrl.mockReturnValue("http://books.local:2577");
 });
 
 describe("the update state", () => {
@@ -103,14 +94,14 @@ describe("the update state", () => {
         <Probe />
       </UpdateProvider>,
     );
-    await settle();
+    await waitFor(() => expect(logged("error")).toContain("[Updater] Failed to resolve updater identity:"));
     await announce({ ...OFFER, version: "3.4.0" });
     expect(seen.current).toMatchObject({ status: "idle", currentVersion: null, silentUpdate: false });
     expect(logged("error")).toContain("[Updater] Failed to resolve updater identity:");
   });
 
   it("fails a download at once without a server address", async () => {
-    server.getServerHttpBaseUrl.mockReturnValue(null);
+    api.getServerHttpBaseUrl.mockReturnValue(null);
     const updater = await mountUpdater();
     await announce(OFFER);
     await run(() => updater.current.download());
@@ -124,7 +115,7 @@ describe("the update state", () => {
     const updater = await mountUpdater();
     await announce(OFFER);
     const download = updater.current.download();
-    await settle();
+    await waitFor(() => expect(updater.current.status).toBe("downloading"));
     act(() => updater.current.dismiss());
     await announce(OFFER);
     expect(updater.current.status).toBe("downloading");
@@ -196,8 +187,7 @@ describe("the manual check", () => {
     expect(updater.current.status).toBe("downloading");
     await run(() => updater.current.checkNow());
     await act(async () => finish(PATH));
-    await settle();
-    expect(updater.current).toMatchObject({ status: "ready", installerPath: PATH });
+    await waitFor(() => expect(updater.current).toMatchObject({ status: "ready", installerPath: PATH }));
     await run(() => updater.current.checkNow());
     expect(native.downloadInstaller).toHaveBeenCalledTimes(1);
     expect(updater.current.status).toBe("ready");
@@ -222,7 +212,7 @@ describe("the silent installation", () => {
   async function readyUpdater() {
     const updater = await mountUpdater({ silentUpdate: true });
     await announce(OFFER);
-    expect(updater.current.status).toBe("ready");
+    await waitFor(() => expect(updater.current.status).toBe("ready"));
     return updater;
   }
 
@@ -260,8 +250,7 @@ describe("the silent installation", () => {
 
   it("fails without a verified installer, and launches only once", async () => {
     const idle = await mountUpdater({ silentUpdate: true });
-    await expect(idle.current.installReadySilently()).rejects.toThrow("No verified installer is available.");
-    await settle();
+    await act(() => expect(idle.current.installReadySilently()).rejects.toThrow("No verified installer is available."));
 
     const updater = await readyUpdater();
     await act(async () => {

@@ -2,9 +2,6 @@
 // (`UpdateProvider`, read with `useAppUpdate`), the pill at the bottom right,
 // the idle restart countdown and the settings card.
 export { UpdateProvider } from "./UpdateProvider";
-export { useAppUpdate } from "./useAppUpdate";
 export { UpdateBanner } from "./UpdateBanner";
 export { UpdateRestartCountdown } from "./UpdateRestartCountdown";
-export { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
 export { ApplicationUpdatesCard } from "./ApplicationUpdatesCard";
-export type { AppUpdate, UpdateState, UpdateStatus } from "./updateState";

@@ -7,11 +7,10 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, logger } from "@/lib/api";
+import { formatError, getServerHttpBaseUrl, logger } from "@/lib/api";
 import { onWindowEvent, APP_UPDATE_AVAILABLE } from "@/lib/events";
 import { formatFileSize } from "@/lib/formatUtils";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
-import { getServerHttpBaseUrl } from "@/lib/serverUrl";
 import type { UpdateAnnouncement } from "@/lib/types";
 import {
   downloadShare,

@@ -33,7 +33,6 @@ export const button = (name: string, within?: Target): Target => ({
   label: `the button "${name}"`,
 });
 export const menuItem = (name: string): Target => ({ css: '[role="menuitem"]', name, label: `the menu item "${name}"` });
-export const option = (name: string): Target => ({ css: '[role="option"]', name, label: `the option "${name}"` });
 export const dialog = (name: string): Target => ({
   css: '[role="dialog"], [role="alertdialog"]',
   name,

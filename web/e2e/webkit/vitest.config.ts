@@ -1,5 +1,6 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
+import { browserSuiteWorkers } from "../workers";
 
 // The WebKitGTK lane: the shared scenarios in the engine the window uses.
 export default defineConfig({
@@ -13,7 +14,7 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 60_000,
     expect: { poll: { timeout: 15_000 } },
-    maxWorkers: 2,
+    maxWorkers: browserSuiteWorkers(),
     minWorkers: 1,
   },
 });

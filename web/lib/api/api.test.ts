@@ -457,12 +457,15 @@ describe("command layer: call paths", () => {
     expect(log.texts("warn")).toEqual(["[Native] get_server_connection_status is not available outside the app window"]);
   });
 
-  it("returns the bytes of read_file_bytes as a byte array", async () => {
-    reply = [0, 255, 7];
-    const bytes = await api.readFileBytes("/a");
-    expect(bytes).toBeInstanceOf(Uint8Array);
-    expect([...bytes]).toEqual([0, 255, 7]);
-  });
+  it.each([[[0, 255, 7]], [new Uint8Array([0, 255, 7])]])(
+    "returns the bytes of read_file_bytes %j as a byte array",
+    async (given) => {
+      reply = given;
+      const bytes = await api.readFileBytes("/a");
+      expect(bytes).toBeInstanceOf(Uint8Array);
+      expect([...bytes]).toEqual([0, 255, 7]);
+    },
+  );
 
   it.each([[null], ["AAEC"], [{ length: 2, 0: 1, 1: 2 }]])(
     "refuses a read_file_bytes reply %j that is no list",

@@ -1,9 +1,11 @@
 // Connection, configuration and files.
 
 import { encodeStoredPath, makeSafeStoredName } from "../documents/documentFileUtils";
-import { getServerHttpBaseUrl } from "../serverUrl";
-import { appConfigSchema, type ServerConnectionStatus } from "../types/appConfig";
+import { logger } from "../logger";
+import { appConfigSchema, type AppConfig, type ServerConnectionStatus } from "../types/appConfig";
 import type { UpdateInfo } from "../types/update";
+import { httpBaseFromSocketUrl } from "../urlRules";
+import { wsClient } from "../wsClient";
 import { invokeNative, sendWsCommand, type Params } from "./core";
 import { checkReply } from "./replies";
 
@@ -33,6 +35,41 @@ export function saveAppConfig(
   return invokeNative<null>("save_app_config", params);
 }
 
+/**
+ * Stores the server address and keeps the configuration's other values: the
+ * native side writes the whole record, so they are read first and passed back
+ * unchanged. A configuration that cannot be read (a damaged file) has no
+ * values to keep: the address is saved alone, the other texts null, which
+ * replaces the file (the native side logs that it did).
+ */
+export async function saveServerAddress(serverUrl: string | null): Promise<void> {
+  let config: AppConfig;
+  try {
+    config = await getAppConfig();
+  } catch (failure) {
+    logger.warn("Could not read the configuration; saving the server address alone:", failure);
+    await saveAppConfig(serverUrl);
+    return;
+  }
+  await saveAppConfig(
+    serverUrl,
+    config.db_path ?? null,
+    config.attachments_path ?? null,
+    config.logs_dir ?? null,
+    config.silent_update ?? undefined,
+  );
+}
+
+/** The server's HTTP base, from the socket URL the client last tried; null before any connection attempt in this page load. */
+export function getServerHttpBaseUrl(): string | null {
+  return httpBaseFromSocketUrl(wsClient.status.url);
+}
+
+/** The base a phone uses to reach the server: the HTTP base, else this page's own origin. */
+export function getMobileServerUrl(): string {
+  return getServerHttpBaseUrl() ?? (typeof window === "undefined" ? "" : window.location.origin);
+}
+
 export const getServerPort = () => invokeNative<string>("get_server_port");
 export const getLocalIp = () => invokeNative<string>("get_local_ip");
 export const setServerUrl = (url: string) => invokeNative<null>("set_server_url", { url });
@@ -52,6 +89,8 @@ export const setWindowTheme = (theme: WindowTheme) => invokeNative<null>("set_wi
  */
 export async function readFileBytes(path: string, maxBytes?: number): Promise<Uint8Array> {
   const bytes = await invokeNative<unknown>("read_file_bytes", maxBytes === undefined ? { path } : { path, maxBytes });
+  // The window hands the bytes over as a byte array; a JSON array of numbers is read the same.
+  if (bytes instanceof Uint8Array) return bytes;
   if (!Array.isArray(bytes)) throw new Error("read_file_bytes answered no list of bytes");
   // The typed array's own constructor copies a list of numbers in one step (no iteration protocol).
   return new Uint8Array(bytes as number[]);

@@ -13,7 +13,7 @@ import {
 } from "../types/statement";
 import { tallyMatchPreviewSchema, tallyMatchResultSchema, type TallyMatchConfirmRequest } from "../types/tallyMatch";
 import type { WireRecord } from "../types/wire";
-import { sendChecked, sendWsCommand, type Params } from "./core";
+import { sendChecked, sendWsCommand } from "./core";
 
 export const getBankStatements = (year?: number | null) =>
   sendWsCommand<StatementRow[]>("get_bank_statements", { year: year ?? null });

@@ -5,17 +5,19 @@ import { bankDailyDepositSchema } from "../types/bankDailyDeposit";
 import { bankPaymentSchema } from "../types/bankPayment";
 import { bankReceiptSchema } from "../types/bankReceipt";
 import { sendChecked, sendWsCommand, type Params } from "./core";
+import { checkListInSlices } from "./replies";
 
 /**
  * The five commands of one kind of bank record: `get_<plural>`,
  * `create_<singular>`, `update_<singular>`, `delete_<singular>` and
  * `delete_<plural>_batch`. The replies of the first three are checked
- * against the record's schema.
+ * against the record's schema; a year's list in slices, as it can hold
+ * thousands of records.
  */
 function bankRecordCommands<S extends z.ZodType>(singular: string, plural: string, schema: S) {
-  const list = z.array(schema);
   return {
-    list: (year: number) => sendChecked(`get_${plural}`, list, { year }),
+    list: async (year: number) =>
+      checkListInSlices(`get_${plural}`, schema, await sendWsCommand<unknown>(`get_${plural}`, { year })),
     create: (request: Params) => sendChecked(`create_${singular}`, schema, { request }),
     update: (id: string, request: Params) => sendChecked(`update_${singular}`, schema, { id, request }),
     remove: (id: string) => sendWsCommand<unknown>(`delete_${singular}`, { id }),

@@ -8,7 +8,7 @@
 // The message holds no value from the reply except a record id, cut and
 // quoted when it is not a plain id.
 
-import type { z } from "zod";
+import { z } from "zod";
 import { logger } from "../logger";
 
 export class ReplyShapeError extends Error {
@@ -135,3 +135,38 @@ export function checkEach<S extends z.ZodType>(command: string, schema: S, reply
 
 const prefixed = (issues: readonly z.core.$ZodIssue[], index: number): z.core.$ZodIssue[] =>
   issues.map((issue) => ({ ...issue, path: [index, ...issue.path] }));
+
+/** How long one slice of a list's check may hold the page before it lets other work in. */
+export const CHECK_SLICE_MS = 25;
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * A list reply checked as `checkReply` checks it against a list of `element`,
+ * with the same result and the same failure, but element by element in
+ * slices of about `sliceMs`, letting the page draw and answer input between
+ * them: a year of records takes longer to check than a frame lasts. The
+ * check starts in a task of its own, after the one that received the reply.
+ */
+export async function checkListInSlices<S extends z.ZodType>(
+  command: string,
+  element: S,
+  reply: unknown,
+  sliceMs = CHECK_SLICE_MS,
+): Promise<z.output<S>[]> {
+  await nextTask();
+  if (!Array.isArray(reply)) return checkReply(command, z.array(element), reply);
+  const checked: z.output<S>[] = new Array(reply.length);
+  let sliceStart = performance.now();
+  for (let index = 0; index < reply.length; index++) {
+    const result = element.safeParse(reply[index]);
+    // A mismatch is described from the whole reply, as a check of the whole list describes it.
+    if (!result.success) return checkReply(command, z.array(element), reply);
+    checked[index] = result.data;
+    if (performance.now() - sliceStart >= sliceMs) {
+      await nextTask();
+      sliceStart = performance.now();
+    }
+  }
+  return checked;
+}

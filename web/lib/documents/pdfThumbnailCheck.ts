@@ -5,7 +5,7 @@
 // and where the worker script was loaded from. Runs only when the page is
 // opened with "?pdfcheck=1".
 
-import { loopbackUrl } from "../loopback";
+import { loopbackUrl } from "../urlRules";
 import { pdfWorkerAddress, renderPdfThumbnail } from "./pdfThumbnails";
 import { makeSquarePdf } from "./squarePdf";
 

@@ -165,8 +165,6 @@ export function createPdfThumbnailRenderer(options: PdfThumbnailRendererOptions 
   return { render, cached: (address: string) => pictures.get(address), size: () => pictures.size };
 }
 
-export type PdfThumbnailRenderer = ReturnType<typeof createPdfThumbnailRenderer>;
-
 /** The page's renderer. */
 export const pdfThumbnailRenderer = createPdfThumbnailRenderer();
 

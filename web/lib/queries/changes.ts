@@ -1,6 +1,8 @@
-// What a `DATA_CHANGED` does to the cached reads: each kind of change names
-// the commands whose replies it makes stale. A kind missing here changes no
-// cached read.
+// What a `DATA_CHANGED` does to the cached reads. A year's bank records are
+// merged with the change where it can be applied exactly (`yearRecords.ts`);
+// every other read a change concerns is made stale, by the command names
+// listed here for its kind or settings key. A kind missing here changes no
+// other cached read.
 
 import type { QueryClient } from "@tanstack/react-query";
 import {
@@ -11,13 +13,14 @@ import {
   type RecordKind,
   type WindowEventName,
 } from "../events";
+import { applyYearRecordChange } from "./yearRecords";
 
-/** The reads a change of each kind of record makes stale, by command name. */
+/** The reads a change of each kind of record makes stale, by command name (the year's lists of records aside). */
 export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
-  bankPayment: ["get_bank_payments", "get_reco_entry"],
-  bankReceipt: ["get_bank_receipts", "get_reco_entry"],
-  bankDailyDeposit: ["get_bank_daily_deposits", "get_reco_entry"],
-  bankStatement: [],
+  bankPayment: ["get_reco_entry"],
+  bankReceipt: ["get_reco_entry"],
+  bankDailyDeposit: ["get_reco_entry"],
+  bankStatement: ["get_bank_statements", "get_statement_imports"],
   reconciliationLink: [],
   tallyLedger: ["list_tally_ledgers"],
 };
@@ -51,7 +54,9 @@ export function invalidateReads(client: QueryClient, commands: readonly string[]
   for (const command of commands) void client.invalidateQueries({ queryKey: [command] });
 }
 
-/** Marks the reads `change` concerns stale; those shown are read again at once. */
+/** Brings the cached reads `change` concerns up to date: merged where exact, else stale (those shown are read again at once). */
 export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
+  if (!change) return;
+  applyYearRecordChange(client, change);
   invalidateReads(client, staleReadsAfter(change));
 }

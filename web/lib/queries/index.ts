@@ -1,9 +1,9 @@
 // The query cache of server reads: keys, the page's client and its ties to
 // the window's changes and the session, and the reads kept in it.
 
-export { serverKey, commandOf, paramsOf, type ServerKey } from "./keys";
+export { serverKey, commandOf, paramsOf } from "./keys";
 export { createQueryClient, connectQueryClient } from "./client";
-export { applyDataChange, staleReadsAfter, READS_CHANGED_BY_KIND, READS_CHANGED_BY_KEY } from "./changes";
+export { staleReadsAfter } from "./changes";
 export {
   serverQuery,
   currentUserQuery,
@@ -15,3 +15,4 @@ export {
   tallySettingsQuery,
   fieldMemoryQuery,
 } from "./reads";
+export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";

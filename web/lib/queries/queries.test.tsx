@@ -33,14 +33,24 @@ describe("keys", () => {
 
 describe("which reads a change makes stale", () => {
   it.each<[string, DataChange | null, string[]]>([
-    ["a payment pushed by the server", { type: "BankPayment", action: "update" }, ["get_bank_payments", "get_reco_entry"]],
-    ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_bank_payments", "get_reco_entry"]],
-    ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_bank_receipts", "get_reco_entry"]],
-    ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_bank_daily_deposits", "get_reco_entry"]],
+    [
+      "a payment pushed by the server, whose year lists are merged instead",
+      { type: "BankPayment", action: "update" },
+      ["get_reco_entry"],
+    ],
+    ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_reco_entry"]],
+    ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_reco_entry"]],
+    ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_reco_entry"]],
+    [
+      "an import of statement lines",
+      { type: "BankStatement", action: "import" },
+      ["get_bank_statements", "get_statement_imports"],
+    ],
     ["a ledger of the accounting package", { type: "TallyLedger", action: "update" }, ["list_tally_ledgers"]],
     ["the accounting settings", { key: "tally" }, ["list_tally_ledgers", "get_tally_settings"]],
     ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
+    ["a settings key no read follows", { key: "backup" }, []],
     ["no type", { action: "update" }, []],
     ["nothing", null, []],
   ])("%s", (_name, change, commands) => {
@@ -48,41 +58,41 @@ describe("which reads a change makes stale", () => {
   });
 });
 
-/** A year's payments read through the cache, counting the reads that go out. */
-function renderPayments(year: number, read = vi.fn(async () => [`p${year}-${read.mock.calls.length}`])) {
+/** A year's statement lines read through the cache, counting the reads that go out. */
+function renderLines(year: number, read = vi.fn(async () => [`l${year}-${read.mock.calls.length}`])) {
   const { client, wrapper } = queryWrapper();
-  const hook = renderHook(() => useQuery(serverQuery("get_bank_payments", { year }, read)), { wrapper });
+  const hook = renderHook(() => useQuery(serverQuery("get_bank_statements", { year }, read)), { wrapper });
   return { client, hook, read };
 }
 
 describe("DATA_CHANGED", () => {
   it("reads again what the change concerns and leaves the rest", async () => {
-    const { hook, read } = renderPayments(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["p2025-1"]));
+    const { hook, read } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
 
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "create" }));
     act(() => emitWindowEvent(DATA_CHANGED, { key: "tally" }));
     expect(read).toHaveBeenCalledTimes(1);
 
-    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "1" }));
-    await waitFor(() => expect(hook.result.current.data).toEqual(["p2025-2"]));
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "import", data: [] }));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
     expect(read).toHaveBeenCalledTimes(2);
   });
 
   it("marks a read no component shows stale, to be read again when next asked for", async () => {
-    const { client, hook, read } = renderPayments(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["p2025-1"]));
+    const { client, hook, read } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
     hook.unmount();
-    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "delete", id: "1" }));
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "delete", id: "1" }));
     expect(read).toHaveBeenCalledTimes(1);
-    expect(client.getQueryState(serverKey("get_bank_payments", { year: 2025 }))?.isInvalidated).toBe(true);
+    expect(client.getQueryState(serverKey("get_bank_statements", { year: 2025 }))?.isInvalidated).toBe(true);
   });
 
   it("a reconnection reads again what is shown, as pushes may have been missed", async () => {
-    const { hook, read } = renderPayments(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["p2025-1"]));
+    const { hook } = renderLines(2025);
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
-    await waitFor(() => expect(hook.result.current.data).toEqual(["p2025-2"]));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
   });
 });
 

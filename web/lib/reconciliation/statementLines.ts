@@ -6,7 +6,6 @@
 import type { StatementImport, StatementRow } from "@/lib/types";
 import {
   LINE_STATUS_STYLES,
-  LINE_STATUSES,
   dayRanges,
   entityCode,
   isoDay,
@@ -191,8 +190,6 @@ export function statusFilterAfterPill(
   if (chosen.length === 1 && chosen[0].toLowerCase() === label.toLowerCase()) return undefined;
   return { values: [label], search: "" };
 }
-
-export { LINE_STATUSES };
 
 // ---- rows between lines
 

@@ -7,9 +7,9 @@ import { formatFileSize } from "../formatUtils";
 /** The largest statement file read: 20 MiB. */
 export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 
-/** The refusal of a file above `MAX_STATEMENT_FILE_BYTES`. */
-export function tooLargeMessage(size: number): string {
-  return `Statement file is too large (${formatFileSize(size)}); the limit is ${formatFileSize(MAX_STATEMENT_FILE_BYTES)}`;
+/** The refusal of a file above the limit (`MAX_STATEMENT_FILE_BYTES` unless another is given). */
+export function tooLargeMessage(size: number, limit: number = MAX_STATEMENT_FILE_BYTES): string {
+  return `Statement file is too large (${formatFileSize(size)}); the limit is ${formatFileSize(limit)}`;
 }
 
 /** Whether a file name is taken as a statement: it ends in ".xlsx" or ".xls", in any case. */

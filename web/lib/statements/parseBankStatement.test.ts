@@ -14,6 +14,7 @@ import {
   MESSAGES,
   parseBankStatement,
   readStatementSheet,
+  tooLargeMessage,
   worksheetRows,
   type SkippedStatementRow,
 } from "./index";
@@ -350,14 +351,28 @@ describe("readStatementSheet head and sides", () => {
   });
 });
 
-describe("parseBankStatement refusals", () => {
-  it("refuses a file above 20 MiB before reading it", () => {
+describe("parseBankStatement size limit", () => {
+  it.each<BookType>(["xlsx", "biff8"])("reads a %s statement of exactly the limit and refuses it a byte below", (bookType) => {
+    const file = statementFile(LAYOUTS[0].sheet, bookType);
+    expect(parseBankStatement(file, "jan.xlsx", { maxBytes: file.byteLength }).rows).toEqual(LAYOUTS[0].rows);
+    expect(() => parseBankStatement(file, "jan.xlsx", { maxBytes: file.byteLength - 1 })).toThrow(
+      tooLargeMessage(file.byteLength, file.byteLength - 1),
+    );
+  });
+
+  it("names the size and the limit in the refusal", () => {
+    expect(tooLargeMessage(3 * 1024 * 1024, 2 * 1024 * 1024)).toBe("Statement file is too large (3.0 MB); the limit is 2.0 MB");
+    expect(tooLargeMessage(MAX_STATEMENT_FILE_BYTES + 1)).toBe("Statement file is too large (20.0 MB); the limit is 20.0 MB");
+  });
+
+  it("refuses a file above 20 MiB by default before reading it", () => {
     const bytes = new Uint8Array(MAX_STATEMENT_FILE_BYTES + 1);
     expect(() => parseBankStatement(bytes, "big.xlsx")).toThrow("Statement file is too large (20.0 MB); the limit is 20.0 MB");
   });
 
-  // 20 MiB through the reader takes a second or two, more on a busy machine.
-  it("reads a file of exactly 20 MiB", { timeout: 60_000 }, () => {
+  // The one read at the real limit: 20 MiB through the spreadsheet reader takes
+  // a second or two on a quiet machine.
+  it("reads a file of exactly 20 MiB by default", { timeout: 30_000 }, () => {
     // Not a workbook at all: the reader's verdict, not the size limit's.
     const bytes = new Uint8Array(MAX_STATEMENT_FILE_BYTES);
     expect(() => parseBankStatement(bytes, "big.xlsx")).not.toThrow(/too large/);

@@ -64,13 +64,22 @@ export function worksheetRows(sheet: WorkSheet): { rows: SheetCell[][]; firstShe
   return { rows, firstSheetRow: range.s.r + 1 };
 }
 
+export interface StatementReadOptions {
+  /** The largest file read; default `MAX_STATEMENT_FILE_BYTES`. */
+  maxBytes?: number;
+}
+
 /**
  * Reads a statement file's first worksheet into statement lines. Fails with
  * the size limit's message, "Excel file has no worksheets", the reader's own
  * error, or one of the layout's messages (`StatementParseError`).
  */
-export function parseBankStatement(fileBytes: Uint8Array, fileName: string): ParsedStatement {
-  if (fileBytes.byteLength > MAX_STATEMENT_FILE_BYTES) throw new StatementParseError(tooLargeMessage(fileBytes.byteLength));
+export function parseBankStatement(
+  fileBytes: Uint8Array,
+  fileName: string,
+  { maxBytes = MAX_STATEMENT_FILE_BYTES }: StatementReadOptions = {},
+): ParsedStatement {
+  if (fileBytes.byteLength > maxBytes) throw new StatementParseError(tooLargeMessage(fileBytes.byteLength, maxBytes));
   // A statement saved as an HTML table or as CSV carries every cell as text:
   // `raw` keeps that text as it stands, so that dates are read day first by
   // the statement's own readers and never guessed month first in the

@@ -2,8 +2,6 @@ import { z } from "zod";
 import { bankRecordShape } from "./bankRecord";
 import { maybeDate, maybeFlag, maybeText } from "./wire";
 
-export type PaymentStatus = "PENDING" | "COMPLETED" | "CANCELLED";
-
 /** A bank payment (entity type "BANK_PAYMENT", table id "bank-payments"). */
 export const bankPaymentSchema = z.looseObject({
   ...bankRecordShape,

@@ -1,9 +1,6 @@
 // What the three bank records (payments, receipts, daily deposits) share.
 
 import { z } from "zod";
-import type { BankDailyDeposit } from "./bankDailyDeposit";
-import type { BankPayment } from "./bankPayment";
-import type { BankReceipt } from "./bankReceipt";
 import { documentListSchema } from "./document";
 import { maybeDate, maybeNumber, maybeText, maybeTextOrNumber } from "./wire";
 
@@ -22,5 +19,3 @@ export const bankRecordShape = {
   createdAt: maybeDate,
   updatedAt: maybeDate,
 };
-
-export type BankRecord = BankPayment | BankReceipt | BankDailyDeposit;

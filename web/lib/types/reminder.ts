@@ -3,14 +3,6 @@
 import { z } from "zod";
 import { maybeBoolean, maybeDate, maybeNumber, maybeText } from "./wire";
 
-/** What a rule's condition reads: the date field, and for incomplete-field rules the fields and the lookback. */
-export const reminderConditionConfigSchema = z.looseObject({
-  dateField: maybeText,
-  fields: z.array(z.string()).nullish(),
-  lookbackDays: maybeNumber,
-});
-export type ReminderConditionConfig = z.infer<typeof reminderConditionConfigSchema>;
-
 /**
  * A reminder rule as the server stores it; `tableId` is a record type such as
  * "BankPayment". Only `id` is sure to be there: the page reads every other

@@ -79,7 +79,6 @@ export const tallyConnectionTestSchema = z.looseObject({
   /** Text for the user. */
   message: maybeText,
 });
-export type TallyConnectionTest = z.infer<typeof tallyConnectionTestSchema>;
 
 export const tallyLedgerSchema = z.looseObject({
   id: z.string(),

@@ -83,13 +83,11 @@ export const tallyMatchNotFoundSchema = z.looseObject({
   reason: maybeText,
   warnings: textList,
 });
-export type TallyMatchNotFound = z.infer<typeof tallyMatchNotFoundSchema>;
 
 export const tallyMatchSkippedSchema = z.looseObject({
   receipt: tallyMatchReceiptSchema,
   reason: maybeText,
 });
-export type TallyMatchSkipped = z.infer<typeof tallyMatchSkippedSchema>;
 
 /** The reply of `preview_tally_match`. */
 export const tallyMatchPreviewSchema = z.looseObject({

@@ -32,13 +32,6 @@ export interface UpdateInfo extends WireRecord {
   file?: UpdateFile;
 }
 
-/** Payload of the native `UPDATE_DOWNLOAD_PROGRESS`. */
-export interface DownloadProgress {
-  file_name: string;
-  downloaded: number;
-  total: number | null;
-}
-
 /** `get_updater_info` as the native side answers it; a missing flag reads as false. */
 export const updaterInfoSchema = z.looseObject({
   version: z.string(),

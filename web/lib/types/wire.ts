@@ -25,16 +25,8 @@ export interface WireRecord {
   [key: string]: unknown;
 }
 
-/** A record with a server-side id (ids are texts, compared as texts). */
-export interface IdRecord extends WireRecord {
-  id: string;
-}
-
 /** An ISO 8601 date-time text. */
 export type IsoDateTime = string;
-
-/** An accounting-package flag: "Yes", "", or a legacy value (see `flags.ts`). */
-export type FlagText = string;
 
 /** A text that may be absent or null. */
 export const maybeText = z.string().nullish();

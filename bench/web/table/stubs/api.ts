@@ -40,3 +40,10 @@ export const getTallyPost = async () => [];
 export const tallyPost = async () => null;
 export const tallyPreviewPost = async () => null;
 export const tallyRevertReconciliation = async () => null;
+// Recent documents and uploads from a phone: offered by the documents column's dialogs, never opened here.
+export const getRecentDocuments = async () => [];
+export const createMobileUploadSession = async () => null;
+export const cancelMobileUploadSession = async () => null;
+export const completeMobileUpload = async () => null;
+export const deleteMobileUploadFile = async () => null;
+export const getMobileUploadFiles = async () => [];

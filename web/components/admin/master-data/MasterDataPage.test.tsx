@@ -30,7 +30,8 @@ import { TALLY_SYNC_DONE, onWindowEvent } from "@/lib/events";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { MasterDataPage } from "./MasterDataPage";
 
-const LEDGER_COUNT = 40;
+// Enough ledgers that redrawing them all would show, few enough to draw quickly.
+const LEDGER_COUNT = 12;
 const memory = (id: string, value: string, linkedValue: string): FieldMemory =>
   ({ id, value, useCount: 1, linkedValue, isActive: true }) as FieldMemory;
 
@@ -49,6 +50,7 @@ beforeEach(() => {
   api.getTallySyncStatus.mockResolvedValue(null);
 });
 
+/** Opens the page and waits until its values are listed. */
 async function openPage() {
   render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
   await screen.findByRole("button", { name: 'Edit "Value 3"' });

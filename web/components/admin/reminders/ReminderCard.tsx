@@ -8,7 +8,7 @@ import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import type { ReminderConfig } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { conditionLabel, scheduleText, tableLabel } from "./reminderRules";
 
 export interface ReminderCardProps {
@@ -59,7 +59,7 @@ export function ReminderCard({ rule, testing, onToggle, onTest, onLogs, onEdit, 
             type="button"
             onClick={onToggle}
             aria-label={`${active ? "Active" : "Inactive"}: switch ${active ? "off" : "on"}`}
-            className={mergeClassNames(
+            className={cn(
               "rounded-full px-2 py-0.5 text-xs font-medium outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50",
               active
                 ? "bg-green-100 text-green-800 hover:bg-green-200 dark:bg-green-900/40 dark:text-green-300"

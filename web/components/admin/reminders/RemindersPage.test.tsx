@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -39,17 +39,16 @@ const RULE = {
   targetIds: [],
 };
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
-  });
+/** Opens the page and waits until its rule is listed. */
+async function openPage() {
+  render(<RemindersPage />);
+  await screen.findByText(RULE.name);
 }
 
 const click = async (name: string | RegExp) => {
   await act(async () => {
     fireEvent.click(screen.getByRole("button", { name }));
   });
-  await settle();
 };
 const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
@@ -61,8 +60,7 @@ beforeEach(() => {
 
 describe("the reminders page", () => {
   it("holds a page leave behind the question while the editor has typed work, and lets it go once on Discard", async () => {
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("New Reminder");
     type("Rule Name", "Half typed");
     const proceed = vi.fn();
@@ -70,7 +68,7 @@ describe("the reminders page", () => {
     expect(proceed).not.toHaveBeenCalled();
     expect(screen.getByRole("alertdialog")).toBeTruthy();
     await click("Discard");
-    expect(proceed).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(proceed).toHaveBeenCalledTimes(1));
     expect(screen.queryByRole("dialog")).toBeNull();
     // Nothing typed any more: the next leave goes at once.
     const again = vi.fn();
@@ -79,31 +77,29 @@ describe("the reminders page", () => {
   });
 
   it("lets a leave go once the typed work is saved from the question", async () => {
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("New Reminder");
     type("Rule Name", "Deposit");
     type("Reminder Message", "Enter them");
     const proceed = vi.fn();
     act(() => requestLeave(proceed));
     await click("Save & Close");
+    await waitFor(() => expect(proceed).toHaveBeenCalledTimes(1));
     expect(api.createReminderConfig).toHaveBeenCalledTimes(1);
-    expect(proceed).toHaveBeenCalledTimes(1);
   });
 
   it("keeps the editor open with what was typed when the save fails or the form is refused", async () => {
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("New Reminder");
     type("Rule Name", "Deposit");
     await click("Create Reminder");
-    expect(toast.error).toHaveBeenCalledWith("Message is required");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Message is required"));
     expect(api.createReminderConfig).not.toHaveBeenCalled();
 
     api.createReminderConfig.mockRejectedValueOnce(new Error("Database is locked"));
     type("Reminder Message", "Enter them");
     await click("Create Reminder");
-    expect(toast.error).toHaveBeenLastCalledWith("Database is locked");
+    await waitFor(() => expect(toast.error).toHaveBeenLastCalledWith("Database is locked"));
     expect(api.logger.error).toHaveBeenCalledWith("Failed to save reminder:", expect.any(Error));
     expect((screen.getByLabelText("Rule Name") as HTMLInputElement).value).toBe("Deposit");
   });
@@ -113,10 +109,9 @@ describe("the reminders page", () => {
     ["would not fire", { conditionMet: false, configName: "D", details: { status: "3 entries" } }, "success", 0],
   ])("shows a test that %s, with a notification only when it would fire", async (_name, reply, kind, notified) => {
     api.testReminderConfig.mockResolvedValue(reply);
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("Test now");
-    expect(toast[kind as "warning" | "success"]).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(toast[kind as "warning" | "success"]).toHaveBeenCalledTimes(1));
     expect(os.sendOsNotification).toHaveBeenCalledTimes(notified);
     // A notification that cannot be shown is logged as the test's own.
     for (const call of os.sendOsNotification.mock.calls) expect(call[2]).toBe("Failed to send test OS notification:");
@@ -124,12 +119,11 @@ describe("the reminders page", () => {
 
   it("shows a failed read of the logs with Retry, and an unreadable entry as such beside the others", async () => {
     api.getReminderLogs.mockRejectedValueOnce(new Error("Server unreachable"));
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("View logs");
+    expect(await screen.findByText("The logs could not be read from the server.")).toBeTruthy();
     expect(toast.error).toHaveBeenCalledWith("Server unreachable");
     expect(api.logger.error).toHaveBeenCalledWith("Failed to load logs:", expect.any(Error));
-    expect(screen.getByText("The logs could not be read from the server.")).toBeTruthy();
     expect(screen.queryByText(/No logs yet/)).toBeNull();
 
     api.getReminderLogs.mockResolvedValueOnce([
@@ -141,8 +135,9 @@ describe("the reminders page", () => {
       { ok: true, value: { id: "l3", triggered: false, checkedAt: "2025-06-16T09:00:00.000Z" } },
     ]);
     await click("Retry");
-    expect(api.getReminderLogs).toHaveBeenLastCalledWith("r1", 50);
     const dialog = screen.getByRole("dialog");
+    await waitFor(() => expect(dialog.querySelectorAll("li")).toHaveLength(3));
+    expect(api.getReminderLogs).toHaveBeenLastCalledWith("r1", 50);
     const entries = [...dialog.querySelectorAll("li")].map((entry) => entry.textContent);
     expect(entries).toEqual([
       expect.stringContaining("Triggered"),
@@ -155,28 +150,25 @@ describe("the reminders page", () => {
 
   it("offers Retry for the users of a rule aimed at chosen users once their read failed", async () => {
     api.getUsers.mockRejectedValueOnce(new Error("Server unreachable"));
-    render(<RemindersPage />);
-    await settle();
+    await openPage();
     await click("New Reminder");
     fireEvent.change(screen.getByLabelText("Notify"), { target: { value: "USERS" } });
-    await settle();
+    expect(await screen.findByText("The users could not be read from the server.")).toBeTruthy();
     expect(api.logger.error).toHaveBeenCalledWith("Failed to load users for reminder targeting:", expect.any(Error));
-    expect(screen.getByText("The users could not be read from the server.")).toBeTruthy();
     expect(screen.queryByText("No active users found.")).toBeNull();
 
     api.getUsers.mockResolvedValueOnce([{ id: "u7", name: "Dina", role: "USER" }]);
     await click("Retry");
+    expect(await screen.findByRole("checkbox", { name: /Dina/ })).toBeTruthy();
     expect(api.getUsers).toHaveBeenCalledTimes(2);
-    expect(screen.getByRole("checkbox", { name: /Dina/ })).toBeTruthy();
     expect(screen.queryByText("The users could not be read from the server.")).toBeNull();
   });
 
   it("shows a failed first read as an error, stops loading and never claims there are no rules", async () => {
     api.getReminderConfigs.mockRejectedValueOnce(new Error("Only an administrator may do this"));
     render(<RemindersPage />);
-    await settle();
+    expect(await screen.findByText("The reminder rules could not be read from the server.")).toBeTruthy();
     expect(toast.error).toHaveBeenCalledWith("Only an administrator may do this");
-    expect(screen.getByText("The reminder rules could not be read from the server.")).toBeTruthy();
     expect(screen.queryByText("No reminder rules configured")).toBeNull();
   });
 });

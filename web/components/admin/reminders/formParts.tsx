@@ -6,7 +6,7 @@ import { CircleHelpIcon } from "lucide-react";
 import { useId, type ReactNode } from "react";
 import { Label } from "@/components/ui/label";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import type { Choice } from "./reminderRules";
 
 export const SELECT_CLASS =
@@ -101,7 +101,7 @@ export function ToggleBadges({
             type="button"
             aria-pressed={on}
             onClick={() => onToggle(choice.value)}
-            className={mergeClassNames(
+            className={cn(
               "rounded-full border px-2.5 py-0.5 text-xs font-medium outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50",
               on ? "border-primary bg-primary text-primary-foreground" : "bg-background hover:bg-accent",
             )}

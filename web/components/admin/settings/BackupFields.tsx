@@ -4,7 +4,7 @@ import type { CSSProperties } from "react";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import type { AuthKind, BackupForm } from "./backupSettingsRules";
 import { SettingsField } from "./SettingsField";
 import type { BackupSettingsState } from "./useBackupSettings";
@@ -72,7 +72,7 @@ export function ScheduleFields({ state }: { state: BackupSettingsState }) {
           <select
             id={id}
             aria-describedby={describedBy}
-            className={mergeClassNames(SELECT_CLASS, "max-w-72")}
+            className={cn(SELECT_CLASS, "max-w-72")}
             value={state.form.enabled ? "enabled" : "disabled"}
             onChange={(event) => state.setField("enabled", event.target.value === "enabled")}
           >

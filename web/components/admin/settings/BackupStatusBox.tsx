@@ -4,7 +4,7 @@ import type { BackupStatus } from "@/lib/types";
 import { useLayoutEffect, useRef } from "react";
 import { Button } from "@/components/ui/button";
 import type { BackupLogEntry } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { logLineText, statusHeadline, statusLines } from "./backupStatusRules";
 
 /** The live state of the running backup or of the last one. */
@@ -28,10 +28,7 @@ export function BackupStatusBox({ status }: { status: BackupStatus }) {
         <div className="h-full bg-primary" style={{ width: `${percent}%` }} />
       </div>
       {statusLines(status).map((line) => (
-        <div
-          key={line.text}
-          className={mergeClassNames("text-xs break-all", line.error ? "text-destructive" : "text-muted-foreground")}
-        >
+        <div key={line.text} className={cn("text-xs break-all", line.error ? "text-destructive" : "text-muted-foreground")}>
           {line.text}
         </div>
       ))}
@@ -79,7 +76,7 @@ export function BackupLogBox({
           [...entries].reverse().map((entry) => (
             <div
               key={entry.seq}
-              className={mergeClassNames(
+              className={cn(
                 "break-all",
                 entry.level === "error" && "text-destructive",
                 entry.level === "warn" && "text-amber-600 dark:text-amber-400",

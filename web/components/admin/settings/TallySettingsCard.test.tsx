@@ -50,15 +50,11 @@ const SYNCED = {
   error: null,
 };
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
-  });
-}
-
-async function setup() {
+/** Opens the card and waits until its settings are shown, and the last sync's line unless none is stored. */
+async function setup({ synced = true } = {}) {
   render(<TallySettingsCard />);
-  await settle();
+  await screen.findByRole("button", { name: "Save Tally settings" });
+  if (synced) await screen.findByTestId("tally-sync-line");
 }
 
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
@@ -67,7 +63,6 @@ const click = async (name: string) => {
   await act(async () => {
     fireEvent.click(screen.getByRole("button", { name }));
   });
-  await settle();
 };
 const syncLine = () => screen.getByTestId("tally-sync-line").textContent;
 
@@ -96,7 +91,8 @@ describe("TallySettingsCard loading", () => {
 
   it("a failed read stays on the loading line and is logged", async () => {
     api.getTallySettings.mockRejectedValue(new Error("offline"));
-    await setup();
+    render(<TallySettingsCard />);
+    await waitFor(() => expect(api.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error)));
     expect(screen.getByText(/Loading Tally settings…/)).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Save Tally settings" })).toBeNull();
     expect(api.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error));
@@ -118,6 +114,7 @@ describe("TallySettingsCard save", () => {
     fireEvent.change(screen.getAllByLabelText("Bank short code")[2], { target: { value: "adcb" } });
     fireEvent.change(input("Reconciliation write mode"), { target: { value: "bankersdate_status" } });
     await click("Save Tally settings");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
     expect(api.saveTallySettings).toHaveBeenCalledWith({
       ...STORED,
       enabled: true,
@@ -146,7 +143,7 @@ describe("TallySettingsCard save", () => {
     type(label, typed);
     expect(input(label)).toHaveValue(typed);
     await click("Save Tally settings");
-    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, ...change });
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, ...change }));
   });
 
   it.each([
@@ -170,7 +167,7 @@ describe("TallySettingsCard save", () => {
     await setup();
     type("Payment ledger groups (comma separated)", "A, ,B,");
     await click("Save Tally settings");
-    expect(toast.error).toHaveBeenCalledWith("Permission denied");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Permission denied"));
     expect(input("Payment ledger groups (comma separated)")).toHaveValue("A, ,B,");
   });
 
@@ -182,7 +179,7 @@ describe("TallySettingsCard save", () => {
     fireEvent.click(screen.getByRole("button", { name: "Remove the CBD bank mapping" }));
     expect(screen.getByText("No banks mapped.")).toBeInTheDocument();
     await click("Save Tally settings");
-    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, bankNames: [] });
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, bankNames: [] }));
   });
 });
 
@@ -203,7 +200,7 @@ describe("TallySettingsCard connection test", () => {
     api.testTallyConnection.mockResolvedValue(reply);
     await setup();
     await click("Test connection");
-    expect(toast[kind]).toHaveBeenCalledWith(reply.message);
+    await waitFor(() => expect(toast[kind]).toHaveBeenCalledWith(reply.message));
     expect(toast[kind === "success" ? "error" : "success"]).not.toHaveBeenCalled();
   });
 
@@ -211,7 +208,7 @@ describe("TallySettingsCard connection test", () => {
     api.testTallyConnection.mockRejectedValue(new Error("Request timed out"));
     await setup();
     await click("Test connection");
-    expect(toast.error).toHaveBeenCalledWith("Request timed out");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Request timed out"));
   });
 
   it("is disabled while it runs", async () => {
@@ -221,7 +218,7 @@ describe("TallySettingsCard connection test", () => {
     await click("Test connection");
     expect(screen.getByRole("button", { name: "Test connection" })).toBeDisabled();
     await act(async () => answer({ reachable: true, companyMatches: true, message: "ok" }));
-    expect(screen.getByRole("button", { name: "Test connection" })).toBeEnabled();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Test connection" })).toBeEnabled());
   });
 });
 
@@ -244,16 +241,16 @@ describe("TallySettingsCard ledger sync", () => {
     api.startTallyLedgerSync.mockResolvedValue(reply);
     await setup();
     await click("Sync ledgers");
+    await waitFor(() => expect(syncLine()).toContain(lineHas));
     if (shown) expect(toast[shown[0]]).toHaveBeenCalledWith(shown[1]);
     else expect([...toast.success.mock.calls, ...toast.error.mock.calls]).toEqual([]);
-    expect(syncLine()).toContain(lineHas);
   });
 
   it("a failed sync command shows its error and keeps the line", async () => {
     api.startTallyLedgerSync.mockRejectedValue(new Error("Sync already running"));
     await setup();
     await click("Sync ledgers");
-    expect(toast.error).toHaveBeenCalledWith("Sync already running");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Sync already running"));
     expect(syncLine()).toContain("12 ledgers synced");
   });
 
@@ -261,17 +258,21 @@ describe("TallySettingsCard ledger sync", () => {
     await setup();
     api.getTallySyncStatus.mockResolvedValue({ ...SYNCED, ledgerCount: 40 });
     await act(async () => emitWindowEvent(TALLY_SYNC_DONE));
-    await settle();
-    expect(syncLine()).toContain("40 ledgers synced");
-    api.getTallySyncStatus.mockRejectedValue(new Error("offline"));
+    await waitFor(() => expect(syncLine()).toContain("40 ledgers synced"));
+    const failedRead = Promise.reject(new Error("offline"));
+    api.getTallySyncStatus.mockReturnValue(failedRead);
     await act(async () => emitWindowEvent(TALLY_SYNC_DONE));
-    await settle();
+    // The failed read's answer has come and gone; the line stays.
+    await act(() => failedRead.catch(() => undefined));
+    expect(api.getTallySyncStatus).toHaveBeenCalledTimes(3);
     expect(syncLine()).toContain("40 ledgers synced");
   });
 
   it("no sync line before a status is held", async () => {
-    api.getTallySyncStatus.mockResolvedValue(null);
-    await setup();
+    const noStatus = Promise.resolve(null);
+    api.getTallySyncStatus.mockReturnValue(noStatus);
+    await setup({ synced: false });
+    await act(() => noStatus);
     expect(screen.queryByTestId("tally-sync-line")).toBeNull();
   });
 });
@@ -322,14 +323,12 @@ describe("TallySettingsCard leaving with unsaved settings", () => {
     api.saveTallySettings.mockRejectedValueOnce(new Error("Permission denied"));
     const refused = await leave();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save & Close" })));
-    await settle();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Permission denied"));
     expect(refused).not.toHaveBeenCalled();
-    expect(toast.error).toHaveBeenCalledWith("Permission denied");
     const saved = await leave();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save & Close" })));
-    await settle();
+    await waitFor(() => expect(saved).toHaveBeenCalledTimes(1));
     expect(api.saveTallySettings).toHaveBeenLastCalledWith({ ...STORED, companyName: "Velk Group" });
-    expect(saved).toHaveBeenCalledTimes(1);
     expect(await leave()).toHaveBeenCalledTimes(1);
   });
 });

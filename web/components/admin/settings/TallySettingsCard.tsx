@@ -9,7 +9,6 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { mergeClassNames } from "@/lib/uiUtils";
 import { BankNamesEditor } from "./BankNamesEditor";
 import { RECON_WRITE_MODES, syncLines, type ListField, type NumberField } from "./tallySettingsRules";
 import { useTallySettings, type TallySettingsState } from "./useTallySettings";

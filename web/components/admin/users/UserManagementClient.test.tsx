@@ -29,10 +29,11 @@ const withCache = () => ({ wrapper: queryWrapper().wrapper });
 const ANN = { id: "u1", name: "Ann", role: "ADMIN", isActive: true, permissions: [] };
 const OMAR = { id: "u2", name: "Omar", role: "USER", isActive: true, permissions: [] };
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 8; i++) await Promise.resolve();
-  });
+/** Opens the page and waits until the users are listed, the first one named. */
+async function openPage(firstUser = "Ann") {
+  const view = render(<UserManagementClient />, withCache());
+  await screen.findByRole("button", { name: `Delete ${firstUser}` });
+  return view;
 }
 
 function deferred<T>() {
@@ -53,12 +54,10 @@ describe("the users list", () => {
   it("shows the error card on a failed load, and its Retry loads again", async () => {
     api.getUsers.mockRejectedValueOnce(new Error("server down"));
     render(<UserManagementClient />, withCache());
-    await settle();
-    expect(screen.getByText("Failed to load users")).toBeInTheDocument();
+    expect(await screen.findByText("Failed to load users")).toBeInTheDocument();
     expect(screen.getByText("server down")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: /Retry/ }));
-    await settle();
-    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
   });
 
   it("shows the list read on an earlier visit at once while reading it again, and none of it once the session ended", async () => {
@@ -85,14 +84,12 @@ describe("the users list", () => {
 
   it("keeps the add form's contents when the create is refused", async () => {
     api.createUser.mockRejectedValue(new Error("This PIN is already taken; choose another"));
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Add user" }));
     fireEvent.change(screen.getByPlaceholderText("User Name"), { target: { value: "Lina" } });
     fireEvent.change(screen.getByPlaceholderText("4-Digit PIN"), { target: { value: "1234" } });
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await settle();
-    expect(toast.error).toHaveBeenCalledWith("This PIN is already taken; choose another");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("This PIN is already taken; choose another"));
     expect(screen.getByPlaceholderText("User Name")).toHaveValue("Lina");
     expect(screen.getByPlaceholderText("4-Digit PIN")).toHaveValue("1234");
   });
@@ -103,10 +100,9 @@ describe("the users list", () => {
   ])("deleting %s selects the next one, or none", async (_case, users, deleted, next) => {
     api.getUsers.mockResolvedValue(users);
     api.deleteUser.mockResolvedValue(null);
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage(deleted);
     fireEvent.click(screen.getByRole("button", { name: `Delete ${deleted}` }));
-    await settle();
+    await waitFor(() => expect(screen.queryByRole("button", { name: `Delete ${deleted}` })).toBeNull());
     expect(api.deleteUser).toHaveBeenCalledWith("u1");
     expect(api.getUsers).toHaveBeenCalledTimes(1);
     if (next)
@@ -119,12 +115,10 @@ describe("the users list", () => {
 
   it("deletes nothing and says so when the message box cannot be shown", async () => {
     native.confirm.mockRejectedValue(new Error("message box unavailable"));
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Delete Omar" }));
-    await settle();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("message box unavailable"));
     expect(api.deleteUser).not.toHaveBeenCalled();
-    expect(toast.error).toHaveBeenCalledWith("message box unavailable");
     expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
   });
 });
@@ -133,8 +127,7 @@ describe("a long users list", () => {
   it("draws only the rows in view of 10,000 users", async () => {
     const many = Array.from({ length: 10_000 }, (_, i) => ({ ...OMAR, id: `u${i}`, name: `User ${i}` }));
     api.getUsers.mockResolvedValue(many);
-    const { container } = render(<UserManagementClient />, withCache());
-    await settle();
+    const { container } = await openPage("User 0");
     const drawn = container.querySelectorAll("[data-user-id]").length;
     expect(drawn).toBeGreaterThan(0);
     expect(drawn).toBeLessThan(60);
@@ -146,16 +139,14 @@ describe("permission changes", () => {
     const save = deferred<null>();
     api.saveUserPermissions.mockReturnValue(save.promise);
     api.getUsers.mockResolvedValue([OMAR]);
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage("Omar");
     const boxes = screen.getAllByRole("checkbox");
     fireEvent.click(boxes[0]);
     fireEvent.click(boxes[1]);
     fireEvent.click(screen.getByRole("button", { name: "Can Delete" }));
     expect(api.saveUserPermissions).toHaveBeenCalledTimes(1);
     await act(async () => save.resolve(null));
-    await settle();
-    expect(toast.success).toHaveBeenCalledWith("Permissions updated");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Permissions updated"));
     expect(api.saveUserPermissions.mock.calls[0][1]).toEqual([
       expect.objectContaining({ tableId: "bank-payments", canDelete: false }),
     ]);
@@ -165,12 +156,10 @@ describe("permission changes", () => {
   it("shows the server's refusal of a role change and keeps the user as stored", async () => {
     api.getUsers.mockResolvedValue([ANN]);
     api.updateUser.mockRejectedValue(new Error("At least one active administrator must remain"));
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
-    await settle();
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain"));
     expect(api.updateUser).toHaveBeenCalledWith("u1", { role: "USER" });
-    expect(toast.error).toHaveBeenCalledWith("At least one active administrator must remain");
     expect(screen.getAllByText("ADMIN • Active").length).toBeGreaterThan(0);
   });
 
@@ -178,11 +167,9 @@ describe("permission changes", () => {
     const second = { ...OMAR, role: "ADMIN" };
     api.getUsers.mockResolvedValueOnce([ANN, second]).mockRejectedValue(new Error("Only an administrator may do this"));
     api.updateUser.mockResolvedValue({ ...ANN, role: "USER" });
-    render(<UserManagementClient />, withCache());
-    await settle();
+    await openPage();
     fireEvent.click(screen.getByRole("button", { name: "Make User" }));
-    await settle();
-    expect(toast.success).toHaveBeenCalledWith("Role changed");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Role changed"));
     expect(toast.error).not.toHaveBeenCalled();
     expect(screen.getAllByText("USER • Active").length).toBeGreaterThan(0);
     expect(screen.getByRole("button", { name: "Make Admin" })).toBeInTheDocument();

@@ -15,7 +15,7 @@ import { Input } from "@/components/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
 import type { User } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { TABLE_IDS, canDeleteIn, describeUser, pinAsTyped, visibleColumns } from "./permissionRules";
 import { SELECTED_USER_SCOPE, type UserList } from "./useUserList";
 import { useUserPermissions } from "./useUserPermissions";
@@ -132,7 +132,7 @@ function TableTab({ user, tableId, saving, onColumn, onDelete }: TableTabProps) 
         </div>
       </div>
       <div
-        className={mergeClassNames(
+        className={cn(
           "grid min-h-0 grid-cols-2 gap-2 overflow-y-auto lg:grid-cols-3",
           saving && "pointer-events-none opacity-60",
         )}

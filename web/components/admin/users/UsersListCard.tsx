@@ -11,9 +11,9 @@ import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
+import { useVirtualRows } from "@/components/ui/virtualRows";
 import type { User, UserRole } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { describeUser, pinAsTyped } from "./permissionRules";
 import type { UserList } from "./useUserList";
 
@@ -76,7 +76,7 @@ function AddUserForm({ list }: { list: UserList }) {
 function UserRow({ user, selected, list }: { user: User; selected: boolean; list: UserList }) {
   return (
     <div
-      className={mergeClassNames(
+      className={cn(
         "flex items-center gap-3 rounded-md px-2",
         selected ? "bg-accent text-accent-foreground" : "hover:bg-muted/60",
       )}
@@ -90,7 +90,7 @@ function UserRow({ user, selected, list }: { user: User; selected: boolean; list
         onClick={() => list.select(user.id)}
       >
         <span
-          className={mergeClassNames(
+          className={cn(
             "flex size-8 shrink-0 items-center justify-center rounded-full text-white",
             user.role === "ADMIN" ? "bg-blue-600" : "bg-gray-500",
           )}
@@ -126,7 +126,11 @@ export function UsersListCard({ list, loading }: { list: UserList; loading: bool
   const addButton = useRef<HTMLButtonElement>(null);
   // Once the form closes (saved or cancelled), the keyboard carries on from the "+" button.
   useFocusReturn(list.formOpen, addButton);
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(list.users.length, ROW_HEIGHT);
+  const { boxRef, rows, spaceAbove, spaceBelow } = useVirtualRows({
+    count: list.users.length,
+    rowHeight: ROW_HEIGHT,
+    keyOf: (index) => list.users[index].id,
+  });
   return (
     <Card className="flex min-h-0 flex-col gap-3 lg:w-1/3">
       <CardHeader className="flex items-center justify-between">
@@ -146,15 +150,10 @@ export function UsersListCard({ list, loading }: { list: UserList; loading: bool
               <p>Click the + button above to add one</p>
             </div>
           ) : (
-            <div
-              ref={boxRef}
-              onScroll={onScroll}
-              className="min-h-0 flex-1 overflow-y-auto max-lg:max-h-72"
-              data-testid="users-list"
-            >
+            <div ref={boxRef} className="min-h-0 flex-1 overflow-y-auto max-lg:max-h-72" data-testid="users-list">
               <div style={{ height: spaceAbove }} />
-              {list.users.slice(start, end).map((user) => (
-                <UserRow key={user.id} user={user} selected={user.id === list.selectedId} list={list} />
+              {rows.map(({ index, key }) => (
+                <UserRow key={key} user={list.users[index]} selected={key === list.selectedId} list={list} />
               ))}
               <div style={{ height: spaceBelow }} />
             </div>

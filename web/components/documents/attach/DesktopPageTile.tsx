@@ -6,7 +6,7 @@
 import { PencilIcon, RefreshCwIcon, Trash2Icon } from "lucide-react";
 import type { ReactNode } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { PagePreviewTile } from "@/components/documents/thumbnails";
 import type { AttachmentPage } from "./types";
 
@@ -49,7 +49,7 @@ export function DesktopPageTile({
   const editable = onEditImage && page.file && getFileKind(page.file.name, page.file.type) === "image";
   return (
     <div
-      className={mergeClassNames(
+      className={cn(
         "group relative min-h-0 overflow-hidden rounded-md border bg-background",
         page.error && "border-destructive",
         className,
@@ -83,7 +83,7 @@ export function DesktopPageTile({
           aria-label="Remove page"
           title="Remove page"
           onClick={onRemove}
-          className={mergeClassNames(HOVER_BUTTON, "text-destructive")}
+          className={cn(HOVER_BUTTON, "text-destructive")}
         >
           <Trash2Icon className="size-3.5" />
         </button>
@@ -94,7 +94,7 @@ export function DesktopPageTile({
           aria-label="Edit image"
           title="Edit image"
           onClick={onEditImage}
-          className={mergeClassNames(HOVER_BUTTON, "absolute bottom-1 left-1")}
+          className={cn(HOVER_BUTTON, "absolute bottom-1 left-1")}
         >
           <PencilIcon className="size-3.5" />
         </button>

@@ -5,7 +5,7 @@
 
 import { FolderOpen, UploadIcon } from "lucide-react";
 import { underscoresToSpaces } from "@/lib/formatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { DesktopPageTile } from "./DesktopPageTile";
 import { SortablePage, SortablePages } from "./SortablePages";
 import { TilePageCount } from "./TilePageCount";
@@ -52,13 +52,13 @@ function FilledTile({ type, pages, onMore, onPreview, onRemove, onReplace, onMov
   const { shown, more, arrangement } = tileCells(pages);
   return (
     <SortablePages pages={shown} onMove={(from, to) => onMove(type, from, to)}>
-      <div className={mergeClassNames("grid h-40 gap-1.5", GRIDS[arrangement])}>
+      <div className={cn("grid h-40 gap-1.5", GRIDS[arrangement])}>
         {shown.map((page, index) => (
           <SortablePage
             key={page.key}
             id={page.key}
             label={pageLabel(type, index)}
-            className={mergeClassNames("min-h-0", arrangement === "three" && index === 0 && "row-span-2")}
+            className={cn("min-h-0", arrangement === "three" && index === 0 && "row-span-2")}
           >
             {(grip) => (
               <DesktopPageTile
@@ -98,7 +98,7 @@ export function DocumentTile(props: DocumentTileProps) {
     <section
       {...{ [TILE_TYPE_ATTRIBUTE]: type }}
       aria-label={shownType}
-      className={mergeClassNames(
+      className={cn(
         "relative flex flex-col gap-2 rounded-lg border p-2 transition-opacity",
         highlighted && "border-primary ring-2 ring-primary",
         dragging && !highlighted && "opacity-50",
@@ -115,7 +115,7 @@ export function DocumentTile(props: DocumentTileProps) {
         <button
           type="button"
           onClick={() => onPick(type)}
-          className={mergeClassNames(
+          className={cn(
             "flex flex-col items-center justify-center gap-1 rounded-md border border-dashed text-center hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
             // With the browse button below, the two together stand as tall as a filled tile.
             onBrowse ? "h-32" : "h-40",

@@ -3,15 +3,7 @@
 // The question asked before a page leaves its tile.
 
 import { useState } from "react";
-import {
-  AlertDialog,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
-import { Button } from "@/components/ui/button";
+import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 import type { AttachmentPage } from "./types";
 
 export interface RemovePageDialogProps {
@@ -35,25 +27,21 @@ export function RemovePageDialog({ page, onClose, onRemove }: RemovePageDialogPr
     }
   };
   return (
-    <AlertDialog open={page !== null} onOpenChange={(open) => !open && !busy && onClose()}>
-      <AlertDialogContent className="sm:max-w-sm">
-        <AlertDialogHeader>
-          <AlertDialogTitle>Remove this page?</AlertDialogTitle>
-          <AlertDialogDescription>
-            {stored
-              ? "This detaches the page from the record now — the stored file is kept for audit history."
-              : "The page has not been uploaded yet, so nothing on the record changes."}
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <Button variant="outline" onClick={onClose} disabled={busy}>
-            Cancel
-          </Button>
-          <Button variant="destructive" onClick={() => void remove()} disabled={busy}>
-            Remove
-          </Button>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={page !== null}
+      onOpenChange={(open) => !open && !busy && onClose()}
+      title="Remove this page?"
+      description={
+        stored
+          ? "This detaches the page from the record now — the stored file is kept for audit history."
+          : "The page has not been uploaded yet, so nothing on the record changes."
+      }
+      confirmLabel="Remove"
+      destructive
+      // It closes once the page is gone; a failed detach keeps the question open.
+      staysOpenOnConfirm
+      busy={busy}
+      onConfirm={() => void remove()}
+    />
   );
 }

@@ -17,7 +17,7 @@ import { SortableContext, rectSortingStrategy, sortableKeyboardCoordinates, useS
 import { CSS } from "@dnd-kit/utilities";
 import { GripVerticalIcon } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { HOVER_BUTTON } from "./DesktopPageTile";
 import type { AttachmentPage } from "./types";
 
@@ -70,7 +70,7 @@ export function SortablePage({ id, label, className, children }: SortablePagePro
       {...listeners}
       aria-label={`Move ${label}`}
       title="Drag to reorder"
-      className={mergeClassNames(HOVER_BUTTON, "cursor-grab")}
+      className={cn(HOVER_BUTTON, "cursor-grab")}
     >
       <GripVerticalIcon className="size-3.5" />
     </button>

@@ -8,7 +8,6 @@ import { FileText, ImageIcon, Paperclip } from "lucide-react";
 import { useState } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { underscoresToSpaces } from "@/lib/formatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
 import { ImageThumbnail } from "../thumbnails/ImageThumbnail";
 import { PdfThumbnail } from "../thumbnails/PdfThumbnail";
 import { useFileAddress } from "../thumbnails/useFileAddress";

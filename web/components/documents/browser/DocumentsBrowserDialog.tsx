@@ -9,7 +9,7 @@ import { FolderOpen, FolderSearch, Loader2 } from "lucide-react";
 import { useRef } from "react";
 import { toast } from "sonner";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
-import { useMeasuredRows } from "@/components/ui/useWindowedRows";
+import { useVirtualRows } from "@/components/ui/virtualRows";
 import type { BankEntityType } from "@/lib/domainConstants";
 import type { DocumentRef, RecentDocument } from "@/lib/types";
 import { openDocumentPreview, type DocumentPreviewRequest } from "../documentPreview";
@@ -40,6 +40,8 @@ export interface DocumentsBrowserDialogProps {
 
 /** Height of a row of cards until it is measured. */
 const ESTIMATED_ROW_HEIGHT = 220;
+/** Rows of cards drawn beyond either edge of the view. */
+const CARD_ROWS_BEYOND_VIEW = 3;
 
 /** The preview, told when a stored image was replaced there so the list can follow. */
 type PreviewRequest = DocumentPreviewRequest & { onReplaced?: (oldPath: string, newPath: string) => void };
@@ -53,22 +55,27 @@ interface GridProps {
 
 /** The cards in rows of four; only the rows in or near view are drawn. */
 function DocumentGrid({ documents, heldPaths, onPreview, onAttach }: GridProps) {
-  const rows = gridRows(documents.map((document, index) => ({ document, index })));
-  const keys = rows.map((row) => row[0].document.id);
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(keys, ESTIMATED_ROW_HEIGHT);
+  const cardRows = gridRows(documents.map((document, index) => ({ document, index })));
+  const { boxRef, rows, measureRow, spaceAbove, spaceBelow } = useVirtualRows({
+    count: cardRows.length,
+    rowHeight: ESTIMATED_ROW_HEIGHT,
+    measured: true,
+    keyOf: (index) => cardRows[index][0].document.id,
+    overscan: CARD_ROWS_BEYOND_VIEW,
+  });
   const held = new Set(heldPaths);
   return (
-    <div ref={boxRef} onScroll={onScroll} className="min-h-0 flex-1 overflow-y-auto p-1" data-testid="documents-browser-list">
+    <div ref={boxRef} className="min-h-0 flex-1 overflow-y-auto p-1" data-testid="documents-browser-list">
       <div style={{ height: spaceAbove }} />
-      {rows.slice(start, end).map((row, offset) => (
+      {rows.map(({ index: rowIndex, key }) => (
         <div
-          key={keys[start + offset]}
-          ref={rowRef}
-          data-row-key={keys[start + offset]}
+          key={key}
+          ref={measureRow}
+          data-index={rowIndex}
           className="grid gap-3 pb-3"
           style={{ gridTemplateColumns: `repeat(${BROWSER_COLUMNS}, minmax(0, 1fr))` }}
         >
-          {row.map(({ document, index }) => (
+          {cardRows[rowIndex].map(({ document, index }) => (
             <DocumentCard
               key={document.id}
               filePath={document.filePath}

@@ -7,7 +7,7 @@ import { Loader2Icon, PencilIcon, Trash2Icon } from "lucide-react";
 import { PagePreviewTile } from "@/components/documents/thumbnails";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
 import { underscoresToSpaces } from "@/lib/formatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { HOVER_BUTTON } from "../attach/DesktopPageTile";
 import { pageLabel } from "../attach/DocumentTile";
 import { TilePageCount } from "../attach/TilePageCount";
@@ -54,7 +54,7 @@ interface MobilePageTileProps {
 export function MobilePageTile({ type, page, index, count, baseUrl, actions, className }: MobilePageTileProps) {
   const label = pageLabel(type, index);
   return (
-    <div className={mergeClassNames("group relative min-h-0 overflow-hidden rounded-md border bg-background", className)}>
+    <div className={cn("group relative min-h-0 overflow-hidden rounded-md border bg-background", className)}>
       <PagePreviewTile
         src={pageAddress(baseUrl, page)}
         path={page.path}
@@ -78,7 +78,7 @@ export function MobilePageTile({ type, page, index, count, baseUrl, actions, cla
           aria-label="Remove page"
           title="Remove page"
           onClick={() => actions.onRemove(type, page)}
-          className={mergeClassNames(HOVER_BUTTON, "text-destructive")}
+          className={cn(HOVER_BUTTON, "text-destructive")}
         >
           <Trash2Icon className="size-3.5" />
         </button>
@@ -132,7 +132,7 @@ export function MobileTypeTile(props: MobileTypeTileProps) {
           <UploadQrCode baseUrl={baseUrl} sessionId={session?.id} />
         </button>
       ) : (
-        <div className={mergeClassNames("grid h-40 gap-1.5", GRIDS[arrangement])}>
+        <div className={cn("grid h-40 gap-1.5", GRIDS[arrangement])}>
           {shown.map((page, index) => (
             <MobilePageTile
               key={page.id}
@@ -142,7 +142,7 @@ export function MobileTypeTile(props: MobileTypeTileProps) {
               count={pages.length}
               baseUrl={baseUrl}
               actions={props}
-              className={mergeClassNames("size-full", arrangement === "three" && index === 0 && "row-span-2")}
+              className={cn("size-full", arrangement === "three" && index === 0 && "row-span-2")}
             />
           ))}
           {more > 0 && (

@@ -35,12 +35,9 @@ vi.mock("@/lib/api", () => ({
   },
   cancelMobileUploadSession: async (id: string) => record("cancel")(id),
   getFileUrl: async (path: string) => `http://server/attachments/${path}`,
+  getMobileServerUrl: () => "http://server",
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   logger: mocks.logger,
-}));
-vi.mock("@/lib/serverUrl", () => ({
-  getMobileServerUrl: () => "http://server",
-  generateMobileUploadUrl: (base: string, id: string) => `${base}/m-upload.html?sessionId=${id}`,
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 

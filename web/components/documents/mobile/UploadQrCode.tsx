@@ -5,7 +5,7 @@
 
 import { Loader2Icon } from "lucide-react";
 import { lazy, Suspense } from "react";
-import { generateMobileUploadUrl } from "@/lib/serverUrl";
+import { generateMobileUploadUrl } from "@/lib/urlRules";
 
 const QRCodeSVG = lazy(() => import("qrcode.react").then((module) => ({ default: module.QRCodeSVG })));
 

@@ -12,11 +12,11 @@ import {
   deleteMobileUploadFile,
   formatError,
   getFileUrl,
+  getMobileServerUrl,
   getMobileUploadFiles,
   logger,
 } from "@/lib/api";
 import { DATA_CHANGED, onWindowEvent, WS_RECONNECTED } from "@/lib/events";
-import { getMobileServerUrl } from "@/lib/serverUrl";
 import type { BankEntityType } from "@/lib/domainConstants";
 import {
   hasPendingPages,

@@ -11,7 +11,7 @@ import { PdfThumbnail } from "@/components/documents/thumbnails/PdfThumbnail";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ImageEditDialog } from "./ImageEditDialog";
 import type { ViewerControls } from "./PdfViewer";
 import { PreviewUnavailable } from "./PreviewUnavailable";
@@ -98,7 +98,7 @@ function StripSquare({
       onClick={onSelect}
       aria-label={itemTitle(item)}
       aria-current={current || undefined}
-      className={mergeClassNames(
+      className={cn(
         "relative flex size-16 shrink-0 flex-col items-center justify-center overflow-hidden rounded-md border bg-muted text-xs font-medium",
         current ? "ring-2 ring-primary" : "opacity-60 hover:opacity-100",
       )}

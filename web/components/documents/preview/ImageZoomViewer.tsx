@@ -18,7 +18,7 @@ export interface ImageZoomViewerProps {
   controlsRef?: Ref<ViewerControls | null>;
 }
 
-export function ImageZoomViewer({ src, alt, controlsRef }: ImageZoomViewerProps) {
+function ImageZoomViewer({ src, alt, controlsRef }: ImageZoomViewerProps) {
   const zoomRef = useRef<ReactZoomPanPinchContentRef>(null);
   const [scale, setScale] = useState(1);
   // The address that failed to load; a new address is tried afresh.

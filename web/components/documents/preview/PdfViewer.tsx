@@ -7,7 +7,7 @@
 import { AlertTriangle, Minus, Plus, RotateCcw } from "lucide-react";
 import { memo, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref, type RefObject } from "react";
 import { Button } from "@/components/ui/button";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { PreviewUnavailable } from "./PreviewUnavailable";
 import { usePdfDocument, type ViewerDocument } from "./usePdfDocument";
 import { usePdfPan, usePdfZoom } from "./usePdfZoom";
@@ -192,7 +192,7 @@ function PdfColumn({
   );
 }
 
-export function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
+function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const { status, opened, fail } = usePdfDocument(src);
   const view = useScrollView(areaRef);
@@ -205,10 +205,10 @@ export function PdfViewer({ src, className, controlsRef }: PdfViewerProps) {
       <PreviewUnavailable address={src} icon={AlertTriangle} iconClassName="size-10 text-amber-500" className={className} />
     );
   return (
-    <div className={mergeClassNames("relative size-full", className)}>
+    <div className={cn("relative size-full", className)}>
       <div
         ref={areaRef}
-        className={mergeClassNames("size-full overflow-auto bg-muted/40", zoom > 1 && "cursor-grab active:cursor-grabbing")}
+        className={cn("size-full overflow-auto bg-muted/40", zoom > 1 && "cursor-grab active:cursor-grabbing")}
         data-testid="pdf-viewer"
         data-zoom={zoom}
         {...pan}

@@ -6,7 +6,7 @@
 
 import { ExternalLink, type LucideIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 /** Opens an address in a new window, without handing it this window. */
 export function openInNewWindow(address: string): void {
@@ -25,9 +25,7 @@ export function PreviewUnavailable({
   className?: string;
 }) {
   return (
-    <div
-      className={mergeClassNames("flex size-full flex-col items-center justify-center gap-3 text-muted-foreground", className)}
-    >
+    <div className={cn("flex size-full flex-col items-center justify-center gap-3 text-muted-foreground", className)}>
       <Icon className={iconClassName ?? "size-12"} aria-hidden />
       <p>Preview not available</p>
       {address && (

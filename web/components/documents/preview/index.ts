@@ -1,4 +1,4 @@
 export { DocumentPreviewDialog, type DocumentPreviewDialogProps } from "./DocumentPreviewDialog";
 export { DocumentPreviewHost } from "./DocumentPreviewHost";
-export { ImageEditDialog, type ImageEditDialogProps } from "./ImageEditDialog";
+export { ImageEditDialog } from "./ImageEditDialog";
 export type { PreviewItem } from "./previewItems";

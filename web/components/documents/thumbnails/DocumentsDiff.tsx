@@ -7,7 +7,7 @@ import { getFileKind, getFileName, isStoredPath } from "@/lib/documents/document
 import { useDocumentMeta } from "@/lib/documents/documentMeta";
 import { diffDocuments, type DiffDocument } from "@/lib/documents/documentsDiff";
 import type { DocumentRef } from "@/lib/types/document";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
 
@@ -82,7 +82,7 @@ export function DiffThumbnail({ path, name, address, mimeType, removed, onOpen }
       type="button"
       aria-label={`Preview ${name}`}
       onClick={onOpen}
-      className={mergeClassNames(
+      className={cn(
         "flex h-12 w-12 items-center justify-center overflow-hidden rounded-md border bg-background focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
         removed && "border-red-500 opacity-50",
       )}
@@ -136,10 +136,7 @@ export function DocumentsDiff({ oldDocuments, newDocuments, onOpenPreview }: Doc
         />
         <span
           title={name}
-          className={mergeClassNames(
-            "w-16 truncate text-center text-[10px]",
-            isRemoved ? "text-red-600 line-through" : "text-green-600",
-          )}
+          className={cn("w-16 truncate text-center text-[10px]", isRemoved ? "text-red-600 line-through" : "text-green-600")}
         >
           {name}
         </span>

@@ -5,7 +5,7 @@ import { useState, type KeyboardEvent, type MouseEvent } from "react";
 import { getFileKind, getFileName, isStoredPath } from "@/lib/documents/documentFileUtils";
 import { useDocumentMeta } from "@/lib/documents/documentMeta";
 import type { DocumentRef } from "@/lib/types/document";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
 import { useFileAddress } from "./useFileAddress";
@@ -50,7 +50,7 @@ export function FileThumbnail({ file, onClick, onDelete, onKeyDown, size = "md",
         src={address}
         targetWidth={sizes.pictureWidth}
         alt={name}
-        className={mergeClassNames(sizes.picture, "rounded object-cover")}
+        className={cn(sizes.picture, "rounded object-cover")}
         onError={() => setFailedPath(path)}
       />
     );
@@ -59,18 +59,18 @@ export function FileThumbnail({ file, onClick, onDelete, onKeyDown, size = "md",
       <PdfThumbnail
         src={address}
         targetWidth={sizes.pictureWidth}
-        className={mergeClassNames(sizes.picture, "rounded bg-muted")}
-        imgClassName={mergeClassNames(sizes.picture, "rounded object-cover object-top")}
+        className={cn(sizes.picture, "rounded bg-muted")}
+        imgClassName={cn(sizes.picture, "rounded object-cover object-top")}
         onError={() => setFailedPath(path)}
       />
     );
   } else if (kind === "pdf") {
-    content = <FileText className={mergeClassNames(sizes.icon, "text-red-600")} aria-hidden="true" />;
+    content = <FileText className={cn(sizes.icon, "text-red-600")} aria-hidden="true" />;
   } else {
-    content = <ImageIcon className={mergeClassNames(sizes.icon, "text-blue-600")} aria-hidden="true" />;
+    content = <ImageIcon className={cn(sizes.icon, "text-blue-600")} aria-hidden="true" />;
   }
 
-  const squareClass = mergeClassNames(
+  const squareClass = cn(
     sizes.box,
     "flex shrink-0 items-center justify-center overflow-hidden rounded-md border bg-background",
     as === "button" &&

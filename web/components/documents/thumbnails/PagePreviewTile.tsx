@@ -3,7 +3,7 @@
 import { FileText, ImageIcon } from "lucide-react";
 import { useState } from "react";
 import { getFileKind } from "@/lib/documents/documentFileUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { ImageThumbnail } from "./ImageThumbnail";
 import { PdfThumbnail } from "./PdfThumbnail";
 
@@ -33,7 +33,7 @@ export function PagePreviewTile({ src, path, mimeType, label, onPreview, classNa
 
   if (usable && kind === "image") {
     return (
-      <button type="button" aria-label={`Preview ${label}`} onClick={onPreview} className={mergeClassNames(TILE, className)}>
+      <button type="button" aria-label={`Preview ${label}`} onClick={onPreview} className={cn(TILE, className)}>
         <ImageThumbnail
           src={usable}
           targetWidth={TILE_PICTURE_WIDTH}
@@ -45,12 +45,7 @@ export function PagePreviewTile({ src, path, mimeType, label, onPreview, classNa
   }
   if (usable && kind === "pdf") {
     return (
-      <button
-        type="button"
-        aria-label={`Preview ${label} PDF`}
-        onClick={onPreview}
-        className={mergeClassNames(TILE, className)}
-      >
+      <button type="button" aria-label={`Preview ${label} PDF`} onClick={onPreview} className={cn(TILE, className)}>
         <PdfThumbnail
           src={usable}
           targetWidth={TILE_PICTURE_WIDTH}
@@ -64,11 +59,8 @@ export function PagePreviewTile({ src, path, mimeType, label, onPreview, classNa
   }
   const Icon = kind === "pdf" ? FileText : ImageIcon;
   return (
-    <button type="button" aria-label={`Preview ${label}`} onClick={onPreview} className={mergeClassNames(TILE, className)}>
-      <Icon
-        className={mergeClassNames("h-8 w-8", kind === "pdf" ? "text-red-600" : "text-muted-foreground")}
-        aria-hidden="true"
-      />
+    <button type="button" aria-label={`Preview ${label}`} onClick={onPreview} className={cn(TILE, className)}>
+      <Icon className={cn("h-8 w-8", kind === "pdf" ? "text-red-600" : "text-muted-foreground")} aria-hidden="true" />
     </button>
   );
 }

@@ -10,15 +10,15 @@ import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
-import { EmptyText, WINDOWED_TABLE_HEAD, WindowedTable, type WindowedTableProps } from "@/components/ui/WindowedTable";
+import { EmptyText, VIRTUAL_TABLE_HEAD, VirtualTable, type VirtualTableProps } from "@/components/ui/VirtualTable";
 import { formatAmount } from "@/lib/formatUtils";
 import { LINE_STATUS_STYLES, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import type { AutoAddCandidate, AutoAddSkippedLine } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { bucketBadge, shownValue, type BucketTone, type EditField, type Edits } from "./autoAddRules";
 
 const ROW_HEIGHT = 56;
-const HEAD = WINDOWED_TABLE_HEAD;
+const HEAD = VIRTUAL_TABLE_HEAD;
 const CELL = "px-2 align-middle";
 
 /** The bucket tones share the colours of the statement line statuses. */
@@ -30,22 +30,17 @@ const TONES: Readonly<Record<BucketTone, string>> = {
 };
 
 export const Badge = ({ tone, children }: { tone: BucketTone; children: ReactNode }) => (
-  <span
-    className={mergeClassNames(
-      "inline-flex rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap",
-      TONES[tone],
-    )}
-  >
+  <span className={cn("inline-flex rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap", TONES[tone])}>
     {children}
   </span>
 );
 
 /** The box and table of every auto add table: one fixed row height, wide enough for the inputs. */
 function AutoAddTable<T>(
-  props: Omit<WindowedTableProps<T>, "estimatedRowHeight" | "fixedRowHeight" | "boxClassName" | "tableClassName">,
+  props: Omit<VirtualTableProps<T>, "estimatedRowHeight" | "fixedRowHeight" | "boxClassName" | "tableClassName">,
 ) {
   return (
-    <WindowedTable
+    <VirtualTable
       {...props}
       estimatedRowHeight={ROW_HEIGHT}
       fixedRowHeight={ROW_HEIGHT}
@@ -61,10 +56,7 @@ function StatusCell({ line }: { line: AutoAddCandidate }) {
   if (line.matchHint) {
     return (
       <span
-        className={mergeClassNames(
-          "inline-flex max-w-full items-center gap-1 rounded-full border px-2 py-0.5 text-xs",
-          TONES.amber,
-        )}
+        className={cn("inline-flex max-w-full items-center gap-1 rounded-full border px-2 py-0.5 text-xs", TONES.amber)}
         title={line.matchHint}
       >
         <Link2Icon className="size-3 shrink-0" aria-hidden />
@@ -125,7 +117,7 @@ export function CandidateTable(props: CandidateTableProps) {
         </th>
       )}
       {heads.map((title) => (
-        <th key={title} className={mergeClassNames(HEAD, title === "Amount" && "text-right")}>
+        <th key={title} className={cn(HEAD, title === "Amount" && "text-right")}>
           {title}
         </th>
       ))}
@@ -150,8 +142,11 @@ export function CandidateTable(props: CandidateTableProps) {
     const isSelected = add && selected.has(line.statementId);
     const badge = bucketBadge(line.bucket);
     return {
-      className: mergeClassNames(isSelected && "bg-primary/5", !line.addable && "opacity-60"),
-      data: { "data-statement-id": line.statementId, "data-selected": String(isSelected) },
+      className: cn(isSelected && "bg-primary/5", !line.addable && "opacity-60"),
+      data: {
+        "data-statement-id": line.statementId,
+        "data-selected": String(isSelected),
+      },
       cells: (
         <>
           {add && (
@@ -167,15 +162,15 @@ export function CandidateTable(props: CandidateTableProps) {
           <td className={CELL}>
             <Badge tone={badge.tone}>{badge.label}</Badge>
           </td>
-          <td className={mergeClassNames(CELL, "tabular-nums")}>{formatRecoDate(line.valueDate)}</td>
-          <td className={mergeClassNames(CELL, "tabular-nums")}>{dash(line.chequeNo)}</td>
+          <td className={cn(CELL, "tabular-nums")}>{formatRecoDate(line.valueDate)}</td>
+          <td className={cn(CELL, "tabular-nums")}>{dash(line.chequeNo)}</td>
           {receipts && <td className={CELL}>{dash(line.bank)}</td>}
           <td className={CELL}>
             <div className="truncate" title={line.description ?? undefined}>
               {line.description}
             </div>
           </td>
-          <td className={mergeClassNames(CELL, "text-right tabular-nums")}>{formatAmount(line.amount)}</td>
+          <td className={cn(CELL, "text-right tabular-nums")}>{formatAmount(line.amount)}</td>
           <td className={CELL}>{input(line, "favouredTo", "Favoured to", "Optional")}</td>
           <td className={CELL}>{input(line, "ref", "Reference", "Reference")}</td>
           <td className={CELL}>
@@ -226,7 +221,7 @@ export function SkippedTable({
 }) {
   if (lines.length === 0) return <EmptyText>Nothing has been matched in Bank Reconciliation yet.</EmptyText>;
   const head = SKIPPED_HEADS.map((title) => (
-    <th key={title} className={mergeClassNames(HEAD, title === "Amount" && "text-right")}>
+    <th key={title} className={cn(HEAD, title === "Amount" && "text-right")}>
       {title}
     </th>
   ));
@@ -234,8 +229,8 @@ export function SkippedTable({
     data: { "data-statement-id": line.statementId },
     cells: (
       <>
-        <td className={mergeClassNames(CELL, "tabular-nums")}>{formatRecoDate(line.valueDate)}</td>
-        <td className={mergeClassNames(CELL, "tabular-nums")}>{dash(line.chequeNo)}</td>
+        <td className={cn(CELL, "tabular-nums")}>{formatRecoDate(line.valueDate)}</td>
+        <td className={cn(CELL, "tabular-nums")}>{dash(line.chequeNo)}</td>
         <td className={CELL}>
           <div className="truncate" title={line.description ?? undefined}>
             {line.description}
@@ -246,7 +241,7 @@ export function SkippedTable({
             {line.favouredTo}
           </div>
         </td>
-        <td className={mergeClassNames(CELL, "text-right tabular-nums")}>{formatAmount(line.amount)}</td>
+        <td className={cn(CELL, "text-right tabular-nums")}>{formatAmount(line.amount)}</td>
         <td className={CELL}>
           {line.linkEntrySlNo && line.linkEntityId ? (
             <button

@@ -17,7 +17,7 @@ import {
 } from "@/lib/statements/fileRules";
 import { describeSkippedRows } from "@/lib/statements/skippedRows";
 import type { StatementImportResult } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { outsidePeriodWarning, periodLine, previewViews, type PreviewView } from "./statementFileRules";
 import { Pill, StatementLinesList, type ListedLine } from "./StatementLinesList";
 import { useStatementDrop } from "./useStatementDrop";
@@ -44,7 +44,7 @@ function DropZone({ dragging, disabled, compact, onPick }: DropZoneProps) {
       disabled={disabled}
       onClick={onPick}
       data-dragging={dragging || undefined}
-      className={mergeClassNames(
+      className={cn(
         "flex w-full shrink-0 flex-col items-center gap-1 rounded-lg border-2 border-dashed px-4 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:opacity-50",
         compact ? "py-2" : "py-6",
         dragging ? "border-primary bg-primary/10" : "border-muted-foreground/30 hover:bg-accent",
@@ -99,7 +99,7 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
             role="tab"
             aria-selected={state.view === view}
             onClick={() => onView(view)}
-            className={mergeClassNames(
+            className={cn(
               "-mb-px border-b-2 px-3 py-1.5 text-xs font-semibold outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
               state.view === view ? "border-primary text-foreground" : "border-transparent text-muted-foreground",
             )}

@@ -7,16 +7,8 @@
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { ChevronDownIcon, ChevronRightIcon, Loader2Icon, Trash2Icon } from "lucide-react";
 import { useMemo } from "react";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
 import { Button } from "@/components/ui/button";
+import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import type { StatementDeletePreview, StatementImport, StatementRow } from "@/lib/types";
 import {
@@ -237,20 +229,16 @@ export function StatementImportsDialog({ rows, imports, open, onOpenChange, onDe
           </>
         )}
       </DialogContent>
-      <AlertDialog open={asking !== null} onOpenChange={(next) => !next && files.closeQuestion()}>
-        <AlertDialogContent className="sm:max-w-md" aria-describedby={undefined}>
-          <AlertDialogHeader>
-            {/* A file name is one long word at times: it wraps anywhere rather than run past the box. */}
-            <AlertDialogTitle className="wrap-anywhere">
-              {asking ? deleteQuestion(asking.entry, asking.preview.lines) : ""}
-            </AlertDialogTitle>
-          </AlertDialogHeader>
-          <AlertDialogFooter>
-            <AlertDialogCancel>Cancel</AlertDialogCancel>
-            <AlertDialogAction onClick={() => asking && void files.runDelete(asking.entry, false)}>OK</AlertDialogAction>
-          </AlertDialogFooter>
-        </AlertDialogContent>
-      </AlertDialog>
+      <ConfirmDialog
+        open={asking !== null}
+        onOpenChange={(next) => !next && files.closeQuestion()}
+        className="sm:max-w-md"
+        title={asking ? deleteQuestion(asking.entry, asking.preview.lines) : ""}
+        // A file name is one long word at times: it wraps anywhere rather than run past the box.
+        titleClassName="wrap-anywhere"
+        confirmLabel="OK"
+        onConfirm={() => asking && void files.runDelete(asking.entry, false)}
+      />
     </Dialog>
   );
 }

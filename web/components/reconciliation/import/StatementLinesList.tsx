@@ -4,9 +4,8 @@
 // lines of an imported file.
 
 import type { ReactNode } from "react";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
+import { cn } from "@/lib/utils";
 import { statementDay } from "./statementFileRules";
 
 export type LineBadge = "new" | "duplicate" | "done" | "pending";
@@ -23,7 +22,7 @@ export function Pill({ className, title, children }: { className?: string; title
   return (
     <span
       title={title}
-      className={mergeClassNames(
+      className={cn(
         "inline-flex items-center rounded-full border px-2 py-0.5 text-xs font-medium whitespace-nowrap",
         className,
       )}
@@ -57,12 +56,16 @@ export interface StatementLinesListProps {
 const LINE_HEIGHT = 32;
 
 export function StatementLinesList({ lines, empty, label, className }: StatementLinesListProps) {
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(lines.length, LINE_HEIGHT);
+  const { boxRef, headRef, rows, spaceAbove, spaceBelow } = useVirtualRows({
+    count: lines.length,
+    rowHeight: LINE_HEIGHT,
+    keyOf: (index) => lines[index].key,
+  });
   if (lines.length === 0) return <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>;
   return (
-    <div ref={boxRef} onScroll={onScroll} className={mergeClassNames("max-h-72 overflow-auto rounded-md border", className)}>
+    <div ref={boxRef} className={cn("max-h-72 overflow-auto rounded-md border", className)}>
       <table className="w-full table-fixed text-xs" aria-label={label}>
-        <thead className="sticky top-0 bg-muted text-left">
+        <thead ref={headRef} className="sticky top-0 bg-muted text-left">
           <tr>
             <th className="w-20 px-2 py-1.5 font-medium">Value date</th>
             <th className="w-14 px-2 py-1.5 font-medium">Type</th>
@@ -73,22 +76,25 @@ export function StatementLinesList({ lines, empty, label, className }: Statement
           </tr>
         </thead>
         <tbody>
-          <SpacerRow height={spaceAbove} />
-          {lines.slice(start, end).map((line) => (
-            <tr key={line.key} className="border-t" style={{ height: LINE_HEIGHT }} data-line-status={line.badge}>
-              <td className="px-2 py-1 whitespace-nowrap">{statementDay(line.valueDate)}</td>
-              <td className="px-2 py-1 whitespace-nowrap">{line.txnType}</td>
-              <td className="truncate px-2 py-1" title={line.description ?? ""}>
-                {line.description}
-              </td>
-              <td className="px-2 py-1 text-right tabular-nums">{amount(line.debit)}</td>
-              <td className="px-2 py-1 text-right tabular-nums">{amount(line.credit)}</td>
-              <td className="px-2 py-1">
-                <Pill className={BADGE_TONES[line.badge]}>{line.badge}</Pill>
-              </td>
-            </tr>
-          ))}
-          <SpacerRow height={spaceBelow} />
+          <SpaceRow height={spaceAbove} />
+          {rows.map(({ index }) => {
+            const line = lines[index];
+            return (
+              <tr key={line.key} className="border-t" style={{ height: LINE_HEIGHT }} data-line-status={line.badge}>
+                <td className="px-2 py-1 whitespace-nowrap">{statementDay(line.valueDate)}</td>
+                <td className="px-2 py-1 whitespace-nowrap">{line.txnType}</td>
+                <td className="truncate px-2 py-1" title={line.description ?? ""}>
+                  {line.description}
+                </td>
+                <td className="px-2 py-1 text-right tabular-nums">{amount(line.debit)}</td>
+                <td className="px-2 py-1 text-right tabular-nums">{amount(line.credit)}</td>
+                <td className="px-2 py-1">
+                  <Pill className={BADGE_TONES[line.badge]}>{line.badge}</Pill>
+                </td>
+              </tr>
+            );
+          })}
+          <SpaceRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

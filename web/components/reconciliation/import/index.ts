@@ -1,5 +1,5 @@
 // The statement dialogs of the reconciliation page: importing a statement
 // file, and the list of imported files with their deletion.
 
-export { StatementImportDialog, type StatementImportDialogProps } from "./StatementImportDialog";
-export { StatementImportsDialog, type StatementImportsDialogProps } from "./StatementImportsDialog";
+export { StatementImportDialog } from "./StatementImportDialog";
+export { StatementImportsDialog } from "./StatementImportsDialog";

@@ -3,7 +3,7 @@
 // questions and toasts around importing and deleting a file.
 
 import { entityCode, formatRecoDate, isoDay } from "@/lib/reconciliation/reconciliationRules";
-import type { StatementDeleteResult, StatementImport, StatementImportResult, StatementRow, StatementUnlink } from "@/lib/types";
+import type { StatementDeleteResult, StatementImport, StatementRow, StatementUnlink } from "@/lib/types";
 
 /** A calendar date sent as midnight UTC, shown as dd/MM/yy (its UTC day, whatever the computer's zone). */
 export const statementDay = (iso: string | null | undefined): string => formatRecoDate(iso);

@@ -6,14 +6,13 @@
 
 import { CheckIcon } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
-import { SpacerRow } from "@/components/ui/SpacerRow";
-import { useWindowedRows } from "@/components/ui/useWindowedRows";
+import { SpaceRow, useVirtualRows } from "@/components/ui/virtualRows";
 import { formatAmount } from "@/lib/formatUtils";
 import { entityCode, formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { entryKey, type MatchCandidate } from "./matchingRules";
 
-/** Every row has this height, so the rows not drawn can be counted in. */
+/** Every row has this height, so the rows not drawn are counted in exactly. */
 export const CANDIDATE_ROW_HEIGHT = 36;
 
 const HEAD =
@@ -27,17 +26,6 @@ export interface CandidateTableProps {
 }
 
 const keyOf = (candidate: MatchCandidate) => entryKey(candidate.entityType, candidate.id);
-
-/** Scrolls the box so the row at `index` is in view. */
-function scrollIntoView(box: HTMLDivElement | null, index: number) {
-  if (!box) return;
-  const top = index * CANDIDATE_ROW_HEIGHT;
-  // The sticky head covers the first row's height at the top of the box.
-  const headHeight = CANDIDATE_ROW_HEIGHT;
-  if (top < box.scrollTop) box.scrollTop = top;
-  else if (top + CANDIDATE_ROW_HEIGHT + headHeight > box.scrollTop + box.clientHeight)
-    box.scrollTop = top + CANDIDATE_ROW_HEIGHT + headHeight - box.clientHeight;
-}
 
 function CandidateRow({
   candidate,
@@ -63,23 +51,21 @@ function CandidateRow({
       onClick={() => onSelect(candidate)}
       onKeyDown={onKeyDown}
       style={{ height: CANDIDATE_ROW_HEIGHT }}
-      className={mergeClassNames(
+      className={cn(
         "cursor-pointer border-b outline-none hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset",
         selected && "bg-primary/10 hover:bg-primary/15",
       )}
     >
-      <td className={mergeClassNames(CELL, "w-8")}>{selected && <CheckIcon className="size-4 text-primary" aria-hidden />}</td>
+      <td className={cn(CELL, "w-8")}>{selected && <CheckIcon className="size-4 text-primary" aria-hidden />}</td>
       <td className={CELL}>{entityCode(candidate.entityType)}</td>
       <td className={CELL}>{candidate.slNo}</td>
-      <td className={mergeClassNames(CELL, "max-w-56 truncate")} title={candidate.party}>
+      <td className={cn(CELL, "max-w-56 truncate")} title={candidate.party}>
         {candidate.party}
       </td>
       <td className={CELL}>{candidate.chequeNo}</td>
       <td className={CELL}>{formatRecoDate(candidate.date)}</td>
-      <td className={mergeClassNames(CELL, "text-right tabular-nums")}>
-        {candidate.amount === null ? "" : formatAmount(candidate.amount)}
-      </td>
-      <td className={mergeClassNames(CELL, "w-16")}>
+      <td className={cn(CELL, "text-right tabular-nums")}>{candidate.amount === null ? "" : formatAmount(candidate.amount)}</td>
+      <td className={cn(CELL, "w-16")}>
         {(candidate.linked || candidate.reconciled) && (
           <span className="rounded-full border border-green-600/40 bg-green-600/10 px-1.5 py-0.5 text-[10px] text-green-700 dark:text-green-400">
             reco&apos;d
@@ -91,10 +77,15 @@ function CandidateRow({
 }
 
 export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateTableProps) {
-  const { boxRef, onScroll, start, end, spaceAbove, spaceBelow } = useWindowedRows(candidates.length, CANDIDATE_ROW_HEIGHT);
+  const { boxRef, headRef, virtualizer, rows, spaceAbove, spaceBelow } = useVirtualRows({
+    count: candidates.length,
+    rowHeight: CANDIDATE_ROW_HEIGHT,
+    keyOf: (index) => keyOf(candidates[index]),
+  });
   const selectedIndex = selectedKey === null ? -1 : candidates.findIndex((c) => keyOf(c) === selectedKey);
   // The chosen row, else the first drawn, is the one the Tab key reaches.
-  const tabbableIndex = selectedIndex >= start && selectedIndex < end ? selectedIndex : start;
+  const drawn = rows.some((row) => row.index === selectedIndex);
+  const tabbableIndex = drawn ? selectedIndex : (rows[0]?.index ?? -1);
   const focusWanted = useRef<string | null>(null);
 
   // After an arrow key the newly chosen row takes the focus once it is drawn.
@@ -115,16 +106,16 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
     const from = selectedIndex >= 0 ? selectedIndex : -1;
     const next = Math.min(candidates.length - 1, Math.max(0, from + (event.key === "ArrowDown" ? 1 : -1)));
     focusWanted.current = keyOf(candidates[next]);
-    scrollIntoView(boxRef.current, next);
+    virtualizer.scrollToIndex(next);
     onSelect(candidates[next]);
   };
 
   return (
-    <div ref={boxRef} onScroll={onScroll} className="h-[45vh] min-h-40 overflow-auto rounded-md border">
+    <div ref={boxRef} className="h-[45vh] min-h-40 overflow-auto rounded-md border">
       <table className="w-full border-collapse text-sm" aria-label="Entries">
-        <thead>
+        <thead ref={headRef}>
           <tr>
-            <th className={mergeClassNames(HEAD, "w-8")}>
+            <th className={cn(HEAD, "w-8")}>
               <span className="sr-only">Chosen</span>
             </th>
             <th className={HEAD}>Type</th>
@@ -132,24 +123,24 @@ export function CandidateTable({ candidates, selectedKey, onSelect }: CandidateT
             <th className={HEAD}>Party</th>
             <th className={HEAD}>Chq</th>
             <th className={HEAD}>Date</th>
-            <th className={mergeClassNames(HEAD, "text-right")}>Amount</th>
-            <th className={mergeClassNames(HEAD, "w-16")}>
+            <th className={cn(HEAD, "text-right")}>Amount</th>
+            <th className={cn(HEAD, "w-16")}>
               <span className="sr-only">Reconciled</span>
             </th>
           </tr>
         </thead>
         <tbody onKeyDown={onKeyDown}>
-          <SpacerRow height={spaceAbove} />
-          {candidates.slice(start, end).map((candidate, offset) => (
+          <SpaceRow height={spaceAbove} />
+          {rows.map(({ index, key }) => (
             <CandidateRow
-              key={keyOf(candidate)}
-              candidate={candidate}
-              selected={keyOf(candidate) === selectedKey}
-              tabbable={start + offset === tabbableIndex}
+              key={key}
+              candidate={candidates[index]}
+              selected={key === selectedKey}
+              tabbable={index === tabbableIndex}
               onSelect={onSelect}
             />
           ))}
-          <SpacerRow height={spaceBelow} />
+          <SpaceRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

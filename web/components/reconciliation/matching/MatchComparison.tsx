@@ -5,7 +5,7 @@
 
 import { AlertTriangleIcon, CheckIcon, XIcon } from "lucide-react";
 import type { BankStatement, ReconciliationMatch } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { comparisonRows, type Tone } from "./matchingRules";
 
 export interface MatchComparisonProps {
@@ -50,15 +50,11 @@ export function MatchComparison({ match, statement }: MatchComparisonProps) {
               <span role="rowheader" className="py-0.5 font-medium text-muted-foreground">
                 {row.label}
               </span>
-              <span
-                role="cell"
-                className={mergeClassNames(CELL, "flex items-center gap-1", TONE_CLASSES[row.tone])}
-                title={row.statement}
-              >
+              <span role="cell" className={cn(CELL, "flex items-center gap-1", TONE_CLASSES[row.tone])} title={row.statement}>
                 {sign && <sign.Icon className="size-3 shrink-0" aria-label={sign.label} />}
                 <span className="truncate">{row.statement}</span>
               </span>
-              <span role="cell" className={mergeClassNames(CELL, TONE_CLASSES[row.tone])} title={row.entry}>
+              <span role="cell" className={cn(CELL, TONE_CLASSES[row.tone])} title={row.entry}>
                 {row.entry}
               </span>
             </div>

@@ -6,10 +6,10 @@
 import { Loader2Icon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
-import { useMeasuredRows } from "@/components/ui/useWindowedRows";
+import { useVirtualRows } from "@/components/ui/virtualRows";
 import { LINE_STATUS_STYLES } from "@/lib/reconciliation/reconciliationRules";
 import type { ReconciliationMatch } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { MatchComparison } from "./MatchComparison";
 import { autoMatchTitle, candidateText, conflictTitle, hasCandidate } from "./matchingRules";
 import type { PreviewMatchingState } from "./usePreviewMatching";
@@ -22,6 +22,8 @@ type PreviewItem =
 
 /** Cards not drawn yet count at this height until measured. */
 const ESTIMATED_CARD_HEIGHT = 150;
+/** Cards drawn beyond either edge of the view. */
+const CARDS_BEYOND_VIEW = 4;
 
 const BADGE = "inline-flex items-center rounded-full border px-2 py-0.5 text-xs font-medium";
 const CARD = "space-y-2 border-b py-3";
@@ -51,7 +53,7 @@ function AutoHead({ state }: { state: PreviewMatchingState }) {
   const count = state.auto.length;
   return (
     <div className={HEADING} data-testid="auto-head">
-      <span className={mergeClassNames(BADGE, LINE_STATUS_STYLES.done.className)}>{count} auto</span>
+      <span className={cn(BADGE, LINE_STATUS_STYLES.done.className)}>{count} auto</span>
       {count === 0 ? (
         <span className="text-muted-foreground">Nothing auto-matched.</span>
       ) : (
@@ -107,7 +109,7 @@ function ConflictHead({ state }: { state: PreviewMatchingState }) {
   const count = state.preview?.conflicts.length ?? 0;
   return (
     <div className={HEADING} data-testid="conflict-head">
-      <span className={mergeClassNames(BADGE, LINE_STATUS_STYLES.conflict.className)}>{count} conflicts</span>
+      <span className={cn(BADGE, LINE_STATUS_STYLES.conflict.className)}>{count} conflicts</span>
       {count === 0 && <span className="text-muted-foreground">No conflicts.</span>}
     </div>
   );
@@ -179,16 +181,19 @@ function PreviewItemView({ item, state }: { item: PreviewItem; state: PreviewMat
 
 export function PreviewList({ state }: { state: PreviewMatchingState }) {
   const items = previewItems(state);
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
-    items.map((item) => item.key),
-    ESTIMATED_CARD_HEIGHT,
-  );
+  const { boxRef, rows, measureRow, spaceAbove, spaceBelow } = useVirtualRows({
+    count: items.length,
+    rowHeight: ESTIMATED_CARD_HEIGHT,
+    measured: true,
+    keyOf: (index) => items[index].key,
+    overscan: CARDS_BEYOND_VIEW,
+  });
   return (
-    <div ref={boxRef} onScroll={onScroll} className="h-[55vh] min-h-48 overflow-auto pr-2" data-testid="preview-list">
+    <div ref={boxRef} className="h-[55vh] min-h-48 overflow-auto pr-2" data-testid="preview-list">
       {spaceAbove > 0 && <div aria-hidden style={{ height: spaceAbove }} />}
-      {items.slice(start, end).map((item) => (
-        <div key={item.key} ref={rowRef} data-row-key={item.key}>
-          <PreviewItemView item={item} state={state} />
+      {rows.map(({ index, key }) => (
+        <div key={key} ref={measureRow} data-index={index}>
+          <PreviewItemView item={items[index]} state={state} />
         </div>
       ))}
       {spaceBelow > 0 && <div aria-hidden style={{ height: spaceBelow }} />}

@@ -5,7 +5,7 @@
 
 import { toast } from "sonner";
 import { flagText, isFlagSet } from "@/lib/flags";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { isEmptyValue } from "../table/cellValues";
 import { TableCheckbox } from "../table/TableCheckbox";
 import type { TableRecord } from "../table/types";
@@ -42,7 +42,7 @@ export function FlagCheckboxCell({
         aria-label={columnId}
         // Without an update, the box shows the flag and takes no change.
         disabled={!onUpdate}
-        className={mergeClassNames(blocked && "opacity-50")}
+        className={cn(blocked && "opacity-50")}
         onCheckedChange={(ticked) => {
           if (blocked && ticked) {
             toast.error(RECONCILE_WITHOUT_REALIZED_DATE);

@@ -25,7 +25,7 @@ import {
   readMaskedDigits,
   toIsoDateOnly,
 } from "@/lib/dateFormatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 /**
  * What `onChange` receives, as a form library reads an event: the input's
@@ -167,7 +167,7 @@ export function DateInput({
   const marked = invalid || Boolean(inputProps["aria-invalid"]);
 
   return (
-    <div className={mergeClassNames("group relative w-full", className)}>
+    <div className={cn("group relative w-full", className)}>
       <input
         {...inputProps}
         ref={inputRef}
@@ -181,7 +181,7 @@ export function DateInput({
         aria-invalid={marked || undefined}
         onChange={handleChange}
         onBlur={handleBlur}
-        className={mergeClassNames(
+        className={cn(
           "h-full min-h-8 w-full min-w-0 rounded-md border border-input bg-transparent px-2 pr-7 font-mono text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
           marked && "border-red-500 focus-visible:border-red-500 focus-visible:ring-red-500/40",
         )}

@@ -16,6 +16,7 @@ import { queryWrapper } from "@/tests/queryWrapper";
 
 /** Render options giving the field a cache of server reads of this test's own. */
 const withCache = () => ({ wrapper: queryWrapper().wrapper });
+import { untilShown } from "@/tests/untilShown";
 
 const memory = (value: string, useCount = 1, id = value) => ({
   id,
@@ -56,6 +57,9 @@ interface Setup {
   variant?: "combobox" | "popover";
 }
 
+/** The field spins until the column's memories have been read. */
+const memoriesRead = () => untilShown(() => expect(screen.queryByLabelText("Loading")).toBeNull());
+
 async function setup({ value = "", linkedValue, variant }: Setup = {}) {
   const changes: string[] = [];
   const onEnter = vi.fn();
@@ -85,9 +89,7 @@ async function setup({ value = "", linkedValue, variant }: Setup = {}) {
     );
   }
   render(<Host />, withCache());
-  await act(async () => {
-    await Promise.resolve();
-  });
+  await memoriesRead();
   const input = screen.getByRole("combobox") as HTMLInputElement;
   const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
   const key = (name: string) => fireEvent.keyDown(input, { key: name });
@@ -100,7 +102,7 @@ describe("FieldMemoryInput suggestions", () => {
     expect(getFieldMemory).toHaveBeenCalledWith("bank-payments", "description");
     expect(getFieldMemory).toHaveBeenCalledWith("bank-payments", "description", "favoredTo", "Gulf Logistics");
     fireEvent.focus(input);
-    expect(options()).toEqual(["Freight4x", "Office rent2x", "Stationery", "Freight charges"]);
+    await untilShown(() => expect(options()).toEqual(["Freight4x", "Office rent2x", "Stationery", "Freight charges"]));
     const list = screen.getByRole("listbox");
     expect(within(list).getByText("Suggested")).toBeInTheDocument();
     expect(within(list).getByText("All")).toBeInTheDocument();
@@ -120,12 +122,10 @@ describe("FieldMemoryInput suggestions", () => {
       linkedColumnId: "favoredTo",
     };
     const { rerender } = render(<FieldMemoryInput {...props} linkedValue="Gulf Logistics" />, withCache());
-    await act(async () => {
-      await Promise.resolve();
-    });
+    await memoriesRead();
     fireEvent.focus(screen.getByRole("combobox"));
     const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
-    expect(options()).toEqual(["Freight4x", "Office rent2x", "Stationery", "Freight charges"]);
+    await untilShown(() => expect(options()).toEqual(["Freight4x", "Office rent2x", "Stationery", "Freight charges"]));
     rerender(<FieldMemoryInput {...props} linkedValue="" />);
     expect(options()).toEqual(["Office rent", "Stationery", "Freight charges"]);
   });
@@ -257,9 +257,8 @@ describe("FieldMemoryInput leaving", () => {
     });
     expect(onBlur).not.toHaveBeenCalled();
     expect(recordFieldMemory).not.toHaveBeenCalled();
-    await act(async () => {
+    act(() => {
       vi.advanceTimersByTime(1);
-      await Promise.resolve();
     });
     expect(recordFieldMemory).toHaveBeenCalledWith({
       tableId: "bank-payments",
@@ -269,7 +268,7 @@ describe("FieldMemoryInput leaving", () => {
     expect(onBlur).toHaveBeenCalledTimes(1);
     // The recorded memory now leads the suggestions.
     fireEvent.focus(input);
-    expect(screen.getAllByRole("option")[0]).toHaveTextContent("Courier fees");
+    await untilShown(() => expect(screen.getAllByRole("option")[0]).toHaveTextContent("Courier fees"));
   });
 
   it("offers what one row's field recorded at once in the next row's field of the column, while reading again", async () => {
@@ -317,11 +316,13 @@ describe("FieldMemoryInput leaving", () => {
     recordFieldMemory.mockRejectedValue(new Error("offline"));
     const { input, onBlur } = await setup({ value: "Rent" });
     fireEvent.blur(input);
-    await act(async () => {
+    act(() => {
       vi.advanceTimersByTime(LEAVE_DELAY_MS);
-      await Promise.resolve();
     });
     expect(onBlur).toHaveBeenCalledTimes(1);
+    // The refusal comes and goes without a trace.
+    await act(() => recordFieldMemory.mock.results[0].value.catch(() => undefined));
+    expect(screen.getByRole("combobox")).toHaveValue("Rent");
   });
 
   it("does nothing when the focus left because the window was left", async () => {

@@ -2,11 +2,11 @@
 
 import { CheckIcon, ClockIcon } from "lucide-react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
+import { useCallback, useMemo, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { recordFieldMemory } from "@/lib/api";
 import { fieldMemoryQuery } from "@/lib/queries";
 import type { FieldMemory } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { SuggestionField, SuggestionOption } from "./SuggestionField";
 import { LEAVE_DELAY_MS, nextHighlight, useSuggestionFocus } from "./suggestionList";
 
@@ -199,8 +199,8 @@ export function FieldMemoryInput({
       loading={loading}
       chevron={isPopover}
       invalid={Boolean(error)}
-      className={mergeClassNames(isPopover ? "h-8" : "h-full", className)}
-      inputClassName={mergeClassNames(isPopover ? "text-xs" : "text-sm", muted && "text-muted-foreground")}
+      className={cn(isPopover ? "h-8" : "h-full", className)}
+      inputClassName={cn(isPopover ? "text-xs" : "text-sm", muted && "text-muted-foreground")}
       contentClassName="w-(--radix-popover-trigger-width) min-w-56 p-1"
       listClassName="max-h-[200px]"
       autoFocus={autoFocus}
@@ -237,9 +237,7 @@ export function FieldMemoryInput({
               onHighlight={setActive}
               onChoose={() => choose(suggestion)}
             >
-              <CheckIcon
-                className={mergeClassNames("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")}
-              />
+              <CheckIcon className={cn("size-3.5 shrink-0", suggestion.value === value ? "opacity-100" : "opacity-0")} />
               <span className="min-w-0 flex-1 truncate">{suggestion.value}</span>
               {suggestion.linked && hasLinked && (
                 <span className="shrink-0 text-[10px] text-muted-foreground">{suggestion.useCount}x</span>

@@ -4,7 +4,7 @@ import { ChevronDownIcon, Loader2Icon } from "lucide-react";
 import { useEffect, useId, useRef, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
 import { INVALID_FIELD } from "@/components/ui/input";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 export interface SuggestionFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, "className"> {
   /** Whether the suggestion list is shown. */
@@ -53,7 +53,7 @@ export function SuggestionField({
   return (
     <Popover open={open}>
       <PopoverAnchor asChild>
-        <div className={mergeClassNames("relative w-full", className)}>
+        <div className={cn("relative w-full", className)}>
           <input
             {...inputProps}
             ref={inputRef}
@@ -64,7 +64,7 @@ export function SuggestionField({
             aria-autocomplete="list"
             aria-invalid={invalid ? true : undefined}
             autoComplete="off"
-            className={mergeClassNames(
+            className={cn(
               "h-full w-full min-w-0 rounded-md border border-input bg-transparent pr-7 pl-2 outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
               inputClassName,
               INVALID_FIELD,
@@ -86,7 +86,7 @@ export function SuggestionField({
         onCloseAutoFocus={(event) => event.preventDefault()}
         onMouseDown={(event) => event.preventDefault()}
       >
-        <div ref={list} id={listId} role="listbox" className={mergeClassNames("overflow-y-auto text-sm", listClassName)}>
+        <div ref={list} id={listId} role="listbox" className={cn("overflow-y-auto text-sm", listClassName)}>
           {children}
         </div>
       </PopoverContent>
@@ -112,7 +112,7 @@ export function SuggestionOption({ index, highlighted, onHighlight, onChoose, ch
       aria-selected={highlighted}
       onMouseEnter={() => onHighlight(index)}
       onClick={onChoose}
-      className={mergeClassNames(
+      className={cn(
         "flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5",
         highlighted && "bg-accent text-accent-foreground",
       )}

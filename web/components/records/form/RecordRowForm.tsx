@@ -27,13 +27,10 @@ import { useKeptRow, useRestoredValues } from "./useKeptRow";
 import { useRowSave } from "./useRowSave";
 
 export { DELAYED_SAVE_MS } from "./useDelayedSave";
-export { FIELDS_NEED_ATTENTION } from "./useRowSave";
 export {
   listFieldProps,
   type CustomCellApi,
   type FieldKind,
-  type FlagToggleOutcome,
-  type FormValidationContext,
   type RecordRowFormProps,
   type RowFormConfig,
 } from "./rowFormConfig";

@@ -11,7 +11,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import type { ColumnMeta, RequiredFieldsMap } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { DateInput } from "../editing/DateInput";
 import { FieldErrorTooltip } from "../editing/FieldErrorTooltip";
 import { selectOnFocus } from "../editing/inputFocusUtils";
@@ -76,7 +76,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
   const error = errors[field];
   const autoFocus = field === form.focusField;
   const emptyMark = !isNew && !error && config.isFieldEmpty(field, values, requiredFields);
-  const inputClass = mergeClassNames(
+  const inputClass = cn(
     "h-8 w-full min-w-0 rounded-md border border-input bg-transparent px-2 text-sm outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50",
     INVALID_FIELD,
     error && "pr-6",
@@ -104,7 +104,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             value={textValue(value)}
             onFocus={selectOnFocus}
             onChange={(event) => form.setField(field, kind.clean ? kind.clean(event.target.value) : event.target.value)}
-            className={mergeClassNames(inputClass, kind.align === "right" && "text-right tabular-nums")}
+            className={cn(inputClass, kind.align === "right" && "text-right tabular-nums")}
           />
         </FieldErrorTooltip>
       );
@@ -118,7 +118,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             onFocus={selectOnFocus}
             onChange={(event) => form.setField(field, event.target.value)}
             onComplete={form.focusNext}
-            className={mergeClassNames("h-8", emptyMark && "[&_input]:border-destructive/60")}
+            className={cn("h-8", emptyMark && "[&_input]:border-destructive/60")}
           />
         </FieldErrorTooltip>
       );
@@ -130,7 +130,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             aria-label={field}
             autoFocus={autoFocus}
             checked={value === true}
-            className={mergeClassNames(dimmed && "opacity-50")}
+            className={cn(dimmed && "opacity-50")}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
                 event.preventDefault();
@@ -223,7 +223,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
       return (
         <div
           title={emptyMark ? FIELD_IS_EMPTY : undefined}
-          className={mergeClassNames(emptyMark && "rounded-md outline outline-1 outline-destructive/60")}
+          className={cn(emptyMark && "rounded-md outline outline-1 outline-destructive/60")}
         >
           <FieldErrorTooltip error={error ? { message: error } : null}>
             {kind.render({

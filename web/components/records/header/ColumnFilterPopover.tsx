@@ -4,7 +4,7 @@ import { FilterIcon, XIcon } from "lucide-react";
 import { useMemo, useRef } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { useLazyOverlay } from "../table/lazyOverlay";
 import {
   cellFilterText,
@@ -74,7 +74,7 @@ export function ColumnFilterPopover({
         event.stopPropagation();
         if (!popover.mounted) popover.openOnClick();
       }}
-      className={mergeClassNames(
+      className={cn(
         "inline-flex shrink-0 items-center gap-0.5 rounded px-0.5 text-xs",
         chosen.length > 0
           ? "text-primary"

@@ -26,7 +26,7 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { DATE_FORMAT_OPTIONS } from "@/lib/dateFormatUtils";
 import type { ColumnMeta, ColumnType, NumberColumnFormat } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { SPECIAL_COLUMNS } from "../table/columnLayout";
 import { LazyDropdownMenu } from "../table/lazyOverlay";
 import { ColumnFilterPopover } from "./ColumnFilterPopover";
@@ -229,7 +229,7 @@ function HeaderCell({
       ref={setNodeRef}
       style={style}
       data-column-id={column.id}
-      className={mergeClassNames(
+      className={cn(
         "group/header relative h-9 border-b bg-muted/60 px-1 text-left align-middle",
         isDragging && "bg-accent shadow-md",
       )}
@@ -260,7 +260,7 @@ function HeaderCell({
           onMouseDown={(event) => header.getResizeHandler()(event)}
           onTouchStart={(event) => header.getResizeHandler()(event)}
           onClick={(event) => event.stopPropagation()}
-          className={mergeClassNames(
+          className={cn(
             "absolute top-0 right-0 h-full w-1 cursor-col-resize touch-none select-none bg-border/60 opacity-0 group-hover/header:opacity-100",
             isResizing && "w-1.5 bg-primary opacity-100",
           )}

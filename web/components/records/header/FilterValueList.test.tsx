@@ -1,4 +1,4 @@
-import "@/tests/domStubs";
+import { layOutScrollBox } from "@/tests/domStubs";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
@@ -48,6 +48,11 @@ function open() {
     if (!found) throw new Error("no list of column values");
     return found;
   };
+  // The list shows eleven lines and holds all it lists.
+  const box = listbox();
+  layOutScrollBox(box, VALUE_LINES_IN_VIEW * VALUE_LINE_HEIGHT, () =>
+    Number.parseFloat((box.firstElementChild as HTMLElement).style.height),
+  );
   const lines = () => [...listbox().querySelectorAll('[role="option"]')].map((option) => option.textContent);
   const active = () => {
     const id = listbox().getAttribute("aria-activedescendant");

@@ -1,9 +1,10 @@
 "use client";
 
 import { CheckIcon } from "lucide-react";
-import { useId, useState, type KeyboardEvent, type Ref } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
-import { movedActiveLine, scrollTopShowing, windowRange } from "@/lib/windowedList";
+import { useId, useState, type KeyboardEvent, type RefObject } from "react";
+import { useVirtualRows } from "@/components/ui/virtualRows";
+import { movedActiveLine } from "@/lib/activeLine";
+import { cn } from "@/lib/utils";
 import type { FacetEntry } from "./columnValuesFilter";
 
 /** Height of one value line, in pixels. */
@@ -21,20 +22,18 @@ export interface FilterValueListProps {
   /** Arrow Up on the first line: the focus goes back above the list. */
   onLeaveTop?: () => void;
   /** The list element, for moving the focus into it. */
-  listRef?: Ref<HTMLDivElement>;
+  listRef?: RefObject<HTMLDivElement | null>;
 }
 
-/** The active line and the scroll position of the list, with the keyboard moving the one and following with the other. */
-function useActiveLine(count: number, viewportHeight: number, onToggleAt: (index: number) => void, onLeaveTop?: () => void) {
+/** The active line of the list, moved by the keyboard, which scrolls it into view. */
+function useActiveLine(
+  count: number,
+  showLine: (index: number) => void,
+  onToggleAt: (index: number) => void,
+  onLeaveTop?: () => void,
+) {
   const [active, setActive] = useState(-1);
-  const [scrollTop, setScrollTop] = useState(0);
   const activeLine = Math.min(active, count - 1);
-
-  const show = (element: HTMLElement, index: number) => {
-    const top = scrollTopShowing(index, VALUE_LINE_HEIGHT, viewportHeight, element.scrollTop);
-    if (top !== element.scrollTop) element.scrollTop = top;
-    setScrollTop(top);
-  };
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === " " || event.key === "Enter") {
@@ -50,15 +49,13 @@ function useActiveLine(count: number, viewportHeight: number, onToggleAt: (index
       return;
     }
     setActive(next);
-    show(event.currentTarget, next);
+    showLine(next);
   };
 
   return {
     activeLine,
-    scrollTop,
     setActive,
     onKeyDown,
-    onScroll: (top: number) => setScrollTop(top),
     // Entering the list by keyboard or pointer starts at its first line.
     onFocus: () => setActive((current) => (current < 0 && count > 0 ? 0 : current)),
   };
@@ -74,15 +71,26 @@ export function FilterValueList({ entries, chosen, onToggle, onLeaveTop, listRef
   const id = useId();
   const count = entries.length;
   const viewportHeight = Math.min(count, VALUE_LINES_IN_VIEW) * VALUE_LINE_HEIGHT;
-  const line = useActiveLine(count, viewportHeight, (index) => onToggle(entries[index].value), onLeaveTop);
-  const { start, end } = windowRange(count, VALUE_LINE_HEIGHT, viewportHeight, line.scrollTop, OVERSCAN_LINES);
+  const { boxRef, virtualizer, rows, totalSize } = useVirtualRows({
+    count,
+    rowHeight: VALUE_LINE_HEIGHT,
+    keyOf: (index) => entries[index].value,
+    overscan: OVERSCAN_LINES,
+    boxHeight: viewportHeight,
+    boxRef: listRef,
+  });
+  const line = useActiveLine(
+    count,
+    (index) => virtualizer.scrollToIndex(index),
+    (index) => onToggle(entries[index].value),
+    onLeaveTop,
+  );
   const optionId = (index: number) => `${id}-value-${index}`;
 
-  const lines = [];
-  for (let index = start; index < end; index++) {
+  const lines = rows.map(({ index, start }) => {
     const entry = entries[index];
     const ticked = chosen.has(entry.value);
-    lines.push(
+    return (
       <div
         key={entry.value}
         id={optionId(index)}
@@ -94,29 +102,29 @@ export function FilterValueList({ entries, chosen, onToggle, onLeaveTop, listRef
           line.setActive(index);
           onToggle(entry.value);
         }}
-        style={{ top: index * VALUE_LINE_HEIGHT, height: VALUE_LINE_HEIGHT }}
+        style={{ top: start, height: VALUE_LINE_HEIGHT }}
         className="absolute inset-x-0 flex cursor-pointer items-center gap-2 rounded-sm px-1.5 text-sm hover:bg-accent group-focus-visible/list:data-active:bg-accent group-focus-visible/list:data-active:ring-1 group-focus-visible/list:data-active:ring-ring"
       >
         <span
           aria-hidden
-          className={mergeClassNames(
+          className={cn(
             "flex size-3.5 shrink-0 items-center justify-center rounded-[3px] border border-primary",
             ticked && "bg-primary text-primary-foreground",
           )}
         >
           {ticked && <CheckIcon className="size-3" strokeWidth={3} />}
         </span>
-        <span className={mergeClassNames("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
+        <span className={cn("min-w-0 flex-1 truncate", entry.value === "" && "italic text-muted-foreground")}>
           {entry.label}
         </span>
         <span className="shrink-0 text-xs text-muted-foreground tabular-nums">{entry.count}</span>
-      </div>,
+      </div>
     );
-  }
+  });
 
   return (
     <div
-      ref={listRef}
+      ref={boxRef}
       role="listbox"
       aria-label="Column values"
       aria-multiselectable="true"
@@ -125,11 +133,10 @@ export function FilterValueList({ entries, chosen, onToggle, onLeaveTop, listRef
       data-filter-values=""
       onKeyDown={line.onKeyDown}
       onFocus={line.onFocus}
-      onScroll={(event) => line.onScroll(event.currentTarget.scrollTop)}
       style={{ height: viewportHeight }}
       className="group/list relative overflow-y-auto rounded-sm outline-none"
     >
-      <div style={{ height: count * VALUE_LINE_HEIGHT }} className="relative">
+      <div style={{ height: totalSize }} className="relative">
         {lines}
       </div>
     </div>

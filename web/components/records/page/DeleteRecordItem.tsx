@@ -2,7 +2,7 @@
 
 import { useState } from "react";
 import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { useTableDeleteRight } from "../table/deleteRight";
 
 /**
@@ -17,7 +17,7 @@ export function DeleteRecordItem({ onDelete }: { onDelete: () => Promise<unknown
   return (
     <DropdownMenuItem
       disabled={step === "deleting"}
-      className={mergeClassNames(
+      className={cn(
         "text-destructive focus:text-destructive",
         step === "confirm" && "bg-destructive/15 font-semibold focus:bg-destructive/20",
       )}

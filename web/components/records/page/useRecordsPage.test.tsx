@@ -14,6 +14,7 @@ vi.mock("@/lib/api", () => ({
   getPageConfig: (...args: unknown[]) => mocks.getPageConfig(...args),
   getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
   getCurrentUser: () => mocks.getCurrentUser(),
+  getBankPayments: (year: number) => list(year),
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   logger: mocks.logger,
 }));
@@ -36,7 +37,7 @@ const KIND: RecordsPageKind<PaymentRow> = {
   tableId: "bank-payments",
   logTag: "[BankPayments]",
   normalize: normalizePayment,
-  list: (...args) => list(...args),
+  records: "payments",
   update: (...args) => update(...args),
   remove: (...args) => remove(...args),
   removeBatch: (...args) => removeBatch(...args),
@@ -95,28 +96,31 @@ describe("loading", () => {
     expect(hook.result.current.documentConfigs).toHaveLength(1);
   });
 
-  it("shows loading from another year until its load ends, also when the year goes back before that", async () => {
+  it("shows loading from another year until its load ends; a year read before shows at once from the cache", async () => {
     const hook = await loaded();
     const pending = new Map<number, (rows: unknown) => void>();
-    list.mockImplementation((year: number) => new Promise((resolve) => pending.set(year, resolve)));
+    list.mockReset().mockImplementation((year: number) => new Promise((resolve) => pending.set(year, resolve)));
     hook.rerender({ y: 2024 });
     expect(hook.result.current.loading).toBe(true);
     hook.rerender({ y: 2025 });
-    expect(hook.result.current.loading).toBe(true);
-    await act(async () => pending.get(2024)?.([payment("a2024", 2024)]));
-    expect(hook.result.current.loading).toBe(true);
-    await act(async () => pending.get(2025)?.([payment("c2025")]));
     await waitFor(() => expect(hook.result.current.loading).toBe(false));
-    expect(ids(hook.result.current.rows)).toEqual(["c2025"]);
+    expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
+    expect(list.mock.calls).toEqual([[2024]]);
+    // The other year's late reply stays in its own place.
+    await act(async () => pending.get(2024)?.([payment("a2024", 2024)]));
+    expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
   });
 
-  it("keeps the rows and shows the error when a request fails", async () => {
+  it.each([
+    ["the year's records", () => list.mockRejectedValue(new Error("Request timeout")), ["a2025", "b2025"]],
+    ["the configuration", () => mocks.getPageConfig.mockRejectedValue(new Error("Request timeout")), ["a2024", "b2024"]],
+  ])("shows the error when the read of %s fails, keeping the rows it has", async (_what, fail, shown) => {
     const hook = await loaded();
-    mocks.getPageConfig.mockRejectedValue(new Error("Request timeout"));
+    fail();
     hook.rerender({ y: 2024 });
     await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Request timeout"));
     await waitFor(() => expect(hook.result.current.loading).toBe(false));
-    expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
+    expect(ids(hook.result.current.rows)).toEqual(shown);
   });
 });
 

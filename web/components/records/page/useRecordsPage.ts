@@ -1,16 +1,25 @@
 "use client";
 
 // The state a records page keeps around its table: the working year's rows
+// (from the year's records in the query cache, shared with the dashboard)
 // and configuration, loaded in parallel; pushed and local changes merged as
 // they come; cell edits, deletes and batch deletes applied at once and taken
 // back, with the error shown, when the server refuses them.
+//
+// The page keeps its rows in its own state rather than drawing them from the
+// cache: they are normalised for the form, and cell edits and deletes show at
+// once and are taken back when refused, which the cache's copy (the server's
+// word, checked) must never show. The rows are taken afresh from the cache at
+// each read of the year's list (the first, a change of year, a read again
+// after a reconnection or a change that could not be merged); changes pushed
+// in between are merged into the rows here as into the cache.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
-import { useCurrentUser } from "@/lib/queries";
+import { useCurrentUser, useYearRecords, type YearRecordKind } from "@/lib/queries";
 import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
 import {
@@ -30,7 +39,8 @@ export interface RecordsPageKind<T extends PageRow> {
   /** The bracketed tag of the page's log lines. */
   logTag: string;
   normalize(record: Record<string, unknown>): T;
-  list(year: number): Promise<unknown>;
+  /** The year's records the page shows, from the query cache. */
+  records: YearRecordKind;
   update(id: string, patch: Record<string, unknown>): Promise<unknown>;
   remove(id: string): Promise<unknown>;
   removeBatch(ids: string[]): Promise<unknown>;
@@ -101,13 +111,6 @@ function asRecords(reply: unknown): Record<string, unknown>[] {
 export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year: number): RecordsPageState<T> {
   const [rows, setRowsState] = useState<readonly T[]>([]);
   const rowsRef = useRef(rows);
-  const [loading, setLoading] = useState(true);
-  // A change of the year shows the page loading from the render that brings it.
-  const [loadingYear, setLoadingYear] = useState(year);
-  if (loadingYear !== year) {
-    setLoadingYear(year);
-    setLoading(true);
-  }
   const [requiredFields, setRequiredFields] = useState<RequiredFieldsMap>({});
   const [pageConfig, setPageConfig] = useState<PageConfig | null>(null);
   const [documentConfigs, setDocumentConfigs] = useState<DocumentConfig[]>([]);
@@ -125,18 +128,18 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     setRowsState(next);
   }, []);
 
-  // The year's rows and configuration, again whenever the year changes.
+  // The year's configuration, again whenever the year changes.
+  const [configYear, setConfigYear] = useState<number | null>(null);
   useEffect(() => {
     let current = true;
-    const { entityType, tableId, list, normalize, loadRequiredFields, texts } = latest.current.kind;
+    const { entityType, tableId, loadRequiredFields, texts } = latest.current.kind;
     const requiredFieldsMap = loadRequiredFields === false ? Promise.resolve({}) : getRequiredFields(entityType);
-    Promise.all([list(year), requiredFieldsMap, getPageConfig(tableId), getDocumentConfigs(entityType)])
-      .then(([records, map, config, documents]) => {
+    Promise.all([requiredFieldsMap, getPageConfig(tableId), getDocumentConfigs(entityType)])
+      .then(([map, config, documents]) => {
         if (!current) return;
         if (map && Object.keys(map).length > 0) setRequiredFields(map);
         if (config) setPageConfig(config);
         if (Array.isArray(documents) && documents.length > 0) setDocumentConfigs(documents);
-        changeRows(() => asRecords(records).map(normalize));
       })
       .catch((failure: unknown) => {
         if (!current) return;
@@ -144,12 +147,32 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
         toast.error(formatError(failure));
       })
       .finally(() => {
-        if (current) setLoading(false);
+        if (current) setConfigYear(year);
       });
     return () => {
       current = false;
     };
-  }, [year, changeRows]);
+  }, [year]);
+
+  // The year's rows, taken afresh at each read of the list (a merged change keeps the time of the read).
+  const records = useYearRecords(kind.records, year);
+  const readKey = records.data ? `${year}:${records.dataUpdatedAt}` : null;
+  const [seededKey, setSeededKey] = useState<string | null>(null);
+  if (readKey !== null && readKey !== seededKey && records.data) {
+    setSeededKey(readKey);
+    setRowsState(asRecords(records.data).map(kind.normalize));
+  }
+  useLayoutEffect(() => {
+    rowsRef.current = rows;
+  }, [rows]);
+
+  const readFailure = records.error;
+  useEffect(() => {
+    if (!readFailure) return;
+    const { texts } = latest.current.kind;
+    if (texts.loadFailed) logger.error(texts.loadFailed, readFailure);
+    toast.error(formatError(readFailure));
+  }, [readFailure]);
 
   // Changes pushed by the server and raised by the page itself.
   useEffect(
@@ -238,6 +261,10 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   const mergeRecord = useCallback((record: Record<string, unknown>) => mergeRecords([record]), [mergeRecords]);
 
   const allowedColumns = useMemo(() => allowedColumnsOf(user, kind.tableId), [user, kind.tableId]);
+
+  // Loading from the render that brings a new year until its rows and configuration are in (or failed).
+  const rowsPending = records.isPending || (readKey !== null && readKey !== seededKey);
+  const loading = configYear !== year || rowsPending;
 
   return {
     rows,

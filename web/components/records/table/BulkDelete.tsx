@@ -1,15 +1,6 @@
 "use client";
 
-import {
-  AlertDialog,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
-import { Button } from "@/components/ui/button";
+import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 import { logger } from "@/lib/api";
 
 export interface BulkDeleteProps {
@@ -31,7 +22,6 @@ export function BulkDelete({ open, onOpenChange, ids, onBatchDelete, onDeleted }
   const count = ids.length;
 
   const confirm = async () => {
-    onOpenChange(false);
     logger.info("[BulkDelete] Calling onBatchDelete with IDs:", ids);
     try {
       await onBatchDelete(ids);
@@ -43,21 +33,15 @@ export function BulkDelete({ open, onOpenChange, ids, onBatchDelete, onDeleted }
   };
 
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent className="sm:max-w-[400px]">
-        <AlertDialogHeader>
-          <AlertDialogTitle>{`Delete ${count} ${count === 1 ? "record" : "records"}?`}</AlertDialogTitle>
-          <AlertDialogDescription>
-            This action cannot be undone. The selected records will be permanently deleted along with their attachments.
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>Cancel</AlertDialogCancel>
-          <Button variant="destructive" onClick={confirm}>
-            Delete {count}
-          </Button>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      className="sm:max-w-[400px]"
+      title={`Delete ${count} ${count === 1 ? "record" : "records"}?`}
+      description="This action cannot be undone. The selected records will be permanently deleted along with their attachments."
+      confirmLabel={`Delete ${count}`}
+      destructive
+      onConfirm={() => void confirm()}
+    />
   );
 }

@@ -87,10 +87,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function settle() {
+/**
+ * Waits for the answer on the delete right, which the table asks for when it
+ * is drawn: the reply itself, not a count of turns, and no fake time passes.
+ */
+async function rightRead() {
+  expect(mocks.canUserDeleteRecord).toHaveBeenCalled();
   await act(async () => {
-    await Promise.resolve();
-    await Promise.resolve();
+    await mocks.canUserDeleteRecord.mock.results.at(-1)?.value.catch(() => undefined);
   });
 }
 
@@ -109,7 +113,7 @@ const cell = (rowId: string, columnId: string) =>
 describe("DataTable pages", () => {
   it("fits the page size to the container and pages through the rows", async () => {
     renderTable({ data: payments(30) });
-    await settle();
+    await rightRead();
     // (500 - 40 - 4) / 36 = 12 rows per page.
     expect(bodyRows()).toHaveLength(12);
     expect(position()).toBe("Page 1 of 3");
@@ -123,16 +127,19 @@ describe("DataTable pages", () => {
   });
 
   it("moves back into range when a search shrinks the rows, and reads page 1 of 0 when none pass", async () => {
-    renderTable({ data: payments(95) });
-    await settle();
+    // Five rows a page, so that eight pages take few rows to draw: (230 - 40 - 4) / 36.
+    restoreLayout();
+    restoreLayout = stubTableLayout({ container: 230, header: 40, row: 36 });
+    renderTable({ data: payments(40) });
+    await rightRead();
     fireEvent.click(screen.getByLabelText("Go to next page"));
     fireEvent.click(screen.getByLabelText("Go to next page"));
     fireEvent.click(screen.getByLabelText("Go to next page"));
     expect(position()).toBe("Page 4 of 8");
     search("gulf");
-    expect(screen.getByTestId("search-count")).toHaveTextContent("9 of 95");
+    expect(screen.getByTestId("search-count")).toHaveTextContent("4 of 40");
     expect(position()).toBe("Page 1 of 1");
-    expect(bodyRows()).toHaveLength(9);
+    expect(rowIds()).toEqual(["p10", "p20", "p30", "p40"]);
 
     search("");
     fireEvent.click(screen.getByLabelText("Go to last page"));
@@ -147,7 +154,7 @@ describe("DataTable pages", () => {
 
   it("searches cells as shown and as stored: dates in several forms, amounts with separators", async () => {
     renderTable({ data: payments(30) });
-    await settle();
+    await rightRead();
     search("1,017.50");
     expect(rowIds()).toEqual(["p17"]);
     search("2025-03-18");
@@ -165,7 +172,7 @@ describe("DataTable pages", () => {
       </tr>
     );
     renderTable({ data: [], inlineAddRow: RowForm });
-    await settle();
+    await rightRead();
     expect(screen.getByText("No records found")).toBeInTheDocument();
     expect(position()).toBe("Page 1 of 0");
     fireEvent.click(screen.getByRole("button", { name: "Add First Record" }));
@@ -202,19 +209,16 @@ describe("DataTable search highlighting", () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const data = payments(3).map((row) => ({ ...row, favoredTo: "Oasis Gulf Stationery" }));
     render(<Editable initial={data} />);
-    await settle();
     search("GULF");
     const favored = () => cell("p1", "favoredTo");
     expect(favored().textContent).toBe("Oasis Gulf Stationery");
     expect([...favored().querySelectorAll("mark[data-search-highlight]")].map((mark) => mark.textContent)).toEqual(["Gulf"]);
 
     fireEvent.click(screen.getByText("edit"));
-    await settle();
     expect(favored().textContent).toBe("Gulf Traders and Gulf Co");
     expect([...favored().querySelectorAll("mark")].map((mark) => mark.textContent)).toEqual(["Gulf", "Gulf"]);
 
     fireEvent.click(screen.getByText("shorten"));
-    await settle();
     expect(favored().textContent).toBe("gulf");
     expect([...favored().querySelectorAll("mark")].map((mark) => mark.textContent)).toEqual(["gulf"]);
 
@@ -230,7 +234,7 @@ describe("DataTable search highlighting", () => {
   it("reads the search text as plain text, never as a pattern", async () => {
     const data = payments(2).map((row, i) => ({ ...row, favoredTo: i === 0 ? "A|B (x)" : "AB x" }));
     renderTable({ data });
-    await settle();
+    await rightRead();
     search("a|b (");
     expect(rowIds()).toEqual(["p1"]);
     expect(cell("p1", "favoredTo").querySelector("mark")?.textContent).toBe("A|B (");
@@ -240,7 +244,8 @@ describe("DataTable search highlighting", () => {
 describe("DataTable columns", () => {
   it("shows select, the allowed columns in the order of the definitions, docs and actions", async () => {
     renderTable({ data: payments(2), allowedColumns: ["amount", "pvNo"], enableRowSelection: true, onBatchDelete: vi.fn() });
-    await settle();
+    // The selection column comes with the delete right.
+    await rightRead();
     const ids = [...document.querySelectorAll("thead th")].map((th) => th.getAttribute("data-column-id"));
     expect(ids).toEqual(["select", "pvNo", "amount", "docs", "actions"]);
   });
@@ -248,14 +253,14 @@ describe("DataTable columns", () => {
   it("offers no selection without the delete right", async () => {
     mocks.canUserDeleteRecord.mockResolvedValue(false);
     renderTable({ data: payments(2), enableRowSelection: true, onBatchDelete: vi.fn() });
-    await settle();
+    await rightRead();
     expect(screen.queryByLabelText("Select all")).toBeNull();
   });
 
   it("draws cells by their type: dates in the column format, amounts grouped, empty cells marked", async () => {
     const data = payments(1).map((row) => ({ ...row, pvNo: "", amount: 1234567.5 }));
     renderTable({ data });
-    await settle();
+    await rightRead();
     expect(cell("p1", "pvDate").textContent).toBe("02/03/25");
     expect(cell("p1", "amount").textContent).toBe("1,234,567.50");
     expect(cell("p1", "pvNo")).toHaveAttribute("title", "Field is empty");
@@ -264,7 +269,7 @@ describe("DataTable columns", () => {
 
   it("saves the layout a second after it is shown and after the last change, not sooner", async () => {
     renderTable({ data: payments(2) });
-    await settle();
+    await rightRead();
     act(() => vi.advanceTimersByTime(999));
     expect(mocks.saveTablePreferences).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(1));
@@ -280,7 +285,7 @@ describe("DataTable columns", () => {
 
   it("filters a column by chosen values while its search narrows only the list", async () => {
     renderTable({ data: payments(9) });
-    await settle();
+    await rightRead();
     const statusHeader = document.querySelector('thead th[data-column-id="status"]') as HTMLElement;
     fireEvent.click(within(statusHeader).getByLabelText("Filter column"));
     const list = () => within(screen.getByRole("listbox", { name: "Column values" }));
@@ -319,7 +324,7 @@ describe("DataTable cells and rows", () => {
         onUpdate={onUpdate}
       />,
     );
-    await settle();
+    await rightRead();
     fireEvent.click(screen.getByRole("checkbox", { name: "bankReconciled" }));
     expect(onUpdate).toHaveBeenCalledWith("p1", { bankReconciled: "Yes", status: "COMPLETED" });
   });
@@ -327,7 +332,7 @@ describe("DataTable cells and rows", () => {
   it("refuses bank reconciliation without a realisation date and sends nothing", async () => {
     const onUpdate = vi.fn();
     render(<DataTable<Payment> columns={withFlag} data={receipts(null)} entityType="BANK_RECEIPT" onUpdate={onUpdate} />);
-    await settle();
+    await rightRead();
     fireEvent.click(screen.getByRole("checkbox", { name: "bankReconciled" }));
     expect(mocks.toast.error).toHaveBeenCalledWith("Cannot check Bank Reconciled if Realized Date is empty");
     expect(onUpdate).not.toHaveBeenCalled();
@@ -338,7 +343,7 @@ describe("DataTable cells and rows", () => {
     const readOnlyFlag = [...columns, { ...withFlag[withFlag.length - 1], noCellEdit: true }];
     const data = [{ ...receipts("2025-03-05T00:00:00.000Z")[0], bankReconciled: "Yes" }];
     render(<DataTable<Payment> columns={readOnlyFlag} data={data} entityType="BANK_RECEIPT" onUpdate={onUpdate} />);
-    await settle();
+    await rightRead();
     const box = screen.getByRole("checkbox", { name: "bankReconciled" }) as HTMLInputElement;
     expect(box.checked).toBe(true);
     expect(box.disabled).toBe(true);
@@ -363,7 +368,7 @@ describe("DataTable cells and rows", () => {
       );
     };
     renderTable({ data: payments(3), inlineAddRow: RowForm });
-    await settle();
+    await rightRead();
     fireEvent.click(cell("p2", "favoredTo"));
     expect(screen.getByTestId("row-form")).toBeInTheDocument();
     expect(rowIds()).toEqual(["p1", "p3"]);
@@ -396,7 +401,7 @@ describe("DataTable cells and rows", () => {
       return <tr data-testid="row-form" data-row-id={String(props.initialData?.id)} />;
     };
     renderTable({ data: payments(3), inlineAddRow: RowForm });
-    await settle();
+    await rightRead();
     const formOf = () => screen.getByTestId("row-form").getAttribute("data-row-id");
 
     fireEvent.click(cell("p1", "favoredTo"));
@@ -435,7 +440,7 @@ describe("DataTable cells and rows", () => {
       table: "BankPayment",
     };
     renderTable({ data: payments(2), rowAlerts: new Map([["p1", alert]]) });
-    await settle();
+    await rightRead();
     expect(document.querySelector('tr[data-row-id="p1"]')).toHaveClass("row-alert-warning");
     const box = document.querySelector("[data-row-alert-tooltip]") as HTMLElement;
     expect(box.style.display).toBe("none");
@@ -453,7 +458,8 @@ describe("DataTable cells and rows", () => {
 describe("DataTable selection and batch delete", () => {
   async function selectTwo(onBatchDelete: (ids: string[]) => unknown) {
     renderTable({ data: payments(5), enableRowSelection: true, onBatchDelete });
-    await settle();
+    // The selection column comes with the delete right.
+    await rightRead();
     const boxes = screen.getAllByRole("checkbox", { name: "Select row" });
     fireEvent.click(boxes[0]);
     fireEvent.click(boxes[2]);
@@ -483,7 +489,8 @@ describe("DataTable selection and batch delete", () => {
 
   it("selects and clears the current page from the header", async () => {
     renderTable({ data: payments(20), enableRowSelection: true, onBatchDelete: vi.fn() });
-    await settle();
+    // The selection column comes with the delete right.
+    await rightRead();
     fireEvent.click(screen.getByRole("checkbox", { name: "Select all" }));
     expect(screen.getByText("12 items selected")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("checkbox", { name: "Select all" }));
@@ -509,13 +516,11 @@ describe("DataTable record focus", () => {
 
   it("serves a focus asked for before the record arrived, once", async () => {
     render(<Host initial={payments(5)} />);
-    await settle();
     act(() => requestRecordFocus("p30"));
     expect(getPendingRecordFocus()).toBe("p30");
     expect(document.querySelector(".row-focus-flash")).toBeNull();
 
     fireEvent.click(screen.getByText("load"));
-    await settle();
     expect(getPendingRecordFocus()).toBeNull();
     expect(position()).toBe("Page 3 of 4");
     expect(document.querySelector(".row-focus-flash")?.getAttribute("data-row-id")).toBe("p30");
@@ -525,13 +530,11 @@ describe("DataTable record focus", () => {
     expect(document.querySelector(".row-focus-flash")).toBeNull();
     fireEvent.click(screen.getByLabelText("Go to first page"));
     fireEvent.click(screen.getByText("touch"));
-    await settle();
     expect(position()).toBe("Page 1 of 4");
   });
 
   it("serves a focus event for a shown record and clears it", async () => {
     render(<Host initial={payments(40)} />);
-    await settle();
     act(() => requestRecordFocus("p14"));
     expect(position()).toBe("Page 2 of 4");
     expect(getPendingRecordFocus()).toBeNull();
@@ -540,7 +543,6 @@ describe("DataTable record focus", () => {
 
   it("marks a record hidden by a search without turning the page", async () => {
     render(<Host initial={payments(40)} />);
-    await settle();
     search("gulf");
     act(() => requestRecordFocus("p13"));
     expect(position()).toBe("Page 1 of 1");

@@ -29,9 +29,6 @@ import { useRowEditing } from "./useRowEditing";
 import { useTablePreferences } from "./useTablePreferences";
 import { useTableScroller } from "./useTableScroller";
 
-export { PREFERENCE_SAVE_DELAY_MS } from "./useTablePreferences";
-export { FOCUS_MARK_MS, FOCUS_SCROLL_INTERVAL_MS, FOCUS_SCROLL_TRIES } from "./useRecordFocus";
-
 const NO_PENDING: ReadonlySet<string> = new Set();
 const NO_CONFIGS: DocumentConfig[] = [];
 

@@ -4,7 +4,7 @@ import { MoreHorizontalIcon } from "lucide-react";
 import { memo, type ReactNode, type Ref } from "react";
 import { DropdownMenuLabel } from "@/components/ui/dropdown-menu";
 import type { ColumnMeta, DocumentConfig } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";
 import { renderTableCell, type CellUpdate } from "./renderTableCell";
@@ -97,7 +97,7 @@ function DataTableRowInner<T extends TableRecord>({
       ref={rowRef}
       data-row-id={rowId}
       data-state={selected ? "selected" : undefined}
-      className={mergeClassNames(
+      className={cn(
         "h-9 border-b transition-colors hover:bg-muted/40",
         selected && "bg-muted",
         pending && "row-pending",
@@ -149,10 +149,7 @@ function DataTableRowInner<T extends TableRecord>({
             data-empty={incomplete ? "" : undefined}
             title={incomplete && !docs ? "Field is empty" : undefined}
             style={{ width: column.width, maxWidth: column.width }}
-            className={mergeClassNames(
-              "overflow-hidden px-2 text-sm text-ellipsis whitespace-nowrap",
-              editable && "cursor-pointer",
-            )}
+            className={cn("overflow-hidden px-2 text-sm text-ellipsis whitespace-nowrap", editable && "cursor-pointer")}
             onClick={editable ? () => onEditCell(rowId, column.id) : undefined}
           >
             {WITHOUT_HISTORY.has(column.id) ? (

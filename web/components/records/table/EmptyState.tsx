@@ -1,6 +1,6 @@
 import { DatabaseIcon, InboxIcon, PlusIcon, SearchIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 const ICONS = { empty: InboxIcon, search: SearchIcon, database: DatabaseIcon } as const;
 
@@ -17,12 +17,9 @@ export interface EmptyStateProps {
 export function EmptyState({ title, description, icon = "empty", action, className, iconClassName }: EmptyStateProps) {
   const Icon = ICONS[icon];
   return (
-    <div className={mergeClassNames("flex flex-col items-center justify-center gap-3 p-8 text-center", className)}>
+    <div className={cn("flex flex-col items-center justify-center gap-3 p-8 text-center", className)}>
       <div
-        className={mergeClassNames(
-          "flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground",
-          iconClassName,
-        )}
+        className={cn("flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground", iconClassName)}
       >
         <Icon className="size-6" />
       </div>

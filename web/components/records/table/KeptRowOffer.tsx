@@ -6,16 +6,7 @@
 
 import { useSyncExternalStore } from "react";
 import { toast } from "sonner";
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "@/components/ui/alert-dialog";
+import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 import { dropKeptRow, keptRowFor, restoreKeptRow, subscribeKeptRow } from "@/lib/keptRow";
 import { requestRecordFocus } from "./recordFocus";
 
@@ -50,21 +41,19 @@ export function KeptRowOffer({ entityType, hasRecord, openAdd, editRow }: KeptRo
 
   return (
     // Only an answer closes it: Escape or a click outside would drop typed values without one.
-    <AlertDialog open>
-      <AlertDialogContent className="sm:max-w-sm" onEscapeKeyDown={(event) => event.preventDefault()}>
-        <AlertDialogHeader>
-          <AlertDialogTitle>Restore the row you were typing?</AlertDialogTitle>
-          <AlertDialogDescription>
-            {row.recordId === null
-              ? "You had to sign in again while a new row held values that were not saved."
-              : "You had to sign in again while a row held changes that were not saved."}
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel onClick={dropKeptRow}>Discard</AlertDialogCancel>
-          <AlertDialogAction onClick={restore}>Restore</AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <ConfirmDialog
+      open
+      closesOnEscape={false}
+      title="Restore the row you were typing?"
+      description={
+        row.recordId === null
+          ? "You had to sign in again while a new row held values that were not saved."
+          : "You had to sign in again while a row held changes that were not saved."
+      }
+      cancelLabel="Discard"
+      onCancel={dropKeptRow}
+      confirmLabel="Restore"
+      onConfirm={restore}
+    />
   );
 }

@@ -1,7 +1,7 @@
 "use client";
 
 import { useEffect, useRef, type MouseEvent } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 export interface TableCheckboxProps {
   checked: boolean | "indeterminate";
@@ -30,7 +30,7 @@ export function TableCheckbox({ checked, onCheckedChange, disabled, className, o
       disabled={disabled}
       onClick={onClick}
       onChange={(event) => onCheckedChange(event.target.checked)}
-      className={mergeClassNames("size-4 cursor-pointer accent-primary disabled:cursor-not-allowed", className)}
+      className={cn("size-4 cursor-pointer accent-primary disabled:cursor-not-allowed", className)}
     />
   );
 }

@@ -11,7 +11,6 @@ import { TallyFlagCell } from "../tally/TallyFlagCell";
 import { DocumentsCellSlot } from "./slots";
 import type { RecordColumn, TableRecord } from "./types";
 
-export { RECONCILE_WITHOUT_REALIZED_DATE } from "../cells/FlagCheckboxCell";
 export type { CellUpdate } from "../cells/cellUpdate";
 
 const STATUS_OPTIONS = ["PENDING", "COMPLETED", "CANCELLED"] as const;

@@ -7,7 +7,7 @@
 import { Loader2Icon, RotateCwIcon, SendIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import type { TallyEntityType, TallyFlagKind } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { stopClick } from "../cells/cellUpdate";
 import { TableCheckbox } from "../table/TableCheckbox";
 import type { TableRecord } from "../table/types";
@@ -57,7 +57,7 @@ function PostingFlagCell({
 
   return (
     <div
-      className={mergeClassNames("flex items-center justify-center gap-1", isPending && "pointer-events-none opacity-50")}
+      className={cn("flex items-center justify-center gap-1", isPending && "pointer-events-none opacity-50")}
       onClick={stopClick}
       data-tally-flag={flagKind}
       data-tally-error={error ?? undefined}
@@ -67,7 +67,7 @@ function PostingFlagCell({
           checked={view.set}
           disabled={view.disabled}
           aria-label={name}
-          className={mergeClassNames(view.blocked && "opacity-40", error && "outline-2 outline-destructive")}
+          className={cn(view.blocked && "opacity-40", error && "outline-2 outline-destructive")}
           onCheckedChange={() => void tally.requestFlag(request, view.set, "toggle")}
         />
       </span>
@@ -77,7 +77,7 @@ function PostingFlagCell({
         aria-label={`${name}: ${view.buttonTitle}`}
         disabled={view.disabled}
         onClick={() => void tally.requestFlag(request, view.set, view.buttonMode)}
-        className={mergeClassNames(
+        className={cn(
           "inline-flex size-6 items-center justify-center rounded text-muted-foreground outline-none hover:bg-accent hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-40",
           error && "text-destructive",
         )}

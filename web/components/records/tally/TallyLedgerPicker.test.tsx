@@ -10,6 +10,7 @@ vi.mock("@/lib/api", () => ({
 }));
 
 import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
+import { untilShown } from "@/tests/untilShown";
 import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
 import { LEAVE_DELAY_MS } from "../editing/suggestionList";
 import { TallyLedgerPicker } from "./TallyLedgerPicker";
@@ -38,13 +39,6 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function settle() {
-  await act(async () => {
-    await Promise.resolve();
-    await Promise.resolve();
-  });
-}
-
 async function setup(initial = "") {
   const changes: string[] = [];
   const onEnter = vi.fn();
@@ -65,7 +59,8 @@ async function setup(initial = "") {
     );
   }
   render(<Host />, { wrapper: queryWrapper().wrapper });
-  await settle();
+  // The field spins until the ledgers have been read.
+  await untilShown(() => expect(screen.queryByLabelText("Loading")).toBeNull());
   const input = screen.getByRole("combobox") as HTMLInputElement;
   const options = () => screen.queryAllByRole("option").map((option) => option.firstChild?.textContent);
   return { input, options, changes, onEnter, onBlur };
@@ -157,9 +152,8 @@ describe("TallyLedgerPicker", () => {
     fireEvent.focus(input);
     expect(screen.getByText("No ledgers synced yet — run Sync ledgers in settings")).toBeInTheDocument();
     act(() => emitWindowEvent(TALLY_SYNC_DONE));
-    await settle();
+    await untilShown(() => expect(options()).toEqual(["Petty cash", "Cash in hand", "Gulf Logistics FZE"]));
     expect(listTallyLedgers).toHaveBeenCalledTimes(2);
-    expect(options()).toEqual(["Petty cash", "Cash in hand", "Gulf Logistics FZE"]);
   });
 
   it("shows an empty list when loading fails", async () => {

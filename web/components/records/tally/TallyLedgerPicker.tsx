@@ -2,7 +2,7 @@
 
 import { useMemo, useState, type KeyboardEvent } from "react";
 import { formatAmount } from "@/lib/formatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { SuggestionField, SuggestionOption } from "../editing/SuggestionField";
 import { nextHighlight, useSuggestionFocus } from "../editing/suggestionList";
 import { filterLedgers, type LedgerFilter, type TallyLedger } from "./tallyLedgers";
@@ -107,8 +107,8 @@ export function TallyLedgerPicker({
       loading={loading}
       chevron
       invalid={Boolean(error)}
-      className={mergeClassNames("h-8", className)}
-      inputClassName={mergeClassNames("text-sm", unknown && "border-amber-500 bg-amber-50/60 dark:bg-amber-500/10")}
+      className={cn("h-8", className)}
+      inputClassName={cn("text-sm", unknown && "border-amber-500 bg-amber-50/60 dark:bg-amber-500/10")}
       contentClassName="w-[28rem] max-w-[90vw] p-1"
       listClassName="max-h-[240px]"
       data-unknown-ledger={unknown ? "" : undefined}

@@ -6,7 +6,7 @@
 // `useTallyPost`; `onRowUpdate` takes the record as the server changed it.
 
 import { useQuery } from "@tanstack/react-query";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
 import { tallySettingsQuery } from "@/lib/queries";
 import type { TallyPostOverrides, TallyPostRequest } from "@/lib/types";
 import { TallyPostContext, type TallyPostApi } from "./tallyPostContext";
@@ -16,7 +16,7 @@ import { TallyRevertDialog } from "./TallyRevertDialog";
 import { requestKey, useTallyFlagKeys } from "./useTallyFlagKeys";
 import { useTallyPreviewFlow, useTallyRevertFlow, type RowUpdate } from "./useTallyPostFlows";
 
-export { useTallyPost, type TallyPostApi } from "./tallyPostContext";
+export type { TallyPostApi } from "./tallyPostContext";
 
 /** Whether posting is on: read through the query cache, again at every change of the posting settings. */
 export function useTallyEnabled(): boolean {

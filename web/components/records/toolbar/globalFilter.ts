@@ -83,9 +83,6 @@ interface SearchRow {
   getValue(columnId: string): unknown;
 }
 
-/** A search value: the search text, or an object holding it as `text`. */
-export type SearchValue = string | { text: string } | null | undefined;
-
 /** The search text trimmed and in lower case. */
 function searchQuery(value: unknown): string {
   const text = typeof value === "string" ? value : (value as { text?: unknown } | null)?.text;

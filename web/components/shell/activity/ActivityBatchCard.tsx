@@ -7,7 +7,7 @@ import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatError, redoBatch, undoBatch } from "@/lib/api";
 import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { activityRecordLabel, batchActivityTime, batchSummary, type ActivityBatch } from "./activityRules";
 import { ACTION_ICONS, TONE_CLASSES } from "./activityStyles";
 
@@ -51,16 +51,13 @@ export function ActivityBatchCard({ batch, isNew }: { batch: ActivityBatch; isNe
   const [verb, ...object] = batchSummary(batch).split(" ");
   return (
     <li
-      className={mergeClassNames("rounded-md border p-2 text-sm", isNew && "bg-blue-50 transition-colors dark:bg-blue-950/30")}
+      className={cn("rounded-md border p-2 text-sm", isNew && "bg-blue-50 transition-colors dark:bg-blue-950/30")}
       data-slot="activity-batch"
       data-batch-id={batch.batchId}
     >
       <div className="flex items-start gap-2">
         <span
-          className={mergeClassNames(
-            "mt-0.5 flex size-7 shrink-0 items-center justify-center rounded-full",
-            TONE_CLASSES[looks.tone].icon,
-          )}
+          className={cn("mt-0.5 flex size-7 shrink-0 items-center justify-center rounded-full", TONE_CLASSES[looks.tone].icon)}
         >
           <Icon className="size-4" aria-hidden />
         </span>
@@ -87,7 +84,7 @@ export function ActivityBatchCard({ batch, isNew }: { batch: ActivityBatch; isNe
           type="button"
           size="sm"
           variant="outline"
-          className={mergeClassNames(!redo && batch.action === "DELETE" && "border-destructive text-destructive")}
+          className={cn(!redo && batch.action === "DELETE" && "border-destructive text-destructive")}
           disabled={running}
           onClick={() => void run()}
         >

@@ -9,7 +9,7 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { formatError, undoAction } from "@/lib/api";
 import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
 import type { AuditLogEntry } from "@/lib/types";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { actionStyle, activityRecordLabel, canUndoEntry, entityLabel, relativeActivityTime } from "./activityRules";
 import { ACTION_ICONS, TONE_CLASSES } from "./activityStyles";
 
@@ -65,7 +65,7 @@ export function ActivityLogEntry({ entry, isNew }: { entry: AuditLogEntry; isNew
   const label = activityRecordLabel(entry);
   return (
     <li
-      className={mergeClassNames(
+      className={cn(
         "group rounded-md border p-2 text-sm",
         isNew && "bg-blue-50 transition-colors dark:bg-blue-950/30",
         entry.isUndone && "opacity-60",
@@ -75,7 +75,7 @@ export function ActivityLogEntry({ entry, isNew }: { entry: AuditLogEntry; isNew
       data-new={isNew ? "" : undefined}
     >
       <div className="flex cursor-pointer items-start gap-2" onClick={() => setExpanded((value) => !value)}>
-        <span className={mergeClassNames("mt-0.5 flex size-7 shrink-0 items-center justify-center rounded-full", tone.icon)}>
+        <span className={cn("mt-0.5 flex size-7 shrink-0 items-center justify-center rounded-full", tone.icon)}>
           <Icon className="size-4" aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
@@ -86,7 +86,7 @@ export function ActivityLogEntry({ entry, isNew }: { entry: AuditLogEntry; isNew
             <span className="inline-block max-w-full truncate align-bottom font-medium" title={label}>
               {label}
             </span>{" "}
-            <span className={mergeClassNames("ml-1 rounded border px-1 text-xs", tone.badge)}>{style.badge}</span>
+            <span className={cn("ml-1 rounded border px-1 text-xs", tone.badge)}>{style.badge}</span>
           </p>
           <p className="mt-0.5 flex items-center gap-1 text-xs text-muted-foreground">
             <Clock className="size-3" aria-hidden />

@@ -3,7 +3,7 @@
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 
 /** Marks an open editor: Escape inside it cancels the edit, not the dialog. */
 export const EDITOR_MARK = "data-preview-editor";
@@ -126,7 +126,7 @@ export function PreviewField({
       ) : applicable ? (
         <span
           data-testid="field-value"
-          className={mergeClassNames("text-sm break-words whitespace-pre-wrap", !value && "text-muted-foreground")}
+          className={cn("text-sm break-words whitespace-pre-wrap", !value && "text-muted-foreground")}
         >
           {value || emptyText}
         </span>

@@ -4,7 +4,6 @@ import type { KeyboardEvent } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { formatAmount } from "@/lib/formatUtils";
-import { mergeClassNames } from "@/lib/uiUtils";
 import { EDITOR_MARK, useFocusAfterEdit } from "./PreviewField";
 import type { PreviewEdits } from "./usePreviewEdits";
 import {

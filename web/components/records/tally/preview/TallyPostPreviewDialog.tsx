@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { formatAmount } from "@/lib/formatUtils";
 import type { TallyPostPreview, TallyPostRecord } from "@/lib/types/tally";
-import { mergeClassNames } from "@/lib/uiUtils";
+import { cn } from "@/lib/utils";
 import { EDITOR_MARK, PreviewField } from "./PreviewField";
 import { flagName } from "../tallyPostRules";
 import { PreviewHistory } from "./PreviewHistory";
@@ -47,7 +47,7 @@ function VoucherHead({ preview, balanced, difference }: { preview: TallyPostPrev
           </div>
         </div>
         <span
-          className={mergeClassNames(
+          className={cn(
             "rounded px-2 py-0.5 text-xs font-medium",
             balanced
               ? "bg-green-100 text-green-800 dark:bg-green-950 dark:text-green-200"

@@ -5,32 +5,31 @@
 // drawn row is measured, rows not drawn yet count as the estimated height.
 
 import type { ReactNode } from "react";
-import { mergeClassNames } from "@/lib/uiUtils";
-import { SpacerRow } from "./SpacerRow";
-import { useMeasuredRows } from "./useWindowedRows";
+import { cn } from "@/lib/utils";
+import { SpaceRow, useVirtualRows } from "./virtualRows";
 
 /** A header cell that stays in view while the rows scroll under it. */
-export const WINDOWED_TABLE_HEAD =
+export const VIRTUAL_TABLE_HEAD =
   "sticky top-0 z-10 bg-background px-2 py-2 text-left text-xs font-medium text-muted-foreground shadow-[inset_0_-1px_0] shadow-border";
 
-/** What stands in place of a windowed table that has no rows. */
+/** What stands in place of a table that has no rows. */
 export const EmptyText = ({ children }: { children: ReactNode }) => (
   <p className="py-10 text-center text-sm text-muted-foreground">{children}</p>
 );
 
 /** What a row carries besides its key: its classes, its cells and its data attributes. */
-export interface WindowedRowLook {
+export interface VirtualRowLook {
   className?: string;
   cells: ReactNode;
   data?: Readonly<Record<string, string | boolean | undefined>>;
 }
 
-export interface WindowedTableProps<T> {
+export interface VirtualTableProps<T> {
   items: readonly T[];
   keyOf: (item: T) => string;
   /** The header cells. */
   head: ReactNode;
-  row: (item: T) => WindowedRowLook;
+  row: (item: T) => VirtualRowLook;
   /** The height rows are counted at until drawn; a row of fixed height gives exactly that. */
   estimatedRowHeight: number;
   /** A fixed height for every row, where the rows should not grow with their content. */
@@ -42,7 +41,7 @@ export interface WindowedTableProps<T> {
   tableClassName?: string;
 }
 
-export function WindowedTable<T>({
+export function VirtualTable<T>({
   items,
   keyOf,
   head,
@@ -53,14 +52,16 @@ export function WindowedTable<T>({
   testId,
   boxClassName,
   tableClassName,
-}: WindowedTableProps<T>) {
-  const { boxRef, onScroll, rowRef, start, end, spaceAbove, spaceBelow } = useMeasuredRows(
-    items.map(keyOf),
-    estimatedRowHeight,
-  );
+}: VirtualTableProps<T>) {
+  const { boxRef, headRef, rows, measureRow, spaceAbove, spaceBelow } = useVirtualRows({
+    count: items.length,
+    rowHeight: fixedRowHeight ?? estimatedRowHeight,
+    measured: fixedRowHeight === undefined,
+    keyOf: (index) => keyOf(items[index]),
+  });
   return (
-    <div ref={boxRef} onScroll={onScroll} className={mergeClassNames("min-h-0 flex-1 overflow-auto", boxClassName)}>
-      <table className={mergeClassNames("w-full border-collapse text-sm", tableClassName)} data-testid={testId}>
+    <div ref={boxRef} className={cn("min-h-0 flex-1 overflow-auto", boxClassName)}>
+      <table className={cn("w-full border-collapse text-sm", tableClassName)} data-testid={testId}>
         {widths && (
           <colgroup>
             {widths.map((width, index) => (
@@ -68,28 +69,27 @@ export function WindowedTable<T>({
             ))}
           </colgroup>
         )}
-        <thead>
+        <thead ref={headRef}>
           <tr>{head}</tr>
         </thead>
         <tbody>
-          <SpacerRow height={spaceAbove} />
-          {items.slice(start, end).map((item) => {
-            const key = keyOf(item);
-            const look = row(item);
+          <SpaceRow height={spaceAbove} />
+          {rows.map(({ index, key }) => {
+            const look = row(items[index]);
             return (
               <tr
                 key={key}
-                ref={rowRef}
-                data-row-key={key}
+                ref={fixedRowHeight === undefined ? measureRow : undefined}
+                data-index={index}
                 style={fixedRowHeight === undefined ? undefined : { height: fixedRowHeight }}
-                className={mergeClassNames("border-b", look.className)}
+                className={cn("border-b", look.className)}
                 {...look.data}
               >
                 {look.cells}
               </tr>
             );
           })}
-          <SpacerRow height={spaceBelow} />
+          <SpaceRow height={spaceBelow} />
         </tbody>
       </table>
     </div>

@@ -1,1 +1,0 @@
-export { AutoAddDialog, type AutoAddDialogProps } from "../auto-add/AutoAddDialog";
