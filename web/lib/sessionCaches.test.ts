@@ -3,16 +3,12 @@
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-const asked = vi.hoisted(() => ({ history: 0, ledgers: 0, documents: 0 }));
+const asked = vi.hoisted(() => ({ history: 0, documents: 0 }));
 
 vi.mock("@/lib/api", () => ({
   formatError: String,
   getAuditLogs: async () => {
     asked.history++;
-    return [];
-  },
-  listTallyLedgers: async () => {
-    asked.ledgers++;
     return [];
   },
   logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
@@ -25,36 +21,34 @@ vi.mock("@/lib/api/documents", () => ({
 }));
 
 const { loadRecordHistory } = await import("@/components/history/historyCache");
-const { loadTallyLedgers } = await import("@/components/records/tally/tallyLedgers");
 const { documentMetaCache } = await import("./documents/documentMeta");
 const { announceSignIn, endSession } = await import("./session");
 
 async function readEverything() {
   await loadRecordHistory("BANK_PAYMENT", "p1");
-  await loadTallyLedgers("payment");
   await documentMetaCache.fetch(["uploads/a.png"]);
 }
 
 describe("the end of a session", () => {
   beforeEach(() => {
-    asked.history = asked.ledgers = asked.documents = 0;
+    asked.history = asked.documents = 0;
     endSession();
   });
 
   it("keeps the answers while the same session lasts", async () => {
     await readEverything();
     await readEverything();
-    expect(asked).toEqual({ history: 1, ledgers: 1, documents: 1 });
+    expect(asked).toEqual({ history: 1, documents: 1 });
   });
 
   it.each([
     ["sign-out or a session the gate found gone", endSession],
     ["the next sign-in", announceSignIn],
-  ])("empties the record histories, ledgers and document details at %s", async (_name, end) => {
+  ])("empties the record histories and document details at %s", async (_name, end) => {
     await readEverything();
     end();
     expect(documentMetaCache.get("uploads/a.png")).toBeUndefined();
     await readEverything();
-    expect(asked).toEqual({ history: 2, ledgers: 2, documents: 2 });
+    expect(asked).toEqual({ history: 2, documents: 2 });
   });
 });

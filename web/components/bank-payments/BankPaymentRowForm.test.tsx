@@ -33,6 +33,7 @@ import type { RowFormColumn } from "@/components/records/table/types";
 import type { DocumentConfig, PageConfig } from "@/lib/types";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
+import { queryWrapper } from "@/tests/queryWrapper";
 
 const YEAR = 2025;
 const COLUMN_IDS = [
@@ -144,6 +145,7 @@ function renderForm(
         </tbody>
       </table>
     </RecordsPageContext.Provider>,
+    { wrapper: queryWrapper().wrapper },
   );
   const form = view.container.querySelector("tr[data-row-form]") as HTMLTableRowElement;
   const cellOf = (id: string) => form.querySelector(`td[data-column-id="${id}"]`) as HTMLElement;

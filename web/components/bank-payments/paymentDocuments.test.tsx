@@ -48,6 +48,7 @@ import { RecordsPageContext } from "@/components/records/page/RecordsPageContext
 import type { RowFormColumn } from "@/components/records/table/types";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
+import { queryWrapper } from "@/tests/queryWrapper";
 
 const YEAR = 2025;
 const COLUMNS: RowFormColumn[] = ["slNo", "pvNo", "ref", "docs", "actions"].map((id) => ({ id, header: id, width: 120 }));
@@ -98,6 +99,7 @@ function renderForm(row?: PaymentRow) {
         </tbody>
       </table>
     </RecordsPageContext.Provider>,
+    { wrapper: queryWrapper().wrapper },
   );
   return { onSuccess };
 }

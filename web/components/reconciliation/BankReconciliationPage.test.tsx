@@ -25,6 +25,7 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: mocks.year, setYear: vi.fn() }) }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { BankReconciliationPage } from "./BankReconciliationPage";
 import { LINE_PREFERENCE_SAVE_DELAY_MS } from "./useLineColumns";
@@ -87,7 +88,7 @@ async function settle(ms = 0) {
 }
 
 async function renderPage() {
-  render(<BankReconciliationPage />);
+  render(<BankReconciliationPage />, { wrapper: queryWrapper().wrapper });
   await settle();
 }
 
@@ -129,7 +130,7 @@ describe("loading", () => {
   });
 
   it("loads the lines of a newly chosen year into a table that starts afresh", async () => {
-    const { rerender } = render(<BankReconciliationPage />);
+    const { rerender } = render(<BankReconciliationPage />, { wrapper: queryWrapper().wrapper });
     await settle();
     fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line a" } });
     await settle();

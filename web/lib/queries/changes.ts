@@ -5,22 +5,35 @@
 // other cached read.
 
 import type { QueryClient } from "@tanstack/react-query";
-import { RECORD_KIND_TYPES, isChangeOf, type DataChange, type RecordKind } from "../events";
+import {
+  RECORD_KIND_TYPES,
+  TALLY_SYNC_DONE,
+  isChangeOf,
+  type DataChange,
+  type RecordKind,
+  type WindowEventName,
+} from "../events";
 import { applyYearRecordChange } from "./yearRecords";
 
 /** The reads a change of each kind of record makes stale, by command name (the year's lists of records aside). */
 export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
-  bankPayment: [],
-  bankReceipt: [],
-  bankDailyDeposit: [],
+  bankPayment: ["get_reco_entry"],
+  bankReceipt: ["get_reco_entry"],
+  bankDailyDeposit: ["get_reco_entry"],
   bankStatement: ["get_bank_statements", "get_statement_imports"],
   reconciliationLink: [],
-  tallyLedger: [],
+  tallyLedger: ["list_tally_ledgers"],
 };
 
 /** The reads a change that names a `key` (a settings group) makes stale, by that key. */
 export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> = {
-  tally: ["get_tally_settings"],
+  tally: ["list_tally_ledgers", "get_tally_settings"],
+};
+
+/** The reads made stale by window events other than `DATA_CHANGED`, by event name. */
+export const READS_CHANGED_BY_EVENT: Readonly<Partial<Record<WindowEventName, readonly string[]>>> = {
+  // A sync brings the accounting package's ledgers over anew.
+  [TALLY_SYNC_DONE]: ["list_tally_ledgers"],
 };
 
 const RECORD_KINDS = Object.keys(RECORD_KIND_TYPES) as RecordKind[];
@@ -36,9 +49,14 @@ export function staleReadsAfter(change: DataChange | null | undefined): string[]
   return [...commands];
 }
 
+/** Marks the reads of `commands` stale; those shown are read again at once. */
+export function invalidateReads(client: QueryClient, commands: readonly string[]): void {
+  for (const command of commands) void client.invalidateQueries({ queryKey: [command] });
+}
+
 /** Brings the cached reads `change` concerns up to date: merged where exact, else stale (those shown are read again at once). */
 export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
   if (!change) return;
   applyYearRecordChange(client, change);
-  for (const command of staleReadsAfter(change)) void client.invalidateQueries({ queryKey: [command] });
+  invalidateReads(client, staleReadsAfter(change));
 }

@@ -1,16 +1,17 @@
 // The page's cache of server reads. One `QueryClient` serves the whole page
 // (given to the components by `ServerDataProvider`); `connectQueryClient`
 // keeps it true to the server: the `DATA_CHANGED` pushes (and the local
-// notices raised under that name) make the reads they concern stale in one
+// notices raised under that name), and the few other window events that
+// change what the server holds, make the reads they concern stale in one
 // place, `changes.ts`; a reconnection makes every read stale, as pushes may
 // have been missed while away; the end of a session empties it, so the next
 // user never meets the last one's data.
 
 import { QueryCache, QueryClient } from "@tanstack/react-query";
-import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent } from "../events";
+import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent, type WindowEventName } from "../events";
 import { logger } from "../logger";
 import { onSessionEnded } from "../session";
-import { applyDataChange } from "./changes";
+import { READS_CHANGED_BY_EVENT, applyDataChange, invalidateReads } from "./changes";
 import { commandOf } from "./keys";
 
 /**
@@ -37,6 +38,9 @@ export function createQueryClient(): QueryClient {
 export function connectQueryClient(client: QueryClient): () => void {
   const stops = [
     onWindowEvent(DATA_CHANGED, (change) => applyDataChange(client, change)),
+    ...Object.entries(READS_CHANGED_BY_EVENT).map(([event, commands]) =>
+      onWindowEvent(event as WindowEventName, () => invalidateReads(client, commands)),
+    ),
     onWindowEvent(WS_RECONNECTED, () => void client.invalidateQueries()),
     // A read under way is cancelled with its query, so its reply lands nowhere.
     // Components still showing a read are those of the pages being left; they

@@ -4,5 +4,15 @@
 export { serverKey, commandOf, paramsOf } from "./keys";
 export { createQueryClient, connectQueryClient } from "./client";
 export { staleReadsAfter } from "./changes";
-export { serverQuery, currentUserQuery, useCurrentUser } from "./reads";
+export {
+  serverQuery,
+  currentUserQuery,
+  useCurrentUser,
+  tallyLedgersQuery,
+  usersQuery,
+  fieldMemoriesQuery,
+  tallySyncStatusQuery,
+  tallySettingsQuery,
+  fieldMemoryQuery,
+} from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";

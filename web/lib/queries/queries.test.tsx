@@ -34,12 +34,21 @@ describe("keys", () => {
 describe("which reads a change makes stale", () => {
   it.each<[string, DataChange | null, string[]]>([
     [
+      "a payment pushed by the server, whose year lists are merged instead",
+      { type: "BankPayment", action: "update" },
+      ["get_reco_entry"],
+    ],
+    ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_reco_entry"]],
+    ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_reco_entry"]],
+    ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_reco_entry"]],
+    [
       "an import of statement lines",
       { type: "BankStatement", action: "import" },
       ["get_bank_statements", "get_statement_imports"],
     ],
-    ["saved accounting settings", { key: "tally" }, ["get_tally_settings"]],
-    ["a payment, whose year lists are merged instead", { type: "BANK_PAYMENT", action: "delete" }, []],
+    ["a ledger of the accounting package", { type: "TallyLedger", action: "update" }, ["list_tally_ledgers"]],
+    ["the accounting settings", { key: "tally" }, ["list_tally_ledgers", "get_tally_settings"]],
+    ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
     ["a settings key no read follows", { key: "backup" }, []],
     ["no type", { action: "update" }, []],

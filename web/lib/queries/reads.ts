@@ -3,7 +3,15 @@
 // through the command layer, whose reply is checked by its schema there.
 
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { getCurrentUser } from "../api";
+import {
+  getCurrentUser,
+  getFieldMemories,
+  getFieldMemory,
+  getTallySettings,
+  getTallySyncStatus,
+  getUsers,
+  listTallyLedgers,
+} from "../api";
 import type { Params } from "../api/core";
 import type { User } from "../types";
 import { serverKey } from "./keys";
@@ -28,3 +36,37 @@ export const currentUserQuery = () =>
 export function useCurrentUser(): User | null | undefined {
   return useQuery(currentUserQuery()).data;
 }
+
+/**
+ * The accounting package's ledgers of a picker's list ("payment" or
+ * "receipt"): read once and shared by every picker, read again only when the
+ * ledgers changed (a push, a change of the accounting settings, a sync).
+ */
+export const tallyLedgersQuery = (filter: string) =>
+  queryOptions({
+    ...serverQuery("list_tally_ledgers", { filter }, () => listTallyLedgers(filter)),
+    staleTime: Infinity,
+  });
+
+/** Every user account, as the users page lists them. */
+export const usersQuery = () => serverQuery("get_users", undefined, () => getUsers());
+
+/** The values remembered for the ledger fields, as the master data page lists them. */
+export const fieldMemoriesQuery = () => serverQuery("get_all_field_memories", undefined, () => getFieldMemories());
+
+/** The last ledger sync of the accounting package (null before the first). */
+export const tallySyncStatusQuery = () => serverQuery("get_tally_sync_status", undefined, () => getTallySyncStatus());
+
+/** The accounting package's settings (stale at every change of them). */
+export const tallySettingsQuery = () => serverQuery("get_tally_settings", undefined, () => getTallySettings());
+
+/**
+ * The values used before in a column of a records table, most used first;
+ * with a linked column and its value, those used together with that value.
+ */
+export const fieldMemoryQuery = (tableId: string, columnId: string, linkedColumnId?: string, linkedValue?: string) =>
+  serverQuery("get_field_memory", { tableId, columnId, linkedColumnId, linkedValue }, () =>
+    linkedColumnId === undefined
+      ? getFieldMemory(tableId, columnId)
+      : getFieldMemory(tableId, columnId, linkedColumnId, linkedValue),
+  );

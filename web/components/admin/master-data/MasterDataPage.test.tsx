@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
 
@@ -18,13 +18,16 @@ vi.mock("@/lib/api", () => ({
   logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
   formatError: (failure: unknown) => String(failure),
 }));
-vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/formatUtils", () => format);
 vi.mock("@/components/records", async (original) => ({
   ...(await original<typeof import("@/components/records")>()),
   useTallyLedgers: (filter: "payment" | "receipt") => ({ ledgers: ledgers[filter], loading: false }),
 }));
 
+import { TALLY_SYNC_DONE, onWindowEvent } from "@/lib/events";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { MasterDataPage } from "./MasterDataPage";
 
 // Enough ledgers that redrawing them all would show, few enough to draw quickly.
@@ -49,7 +52,7 @@ beforeEach(() => {
 
 /** Opens the page and waits until its values are listed. */
 async function openPage() {
-  render(<MasterDataPage />);
+  render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
   await screen.findByRole("button", { name: 'Edit "Value 3"' });
 }
 
@@ -64,5 +67,46 @@ describe("the master data page with many ledgers", () => {
     // The edited value's ledger row is drawn again for each keystroke, no other row.
     expect(format.formatAmount.mock.calls.length).toBeLessThanOrEqual(3);
     expect(format.formatAmount.mock.calls.every(([value]) => value === 3)).toBe(true);
+  });
+});
+
+describe("the remembered values", () => {
+  it("are shown at once on a second visit while read again", async () => {
+    const { wrapper } = queryWrapper();
+    const first = render(<MasterDataPage />, { wrapper });
+    await screen.findByRole("button", { name: 'Edit "Value 3"' });
+    first.unmount();
+
+    api.getFieldMemories.mockReturnValueOnce(new Promise(() => undefined));
+    render(<MasterDataPage />, { wrapper });
+    expect(screen.getByRole("button", { name: 'Edit "Value 3"' })).toBeInTheDocument();
+    expect(api.getFieldMemories).toHaveBeenCalledTimes(2);
+  });
+
+  it("that cannot be read are reported once, and the ledgers still listed", async () => {
+    api.getFieldMemories.mockRejectedValue(new Error("server down"));
+    render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Error: server down"));
+    expect(toast.error).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("button", { name: 'Edit "Value 3"' })).toBeNull();
+    expect(screen.getByText("Ledger 3")).toBeInTheDocument();
+  });
+});
+
+describe("the ledger sync line", () => {
+  it("shows the last sync read, then the answer of a new sync, which makes the ledger lists read again", async () => {
+    api.getTallySyncStatus.mockResolvedValue({ ledgerCount: 12, finishedAt: null, status: "OK" });
+    api.startTallyLedgerSync.mockResolvedValue({ ledgerCount: 40, finishedAt: null, status: "OK" });
+    const synced = vi.fn();
+    const stop = onWindowEvent(TALLY_SYNC_DONE, synced);
+    render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+    expect(await screen.findByTestId("sync-line")).toHaveTextContent("12 ledgers synced · never synced");
+
+    fireEvent.click(screen.getByRole("button", { name: "Sync ledgers" }));
+    await waitFor(() => expect(screen.getByTestId("sync-line")).toHaveTextContent("40 ledgers synced · never synced"));
+    stop();
+    expect(toast.success).toHaveBeenCalledWith("Synced 40 ledgers");
+    expect(synced).toHaveBeenCalledTimes(1);
+    expect(api.getTallySyncStatus).toHaveBeenCalledTimes(1);
   });
 });

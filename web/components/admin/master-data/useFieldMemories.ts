@@ -1,11 +1,14 @@
 "use client";
 
-// The remembered values of the master data page: loaded once, corrected and
-// removed one by one, each change applied from the server's answer.
+// The remembered values of the master data page: read through the query
+// cache, corrected and removed one by one, each change applied to the cached
+// list from the server's answer.
 
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { deleteFieldMemory, formatError, getFieldMemories, logger, updateFieldMemory } from "@/lib/api";
+import { deleteFieldMemory, formatError, updateFieldMemory } from "@/lib/api";
+import { fieldMemoriesQuery } from "@/lib/queries";
 import type { FieldMemory } from "@/lib/types";
 
 /** The key of a memory's saving mark. */
@@ -18,9 +21,13 @@ export interface MemoryEdit {
   list: string;
 }
 
+const NO_MEMORIES: FieldMemory[] = [];
+
 export function useFieldMemories() {
-  const [memories, setMemories] = useState<FieldMemory[]>([]);
-  const [loading, setLoading] = useState(true);
+  const client = useQueryClient();
+  const query = useQuery(fieldMemoriesQuery());
+  const memories = query.data ?? NO_MEMORIES;
+  const loading = query.isPending;
   const [saving, setSaving] = useState<ReadonlySet<string>>(() => new Set());
   const [edit, setEdit] = useState<MemoryEdit | null>(null);
   const editRef = useRef(edit);
@@ -30,25 +37,18 @@ export function useFieldMemories() {
     memoriesRef.current = memories;
   });
 
+  // A failed read is reported once it settles (not again while a remount reads anew).
+  const failure = query.isError && !query.isFetching ? query.error : null;
   useEffect(() => {
-    let live = true;
-    getFieldMemories()
-      .then(
-        (list) => {
-          if (live) setMemories(list);
-        },
-        (failure: unknown) => {
-          logger.error("Failed to load field memories:", failure);
-          if (live) toast.error(formatError(failure));
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, []);
+    if (failure) toast.error(formatError(failure));
+  }, [failure]);
+
+  /** Shows a change the server made in the cached list. */
+  const setMemories = useCallback(
+    (change: (list: FieldMemory[]) => FieldMemory[]) =>
+      client.setQueryData(fieldMemoriesQuery().queryKey, (list) => change(list ?? [])),
+    [client],
+  );
 
   // The marks as of now, so a second Enter before the next render sends nothing.
   const marks = useRef(new Set<string>());
@@ -85,7 +85,7 @@ export function useFieldMemories() {
     } finally {
       mark(current.id, false);
     }
-  }, [mark]);
+  }, [mark, setMemories]);
 
   /** Whether the open edit holds typed text not saved yet. */
   const hasChanges = useCallback(() => {
@@ -123,7 +123,7 @@ export function useFieldMemories() {
         mark(memory.id, false);
       }
     },
-    [mark],
+    [mark, setMemories],
   );
 
   const changeEdit = useCallback((text: string) => setEdit((open) => (open ? { ...open, text } : open)), []);

@@ -19,14 +19,19 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/native", () => native);
 
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { UserManagementClient } from "./UserManagementClient";
+
+/** Render options giving the page a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 
 const ANN = { id: "u1", name: "Ann", role: "ADMIN", isActive: true, permissions: [] };
 const OMAR = { id: "u2", name: "Omar", role: "USER", isActive: true, permissions: [] };
 
 /** Opens the page and waits until the users are listed, the first one named. */
 async function openPage(firstUser = "Ann") {
-  const view = render(<UserManagementClient />);
+  const view = render(<UserManagementClient />, withCache());
   await screen.findByRole("button", { name: `Delete ${firstUser}` });
   return view;
 }
@@ -48,11 +53,33 @@ beforeEach(() => {
 describe("the users list", () => {
   it("shows the error card on a failed load, and its Retry loads again", async () => {
     api.getUsers.mockRejectedValueOnce(new Error("server down"));
-    render(<UserManagementClient />);
+    render(<UserManagementClient />, withCache());
     expect(await screen.findByText("Failed to load users")).toBeInTheDocument();
     expect(screen.getByText("server down")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: /Retry/ }));
     expect(await screen.findByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+  });
+
+  it("shows the list read on an earlier visit at once while reading it again, and none of it once the session ended", async () => {
+    const { wrapper } = queryWrapper();
+    const first = render(<UserManagementClient />, { wrapper });
+    expect(await screen.findByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    first.unmount();
+
+    const reply = deferred<unknown>();
+    api.getUsers.mockReturnValueOnce(reply.promise);
+    const second = render(<UserManagementClient />, { wrapper });
+    expect(screen.getByRole("button", { name: "Delete Omar" })).toBeInTheDocument();
+    expect(api.getUsers).toHaveBeenCalledTimes(2);
+    await act(async () => reply.resolve([ANN]));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Delete Omar" })).toBeNull());
+    second.unmount();
+
+    act(() => endSession());
+    api.getUsers.mockReturnValueOnce(new Promise(() => undefined));
+    render(<UserManagementClient />, { wrapper });
+    expect(screen.queryByRole("button", { name: "Delete Ann" })).toBeNull();
+    expect(api.getUsers).toHaveBeenCalledTimes(3);
   });
 
   it("keeps the add form's contents when the create is refused", async () => {

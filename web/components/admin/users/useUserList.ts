@@ -1,13 +1,15 @@
 "use client";
 
-// The users page's list: loading it, the selected user, creating, changing
-// and deleting users. Permission changes live in `useUserPermissions`.
+// The users page's list: read through the query cache, the selected user,
+// creating, changing and deleting users (each shown in the cached list). Permission changes live in `useUserPermissions`.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useState } from "react";
 import { toast } from "sonner";
-import { createUser, deleteUser, formatError, getUsers, logger, updateUser } from "@/lib/api";
+import { createUser, deleteUser, formatError, logger, updateUser } from "@/lib/api";
 import { requestLeave } from "@/lib/leaveGuard";
 import { confirm } from "@/lib/native";
+import { usersQuery } from "@/lib/queries";
 import type { User, UserRole } from "@/lib/types";
 
 export interface NewUserForm {
@@ -24,62 +26,34 @@ export const SELECTED_USER_SCOPE = Symbol("selected user");
 /** A change of one user's account: role, active state or PIN. */
 export type AccountChange = { role: UserRole } | { isActive: boolean } | { pin: string };
 
+const NO_USERS: User[] = [];
+
 export function useUserList() {
-  const [users, setUsers] = useState<User[]>([]);
-  const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [loadError, setLoadError] = useState<string | null>(null);
+  const client = useQueryClient();
+  const query = useQuery(usersQuery());
+  const users = query.data ?? NO_USERS;
+  // The user chosen; until one is, the first of the list.
+  const [chosenId, setSelectedId] = useState<string | null>(null);
+  const selectedId = chosenId ?? users[0]?.id ?? null;
   const [formOpen, setFormOpen] = useState(false);
   const [form, setForm] = useState<NewUserForm>(EMPTY_FORM);
   const [creating, setCreating] = useState(false);
-  const mounted = useRef(true);
-  const usersRef = useRef(users);
-  useLayoutEffect(() => {
-    usersRef.current = users;
-  });
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  /** Reads the list; a failure keeps its text for the error card. Loading ends either way. */
-  const fetchUsers = useCallback(
-    () =>
-      getUsers()
-        .then(
-          (list) => {
-            if (!mounted.current) return;
-            setUsers(list);
-            setSelectedId((current) => current ?? list[0]?.id ?? null);
-          },
-          (failure: unknown) => {
-            if (mounted.current) setLoadError(formatError(failure));
-          },
-        )
-        .finally(() => {
-          if (mounted.current) setLoading(false);
-        }),
-    [],
+  // The loading view until a list is read; a failure before then replaces the page by the error card.
+  const loading = query.isPending || (query.data === undefined && query.isFetching);
+  const loadError = !loading && query.data === undefined && query.isError ? formatError(query.error) : null;
+  const setUsers = useCallback(
+    (change: (list: User[]) => User[]) => client.setQueryData(usersQuery().queryKey, (list) => change(list ?? [])),
+    [client],
   );
 
-  /** The list with the loading view; a failure replaces the page by the error card. */
-  const load = useCallback(() => {
-    setLoading(true);
-    setLoadError(null);
-    return fetchUsers();
-  }, [fetchUsers]);
+  /** The list again with the loading view (Retry of the error card). */
+  const { refetch } = query;
+  const load = useCallback(() => refetch(), [refetch]);
 
-  /** The list again without the loading view (after a permission or account change). */
+  /** The list again without the loading view (after a permission or account change); a failure is passed on. */
   const reread = useCallback(async () => {
-    const list = await getUsers();
-    if (mounted.current) setUsers(list);
-  }, []);
-
-  useEffect(() => {
-    void fetchUsers();
-  }, [fetchUsers]);
+    await client.fetchQuery({ ...usersQuery(), staleTime: 0 });
+  }, [client]);
 
   const create = useCallback(async () => {
     if (creating) return;
@@ -103,22 +77,25 @@ export function useUserList() {
     } catch (failure) {
       toast.error(formatError(failure));
     } finally {
-      if (mounted.current) setCreating(false);
+      setCreating(false);
     }
-  }, [creating, form, reread]);
+  }, [creating, form, reread, setUsers]);
 
-  const remove = useCallback(async (user: User) => {
-    try {
-      if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
-      await deleteUser(user.id);
-      const rest = usersRef.current.filter((entry) => entry.id !== user.id);
-      setUsers(rest);
-      setSelectedId((selected) => (selected === user.id ? (rest[0]?.id ?? null) : selected));
-      toast.success("User deleted");
-    } catch (failure) {
-      toast.error(formatError(failure));
-    }
-  }, []);
+  const remove = useCallback(
+    async (user: User) => {
+      try {
+        if (!(await confirm("Are you sure you want to delete this user?", { title: "Delete User", kind: "warning" }))) return;
+        await deleteUser(user.id);
+        const rest = (client.getQueryData(usersQuery().queryKey) ?? []).filter((entry) => entry.id !== user.id);
+        setUsers(() => rest);
+        setSelectedId((selected) => (selected === user.id ? (rest[0]?.id ?? null) : selected));
+        toast.success("User deleted");
+      } catch (failure) {
+        toast.error(formatError(failure));
+      }
+    },
+    [client, setUsers],
+  );
 
   /**
    * Changes the role, active state or PIN; the server's refusal (the last
@@ -135,12 +112,12 @@ export function useUserList() {
         toast.error(formatError(failure));
         return false;
       }
-      if (mounted.current) setUsers((list) => list.map((entry) => (entry.id === updated.id ? updated : entry)));
+      setUsers((list) => list.map((entry) => (entry.id === updated.id ? updated : entry)));
       toast.success(done);
       reread().catch((failure: unknown) => logger.warn("[Users] Could not read the users after an account change:", failure));
       return true;
     },
-    [reread],
+    [reread, setUsers],
   );
 
   const selected = users.find((user) => user.id === selectedId) ?? null;

@@ -4,13 +4,12 @@
 // the differences the link recorded, the entry read afresh from the server,
 // and for a proposal the check of the line against the entry.
 
-import { useEffect, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { EntryPreviewDialog, type EntryPreviewMeta } from "@/components/entry-preview";
 import { Button } from "@/components/ui/button";
-import { logger } from "@/lib/api";
 import { entityLabel, formatAmountDiff } from "@/lib/reconciliation/reconciliationRules";
 import type { ReconciliationLink, ReconciliationMatch, StatementRow } from "@/lib/types";
-import { fetchRecoEntry } from "./matchingApi";
+import { recoEntryQuery } from "./matchingApi";
 import { MatchComparison } from "./MatchComparison";
 import { hasCandidate, matchTypeLabel } from "./matchingRules";
 
@@ -25,31 +24,15 @@ export interface MatchDetailDialogProps {
   onChooseManually?: () => void;
 }
 
-/** The entry a link names, read while the dialog is open; nothing for a link without an entry. */
+/**
+ * The entry a link names, read through the query cache while the dialog is
+ * open (an entry read before shown at once while read again); nothing for a
+ * link without an entry.
+ */
 function useLinkedEntry(open: boolean, entityType: string, entityId: string) {
-  const wanted = open && entityId !== "" ? `${entityType}:${entityId}` : null;
-  const [entry, setEntry] = useState<Record<string, unknown> | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [shownFor, setShownFor] = useState<string | null>(null);
-  if (shownFor !== wanted) {
-    setShownFor(wanted);
-    setEntry(null);
-    setLoading(wanted !== null);
-  }
-  useEffect(() => {
-    if (wanted === null) return;
-    let live = true;
-    fetchRecoEntry(entityType, entityId)
-      .then(
-        (record) => live && setEntry(record),
-        (error: unknown) => logger.error("[Reco] Detail fetch failed:", error),
-      )
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [wanted, entityType, entityId]);
-  return { entry, loading };
+  const wanted = open && entityId !== "";
+  const { data, isLoading } = useQuery({ ...recoEntryQuery(entityType, entityId), enabled: wanted });
+  return { entry: wanted ? (data ?? null) : null, loading: wanted && isLoading };
 }
 
 function summaryRows(

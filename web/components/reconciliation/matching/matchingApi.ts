@@ -5,6 +5,7 @@
 import { z } from "zod";
 import { confirmReconciliation, getBankDailyDeposits, getBankPayments, getBankReceipts, getRecoEntry } from "@/lib/api";
 import { checkReply } from "@/lib/api/replies";
+import { serverQuery } from "@/lib/queries";
 import type { ReconEntityType } from "@/lib/reconciliation/reconciliationRules";
 import { reconciliationLinkSchema } from "@/lib/types/reconciliation";
 import { CANDIDATE_KIND_ORDER, toCandidate, type ConfirmItem, type MatchCandidate } from "./matchingRules";
@@ -32,6 +33,10 @@ const entrySchema = z.looseObject({ id: z.union([z.string(), z.number()]).transf
 export async function fetchRecoEntry(entityType: string, entityId: string): Promise<Record<string, unknown>> {
   return checkReply("get_reco_entry", entrySchema, await getRecoEntry(entityType, entityId));
 }
+
+/** The entry a link names, as a read of the query cache (stale once its kind of record changed). */
+export const recoEntryQuery = (entityType: string, entityId: string) =>
+  serverQuery("get_reco_entry", { entityType, entityId }, () => fetchRecoEntry(entityType, entityId));
 
 /** The command that lists a year's entries of the kind. */
 function listOf(kind: ReconEntityType): (year: number) => Promise<readonly Record<string, unknown>[]> {

@@ -31,9 +31,15 @@ vi.mock("@/lib/events", async (importOriginal) => ({
   emitWindowEvent: (name: string) => mocks.emitWindowEvent(name),
 }));
 
+import { DATA_CHANGED } from "@/lib/events";
+import { logger } from "@/lib/logger";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { ManualMatchDialog } from "./ManualMatchDialog";
 import { MatchDetailDialog } from "./MatchDetailDialog";
 import { ReconciliationPreviewDialog } from "./ReconciliationPreviewDialog";
+
+/** Render options giving the dialogs a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
 
@@ -125,6 +131,7 @@ describe("the manual match", () => {
   const open = (row: StatementRow, linked: ReadonlySet<string> = new Set()) =>
     render(
       <ManualMatchDialog row={row} years={YEARS} linkedIds={linked} open onOpenChange={onOpenChange} onMatched={onMatched} />,
+      withCache(),
     );
 
   it("asks for every year's receipts and deposits at once and lists receipts, then deposits, as they arrived", async () => {
@@ -329,6 +336,7 @@ describe("the automatic-match preview", () => {
         linkedIds={new Set()}
         onConfirmed={onConfirmed}
       />,
+      withCache(),
     );
   const confirm = () => screen.getByRole("button", { name: /^Confirm/ });
 
@@ -429,6 +437,7 @@ describe("the match detail", () => {
     ...DEBIT,
     link: { ...link("s-debit"), amountDiff: -2.5, dateDiffDays: 3, bankRef: "000123", entityType: "BANK_PAYMENT" },
   } as StatementRow;
+  const logged = vi.spyOn(logger, "error").mockImplementation(() => undefined);
 
   it.each([
     ["reads the linked entry and shows what the link recorded", true],
@@ -436,7 +445,7 @@ describe("the match detail", () => {
   ])("%s", async (_name, found) => {
     if (found) mocks.getRecoEntry.mockResolvedValue({ id: "p1", pvNo: "PV-1", favoredTo: "Gulf", amount: 1252.5 });
     else mocks.getRecoEntry.mockRejectedValue(new Error("Bank payment not found"));
-    render(<MatchDetailDialog row={done} open onOpenChange={onOpenChange} />);
+    render(<MatchDetailDialog row={done} open onOpenChange={onOpenChange} />, withCache());
     expect(screen.getByText("Loading entry…")).toBeTruthy();
     expect(mocks.getRecoEntry).toHaveBeenCalledWith("BANK_PAYMENT", "p1");
     await waitFor(() => expect(screen.queryByText("Loading entry…")).toBeNull());
@@ -451,8 +460,30 @@ describe("the match detail", () => {
     expect(screen.getByRole("dialog", { description: "CHQ PAID 123" })).toBeTruthy();
     if (found) expect(screen.getByText("Payment entry")).toBeTruthy();
     else {
-      expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Detail fetch failed:", expect.any(Error));
+      expect(logged).toHaveBeenCalledWith("[Query] get_reco_entry failed:", expect.any(Error));
       expect(screen.getByText("No record data available.")).toBeTruthy();
     }
+  });
+
+  it("shows the entry read before at once on the next opening while reading it again, and reads it again when payments change", async () => {
+    mocks.getRecoEntry.mockResolvedValue({ id: "p1", pvNo: "PV-1", favoredTo: "Gulf", amount: 1252.5 });
+    const { wrapper } = queryWrapper();
+    const view = render(<MatchDetailDialog row={done} open onOpenChange={onOpenChange} />, { wrapper });
+    await screen.findByText("Payment entry");
+    view.rerender(<MatchDetailDialog row={done} open={false} onOpenChange={onOpenChange} />);
+    await waitFor(() => expect(screen.queryByText("Payment entry")).toBeNull());
+
+    mocks.getRecoEntry.mockReturnValueOnce(new Promise(() => undefined));
+    view.rerender(<MatchDetailDialog row={done} open onOpenChange={onOpenChange} />);
+    expect(screen.getByText("Payment entry")).toBeTruthy();
+    expect(screen.queryByText("Loading entry…")).toBeNull();
+    expect(mocks.getRecoEntry).toHaveBeenCalledTimes(2);
+
+    mocks.getRecoEntry.mockResolvedValue({ id: "p1", pvNo: "PV-1", favoredTo: "Gulf", amount: 1252.5 });
+    // A push from the server (this file stands in for the page's own notices).
+    act(() => {
+      window.dispatchEvent(new CustomEvent(DATA_CHANGED, { detail: { type: "BankPayment", action: "update", id: "p1" } }));
+    });
+    await waitFor(() => expect(mocks.getRecoEntry).toHaveBeenCalledTimes(3));
   });
 });

@@ -12,6 +12,10 @@ vi.mock("@/lib/api", () => ({
 
 import { FieldMemoryInput, LEAVE_DELAY_MS } from "./FieldMemoryInput";
 import { resetFocusTrackingForTests } from "./inputFocusUtils";
+import { queryWrapper } from "@/tests/queryWrapper";
+
+/** Render options giving the field a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 import { untilShown } from "@/tests/untilShown";
 
 const memory = (value: string, useCount = 1, id = value) => ({
@@ -84,7 +88,7 @@ async function setup({ value = "", linkedValue, variant }: Setup = {}) {
       </div>
     );
   }
-  render(<Host />);
+  render(<Host />, withCache());
   await memoriesRead();
   const input = screen.getByRole("combobox") as HTMLInputElement;
   const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
@@ -117,7 +121,7 @@ describe("FieldMemoryInput suggestions", () => {
       onChange: () => undefined,
       linkedColumnId: "favoredTo",
     };
-    const { rerender } = render(<FieldMemoryInput {...props} linkedValue="Gulf Logistics" />);
+    const { rerender } = render(<FieldMemoryInput {...props} linkedValue="Gulf Logistics" />, withCache());
     await memoriesRead();
     fireEvent.focus(screen.getByRole("combobox"));
     const options = () => screen.queryAllByRole("option").map((option) => option.textContent);
@@ -265,6 +269,37 @@ describe("FieldMemoryInput leaving", () => {
     // The recorded memory now leads the suggestions.
     fireEvent.focus(input);
     await untilShown(() => expect(screen.getAllByRole("option")[0]).toHaveTextContent("Courier fees"));
+  });
+
+  it("offers what one row's field recorded at once in the next row's field of the column, while reading again", async () => {
+    const { wrapper } = queryWrapper();
+    const field = (value: string) => (
+      <FieldMemoryInput tableId="bank-payments" columnId="description" value={value} onChange={() => undefined} />
+    );
+    const first = render(field("Courier fees"), { wrapper });
+    await act(async () => {
+      await Promise.resolve();
+    });
+    const input = screen.getByRole("combobox");
+    fireEvent.focus(input);
+    fireEvent.blur(input);
+    await act(async () => {
+      vi.advanceTimersByTime(LEAVE_DELAY_MS);
+      await Promise.resolve();
+    });
+    expect(recordFieldMemory).toHaveBeenCalledTimes(1);
+    first.unmount();
+
+    getFieldMemory.mockReturnValueOnce(new Promise(() => undefined));
+    render(field(""), { wrapper });
+    fireEvent.focus(screen.getByRole("combobox"));
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Courier fees",
+      "Office rent",
+      "Stationery",
+      "Freight charges",
+    ]);
+    expect(getFieldMemory).toHaveBeenCalledTimes(2);
   });
 
   it("records nothing for an empty value but still calls onBlur", async () => {

@@ -1,8 +1,10 @@
 "use client";
 
 import { CheckIcon, ClockIcon } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState, type ChangeEvent, type KeyboardEvent } from "react";
-import { getFieldMemory, recordFieldMemory } from "@/lib/api";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useMemo, useState, type ChangeEvent, type KeyboardEvent } from "react";
+import { recordFieldMemory } from "@/lib/api";
+import { fieldMemoryQuery } from "@/lib/queries";
 import type { FieldMemory } from "@/lib/types";
 import { cn } from "@/lib/utils";
 import { SuggestionField, SuggestionOption } from "./SuggestionField";
@@ -50,6 +52,8 @@ export function memorySuggestions(linked: readonly FieldMemory[], own: readonly 
   return needle === "" ? list : list.filter((suggestion) => suggestion.value.toLowerCase().includes(needle));
 }
 
+const NO_MEMORIES: FieldMemory[] = [];
+
 const asList = (reply: unknown): FieldMemory[] =>
   Array.isArray(reply) ? reply.filter((memory): memory is FieldMemory => typeof memory?.value === "string") : [];
 
@@ -74,51 +78,23 @@ export function FieldMemoryInput({
   linkedValue,
 }: FieldMemoryInputProps) {
   const [open, setOpen] = useState(false);
-  const [memories, setMemories] = useState<FieldMemory[]>([]);
-  const [linkedMemories, setLinkedMemories] = useState<FieldMemory[]>([]);
-  const [loading, setLoading] = useState(true);
   const [filter, setFilter] = useState("");
   const [active, setActive] = useState<number | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
 
-  useEffect(() => {
-    let current = true;
-    getFieldMemory(tableId, columnId)
-      .then(
-        (reply) => {
-          if (current) setMemories(asList(reply));
-        },
-        () => undefined,
-      )
-      .finally(() => {
-        if (current) setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [tableId, columnId]);
-
-  // With no linked value the linked memories go at once, in the same render.
+  const queryClient = useQueryClient();
+  const ownRead = useQuery(fieldMemoryQuery(tableId, columnId));
+  const memories = useMemo(() => asList(ownRead.data), [ownRead.data]);
+  const loading = ownRead.isPending;
+  // With no linked value there are no linked memories, from the render that clears it.
   const linkedWanted = Boolean(linkedColumnId && linkedValue && linkedValue.trim() !== "");
-  const [linkedWantedBefore, setLinkedWantedBefore] = useState(linkedWanted);
-  if (linkedWanted !== linkedWantedBefore) {
-    setLinkedWantedBefore(linkedWanted);
-    if (!linkedWanted) setLinkedMemories([]);
-  }
-
-  useEffect(() => {
-    if (!linkedColumnId || !linkedValue || linkedValue.trim() === "") return;
-    let current = true;
-    getFieldMemory(tableId, columnId, linkedColumnId, linkedValue).then(
-      (reply) => {
-        if (current) setLinkedMemories(asList(reply));
-      },
-      () => undefined,
-    );
-    return () => {
-      current = false;
-    };
-  }, [tableId, columnId, linkedColumnId, linkedValue]);
+  const linkedRead = useQuery({
+    ...fieldMemoryQuery(tableId, columnId, linkedColumnId, linkedValue ?? undefined),
+    enabled: linkedWanted,
+    // Another linked value shows the memories of the last one until its own are read.
+    placeholderData: (previous) => previous,
+  });
+  const linkedMemories = useMemo(() => (linkedWanted ? asList(linkedRead.data) : NO_MEMORIES), [linkedWanted, linkedRead.data]);
 
   const suggestions = useMemo(() => memorySuggestions(linkedMemories, memories, filter), [linkedMemories, memories, filter]);
 
@@ -153,7 +129,10 @@ export function FieldMemoryInput({
           const [memory] = asList([reply]);
           if (!memory) return;
           const key = memory.value.toLowerCase();
-          setMemories((list) => [memory, ...list.filter((item) => item.id !== memory.id && item.value.toLowerCase() !== key)]);
+          queryClient.setQueryData(fieldMemoryQuery(tableId, columnId).queryKey, (list) => [
+            memory,
+            ...asList(list).filter((item) => item.id !== memory.id && item.value.toLowerCase() !== key),
+          ]);
         },
         () => undefined,
       );

@@ -14,7 +14,8 @@ import { untilShown } from "@/tests/untilShown";
 import { resetFocusTrackingForTests } from "../editing/inputFocusUtils";
 import { LEAVE_DELAY_MS } from "../editing/suggestionList";
 import { TallyLedgerPicker } from "./TallyLedgerPicker";
-import { resetLedgerCacheForTests, type TallyLedger } from "./tallyLedgers";
+import type { TallyLedger } from "./tallyLedgers";
+import { queryWrapper } from "@/tests/queryWrapper";
 
 const ledger = (id: string, name: string, closingBalance: number | null = null): TallyLedger => ({
   id,
@@ -29,7 +30,6 @@ let windowFocused = true;
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
   resetFocusTrackingForTests();
-  resetLedgerCacheForTests();
   windowFocused = true;
   vi.spyOn(document, "hasFocus").mockImplementation(() => windowFocused);
   listTallyLedgers.mockReset().mockResolvedValue(LEDGERS);
@@ -58,7 +58,7 @@ async function setup(initial = "") {
       />
     );
   }
-  render(<Host />);
+  render(<Host />, { wrapper: queryWrapper().wrapper });
   // The field spins until the ledgers have been read.
   await untilShown(() => expect(screen.queryByLabelText("Loading")).toBeNull());
   const input = screen.getByRole("combobox") as HTMLInputElement;

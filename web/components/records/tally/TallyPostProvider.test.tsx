@@ -49,7 +49,12 @@ vi.mock("./preview/TallyPostPreviewDialog", () => ({
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { FLAG_CASES } from "@/tests/flagCases";
 import { TallyFlagCell } from "./TallyFlagCell";
+import { logger } from "@/lib/logger";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { TallyPostProvider } from "./TallyPostProvider";
+
+/** Render options giving the page a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
 import { renderTableCell } from "../table/renderTableCell";
 
 const onRowUpdate = vi.fn();
@@ -74,7 +79,7 @@ function Page({ row = cheque, flagKind = "BANK_ENTRY" as const, value = row.bank
 }
 
 async function shown(ui = <Page />) {
-  const view = render(ui);
+  const view = render(ui, withCache());
   await screen.findByRole("checkbox", { name: "Bank entry" });
   return view;
 }
@@ -109,7 +114,7 @@ describe("posting on and off", () => {
     ["the settings cannot be read", () => mocks.getTallySettings.mockRejectedValue(new Error("offline")), "plain box"],
   ])("shows the plain box when %s", async (_name, arrange, text) => {
     arrange();
-    render(<Page />);
+    render(<Page />, withCache());
     await waitFor(() => expect(mocks.getTallySettings).toHaveBeenCalled());
     await act(async () => undefined);
     expect(screen.getByText(text)).toBeTruthy();
@@ -117,14 +122,15 @@ describe("posting on and off", () => {
   });
 
   it("logs a settings failure", async () => {
+    const logged = vi.spyOn(logger, "error").mockImplementation(() => undefined);
     mocks.getTallySettings.mockRejectedValue(new Error("offline"));
-    render(<Page />);
-    await waitFor(() => expect(mocks.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error)));
+    render(<Page />, withCache());
+    await waitFor(() => expect(logged).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error)));
   });
 
   it("reads the settings again at every change of key tally, and only then", async () => {
     mocks.getTallySettings.mockResolvedValue({ enabled: false });
-    render(<Page />);
+    render(<Page />, withCache());
     await screen.findByText("plain box");
     mocks.getTallySettings.mockResolvedValue({ enabled: true });
     await act(async () => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { id: "p1" } }));
@@ -174,6 +180,7 @@ describe("the flag cell", () => {
       <div onClick={rowClick}>
         <Page />
       </div>,
+      withCache(),
     );
     fireEvent.click(await screen.findByRole("checkbox", { name: "Bank entry" }));
     expect(rowClick).not.toHaveBeenCalled();
@@ -469,6 +476,7 @@ describe("the table's flag columns", () => {
           meta,
         )}
       </TallyPostProvider>,
+      withCache(),
     );
     const flag = await screen.findByRole("checkbox", { name: "Bank entry" });
     await act(async () => fireEvent.click(flag));

@@ -5,9 +5,9 @@
 // before a posting is taken back. The page's flag cells reach it through
 // `useTallyPost`; `onRowUpdate` takes the record as the server changed it.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { getTallySettings, logger } from "@/lib/api";
-import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
+import { useQuery } from "@tanstack/react-query";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
+import { tallySettingsQuery } from "@/lib/queries";
 import type { TallyPostOverrides, TallyPostRequest } from "@/lib/types";
 import { TallyPostContext, type TallyPostApi } from "./tallyPostContext";
 import { tallyKey, type FlagRequestMode } from "./tallyPostRules";
@@ -18,31 +18,9 @@ import { useTallyPreviewFlow, useTallyRevertFlow, type RowUpdate } from "./useTa
 
 export type { TallyPostApi } from "./tallyPostContext";
 
-/** Whether posting is on: asked at mount and again at every change of the posting settings. */
+/** Whether posting is on: read through the query cache, again at every change of the posting settings. */
 export function useTallyEnabled(): boolean {
-  const [enabled, setEnabled] = useState(false);
-  useEffect(() => {
-    let live = true;
-    let asked = 0;
-    const load = () => {
-      const ask = ++asked;
-      getTallySettings().then(
-        (settings) => {
-          if (live && ask === asked) setEnabled(settings?.enabled === true);
-        },
-        (failure: unknown) => logger.error("Failed to load Tally settings:", failure),
-      );
-    };
-    load();
-    const stop = onWindowEvent(DATA_CHANGED, (change) => {
-      if (change?.key === "tally") load();
-    });
-    return () => {
-      live = false;
-      stop();
-    };
-  }, []);
-  return enabled;
+  return useQuery(tallySettingsQuery()).data?.enabled === true;
 }
 
 /**

@@ -1,13 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-
-const listTallyLedgers = vi.fn();
-vi.mock("@/lib/api", () => ({
-  listTallyLedgers: (filter: string) => listTallyLedgers(filter),
-  logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
-}));
-
-import { DATA_CHANGED, TALLY_LEDGERS_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, onWindowEvent } from "@/lib/events";
-import { filterLedgers, loadTallyLedgers, resetLedgerCacheForTests, type TallyLedger } from "./tallyLedgers";
+import { describe, expect, it } from "vitest";
+import { filterLedgers, type TallyLedger } from "./tallyLedgers";
 
 const ledger = (name: string, index = 0): TallyLedger => ({
   id: `l${index}-${name}`,
@@ -40,47 +32,5 @@ describe("filterLedgers", () => {
     expect(found[29].name).toBe("Cash account 29");
     expect(found[30].name).toBe("Supplier 0 cash");
     expect(filterLedgers(many, "")).toEqual(many.slice(0, 50));
-  });
-});
-
-describe("loadTallyLedgers", () => {
-  beforeEach(() => {
-    resetLedgerCacheForTests();
-    listTallyLedgers.mockReset();
-  });
-  afterEach(() => resetLedgerCacheForTests());
-
-  it("shares one request per filter, pending or finished", async () => {
-    listTallyLedgers.mockResolvedValue([ledger("Cash")]);
-    const first = loadTallyLedgers("payment");
-    expect(loadTallyLedgers("payment")).toBe(first);
-    await first;
-    expect(loadTallyLedgers("payment")).toBe(first);
-    await loadTallyLedgers("receipt");
-    expect(listTallyLedgers.mock.calls).toEqual([["payment"], ["receipt"]]);
-  });
-
-  it("drops a failed request so the next load asks again, and passes the failure on", async () => {
-    listTallyLedgers.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce([ledger("Rent")]);
-    await expect(loadTallyLedgers("payment")).rejects.toThrow("offline");
-    await expect(loadTallyLedgers("payment")).resolves.toEqual([ledger("Rent")]);
-    expect(listTallyLedgers).toHaveBeenCalledTimes(2);
-  });
-
-  it.each([
-    ["a ledger change", DATA_CHANGED, { type: "TallyLedger" }, true],
-    ["a change of the accounting settings", DATA_CHANGED, { key: "tally" }, true],
-    ["a ledger sync", TALLY_SYNC_DONE, undefined, true],
-    ["a payment change", DATA_CHANGED, { type: "BankPayment", action: "update" }, false],
-  ] as const)("is emptied by %s", async (_name, event, detail, empties) => {
-    listTallyLedgers.mockResolvedValue([]);
-    await loadTallyLedgers("payment");
-    const announced = vi.fn();
-    const stop = onWindowEvent(TALLY_LEDGERS_CHANGED, announced);
-    emitWindowEvent(event, detail as never);
-    stop();
-    await loadTallyLedgers("payment");
-    expect(listTallyLedgers).toHaveBeenCalledTimes(empties ? 2 : 1);
-    expect(announced).toHaveBeenCalledTimes(empties ? 1 : 0);
   });
 });
