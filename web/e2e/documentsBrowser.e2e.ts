@@ -107,6 +107,9 @@ describe("looking through the payments' documents", () => {
     await page.getByRole("button", { name: "Save Edits" }).click();
     await expect.poll(() => window.commands("replace_document").length).toBe(1);
     expect(window.commands("replace_document")[0]).toMatchObject({ id: second.id, oldFilePath: front });
+    // Escape closes the preview once the editor has given way to it (before that it would close the editor).
+    await page.getByRole("button", { name: "Save Edits" }).waitFor({ state: "detached" });
+    await preview.getByRole("button", { name: "Edit image" }).waitFor();
     await page.keyboard.press("Escape");
     await preview.waitFor({ state: "detached" });
 
