@@ -40,6 +40,36 @@ wait_for_log() {
   return 1
 }
 
+# type_pin_when_asked: waits (up to 60 s) until the login page shows its
+# sign-in form, whose PIN field then holds the focus, and types the
+# administrator's PIN and Enter into the window (TYPE_KEYS).
+type_pin_when_asked() {
+  for _ in $(seq 1 120); do
+    in_log "[Login] Sign-in form ready" && break
+    kill -0 "$PID" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  "$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+}
+
+# click_until TEXT X Y: clicks the point (CLICK) until the daily log holds TEXT:
+# a click the page was not ready for yet (a busy machine may still be drawing
+# it) is repeated, up to three times, 15 s apart. Only for clicks that do no
+# harm when repeated, such as the sidebar's links.
+click_until() {
+  local text=$1
+  shift
+  for _ in 1 2 3; do
+    "$CLICK" "$@"
+    for _ in $(seq 1 30); do
+      in_log "$text" && return 0
+      kill -0 "$PID" 2>/dev/null || return 1
+      sleep 0.5
+    done
+  done
+  return 1
+}
+
 # Prints the closing line and answers whether every check passed.
 finish_checks() {
   echo "$passed passed, $failed failed"

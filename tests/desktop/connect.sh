@@ -40,14 +40,8 @@ check "the native side connected at start-up" in_log "[App] Successfully connect
 check "the window's socket completed its handshake" in_log "[WSClient] Server connection fully established"
 check "the interface connected on its own" in_log "[WsProvider] Interface socket connected automatically"
 
-# Sign in with the PIN once the login page offers its form (the PIN field
-# takes the focus).
-for _ in $(seq 1 60); do
-  in_log "[WS] check_admin finished" && break
-  sleep 0.5
-done
-sleep 1
-"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+# Sign in with the PIN once the login page offers its form.
+type_pin_when_asked
 for _ in $(seq 1 60); do
   in_log "[WS] get_user_shortcuts finished" && break
   sleep 0.5

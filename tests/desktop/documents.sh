@@ -38,14 +38,11 @@ unset VELK_START_QUERY
 start_program "$WS_URL"
 
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
-wait_for_log "[WS] check_admin finished"
-sleep 1
-"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+type_pin_when_asked
 check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finished"
 sleep 1
 
-"$CLICK" 127 175
-check "the bank payments page loaded" wait_for_log "[WS] get_bank_payments finished"
+check "the bank payments page loaded" click_until "[WS] get_bank_payments finished" 127 175
 sleep 1
 "$CLICK" 561 157
 check "a new row asked for its serial number" wait_for_log "[WS] get_next_slno finished"

@@ -81,13 +81,7 @@ export VELK_LOG=debug
 unset VELK_START_QUERY
 start_program "$WS_URL"
 
-for _ in $(seq 1 120); do
-  in_log "[WS] check_admin finished" && break
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.5
-done
-sleep 1
-"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+type_pin_when_asked
 # Signed in once the inbox of the navigation bar has loaded its items.
 for _ in $(seq 1 60); do
   in_log "[WS] get_action_items finished" && break

@@ -77,12 +77,10 @@ close_popup() { "$TYPE_KEYS" "VELK App" Escape; sleep 0.5; }
 check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
 wait_for_log "[WS] check_admin finished"
 check "the window was told the stored theme (System) at start" wait_for_log "[Native] set_window_theme finished"
-sleep 1
-"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+type_pin_when_asked
 check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finished"
 sleep 1
-"$CLICK" 79 500
-check "the settings page loaded" wait_for_log "[WS] get_backup_settings finished"
+check "the settings page loaded" click_until "[WS] get_backup_settings finished" 79 500
 sleep 1
 "$CLICK" 530 400 5 5
 sleep 1

@@ -43,9 +43,7 @@ unset VELK_START_QUERY
 start_program "$WS_URL"
 UPDATES="$WORK/home/Library/Caches/com.velk.web/updates"
 
-wait_for_log "[WS] check_admin finished"
-sleep 1
-"$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+type_pin_when_asked
 check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finished"
 check "the window offers the announced update" wait_for_log "[Updater] Offering v3.3.0 (VELK-3.3.0.dmg)"
 sleep 1

@@ -65,9 +65,7 @@ wait_for() {
 part_file_holds() { test "$(stat -c %s "$UPDATES/VELK.dmg.part" 2>/dev/null || echo 0)" -ge "$1"; }
 
 sign_in() {
-  wait_for_log "[WS] check_admin finished"
-  sleep 1
-  "$TYPE_KEYS" "VELK App" 1 2 3 4 Return
+  type_pin_when_asked
   check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finished"
 }
 

@@ -4,11 +4,12 @@
 // card, and the cards of the first-administrator and sign-in forms.
 
 import { Loader2, Server } from "lucide-react";
-import type { FormEvent, ReactNode, Ref } from "react";
+import { useEffect, type FormEvent, type ReactNode, type Ref } from "react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { logger } from "@/lib/logger";
 import { ServerAddressField } from "./ServerAddressField";
 import type { LoginForms } from "./useLoginPage";
 
@@ -214,6 +215,10 @@ export function AdminSetupCard({ forms }: { forms: LoginForms }) {
 
 /** The sign-in form: one PIN field. */
 export function SignInCard({ forms }: { forms: LoginForms }) {
+  // By now the PIN field holds the focus: what is typed goes into it.
+  useEffect(() => {
+    logger.debug("[Login] Sign-in form ready");
+  }, []);
   return (
     <FormCard texts={SIGN_IN_FORM} onSubmit={forms.signIn} busy={forms.busy}>
       <PinField
