@@ -84,6 +84,14 @@ export class TestClient {
     return reply.result as T;
   }
 
+  /**
+   * Resolves once the server has answered a frame sent now. What it sent this
+   * connection before it read that frame (pushes above all) has arrived by then.
+   */
+  async drained(): Promise<void> {
+    await this.request("get_current_user", {}, `drained-${randomUUID()}`);
+  }
+
   /** Resolves with the first event (already received or coming) that matches. */
   waitForEvent(event: string, match: (data: any) => boolean = () => true, timeoutMs = 5000): Promise<EventFrame> {
     const test = (e: EventFrame) => e.event === event && match(e.data);

@@ -1,7 +1,7 @@
 // Shared set-up of the tests: a server on a free loopback port per test, and
 // signed-in clients.
 import { request } from "node:http";
-import { afterEach, beforeEach } from "vitest";
+import { afterEach, beforeEach, expect, vi } from "vitest";
 import { TestClient } from "../src/client.ts";
 import { startServer, type RunningServer, type ServerOptions, type TestUser } from "../src/server.ts";
 
@@ -111,9 +111,13 @@ export function multipart(field: string, fileName: string, content: Buffer | str
   return { body, headers: { "Content-Type": `multipart/form-data; boundary=${boundary}` } };
 }
 
-/** Waits briefly and returns the replies received for `id`. */
-export async function repliesFor(client: TestClient, id: string, waitMs = 150) {
-  await new Promise((resolve) => setTimeout(resolve, waitMs));
+/**
+ * The replies received for `id`, once one has come and the server has
+ * answered a frame sent after it (a second reply would have come by then).
+ */
+export async function repliesFor(client: TestClient, id: string | null) {
+  await vi.waitFor(() => expect(client.replies.some((r) => r.id === id)).toBe(true), { timeout: 10_000, interval: 20 });
+  await client.drained();
   return client.replies.filter((r) => r.id === id);
 }
 

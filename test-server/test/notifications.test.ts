@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ErrorCode } from "../src/protocol.ts";
+import type { TestClient } from "../src/client.ts";
 import type { TestUser } from "../src/server.ts";
 import { ADMIN, FakeClock, errorOf, http, useServer } from "./helpers.ts";
 
@@ -14,8 +15,8 @@ const RECEIPTS_CLERK: TestUser = {
   permissions: [{ tableId: "bank-receipts", allowedColumns: [], canDelete: false }],
 };
 
-/** Waits until the socket has delivered everything sent before now. */
-const settle = (ms = 100) => new Promise((resolve) => setTimeout(resolve, ms));
+/** Waits until each client's socket has delivered everything the server sent it before now. */
+const drained = (...clients: TestClient[]) => Promise.all(clients.map((client) => client.drained()));
 
 describe("action items", () => {
   const clock = new FakeClock();
@@ -36,7 +37,7 @@ describe("action items", () => {
     const stranger = await ctx.connect();
     const raised = ctx.server().hooks.raiseActionItem({ kind: "PAYMENT_ACTION_NEEDED", title: "Cheque due", payload });
     expect(JSON.parse(raised.payload)).toEqual(payload);
-    await settle();
+    await drained(...Object.values(clients), stranger);
     for (const [name, client] of Object.entries(clients)) {
       const listed = await client.call("get_action_items", { limit: 50 });
       const sees = seers.includes(name);
@@ -106,7 +107,7 @@ describe("action items", () => {
     const hooks = ctx.server().hooks;
     const a = hooks.raiseActionItem({ kind: "PAYMENT_ACTION_NEEDED", title: "A", payload: { table: "BankPayment" } });
     const b = hooks.raiseActionItem({ kind: "PAYMENT_ACTION_NEEDED", title: "B", payload: { table: "BankReceipt" } });
-    await settle();
+    await drained(admin, adminElsewhere, payer);
     const before = (client: typeof admin) => client.events.length;
     const counts = [before(admin), before(adminElsewhere), before(payer)];
 
@@ -115,7 +116,7 @@ describe("action items", () => {
     expect((await admin.call("get_action_items")).map((i: { id: string }) => i.id)).toEqual([b.id, a.id]);
 
     await admin.call("clear_action_items", { ids: [a.id, b.id] });
-    await settle();
+    await drained(admin, adminElsewhere, payer);
     expect(await adminElsewhere.call("get_action_items")).toEqual([]);
     expect((await payer.call("get_action_items")).map((i: { id: string }) => i.id)).toEqual([a.id]);
     expect([before(admin), before(adminElsewhere), before(payer)]).toEqual([counts[0] + 1, counts[1] + 1, counts[2]]);
@@ -164,7 +165,7 @@ describe("notifications", () => {
     const hooks = ctx.server().hooks;
     hooks.sendNotification({ title: "Receipt bounced", body: "R-1", dedupKey: "bounce:r1", table: "BankReceipt" });
     hooks.sendNotification({ title: "Server restarts", body: "at noon" });
-    await settle();
+    await drained(admin, payer, receiver);
 
     const pushed = (client: typeof admin) => client.events.filter((e) => e.event === "NOTIFICATION").map((e) => e.data);
     expect(pushed(receiver)).toEqual([
@@ -198,7 +199,7 @@ describe("notifications", () => {
     ];
     ctx.server().hooks.alertPaymentActions([alerts[0]]);
     ctx.server().hooks.alertPaymentActions(alerts);
-    await settle();
+    await drained(admin, payer, receiver);
     const received = (client: typeof admin) =>
       client.events.filter((e) => e.event === "PAYMENT_ACTION_NEEDED").map((e) => e.data);
     expect(received(admin)).toEqual([{ alerts: [alerts[0]] }, { alerts }]);

@@ -104,7 +104,7 @@ describe("frames", () => {
       "no-command": ["error", ErrorCode.INVALID_REQUEST],
     };
     for (const [id, [status, code]] of Object.entries(expected)) {
-      const replies = await repliesFor(client, id, id === "ok" ? 150 : 0);
+      const replies = await repliesFor(client, id);
       expect(replies, id).toHaveLength(1);
       expect(replies[0].status, id).toBe(status);
       expect(replies[0].error?.code, id).toBe(code);
@@ -115,7 +115,7 @@ describe("frames", () => {
   it("answers a frame that is not JSON with an error without an id", async () => {
     const client = await ctx.connect();
     client.sendRaw("{not json");
-    const replies = await repliesFor(client, null as unknown as string);
+    const replies = await repliesFor(client, null);
     expect(replies).toEqual([{ id: null, status: "error", error: { code: ErrorCode.PARSE_ERROR, message: "Malformed JSON frame" } }]);
   });
 });
@@ -128,7 +128,7 @@ describe("test hooks", () => {
     const fresh = await ctx.connectRaw();
     ctx.server().hooks.push("NOTIFICATION", { title: "Hi", body: "There", dedupKey: "k" });
     expect((await authed.waitForEvent("NOTIFICATION")).data).toEqual({ title: "Hi", body: "There", dedupKey: "k" });
-    await repliesFor(fresh, "-", 100);
+    await fresh.drained();
     expect(fresh.events).toEqual([]);
   });
 
@@ -151,9 +151,10 @@ describe("test hooks", () => {
     hooks.dropReplies({ commands: ["setup_admin"] });
     const id = "dropped";
     void client.request("setup_admin", { name: "Root", pin: "9090" }, id);
-    expect(await repliesFor(client, id, 300)).toEqual([]);
-    // The command ran all the same (hashing the PIN may outlast the wait above on a busy machine).
+    // The command runs all the same; once it has, its reply would have been sent.
     await vi.waitFor(async () => expect(await client.call("check_admin")).toBe(true), { timeout: 10_000, interval: 50 });
+    await client.drained();
+    expect(client.replies.filter((r) => r.id === id)).toEqual([]);
   });
 
   it("refuses chosen commands without running them, then answers again", async () => {

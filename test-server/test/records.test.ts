@@ -78,7 +78,7 @@ describe("bank payments", () => {
     const created = await client.call("create_bank_payment", { request: PAYMENT });
     const same = await client.call("update_bank_payment", { id: created.id, request: { amount: PAYMENT.amount } });
     expect(same).toEqual(created);
-    await new Promise((r) => setTimeout(r, 100));
+    await client.drained();
     expect(client.events.filter((e) => e.event === "DATA_CHANGED").map((e) => (e.data as { action: string }).action)).toEqual([
       "create",
     ]);
