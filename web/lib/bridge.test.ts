@@ -7,8 +7,6 @@ async function loadBridge() {
   return import("./bridge");
 }
 
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
-
 describe("bridge", () => {
   let posted: Message[];
 
@@ -97,14 +95,16 @@ describe("bridge", () => {
     window.__velk_ipc!.event("DATA_CHANGED", { id: "y" });
     expect(posted).toHaveLength(1);
     stopSecond();
-    await flush();
+    // The last handler gone, the native registration is taken back.
+    await vi.waitFor(() =>
+      expect(posted[1]).toEqual({ id: 2, cmd: "plugin:event|unlisten", args: { event: "DATA_CHANGED", eventId: 7 } }),
+    );
     window.__velk_ipc!.event("DATA_CHANGED", { id: "z" });
     expect(seen).toEqual([
       ["a", { id: "x" }],
       ["b", { id: "x" }],
       ["b", { id: "y" }],
     ]);
-    expect(posted[1]).toEqual({ id: 2, cmd: "plugin:event|unlisten", args: { event: "DATA_CHANGED", eventId: 7 } });
   });
 
   it("drops the handler when the native registration is refused", async () => {

@@ -1,4 +1,4 @@
-import { act, render } from "@testing-library/react";
+import { render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { CLIENT_ID } from "@/lib/clientId";
 import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
@@ -10,34 +10,43 @@ function fromNative(payload: unknown) {
   window.__velk_ipc?.event(DATA_CHANGED, payload);
 }
 
-/** Lets pending bridge replies and their continuations run. */
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+/** Waits until the native side has answered the registration of every request sent so far. */
+const answered = () => waitFor(() => expect(pendingReplies).toBe(0));
 
 let raised: DataChange[];
 let stop: () => void;
 let registrations: string[];
 let refuseRegistrations: boolean;
 let logged: { level: unknown; message: unknown }[];
+let pendingReplies: number;
 
 beforeEach(() => {
   raised = [];
   registrations = [];
   refuseRegistrations = false;
   logged = [];
+  pendingReplies = 0;
   // A native side that accepts every event registration (or, when told to,
   // refuses them) and takes log lines.
   window.webkit = {
     messageHandlers: {
       velk: {
         postMessage: (m: { id: number; cmd: string; args: Record<string, unknown> }) => {
+          const later = (ok: boolean, value: unknown) => {
+            pendingReplies++;
+            setTimeout(() => {
+              pendingReplies--;
+              window.__velk_ipc?.reply(m.id, ok, value);
+            }, 0);
+          };
           if (m.cmd === "log_message") {
             logged.push({ level: m.args.level, message: m.args.message });
-            setTimeout(() => window.__velk_ipc?.reply(m.id, true, null), 0);
+            later(true, null);
             return;
           }
           registrations.push(`${m.cmd} ${String(m.args.event ?? "")}`);
-          if (refuseRegistrations) setTimeout(() => window.__velk_ipc?.reply(m.id, false, "listener table full"), 0);
-          else setTimeout(() => window.__velk_ipc?.reply(m.id, true, registrations.length), 0);
+          if (refuseRegistrations) later(false, "listener table full");
+          else later(true, registrations.length);
         },
       },
     },
@@ -55,7 +64,7 @@ afterEach(() => {
 describe("RealTimeSync", () => {
   it("passes on native changes of other page loads while the socket was not connected at mount", async () => {
     const view = render(<RealTimeSync />);
-    await settle();
+    await answered();
     expect(registrations).toContain("plugin:event|listen DATA_CHANGED");
     const other = { type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" };
     const unmarked = { type: "BankPayment", action: "update", data: { id: "p2" } };
@@ -68,7 +77,7 @@ describe("RealTimeSync", () => {
 
   it("keeps passing changes on after the socket connects later, until unmounted", async () => {
     const view = render(<RealTimeSync />);
-    await settle();
+    await answered();
     wsClient.setStatus({ connected: true, state: "connected" });
     view.rerender(<RealTimeSync />);
     fromNative({ type: "BankReceipt", action: "create", data: { id: "r" } });
@@ -80,7 +89,8 @@ describe("RealTimeSync", () => {
   it("passes nothing on when unmounted before the native registration answered", async () => {
     const view = render(<RealTimeSync />);
     view.unmount();
-    await settle();
+    // Its answer comes after the unmount, and the registration is taken back.
+    await waitFor(() => expect(registrations).toContain("plugin:event|unlisten DATA_CHANGED"));
     fromNative({ type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" });
     expect(raised).toEqual([]);
   });
@@ -88,11 +98,11 @@ describe("RealTimeSync", () => {
   it("logs a failed registration as an error and passes nothing on", async () => {
     refuseRegistrations = true;
     render(<RealTimeSync />);
-    await settle();
-    await settle();
-    expect(logged).toEqual([
-      { level: "error", message: "[RealTimeSync] Failed to listen for native DATA_CHANGED: listener table full" },
-    ]);
+    await waitFor(() =>
+      expect(logged).toEqual([
+        { level: "error", message: "[RealTimeSync] Failed to listen for native DATA_CHANGED: listener table full" },
+      ]),
+    );
     fromNative({ type: "BankPayment", action: "delete", id: "p1", client_id: "another-page" });
     expect(raised).toEqual([]);
   });
@@ -100,7 +110,7 @@ describe("RealTimeSync", () => {
   it("does nothing when the socket is connected at mount", async () => {
     wsClient.setStatus({ connected: true, state: "connected" });
     render(<RealTimeSync />);
-    await settle();
+    await answered();
     expect(registrations).toEqual([]);
     wsClient.setStatus({ connected: false, state: "reconnecting" });
     fromNative({ type: "BankPayment", action: "delete", id: "p1" });

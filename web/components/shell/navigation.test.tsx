@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 // A small stand-in of the command layer: one signed-in user and the user's stored shortcut list.
@@ -64,11 +65,20 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-/** Lets pending replies of the stand-in command layer settle. */
-const settle = () =>
-  act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
+/**
+ * Renders with a cache of server reads of this test's own, and waits until the
+ * signed-in user has been read (or failed) and no read is under way, as the
+ * page stands once it has settled.
+ */
+async function renderSettled(ui: ReactElement) {
+  const { client, wrapper } = queryWrapper();
+  const view = render(ui, { wrapper });
+  await waitFor(() => {
+    expect(client.getQueryState(["get_current_user"])?.status).not.toBe("pending");
+    expect(client.isFetching()).toBe(0);
   });
+  return { ...view, client };
+}
 
 beforeEach(() => {
   server.user = { id: "u1", name: "Rana", role: "ADMIN" };
@@ -160,13 +170,11 @@ describe("GlobalUndoRedo", () => {
     api.undoLastAction.mockResolvedValue({ entityType: "BANK_RECEIPT", action: "DELETE", batched: true, undone: 4 });
     const refreshed = vi.fn();
     window.addEventListener(ACTIVITY_REFRESH, refreshed);
-    render(<GlobalUndoRedo />, withCache());
-    await settle();
+    await renderSettled(<GlobalUndoRedo />);
     const input = textField();
     expect(press({ key: "z", code: "KeyZ", metaKey: true }, input)).toBe(true);
-    await settle();
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Undid batch delete of 4 entries"));
     expect(api.undoLastAction).toHaveBeenCalledWith("u1");
-    expect(toasts.success).toHaveBeenCalledWith("Undid batch delete of 4 entries");
     expect(logged.info[0][0]).toBe(
       '[GlobalUndoRedo] Undid: {"entityType":"BANK_RECEIPT","action":"DELETE","batched":true,"undone":4}',
     );
@@ -180,30 +188,27 @@ describe("GlobalUndoRedo", () => {
     [{ key: "y", ctrlKey: true }],
   ])("redoes on %j", async (keys) => {
     api.redoLastAction.mockResolvedValue({ entityType: "BankPayment", action: "UPDATE", batched: false, undone: 1 });
-    render(<GlobalUndoRedo />, withCache());
-    await settle();
+    await renderSettled(<GlobalUndoRedo />);
     expect(press(keys)).toBe(true);
-    await settle();
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Redid Payment update"));
     expect(api.redoLastAction).toHaveBeenCalledTimes(1);
     expect(api.undoLastAction).not.toHaveBeenCalled();
-    expect(toasts.success).toHaveBeenCalledWith("Redid Payment update");
   });
 
   it("sends one undo for two quick presses, and none while the first runs", async () => {
     const reply = deferred<unknown>();
     api.undoLastAction.mockReturnValue(reply.promise);
-    render(<GlobalUndoRedo />, withCache());
-    await settle();
+    await renderSettled(<GlobalUndoRedo />);
     press({ key: "z", ctrlKey: true });
     expect(press({ key: "z", ctrlKey: true })).toBe(true);
     press({ key: "y", ctrlKey: true });
     reply.resolve({ entityType: "BANK_PAYMENT", action: "CREATE", batched: false, undone: 1 });
-    await settle();
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Undid Payment create"));
     expect(api.undoLastAction).toHaveBeenCalledTimes(1);
     expect(api.redoLastAction).not.toHaveBeenCalled();
+    // Once the first has ended, the next press is sent.
     press({ key: "z", ctrlKey: true });
-    await settle();
-    expect(api.undoLastAction).toHaveBeenCalledTimes(2);
+    await waitFor(() => expect(api.undoLastAction).toHaveBeenCalledTimes(2));
   });
 
   it.each([
@@ -213,32 +218,30 @@ describe("GlobalUndoRedo", () => {
   ])("shows the failure of %s (%s) as its short text or itself", async (key, _direction, message, shown) => {
     api.undoLastAction.mockRejectedValue(new Error(message));
     api.redoLastAction.mockRejectedValue(new Error(message));
-    render(<GlobalUndoRedo />, withCache());
-    await settle();
+    await renderSettled(<GlobalUndoRedo />);
     press({ key, ctrlKey: true });
-    await settle();
-    expect(toasts.error).toHaveBeenCalledWith(shown);
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith(shown));
     expect(toasts.success).not.toHaveBeenCalled();
   });
 
   it("sends a null user id when the user could not be read, and leaves other keys alone", async () => {
     api.getCurrentUser.mockRejectedValue(new Error("offline"));
     api.undoLastAction.mockResolvedValue({ entityType: "BANK_PAYMENT", action: "CREATE", batched: false, undone: 1 });
-    render(<GlobalUndoRedo />, withCache());
-    await settle();
+    await renderSettled(<GlobalUndoRedo />);
     expect(logged.error[0][0]).toBe("[Query] get_current_user failed:");
     expect(press({ key: "z" })).toBe(false);
     expect(press({ key: "x", ctrlKey: true })).toBe(false);
     press({ key: "z", ctrlKey: true });
-    await settle();
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledTimes(1));
     expect(api.undoLastAction).toHaveBeenCalledWith(null);
   });
 });
 
 describe("global shortcut handler", () => {
+  /** Mounts the handler and waits until it knows the user and, for a signed-in one, holds the user's bindings. */
   async function mount() {
-    const view = render(<ShortcutsProvider />, withCache());
-    await settle();
+    const view = await renderSettled(<ShortcutsProvider />);
+    if (server.user) await waitFor(() => expect(store.isShortcutStoreLoaded()).toBe(true));
     return view;
   }
   const announced = () => {
@@ -302,10 +305,9 @@ describe("global shortcut handler", () => {
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyJ");
     const ends = watchSessionEnds();
     press({ code: "KeyL", altKey: true });
-    await settle();
+    await waitFor(() => expect(router.push).toHaveBeenCalledWith("/login"));
     expect(api.logout).toHaveBeenCalledTimes(1);
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyH");
-    expect(router.push).toHaveBeenCalledWith("/login");
     // What was kept for the user is emptied before the login page shows.
     expect(ends).toEqual([false]);
   });
@@ -315,8 +317,7 @@ describe("global shortcut handler", () => {
     await mount();
     const ends = watchSessionEnds();
     press({ code: "KeyL", altKey: true });
-    await settle();
-    expect(logged.error.map((line) => line[0])).toContain("[Shortcuts] Logout failed:");
+    await waitFor(() => expect(logged.error.map((line) => line[0])).toContain("[Shortcuts] Logout failed:"));
     expect(router.push).not.toHaveBeenCalled();
     expect(ends).toEqual([]);
   });
@@ -338,7 +339,10 @@ describe("global shortcut handler", () => {
     server.user = { id: "u2", name: "Omar", role: "USER" };
     server.shortcuts = [];
     await mount();
-    expect(api.getUserShortcuts).toHaveBeenCalledTimes(2);
+    await waitFor(() => {
+      expect(api.getUserShortcuts).toHaveBeenCalledTimes(2);
+      expect(store.isShortcutStoreLoaded()).toBe(true);
+    });
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyH");
   });
 
@@ -384,8 +388,8 @@ describe("global shortcut handler", () => {
 
 describe("help dialog", () => {
   async function openDialog() {
-    render(<ShortcutsProvider />, withCache());
-    await settle();
+    await renderSettled(<ShortcutsProvider />);
+    await waitFor(() => expect(store.isShortcutStoreLoaded()).toBe(true));
     act(() => emitWindowEvent(VELK_SHORTCUTS_DIALOG));
     await screen.findByText("Keyboard Shortcuts");
   }
@@ -435,10 +439,9 @@ describe("help dialog", () => {
     expect(button).toHaveTextContent("Press keys…");
 
     expect(press({ code: "KeyA", key: "A", shiftKey: true }, button)).toBe(true);
-    await settle();
+    await waitFor(() => expect(button).toHaveTextContent("Shift + A"));
     stop();
     expect(heard).toEqual([]);
-    expect(button).toHaveTextContent("Shift + A");
     expect(api.saveUserShortcuts).toHaveBeenCalledWith([{ actionId: "nav.deposits", binding: "Shift+KeyA" }]);
     expect(screen.getByRole("button", { name: "Reset to default" })).toBeInTheDocument();
   });
@@ -469,30 +472,23 @@ describe("help dialog", () => {
 
     const docsRow = bindingButton("Open Documents").closest("li") as HTMLElement;
     fireEvent.click(docsRow.querySelector("button:last-child") as HTMLElement);
-    await settle();
-    expect(screen.queryByText("in use")).toBeNull();
+    await waitFor(() => expect(screen.queryByText("in use")).toBeNull());
     expect(server.shortcuts).toEqual([{ actionId: "year.open", binding: "Alt+KeyJ" }]);
 
     fireEvent.click(screen.getByRole("button", { name: "Reset all" }));
-    await settle();
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Shortcuts reset to defaults"));
     expect(server.shortcuts).toEqual([]);
-    expect(toasts.success).toHaveBeenCalledWith("Shortcuts reset to defaults");
     expect(screen.queryByRole("button", { name: "Reset to default" })).toBeNull();
   });
 });
 
 describe("Navbar", () => {
-  async function mountBar() {
-    const { client, wrapper } = queryWrapper();
-    const view = render(
+  function mountBar() {
+    return renderSettled(
       <YearProvider>
         <Navbar notifications={<span>inbox here</span>} activity={<span>activity here</span>} />
       </YearProvider>,
-      { wrapper },
     );
-    await waitFor(() => expect(client.getQueryState(["get_current_user"])?.status).not.toBe("pending"));
-    await settle();
-    return view;
   }
 
   it("shows the user, the places and the help binding", async () => {
@@ -516,7 +512,8 @@ describe("Navbar", () => {
         <Navbar />
       </YearProvider>,
     );
-    await settle();
+    // A read the new path started would be under way until its reply.
+    await waitFor(() => expect(view.client.isFetching()).toBe(0));
     expect(api.getCurrentUser).toHaveBeenCalledTimes(1);
     expect(screen.getByTestId("navbar-user")).toHaveTextContent("Rana");
   });
@@ -534,12 +531,11 @@ describe("Navbar", () => {
     await mountBar();
     const ends = watchSessionEnds();
     fireEvent.click(screen.getByRole("button", { name: "Log out" }));
-    await settle();
+    await waitFor(() => expect(router.push).toHaveBeenCalledWith("/login"));
     expect(api.logout).toHaveBeenCalledTimes(1);
     expect(store.getShortcutBindings()["nav.home"]).toBe("Alt+KeyH");
     await waitFor(() => expect(screen.queryByTestId("navbar-user")).toBeNull());
     expect(toasts.success).toHaveBeenCalledWith("Logged out successfully");
-    expect(router.push).toHaveBeenCalledWith("/login");
     expect(ends).toEqual([false]);
   });
 
@@ -548,8 +544,7 @@ describe("Navbar", () => {
     await mountBar();
     const ends = watchSessionEnds();
     fireEvent.click(screen.getByRole("button", { name: "Log out" }));
-    await settle();
-    expect(toasts.error).toHaveBeenCalledWith("Server unreachable");
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("Server unreachable"));
     expect(ends).toEqual([]);
     expect(router.push).not.toHaveBeenCalled();
     expect(await screen.findByTestId("navbar-user")).toBeInTheDocument();
@@ -557,14 +552,12 @@ describe("Navbar", () => {
 
   it("renders nothing on the phone upload page", async () => {
     nav.path = "/m-upload";
-    const { container } = render(
+    const { container } = await renderSettled(
       <YearProvider>
         <Navbar />
         <Sidebar />
       </YearProvider>,
-      withCache(),
     );
-    await settle();
     expect(container).toBeEmptyDOMElement();
   });
 });

@@ -12,6 +12,7 @@ vi.mock("@/lib/api", () => ({
 
 import { FieldMemoryInput, LEAVE_DELAY_MS } from "./FieldMemoryInput";
 import { resetFocusTrackingForTests } from "./inputFocusUtils";
+import { fieldMemoryQuery } from "@/lib/queries";
 import { queryWrapper } from "@/tests/queryWrapper";
 
 /** Render options giving the field a cache of server reads of this test's own. */
@@ -272,22 +273,22 @@ describe("FieldMemoryInput leaving", () => {
   });
 
   it("offers what one row's field recorded at once in the next row's field of the column, while reading again", async () => {
-    const { wrapper } = queryWrapper();
+    const { client, wrapper } = queryWrapper();
     const field = (value: string) => (
       <FieldMemoryInput tableId="bank-payments" columnId="description" value={value} onChange={() => undefined} />
     );
     const first = render(field("Courier fees"), { wrapper });
-    await act(async () => {
-      await Promise.resolve();
-    });
     const input = screen.getByRole("combobox");
     fireEvent.focus(input);
+    await untilShown(() => expect(screen.getAllByRole("option")).toHaveLength(3));
     fireEvent.blur(input);
-    await act(async () => {
+    act(() => {
       vi.advanceTimersByTime(LEAVE_DELAY_MS);
-      await Promise.resolve();
     });
     expect(recordFieldMemory).toHaveBeenCalledTimes(1);
+    // The recorded value is kept at the head of the column's values once the server has answered.
+    const cached = () => client.getQueryData<{ value: string }[]>(fieldMemoryQuery("bank-payments", "description").queryKey);
+    await untilShown(() => expect(cached()?.[0]?.value).toBe("Courier fees"));
     first.unmount();
 
     getFieldMemory.mockReturnValueOnce(new Promise(() => undefined));
