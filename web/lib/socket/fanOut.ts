@@ -25,6 +25,29 @@ export class StatusChannel {
     };
   }
 
+  /** Completes once the status says connected; fails after `timeoutMs` without. */
+  untilConnected(timeoutMs: number): Promise<void> {
+    return new Promise<void>((resolve, reject) => {
+      let settled = false;
+      let unsubscribe: (() => void) | null = null;
+      const finish = (error: Error | null) => {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        unsubscribe?.();
+        if (error) reject(error);
+        else resolve();
+      };
+      const timer = setTimeout(() => {
+        finish(new Error(`Server unreachable — still not connected after ${Math.round(timeoutMs / 1000)}s`));
+      }, timeoutMs);
+      unsubscribe = this.subscribe((status) => {
+        if (status.connected) finish(null);
+      });
+      if (settled) unsubscribe();
+    });
+  }
+
   /** Merges the given fields into the status and tells every listener, in subscription order. */
   set(update: Partial<ConnectionStatus>): void {
     this.current = { ...this.current, ...update };

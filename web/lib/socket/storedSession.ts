@@ -11,7 +11,7 @@ export interface StoredSession {
 export const SESSION_STORAGE_KEY = "velk:session";
 
 /** The stored session; null when none, or when it cannot be read. */
-export function readStoredSession(storage: () => Storage | undefined): StoredSession | null {
+function readStoredSession(storage: () => Storage | undefined): StoredSession | null {
   try {
     const text = storage()?.getItem(SESSION_STORAGE_KEY);
     if (!text) return null;
@@ -26,7 +26,7 @@ export function readStoredSession(storage: () => Storage | undefined): StoredSes
 }
 
 /** Stores the session, or removes the stored one when none; storage failures are ignored. */
-export function writeStoredSession(storage: () => Storage | undefined, session: StoredSession | null): void {
+function writeStoredSession(storage: () => Storage | undefined, session: StoredSession | null): void {
   try {
     const target = storage();
     if (!target) return;
@@ -34,5 +34,32 @@ export function writeStoredSession(storage: () => Storage | undefined, session: 
     else target.removeItem(SESSION_STORAGE_KEY);
   } catch {
     // Storage failures are ignored.
+  }
+}
+
+/**
+ * The session token of the client: the one the last sign-in gave, stored with
+ * the socket URL it was issued for, and offered to that URL only.
+ */
+export class SessionToken {
+  private token: string | null = null;
+
+  constructor(private readonly storage: () => Storage | undefined) {}
+
+  get current(): string | null {
+    return this.token;
+  }
+
+  /** Remembers the token; stores it with `url` when known, or removes the stored one when none. */
+  set(token: string | null | undefined, url: string | null): void {
+    this.token = token ? token : null;
+    if (!this.token) writeStoredSession(this.storage, null);
+    else if (url) writeStoredSession(this.storage, { token: this.token, url });
+  }
+
+  /** Takes the stored token when it was issued for `url`; otherwise forgets any token. */
+  adopt(url: string): void {
+    const stored = readStoredSession(this.storage);
+    this.token = stored && stored.url === url ? stored.token : null;
   }
 }
