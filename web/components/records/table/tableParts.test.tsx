@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useLayoutEffect } from "react";
 
@@ -88,9 +88,8 @@ describe("useDeletePermission", () => {
     mocks.canUserDeleteRecord.mockResolvedValue(true);
     const { result } = renderHook(() => useDeletePermission("BANK_RECEIPT"));
     expect(result.current).toBe(false);
-    await act(async () => undefined);
+    await waitFor(() => expect(result.current).toBe(true));
     expect(mocks.canUserDeleteRecord).toHaveBeenCalledWith("bank-receipts");
-    expect(result.current).toBe(true);
   });
 
   it("is false without an entity type or a connection, and after a failure", async () => {
@@ -101,12 +100,13 @@ describe("useDeletePermission", () => {
     expect(mocks.canUserDeleteRecord).not.toHaveBeenCalled();
     mocks.connected = true;
     const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"));
-    await act(async () => undefined);
-    expect([none.result.current, offline.result.current, failing.result.current]).toEqual([false, false, false]);
-    expect(mocks.debug).toHaveBeenCalledWith(
-      "[useDeletePermission] Could not resolve delete rights for bank-payments:",
-      expect.any(Error),
+    await waitFor(() =>
+      expect(mocks.debug).toHaveBeenCalledWith(
+        "[useDeletePermission] Could not resolve delete rights for bank-payments:",
+        expect.any(Error),
+      ),
     );
+    expect([none.result.current, offline.result.current, failing.result.current]).toEqual([false, false, false]);
   });
 
   it("drops an answer that comes after the entity type changed", async () => {
@@ -135,8 +135,7 @@ describe("useDeletePermission", () => {
       },
       { initialProps: { type: "BANK_PAYMENT" } },
     );
-    await act(async () => undefined);
-    expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]);
+    await waitFor(() => expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]));
     rerender({ type: "BANK_DEPOSIT" });
     expect(rendered.filter(([type]) => type === "BANK_DEPOSIT").map(([, allowed]) => allowed)).not.toContain(true);
   });
