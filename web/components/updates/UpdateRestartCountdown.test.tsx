@@ -8,6 +8,7 @@ vi.mock("@/lib/api", () => ({
 }));
 
 import { registerLeaveGuard } from "@/lib/leaveGuard";
+import { untilShown } from "@/tests/untilShown";
 import { UpdateContext } from "./UpdateProvider";
 import { UpdateRestartCountdown } from "./UpdateRestartCountdown";
 import { INITIAL_UPDATE_STATE, type AppUpdate } from "./updateState";
@@ -134,8 +135,7 @@ describe("the idle restart countdown", () => {
     expect(label()).toBe(shown("01:00"));
     expect(screen.queryByText("Installer file not found")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Restart now" }));
-    await act(async () => undefined);
-    expect(install).toHaveBeenCalledTimes(2);
+    await untilShown(() => expect(install).toHaveBeenCalledTimes(2));
   });
 
   it("asks about unsaved work before installing, and installs only once the user lets it go", async () => {

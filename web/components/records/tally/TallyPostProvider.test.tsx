@@ -114,9 +114,13 @@ describe("posting on and off", () => {
     ["the settings cannot be read", () => mocks.getTallySettings.mockRejectedValue(new Error("offline")), "plain box"],
   ])("shows the plain box when %s", async (_name, arrange, text) => {
     arrange();
-    render(<Page />, withCache());
-    await waitFor(() => expect(mocks.getTallySettings).toHaveBeenCalled());
-    await act(async () => undefined);
+    const { client, wrapper } = queryWrapper();
+    render(<Page />, { wrapper });
+    // The settings read has ended, and the page shows what it made of them.
+    await waitFor(() => {
+      expect(mocks.getTallySettings).toHaveBeenCalled();
+      expect(client.isFetching()).toBe(0);
+    });
     expect(screen.getByText(text)).toBeTruthy();
     expect(screen.queryByRole("checkbox")).toBeNull();
   });
