@@ -1,6 +1,7 @@
 // A socket client on scripted sockets, probes and a recording logger, for the
 // tests of the client and its parts in lib/socket/.
 
+import { afterEach, beforeEach, vi } from "vitest";
 import { recordingLogger, settle, socketFactory, type FakeSocket } from "@/tests/fakeSocket";
 import { WSClient } from "@/lib/socket/client";
 import type { ConnectionStatus } from "@/lib/socket/connection";
@@ -78,4 +79,15 @@ export function outcome<T>(promise: Promise<T>) {
     (error) => Object.assign(seen, { error, done: true }),
   );
   return seen;
+}
+
+/** Runs each test of the file on the faked clock, with nothing in the page's storage. */
+export function onFakeClockWithEmptyStorage(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    localStorage.clear();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
 }

@@ -1,16 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { recordingLogger, settle } from "@/tests/fakeSocket";
-import { setup, handshake, established, outcome } from "@/tests/socketClient";
+import { setup, handshake, established, outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 import { WSClient } from "./client";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient connection attempt", () => {
   it("connects an address with a scheme directly, reporting each phase", async () => {

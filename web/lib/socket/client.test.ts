@@ -1,15 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { settle } from "@/tests/fakeSocket";
-import { setup, handshake, established, outcome } from "@/tests/socketClient";
+import { setup, handshake, established, outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient disconnect and cancelConnect", () => {
   it("leaves pending requests to their time-out on disconnect, and fails them on cancelConnect", async () => {

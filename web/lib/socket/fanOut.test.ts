@@ -1,14 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setup, established } from "@/tests/socketClient";
+import { describe, expect, it } from "vitest";
+import { setup, established, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient status and pushes", () => {
   it("starts disconnected and tells a new listener the current status at once", () => {

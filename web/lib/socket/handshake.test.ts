@@ -1,15 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { settle, type FakeSocket } from "@/tests/fakeSocket";
-import { setup, handshake, outcome } from "@/tests/socketClient";
+import { setup, handshake, outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient handshake", () => {
   it("raises the announced update after WS_RECONNECTED", async () => {

@@ -1,17 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { recordingLogger, settle, socketFactory } from "@/tests/fakeSocket";
-import { outcome } from "@/tests/socketClient";
+import { outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 import packageJson from "../../package.json";
 import { WSClient } from "./client";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient handshake identity", () => {
   it("takes the handshake's version and platform from the native side, or this page's own outside the app", async () => {

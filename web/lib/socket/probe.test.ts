@@ -1,16 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { settle } from "@/tests/fakeSocket";
-import { setup, handshake, outcome, type Probe } from "@/tests/socketClient";
+import { setup, handshake, outcome, type Probe, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 import { SESSION_STORAGE_KEY } from "./storedSession";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient probing", () => {
   const ok = (ws_url: string): Probe => ({ ok: true, status: 200, body: { ws_url } });

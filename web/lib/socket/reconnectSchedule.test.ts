@@ -1,15 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { settle, type FakeSocket } from "@/tests/fakeSocket";
-import { handshake, established, outcome } from "@/tests/socketClient";
+import { handshake, established, outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient reconnection", () => {
   it("retries a lost connection after 1, 2, 4, 8, 16, 30, 30 s", async () => {

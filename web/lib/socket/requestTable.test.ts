@@ -1,16 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { recordingLogger, settle } from "@/tests/fakeSocket";
-import { setup, established, outcome } from "@/tests/socketClient";
+import { setup, established, outcome, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 import { WSClient } from "./client";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient commands", () => {
   it("sends a command and resolves with its result", async () => {

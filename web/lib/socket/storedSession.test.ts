@@ -1,17 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { recordingLogger, settle, socketFactory } from "@/tests/fakeSocket";
-import { setup, handshake, established } from "@/tests/socketClient";
+import { setup, handshake, established, onFakeClockWithEmptyStorage } from "@/tests/socketClient";
 import { WSClient } from "./client";
 import { SESSION_STORAGE_KEY } from "./storedSession";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+onFakeClockWithEmptyStorage();
 
 describe("WSClient session storage", () => {
   it("stores the token with the URL it belongs to and removes it on sign-out", async () => {
