@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -105,16 +106,19 @@ void GtkPlatform::evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t pa
 }
 
 void GtkPlatform::call_with_text(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string body,
-                                 std::string text) {
-  run_on_main([weak = std::weak_ptr<WebWindow>(w), page, body = std::move(body),
-               text = std::move(text)]() mutable {
+                                 GText text) {
+  // A string value's serialised form is its text with the closing NUL, so a
+  // GBytes over the buffer (which frees it with the last reference) serves as
+  // the value itself. Shared, as the task queue copies what it runs.
+  const gsize size = std::strlen(text.get()) + 1;
+  std::shared_ptr<GBytes> bytes(g_bytes_new_take(text.release(), size), g_bytes_unref);
+  run_on_main([weak = std::weak_ptr<WebWindow>(w), page, body = std::move(body), bytes = std::move(bytes)] {
     auto win = weak.lock();
     if (!win || !win->view || win->page != page) return;
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&arguments, "{sv}", "text",
-                          g_variant_new_take_string(g_strndup(text.data(), text.size())));
-    text = std::string();
+                          g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes.get(), TRUE));
     webkit_web_view_call_async_javascript_function(win->view, body.c_str(), static_cast<gssize>(body.size()),
                                                    g_variant_builder_end(&arguments), nullptr, nullptr,
                                                    nullptr, nullptr, nullptr);

@@ -41,6 +41,13 @@ struct WebWindow {
 // Runs fn on the main loop's thread: at once when called there, else queued.
 void run_on_main(std::function<void()> fn);
 
+// A NUL-terminated text in a buffer GLib allocated (g_base64_encode,
+// g_strdup...), freed with g_free.
+struct GFreeDeleter {
+  void operator()(gchar* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
 class GtkPlatform : public Platform {
  public:
   GtkPlatform();
@@ -70,9 +77,9 @@ class GtkPlatform : public Platform {
   void evaluate(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string script);
   // Calls a function body in the page with one text argument named `text`,
   // handed over as a string value (never as script source), unless the
-  // window changed page.
-  void call_with_text(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string body,
-                      std::string text);
+  // window changed page. The text is a NUL-terminated buffer of GLib's, which
+  // the call takes over: the argument is built on it without a copy.
+  void call_with_text(const std::shared_ptr<WebWindow>& w, std::uint64_t page, std::string body, GText text);
 
  private:
   std::shared_ptr<WebWindow> create_main_window();
