@@ -3,7 +3,7 @@ import { get } from "node:http";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it, vi } from "vitest";
 import { ADMIN, http, multipart, statementRow, useServer } from "./helpers.ts";
 
 const outside = mkdtempSync(join(tmpdir(), "velk-outside-"));
@@ -81,10 +81,12 @@ describe("HTTP endpoints", () => {
         `Content-Length: ${form.body.length}\r\n\r\n`,
     );
     socket.write(form.body.subarray(0, form.body.length / 2));
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    // The server has begun storing the file when the client goes away...
+    const stored = () => readdirSync(ctx.server().storageDir);
+    await vi.waitFor(() => expect(stored()).not.toEqual([]), { timeout: 10_000, interval: 20 });
     socket.destroy();
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    expect(readdirSync(ctx.server().storageDir)).toEqual([]);
+    // ...and removes what it stored.
+    await vi.waitFor(() => expect(stored()).toEqual([]), { timeout: 10_000, interval: 20 });
   });
 
   it.each([
