@@ -1,10 +1,12 @@
-// The reads of the window's shell kept in the query cache: the bar's inbox of
-// action items and the activity panel's list.
+// The reads of the window's shell and its administration pages kept in the
+// query cache: the bar's inbox of action items, the activity panel's list and
+// the reminder rules.
 
 import { queryOptions } from "@tanstack/react-query";
-import { getActionItems, getRecentActivities } from "../api";
+import { getActionItems, getRecentActivities, getReminderConfigs } from "../api";
 import type { ActionItem, AuditLogEntry } from "../types";
 import { serverKey } from "./keys";
+import { serverQuery } from "./reads";
 
 /** How many action items the inbox asks for. */
 const ACTION_ITEMS_LIMIT = 50;
@@ -73,3 +75,6 @@ export const activityListQuery = (year: number, entityType: string) =>
       return { entries: logs, total, newIds: new Set() };
     },
   });
+
+/** The reminder rules, as the reminders page lists them. */
+export const reminderConfigsQuery = () => serverQuery("get_reminder_configs", undefined, () => getReminderConfigs());
