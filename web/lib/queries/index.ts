@@ -16,4 +16,11 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
-export { actionItemsQuery, activityListQuery, activityPageQuery, reminderConfigsQuery, type ActivityList } from "./shellReads";
+export {
+  actionItemsQuery,
+  activityListQuery,
+  activityPageQuery,
+  appConfigQuery,
+  reminderConfigsQuery,
+  type ActivityList,
+} from "./shellReads";

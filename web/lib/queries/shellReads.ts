@@ -1,9 +1,9 @@
 // The reads of the window's shell and its administration pages kept in the
-// query cache: the bar's inbox of action items, the activity panel's list and
-// the reminder rules.
+// query cache: the bar's inbox of action items, the activity panel's list,
+// the reminder rules and the window's own configuration.
 
 import { queryOptions } from "@tanstack/react-query";
-import { getActionItems, getRecentActivities, getReminderConfigs } from "../api";
+import { getActionItems, getAppConfig, getRecentActivities, getReminderConfigs } from "../api";
 import type { ActionItem, AuditLogEntry } from "../types";
 import { serverKey } from "./keys";
 import { serverQuery } from "./reads";
@@ -78,3 +78,6 @@ export const activityListQuery = (year: number, entityType: string) =>
 
 /** The reminder rules, as the reminders page lists them. */
 export const reminderConfigsQuery = () => serverQuery("get_reminder_configs", undefined, () => getReminderConfigs());
+
+/** The window's configuration (`config.json` of the native side), as the settings read it. */
+export const appConfigQuery = () => serverQuery("get_app_config", undefined, () => getAppConfig());
