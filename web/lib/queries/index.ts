@@ -21,6 +21,7 @@ export {
   activityListQuery,
   activityPageQuery,
   appConfigQuery,
+  appSettingQuery,
   reminderConfigsQuery,
   type ActivityList,
 } from "./shellReads";

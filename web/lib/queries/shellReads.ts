@@ -1,9 +1,10 @@
 // The reads of the window's shell and its administration pages kept in the
 // query cache: the bar's inbox of action items, the activity panel's list,
-// the reminder rules and the window's own configuration.
+// the reminder rules, the application settings and the window's own
+// configuration.
 
 import { queryOptions } from "@tanstack/react-query";
-import { getActionItems, getAppConfig, getRecentActivities, getReminderConfigs } from "../api";
+import { getActionItems, getAppConfig, getAppSetting, getRecentActivities, getReminderConfigs } from "../api";
 import type { ActionItem, AuditLogEntry } from "../types";
 import { serverKey } from "./keys";
 import { serverQuery } from "./reads";
@@ -81,3 +82,6 @@ export const reminderConfigsQuery = () => serverQuery("get_reminder_configs", un
 
 /** The window's configuration (`config.json` of the native side), as the settings read it. */
 export const appConfigQuery = () => serverQuery("get_app_config", undefined, () => getAppConfig());
+
+/** One application setting of the server (null when never saved), as the settings page reads it. */
+export const appSettingQuery = (key: string) => serverQuery("get_app_setting", { key }, () => getAppSetting(key));
