@@ -1,14 +1,13 @@
 // Sign-in and sign-out as the page load's stores see them. One window serves
-// one user after another: what is kept for the user signed in (the action
-// items, the unseen activity, the user the notifications are filtered for)
-// is emptied when the session ends, so the next user never meets it, and the
+// one user after another: what is kept for the user signed in (the cache of
+// server reads, the unseen activity, what the notifications showed them) is
+// emptied when the session ends, so the next user never meets it, and the
 // signed-in user is read again at every sign-in.
 
 type Listener = () => void;
 
 const endedListeners = new Set<Listener>();
 const signedInListeners = new Set<Listener>();
-let epoch = 0;
 
 function subscribe(listeners: Set<Listener>, listener: Listener): () => void {
   listeners.add(listener);
@@ -21,17 +20,8 @@ export const onSessionEnded = (listener: Listener) => subscribe(endedListeners, 
 /** Runs `listener` after each sign-in on this page's connection. */
 export const onSignedIn = (listener: Listener) => subscribe(signedInListeners, listener);
 
-/**
- * The number of sessions ended in this page load. A reply asked for under an
- * earlier number belongs to a user who is gone and is dropped.
- */
-export function sessionEpoch(): number {
-  return epoch;
-}
-
 /** Forgets everything kept for the signed-in user: at sign-out, and when the gate finds the session gone. */
 export function endSession(): void {
-  epoch++;
   for (const listener of [...endedListeners]) listener();
 }
 

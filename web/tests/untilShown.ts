@@ -27,3 +27,12 @@ export async function untilShown(check: () => void, timeoutMs = 10_000): Promise
     await act(() => new Promise<void>((resolve) => realSetTimeout(resolve, 10)));
   }
 }
+
+/**
+ * Lets the replies a test has given run their course before it checks that
+ * they changed nothing: what a reply sets off in promise callbacks is done
+ * before the next task, which this waits for on the real clock.
+ */
+export async function afterGivenReplies(): Promise<void> {
+  await act(() => new Promise<void>((resolve) => realSetTimeout(resolve, 0)));
+}

@@ -1,12 +1,14 @@
 "use client";
 
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
-import { formatError, getAppConfig, saveServerAddress } from "@/lib/api";
+import { formatError, saveServerAddress } from "@/lib/api";
 import { logger } from "@/lib/logger";
+import { appConfigQuery } from "@/lib/queries";
 import { cn } from "@/lib/utils";
 import { normalizeWsUrl } from "@/lib/urlRules";
 import { wsClient, type ConnectionState, type ConnectionStatus } from "@/lib/wsClient";
@@ -31,24 +33,22 @@ export function ServerConnectionPage() {
   // The page's copy of the socket's status; a disconnect also clears the shown error.
   const [status, setStatus] = useState<ConnectionStatus | null>(null);
   useEffect(() => wsClient.subscribe(setStatus), []);
-  const [address, setAddress] = useState("");
-  const [loading, setLoading] = useState(true);
+  const client = useQueryClient();
+  const config = useQuery(appConfigQuery());
+  // The stored address until one is typed.
+  const [typed, setAddress] = useState<string | null>(null);
+  const address = typed ?? config.data?.server_url ?? "";
+  const loading = config.isPending && !config.isError;
   const [connecting, setConnecting] = useState(false);
   const [saving, setSaving] = useState(false);
 
+  // A failed read is reported once it settles.
+  const failure = config.isError && !config.isFetching ? config.error : null;
   useEffect(() => {
-    let current = true;
-    getAppConfig()
-      .then((config) => current && setAddress(config.server_url ?? ""))
-      .catch((failure) => {
-        logger.error("Failed to load app config:", failure);
-        toast.error(formatError(failure));
-      })
-      .finally(() => current && setLoading(false));
-    return () => {
-      current = false;
-    };
-  }, []);
+    if (failure) toast.error(formatError(failure));
+  }, [failure]);
+  /** The configuration after a save, read again for every reader of it. */
+  const readStoredAgain = () => void client.invalidateQueries({ queryKey: appConfigQuery().queryKey });
 
   const state: ConnectionState = status?.state ?? "disconnected";
   const busyState = state === "connecting" || state === "reconnecting";
@@ -58,7 +58,9 @@ export function ServerConnectionPage() {
     setConnecting(true);
     if (await connectManually(address)) {
       toast.success("Connected to server successfully");
-      await saveServerAddress(normalizeWsUrl(trimmed)).catch((failure) => logger.warn("Failed to save config:", failure));
+      await saveServerAddress(normalizeWsUrl(trimmed)).then(readStoredAgain, (failure: unknown) =>
+        logger.warn("Failed to save config:", failure),
+      );
     }
     setConnecting(false);
   }
@@ -78,6 +80,7 @@ export function ServerConnectionPage() {
     setSaving(true);
     try {
       await saveServerAddress(trimmed === "" ? null : normalizeWsUrl(trimmed));
+      readStoredAgain();
       toast.success("Configuration saved successfully");
     } catch (failure) {
       logger.error("Failed to save config:", failure);

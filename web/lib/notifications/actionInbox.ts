@@ -1,156 +1,103 @@
-// The action items of the notifications inbox, one store per page load.
+// The action items of the notifications inbox, read through the query cache
+// (`actionItemsQuery`): they are the signed-in user's, gone with the cache at
+// the end of the session.
 //
-// At most one load runs at a time; refreshes asked for while it runs are
-// folded into one more load after it. Dismissing takes items out of the list
-// at once and tells the server; a failed dismissal reloads the list. The
-// items are the signed-in user's: they are emptied when the session ends.
+// Refreshes asked for while a read runs are folded into one more read after
+// it. Dismissing takes items out of the cached list at once and tells the
+// server; a failed dismissal reads the list again.
 
-import { useSyncExternalStore } from "react";
+import { isCancelledError, useQuery, useQueryClient, type Query, type QueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
 import { logger } from "@/lib/logger";
-import { onSessionEnded } from "@/lib/session";
+import { actionItemsQuery } from "@/lib/queries";
 import type { ActionItem } from "@/lib/types";
-import { clearActionItems, fetchActionItems } from "./commands";
+import { clearActionItems } from "./commands";
 import { msUntilDailyRefresh } from "./rules";
 
-export const ACTION_ITEMS_LIMIT = 50;
+/** The read that follows the one running, per cached read of the items. */
+const followUps = new WeakMap<Query, Promise<void>>();
 
-export interface ActionInboxState {
-  items: readonly ActionItem[];
-  loading: boolean;
-}
-
-export interface ActionInboxDeps {
-  load(limit: number): Promise<ActionItem[]>;
-  clear(ids: string[]): Promise<unknown>;
-  now(): Date;
-  setTimer(run: () => void, ms: number): unknown;
-}
-
-export class ActionInbox {
-  private state: ActionInboxState = { items: [], loading: false };
-  private readonly listeners = new Set<() => void>();
-  private running: Promise<void> | null = null;
-  private loadAgain = false;
-  private timerSet = false;
-  /** Moves on at each reset: a load started before it keeps nothing it reads. */
-  private generation = 0;
-
-  constructor(private readonly deps: ActionInboxDeps) {}
-
-  readonly getState = (): ActionInboxState => this.state;
-
-  readonly subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
-  private update(change: Partial<ActionInboxState>): void {
-    this.state = { ...this.state, ...change };
-    for (const listener of [...this.listeners]) listener();
-  }
-
-  /** Loads the items; while a load runs, asks for one more after it and returns the running one. */
-  refresh(): Promise<void> {
-    if (this.running) {
-      this.loadAgain = true;
-      return this.running;
-    }
-    const started: Promise<void> = this.loadUntilCurrent(this.generation).finally(() => {
-      if (this.running === started) this.running = null;
+/**
+ * Reads the items again. Asked while a read runs, one more read follows that
+ * one, however often it is asked meanwhile; none follows a read the end of
+ * the session cancelled. A failure keeps the items shown (the cache logs it).
+ */
+export function refreshActionItems(client: QueryClient): Promise<void> {
+  const options = actionItemsQuery();
+  // Answers whether the read ended in an answer or a failure rather than being cancelled.
+  const read = () =>
+    client.fetchQuery({ ...options, staleTime: 0 }).then(
+      () => true,
+      (failure: unknown) => !isCancelledError(failure),
+    );
+  const query = client.getQueryCache().find({ queryKey: options.queryKey, exact: true });
+  if (!query || query.state.fetchStatus !== "fetching") return read().then(() => undefined);
+  let next = followUps.get(query);
+  if (!next) {
+    next = read().then(async (ended) => {
+      followUps.delete(query);
+      if (ended) await read();
     });
-    this.running = started;
-    return started;
+    followUps.set(query, next);
   }
+  return next;
+}
 
-  private async loadUntilCurrent(generation: number): Promise<void> {
-    do {
-      this.loadAgain = false;
-      this.update({ loading: true });
-      let result: ActionItem[] | null = null;
-      try {
-        result = await this.deps.load(ACTION_ITEMS_LIMIT);
-      } catch (failure) {
-        if (generation === this.generation) logger.warn("[ActionInbox] Refresh failed:", failure);
-      }
-      if (generation !== this.generation) return;
-      this.update(result ? { items: result, loading: false } : { loading: false });
-    } while (this.loadAgain);
-  }
-
-  /**
-   * Empties the list for the next user: a load still running keeps nothing it
-   * reads, and the next refresh loads afresh instead of waiting for it.
-   */
-  reset(): void {
-    this.generation++;
-    this.running = null;
-    this.loadAgain = false;
-    this.update({ items: [], loading: false });
-  }
-
-  async dismiss(id: string): Promise<void> {
-    this.update({ items: this.state.items.filter((item) => item.id !== id) });
-    try {
-      await this.deps.clear([id]);
-    } catch (failure) {
-      logger.warn("[ActionInbox] Dismiss failed:", failure);
-      await this.refresh();
-    }
-  }
-
-  async dismissAll(): Promise<void> {
-    const ids = this.state.items.map((item) => item.id);
-    if (ids.length === 0) return;
-    this.update({ items: [] });
-    try {
-      await this.deps.clear(ids);
-    } catch (failure) {
-      logger.warn("[ActionInbox] Clear-all failed:", failure);
-      await this.refresh();
-    }
-  }
-
-  /** Refreshes each day at 00:00:05 local time from now on; a second call does nothing. */
-  scheduleDailyRefresh(): void {
-    if (this.timerSet) return;
-    this.timerSet = true;
-    this.deps.setTimer(() => {
-      this.timerSet = false;
-      void this.refresh();
-      this.scheduleDailyRefresh();
-    }, msUntilDailyRefresh(this.deps.now()));
+/** Takes the items out of the list at once and tells the server; on a failure the list is read again. */
+async function dismissActionItems(client: QueryClient, ids: readonly string[], failureText: string): Promise<void> {
+  if (ids.length === 0) return;
+  const gone = new Set(ids);
+  client.setQueryData(actionItemsQuery().queryKey, (items) => items?.filter((item) => !gone.has(item.id)));
+  try {
+    await clearActionItems([...ids]);
+  } catch (failure) {
+    logger.warn(failureText, failure);
+    await refreshActionItems(client);
   }
 }
 
-const inbox = new ActionInbox({
-  load: fetchActionItems,
-  clear: clearActionItems,
-  now: () => new Date(),
-  setTimer: (run, ms) => setTimeout(run, ms),
-});
+/** Reads the items again each day at 00:00:05 local time while mounted. */
+export function useDailyInboxRefresh(): void {
+  const client = useQueryClient();
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout>;
+    const schedule = () => {
+      timer = setTimeout(() => {
+        void refreshActionItems(client);
+        schedule();
+      }, msUntilDailyRefresh(new Date()));
+    };
+    schedule();
+    return () => clearTimeout(timer);
+  }, [client]);
+}
 
-onSessionEnded(() => inbox.reset());
-
-export const refreshActionInbox = (): Promise<void> => inbox.refresh();
-export const dismissActionItem = (id: string): Promise<void> => inbox.dismiss(id);
-export const dismissAllActionItems = (): Promise<void> => inbox.dismissAll();
-export const scheduleActionInboxRefresh = (): void => inbox.scheduleDailyRefresh();
-
-export interface ActionInboxView extends ActionInboxState {
+export interface ActionInboxView {
+  items: readonly ActionItem[];
   count: number;
+  loading: boolean;
   refresh: () => Promise<void>;
   dismiss: (id: string) => Promise<void>;
   dismissAll: () => Promise<void>;
 }
 
-/** The page load's action items; the component re-renders on every change. */
+const NO_ITEMS: readonly ActionItem[] = [];
+
+/** The signed-in user's action items, read when first shown, and what can be done with them. */
 export function useActionInbox(): ActionInboxView {
-  const state = useSyncExternalStore(inbox.subscribe, inbox.getState, inbox.getState);
+  const client = useQueryClient();
+  const { data: items = NO_ITEMS, isFetching } = useQuery(actionItemsQuery());
   return {
-    ...state,
-    count: state.items.length,
-    refresh: refreshActionInbox,
-    dismiss: dismissActionItem,
-    dismissAll: dismissAllActionItems,
+    items,
+    count: items.length,
+    loading: isFetching,
+    refresh: () => refreshActionItems(client),
+    dismiss: (id) => dismissActionItems(client, [id], "[ActionInbox] Dismiss failed:"),
+    dismissAll: () =>
+      dismissActionItems(
+        client,
+        items.map((item) => item.id),
+        "[ActionInbox] Clear-all failed:",
+      ),
   };
 }

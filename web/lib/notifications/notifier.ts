@@ -43,6 +43,11 @@ export class Notifier {
     this.seen.clear();
   }
 
+  /** The user whose rights the alerts are filtered by from now on (null: none known, every alert shown). */
+  follow(user: User | null): void {
+    this.user = user;
+  }
+
   /** Shows the notification unless its non-empty key was shown already; true when shown. */
   notifyOnce(title: string, body: string, key: string, withToast: boolean): boolean {
     if (key !== "" && this.seen.has(key)) return false;

@@ -6,6 +6,7 @@
 
 import type { QueryClient } from "@tanstack/react-query";
 import {
+  ACTIVITY_REFRESH,
   RECORD_KIND_TYPES,
   TALLY_SYNC_DONE,
   isChangeOf,
@@ -32,6 +33,8 @@ export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> =
 
 /** The reads made stale by window events other than `DATA_CHANGED`, by event name. */
 export const READS_CHANGED_BY_EVENT: Readonly<Partial<Record<WindowEventName, readonly string[]>>> = {
+  // This window changed something the activity lists (an import, a match, an undo).
+  [ACTIVITY_REFRESH]: ["get_recent_activities"],
   // A sync brings the accounting package's ledgers over anew.
   [TALLY_SYNC_DONE]: ["list_tally_ledgers"],
 };

@@ -5,7 +5,8 @@
 // change what the server holds, make the reads they concern stale in one
 // place, `changes.ts`; a reconnection makes every read stale, as pushes may
 // have been missed while away; the end of a session empties it, so the next
-// user never meets the last one's data.
+// user never meets the last one's data, not even in the bar still shown
+// until the page is left.
 
 import { QueryCache, QueryClient } from "@tanstack/react-query";
 import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent, type WindowEventName } from "../events";
@@ -34,6 +35,22 @@ export function createQueryClient(): QueryClient {
   });
 }
 
+/**
+ * Empties the cache at the end of a session. A read under way is cancelled
+ * with its query, so its reply lands nowhere. A read a component still shows
+ * (the bar's inbox and user, shown until the page is left) is emptied where
+ * it is, so the component shows nothing of the user, and is not read again
+ * until a component asks anew, as a read for a user who is gone would only
+ * fail; every other read is removed.
+ */
+function forgetSession(client: QueryClient): void {
+  const cache = client.getQueryCache();
+  for (const query of cache.getAll()) {
+    if (query.getObserversCount() > 0) query.reset();
+    else cache.remove(query);
+  }
+}
+
 /** Ties `client` to the window's changes and the session; the returned function unties it. */
 export function connectQueryClient(client: QueryClient): () => void {
   const stops = [
@@ -42,10 +59,7 @@ export function connectQueryClient(client: QueryClient): () => void {
       onWindowEvent(event as WindowEventName, () => invalidateReads(client, commands)),
     ),
     onWindowEvent(WS_RECONNECTED, () => void client.invalidateQueries()),
-    // A read under way is cancelled with its query, so its reply lands nowhere.
-    // Components still showing a read are those of the pages being left; they
-    // are not told, as a fresh read for a user who is gone would only fail.
-    onSessionEnded(() => client.clear()),
+    onSessionEnded(() => forgetSession(client)),
   ];
   return () => {
     for (const stop of stops) stop();

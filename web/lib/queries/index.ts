@@ -16,3 +16,12 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
+export {
+  actionItemsQuery,
+  activityListQuery,
+  activityPageQuery,
+  appConfigQuery,
+  appSettingQuery,
+  reminderConfigsQuery,
+  type ActivityList,
+} from "./shellReads";

@@ -2,6 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { afterGivenReplies } from "@/tests/untilShown";
 
 const mocks = vi.hoisted(() => ({ getCurrentUser: vi.fn() }));
 vi.mock("@/lib/api", () => ({ getCurrentUser: () => mocks.getCurrentUser() }));
@@ -127,6 +128,20 @@ describe("the signed-in user", () => {
     const next = renderHook(() => useCurrentUser(), { wrapper });
     expect(next.result.current).toBeUndefined();
     await waitFor(() => expect(next.result.current).toEqual(bob));
+  });
+
+  it("is emptied at the end of the session where a component still shows it, and not read again for nobody", async () => {
+    mocks.getCurrentUser.mockResolvedValue(alice);
+    const { wrapper } = queryWrapper();
+    const bar = renderHook(() => useCurrentUser(), { wrapper });
+    await waitFor(() => expect(bar.result.current).toEqual(alice));
+
+    act(() => endSession());
+    await waitFor(() => expect(bar.result.current).toBeUndefined());
+    bar.rerender();
+    await afterGivenReplies();
+    expect(bar.result.current).toBeUndefined();
+    expect(mocks.getCurrentUser).toHaveBeenCalledTimes(1);
   });
 
   it("a reply for the first user arriving after the session ended is not served to the next", async () => {

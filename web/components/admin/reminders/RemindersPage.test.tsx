@@ -22,7 +22,12 @@ vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/notifications/osNotification", () => os);
 
 import { requestLeave } from "@/lib/leaveGuard";
+import { logger } from "@/lib/logger";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { RemindersPage } from "./RemindersPage";
+
+/** Renders the page inside a cache of server reads of this test's own. */
+const renderPage = () => render(<RemindersPage />, { wrapper: queryWrapper().wrapper });
 
 const RULE = {
   id: "r1",
@@ -41,7 +46,7 @@ const RULE = {
 
 /** Opens the page and waits until its rule is listed. */
 async function openPage() {
-  render(<RemindersPage />);
+  renderPage();
   await screen.findByText(RULE.name);
 }
 
@@ -149,12 +154,13 @@ describe("the reminders page", () => {
   });
 
   it("offers Retry for the users of a rule aimed at chosen users once their read failed", async () => {
+    const logged = vi.spyOn(logger, "error").mockImplementation(() => undefined);
     api.getUsers.mockRejectedValueOnce(new Error("Server unreachable"));
     await openPage();
     await click("New Reminder");
     fireEvent.change(screen.getByLabelText("Notify"), { target: { value: "USERS" } });
     expect(await screen.findByText("The users could not be read from the server.")).toBeTruthy();
-    expect(api.logger.error).toHaveBeenCalledWith("Failed to load users for reminder targeting:", expect.any(Error));
+    expect(logged).toHaveBeenCalledWith("[Query] get_users failed:", expect.any(Error));
     expect(screen.queryByText("No active users found.")).toBeNull();
 
     api.getUsers.mockResolvedValueOnce([{ id: "u7", name: "Dina", role: "USER" }]);
@@ -162,11 +168,12 @@ describe("the reminders page", () => {
     expect(await screen.findByRole("checkbox", { name: /Dina/ })).toBeTruthy();
     expect(api.getUsers).toHaveBeenCalledTimes(2);
     expect(screen.queryByText("The users could not be read from the server.")).toBeNull();
+    logged.mockRestore();
   });
 
   it("shows a failed first read as an error, stops loading and never claims there are no rules", async () => {
     api.getReminderConfigs.mockRejectedValueOnce(new Error("Only an administrator may do this"));
-    render(<RemindersPage />);
+    renderPage();
     expect(await screen.findByText("The reminder rules could not be read from the server.")).toBeTruthy();
     expect(toast.error).toHaveBeenCalledWith("Only an administrator may do this");
     expect(screen.queryByText("No reminder rules configured")).toBeNull();

@@ -4,11 +4,13 @@
 // question asked before typed work would be lost (closing the dialog or
 // leaving the page).
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { createReminderConfig, getUsers, logger, updateReminderConfig } from "@/lib/api";
+import { createReminderConfig, updateReminderConfig } from "@/lib/api";
 import { registerLeaveGuard } from "@/lib/leaveGuard";
-import type { ReminderConfig, User } from "@/lib/types";
+import { usersQuery } from "@/lib/queries";
+import type { ReminderConfig } from "@/lib/types";
 import {
   NEW_REMINDER_FORM,
   formOfRule,
@@ -26,28 +28,16 @@ type ListKey = "repeatDays" | "fields" | "targetIds";
 const sameForm = (a: ReminderForm, b: ReminderForm) => JSON.stringify(a) === JSON.stringify(b);
 
 /**
- * The users offered for "Specific users", read once when that target is first
- * chosen; a failed read is said so and read again on `retry`.
+ * The users offered for "Specific users", read through the query cache when
+ * that target is chosen; a failed read is said so and read again on `retry`.
  */
 function useTargetUsers(wanted: boolean) {
-  const [users, setUsers] = useState<User[] | null>(null);
-  const [failed, setFailed] = useState(false);
-  const asked = useRef(false);
-  const read = useCallback(() => {
-    asked.current = true;
-    getUsers().then(setUsers, (failure: unknown) => {
-      logger.error("Failed to load users for reminder targeting:", failure);
-      setFailed(true);
-    });
-  }, []);
-  useEffect(() => {
-    if (wanted && !asked.current) read();
-  }, [wanted, read]);
-  const retryUsers = () => {
-    setFailed(false);
-    read();
+  const query = useQuery({ ...usersQuery(), enabled: wanted });
+  return {
+    users: query.data ?? null,
+    usersFailed: query.isError && !query.isFetching,
+    retryUsers: () => void query.refetch(),
   };
-  return { users, usersFailed: failed, retryUsers };
 }
 
 export function useReminderEditor(reload: () => Promise<void>) {

@@ -3,18 +3,13 @@
 // The rules list of the reminders page and what is done to a rule from its
 // card: switching it on or off, deleting it after a question, and testing it.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useState } from "react";
 import { toast } from "sonner";
-import {
-  deleteReminderConfig,
-  formatError,
-  getReminderConfigs,
-  logger,
-  testReminderConfig,
-  updateReminderConfig,
-} from "@/lib/api";
+import { deleteReminderConfig, formatError, logger, testReminderConfig, updateReminderConfig } from "@/lib/api";
 import { confirm } from "@/lib/native";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
+import { reminderConfigsQuery } from "@/lib/queries";
 import type { ReminderConfig } from "@/lib/types";
 import { testOutcome } from "./reminderRules";
 
@@ -25,40 +20,22 @@ export function reportFailure(logText: string, failure: unknown): void {
 }
 
 export function useReminderRules() {
-  const [rules, setRules] = useState<ReminderConfig[] | null>(null);
+  const client = useQueryClient();
+  const query = useQuery(reminderConfigsQuery());
   const [testingId, setTestingId] = useState<string | null>(null);
-  /** No read has succeeded yet and the last one failed: an empty list would be a false "no rules". */
-  const [unread, setUnread] = useState(false);
-  const readOnce = useRef(false);
-  const live = useRef(true);
+  // A failed read stops the list loading and keeps what it showed; with no
+  // read done yet it is "unread", as an empty list would be a false "no rules".
+  const rules = query.data ?? (query.isError ? [] : null);
+  const unread = query.data === undefined && query.isError;
 
-  const reload = useCallback(
-    () =>
-      getReminderConfigs().then(
-        (loaded) => {
-          readOnce.current = true;
-          if (!live.current) return;
-          setRules(loaded);
-          setUnread(false);
-        },
-        (failure: unknown) => {
-          reportFailure("Failed to load reminder configs:", failure);
-          if (!live.current) return;
-          // The list stops loading and keeps what it showed.
-          if (!readOnce.current) setUnread(true);
-          setRules((shown) => shown ?? []);
-        },
-      ),
-    [],
-  );
-
+  // A failed read is reported once it settles (not again while a remount reads anew).
+  const failure = query.isError && !query.isFetching ? query.error : null;
   useEffect(() => {
-    live.current = true;
-    void reload();
-    return () => {
-      live.current = false;
-    };
-  }, [reload]);
+    if (failure) toast.error(formatError(failure));
+  }, [failure]);
+
+  /** Reads the rules again; a failure is reported as above. */
+  const reload = useCallback(() => client.refetchQueries({ queryKey: reminderConfigsQuery().queryKey, exact: true }), [client]);
 
   const toggle = async (rule: ReminderConfig) => {
     try {
@@ -95,7 +72,7 @@ export function useReminderRules() {
     } catch (failure) {
       reportFailure("Failed to test reminder:", failure);
     } finally {
-      if (live.current) setTestingId(null);
+      setTestingId(null);
     }
   };
 

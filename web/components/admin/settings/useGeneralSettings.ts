@@ -1,58 +1,54 @@
 "use client";
 
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, getAppSetting, logger, saveAppSetting } from "@/lib/api";
-import { DEFAULT_DATE_FORMAT, type DateFormat } from "@/lib/dateFormatUtils";
-import {
-  DEFAULT_SALES_CASH_DAYS,
-  SALES_CASH_DAYS_ERROR,
-  loadedGeneralSettings,
-  salesCashDaysToSave,
-} from "./generalSettingsRules";
+import { formatError, logger, saveAppSetting } from "@/lib/api";
+import type { DateFormat } from "@/lib/dateFormatUtils";
+import { appSettingQuery } from "@/lib/queries";
+import { SALES_CASH_DAYS_ERROR, loadedGeneralSettings, salesCashDaysToSave } from "./generalSettingsRules";
 
 interface GeneralValues {
   days: string;
   dateFormat: DateFormat;
 }
 
-const DEFAULTS: GeneralValues = { days: DEFAULT_SALES_CASH_DAYS, dateFormat: DEFAULT_DATE_FORMAT };
+const SETTING_KEYS: Readonly<Record<keyof GeneralValues, string>> = {
+  days: "maxSalesCashDateDays",
+  dateFormat: "dateFormat",
+};
 
-/** The sales-cash days and the date format: read on opening, saved by "Save Settings" when changed. */
+/**
+ * The sales-cash days and the date format: read through the query cache on
+ * opening, shown as read until chosen or typed here, saved by "Save
+ * Settings" when changed.
+ */
 export function useGeneralSettings() {
-  const [loading, setLoading] = useState(true);
-  const [values, setValues] = useState<GeneralValues>(DEFAULTS);
+  const client = useQueryClient();
+  const daysRead = useQuery(appSettingQuery(SETTING_KEYS.days));
+  const formatRead = useQuery(appSettingQuery(SETTING_KEYS.dateFormat));
+  const loading = [daysRead, formatRead].some((read) => read.isPending && !read.isError);
   /** The values as last read or saved, to tell whether anything chosen or typed is unsaved. */
-  const [held, setHeld] = useState<GeneralValues>(DEFAULTS);
+  const held = loadedGeneralSettings(daysRead.data, formatRead.data);
+  /** What was chosen or typed here since. */
+  const [typed, setTyped] = useState<Partial<GeneralValues>>({});
+  const values: GeneralValues = { ...held, ...typed };
   const [saving, setSaving] = useState(false);
   const latest = useRef({ values, held });
   useLayoutEffect(() => {
     latest.current = { values, held };
   });
 
-  useEffect(() => {
-    let live = true;
-    Promise.all([getAppSetting("maxSalesCashDateDays"), getAppSetting("dateFormat")])
-      .then(
-        ([days, format]) => {
-          if (!live) return;
-          const loaded = loadedGeneralSettings(days, format);
-          setValues(loaded);
-          setHeld(loaded);
-        },
-        (failure: unknown) => logger.error("Failed to load settings:", failure),
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, []);
-
   const chooseDateFormat = (format: DateFormat) => {
-    setValues((current) => ({ ...current, dateFormat: format }));
+    setTyped((current) => ({ ...current, dateFormat: format }));
     toast.success(`Date format updated to ${format}`);
+  };
+
+  /** Saves `value` as the setting of `field`, and puts it into the cached read. */
+  const write = async (field: keyof GeneralValues, value: string) => {
+    const key = SETTING_KEYS[field];
+    await saveAppSetting(key, value);
+    client.setQueryData(appSettingQuery(key).queryKey, { key, value });
   };
 
   /**
@@ -71,13 +67,12 @@ export function useGeneralSettings() {
     setSaving(true);
     try {
       await Promise.all([
-        days !== before.days ? saveAppSetting("maxSalesCashDateDays", days) : null,
-        current.dateFormat !== before.dateFormat ? saveAppSetting("dateFormat", current.dateFormat) : null,
+        days !== before.days ? write("days", days) : null,
+        current.dateFormat !== before.dateFormat ? write("dateFormat", current.dateFormat) : null,
       ]);
       const saved = { days, dateFormat: current.dateFormat };
       latest.current = { values: saved, held: saved };
-      setValues(saved);
-      setHeld(saved);
+      setTyped({});
       toast.success("Settings saved successfully");
       return true;
     } catch (failure) {
@@ -95,7 +90,7 @@ export function useGeneralSettings() {
     dateFormat: values.dateFormat,
     daysInvalid: salesCashDaysToSave(values.days) === null,
     saving,
-    setDays: (days: string) => setValues((current) => ({ ...current, days })),
+    setDays: (days: string) => setTyped((current) => ({ ...current, days })),
     chooseDateFormat,
     save,
     hasUnsavedChanges: () => {
@@ -104,7 +99,7 @@ export function useGeneralSettings() {
     },
     discard: () => {
       latest.current = { values: latest.current.held, held: latest.current.held };
-      setValues(latest.current.held);
+      setTyped({});
     },
   };
 }

@@ -5,7 +5,6 @@ import { format as formatDate, isValid, parseISO } from "date-fns";
 import { entityTypeOfRecordType } from "@/lib/domainConstants";
 import type { AuditLogEntry } from "@/lib/types";
 
-export const ACTIVITY_PAGE_SIZE = 30;
 export const LIVE_UPDATE_DELAY_MS = 800;
 
 /** The filter values of the panel, "" for every kind. */

@@ -22,6 +22,8 @@ const { useActivityFeed } = await import("./useActivityFeed");
 const { getUnseenActivityCount, resetUnseenActivity } = await import("./unseenActivity");
 const { ACTIVITY_REFRESH, DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
 const { endSession } = await import("@/lib/session");
+const { queryWrapper } = await import("@/tests/queryWrapper");
+const { afterGivenReplies, untilShown } = await import("@/tests/untilShown");
 
 const entry = (id: string, createdAt = "2025-03-07T10:00:00.000Z"): AuditLogEntry => ({
   id,
@@ -44,24 +46,17 @@ function Probe({ open }: { open: boolean }) {
   return null;
 }
 
-const flush = () =>
-  act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
-const tick = async (ms: number) => {
-  await act(async () => {
-    vi.advanceTimersByTime(ms);
-  });
-  await flush();
-};
-/** Answers the oldest held request. */
-const answer = async (logs: AuditLogEntry[], total: number) => {
+/** Moves the injected clock on; what the delays set off is checked by the test. */
+const tick = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+/** Answers the oldest held request; answers the query it was sent with. */
+const answer = (logs: AuditLogEntry[], total: number) => {
   const next = server.pending.shift();
   if (!next) throw new Error("no request is waiting");
-  next.resolve({ logs, total });
-  await flush();
+  act(() => next.resolve({ logs, total }));
   return next.query;
 };
+/** Waits until `count` requests are held. */
+const requestsHeld = (count: number) => untilShown(() => expect(server.pending).toHaveLength(count));
 const shownIds = () => shown.feed.entries.map((e) => e.id);
 
 beforeEach(() => {
@@ -76,48 +71,56 @@ afterEach(() => {
 });
 
 async function mountWithFirstPage(open = false, total = 31) {
-  const view = render(<Probe open={open} />);
-  await tick(0);
-  expect(await answer(page(0, 30), total)).toEqual({ year: 2025, limit: 30, offset: 0 });
-  return view;
+  const { client, wrapper } = queryWrapper();
+  const view = render(<Probe open={open} />, { wrapper });
+  await requestsHeld(1);
+  expect(answer(page(0, 30), total)).toEqual({ year: 2025, limit: 30, offset: 0 });
+  await untilShown(() => expect(shownIds()).toHaveLength(30));
+  return { client, view, wrapper };
 }
 
 describe("pages", () => {
   it("offers more while fewer than the total are shown and appends the next page at offset 30", async () => {
     await mountWithFirstPage();
     expect(shown.feed.hasMore).toBe(true);
-    act(() => void shown.feed.loadMore());
-    act(() => void shown.feed.loadMore());
+    act(() => {
+      void shown.feed.loadMore();
+      void shown.feed.loadMore();
+    });
     expect(server.pending).toHaveLength(1);
-    expect(await answer([entry("e29"), entry("e30")], 31)).toMatchObject({ offset: 30 });
-    expect(shownIds()).toHaveLength(31);
+    expect(answer([entry("e29"), entry("e30")], 31)).toMatchObject({ offset: 30 });
+    await untilShown(() => expect(shownIds()).toHaveLength(31));
     expect(shown.feed.hasMore).toBe(false);
+    expect(shown.feed.loadingMore).toBe(false);
   });
 
   it("drops a further page that arrives after the filter changed", async () => {
     await mountWithFirstPage();
     act(() => void shown.feed.loadMore());
     act(() => shown.feed.setFilter("BANK_RECEIPT"));
-    await tick(0);
+    await requestsHeld(2);
     const [more, filtered] = server.pending.splice(0);
     expect(filtered.query).toEqual({ year: 2025, limit: 30, offset: 0, entityType: "BANK_RECEIPT" });
-    filtered.resolve({ logs: [entry("r1")], total: 1 });
-    await flush();
-    more.resolve({ logs: [entry("e30")], total: 31 });
-    await flush();
+    act(() => filtered.resolve({ logs: [entry("r1")], total: 1 }));
+    await untilShown(() => expect(shownIds()).toEqual(["r1"]));
+    act(() => more.resolve({ logs: [entry("e30")], total: 31 }));
+    await untilShown(() => expect(shown.feed.loadingMore).toBe(false));
     expect(shownIds()).toEqual(["r1"]);
+    expect(shown.feed.total).toBe(1);
   });
 
   it("lets only the latest first-page request replace the list", async () => {
     await mountWithFirstPage();
     act(() => shown.feed.refresh());
     act(() => emitWindowEvent(ACTIVITY_REFRESH));
+    await requestsHeld(2);
     const [first, second] = server.pending.splice(0);
-    second.resolve({ logs: [entry("new")], total: 1 });
-    await flush();
-    first.resolve({ logs: page(0, 3), total: 3 });
-    await flush();
+    act(() => second.resolve({ logs: [entry("new")], total: 1 }));
+    await untilShown(() => expect(shownIds()).toEqual(["new"]));
+    act(() => first.resolve({ logs: page(0, 3), total: 3 }));
+    await afterGivenReplies();
     expect(shownIds()).toEqual(["new"]);
+    expect(shown.feed.loadingFirst).toBe(false);
   });
 });
 
@@ -136,71 +139,84 @@ describe("live updates", () => {
     await tick(1);
     expect(server.pending).toHaveLength(1);
     // Two distinct entries of the same second as a shown one are both kept.
-    await answer([entry("n1"), entry("n2"), ...page(0, 28)], 32);
+    answer([entry("n1"), entry("n2"), ...page(0, 28)], 32);
+    await untilShown(() => expect(getUnseenActivityCount()).toBe(2));
     expect(shownIds().slice(0, 3)).toEqual(["n1", "n2", "e0"]);
     expect(shownIds()).toHaveLength(32);
     expect([...shown.feed.newIds].sort()).toEqual(["n1", "n2"]);
-    expect(getUnseenActivityCount()).toBe(2);
   });
 
   it("ignores changes of another kind while filtered, and does not count entries while open", async () => {
-    const view = await mountWithFirstPage(false, 30);
+    const { view } = await mountWithFirstPage(false, 30);
     act(() => shown.feed.setFilter("BANK_PAYMENT"));
-    await tick(0);
-    await answer(page(0, 30), 30);
+    await requestsHeld(1);
+    answer(page(0, 30), 30);
+    await untilShown(() => expect(shown.feed.loadingFirst).toBe(false));
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "update", id: "r" }));
     await tick(1000);
     expect(server.pending).toHaveLength(0);
 
     view.rerender(<Probe open />);
-    await tick(0);
-    await answer(page(0, 30), 30);
+    await requestsHeld(1);
+    answer(page(0, 30), 30);
+    await untilShown(() => expect(shown.feed.loadingFirst).toBe(false));
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
     await tick(800);
-    await answer([entry("n1"), ...page(0, 29)], 31);
-    expect(shownIds()[0]).toBe("n1");
+    answer([entry("n1"), ...page(0, 29)], 31);
+    await untilShown(() => expect(shownIds()[0]).toBe("n1"));
+    await afterGivenReplies();
     expect(getUnseenActivityCount()).toBe(0);
   });
 
   it("resets the badge and reloads the list when the panel opens", async () => {
-    const view = await mountWithFirstPage(false, 30);
+    const { view } = await mountWithFirstPage(false, 30);
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
     await tick(800);
-    await answer([entry("n1"), ...page(0, 30)], 31);
-    expect(getUnseenActivityCount()).toBe(1);
+    answer([entry("n1"), ...page(0, 30)], 31);
+    await untilShown(() => expect(getUnseenActivityCount()).toBe(1));
     view.rerender(<Probe open />);
-    await tick(0);
     expect(getUnseenActivityCount()).toBe(0);
-    expect(await answer([entry("n1")], 1)).toMatchObject({ offset: 0 });
+    await requestsHeld(1);
+    expect(answer([entry("n1")], 1)).toMatchObject({ offset: 0 });
+    await untilShown(() => expect(shownIds()).toEqual(["n1"]));
     expect(shown.feed.newIds.size).toBe(0);
   });
 });
 
 describe("the end of a session", () => {
-  it("empties the list and the badge, and keeps nothing that the last user's reads bring back", async () => {
-    await mountWithFirstPage(false, 30);
+  it("empties the list and the badge, keeps nothing that the last user's reads bring back, and shows the next user theirs", async () => {
+    const { view, wrapper } = await mountWithFirstPage(false, 30);
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "p" }));
     await tick(800);
-    await answer([entry("n1"), ...page(0, 30)], 31);
-    expect(getUnseenActivityCount()).toBe(1);
+    answer([entry("n1"), ...page(0, 30)], 31);
+    await untilShown(() => expect(getUnseenActivityCount()).toBe(1));
 
     // A live update, a further page and a refresh are under way when the user signs out.
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", id: "q" }));
     await tick(800);
     act(() => void shown.feed.loadMore());
     act(() => shown.feed.refresh());
-    expect(server.pending).toHaveLength(3);
+    await requestsHeld(3);
     act(() => endSession());
-    await flush();
-    expect(shownIds()).toEqual([]);
+    await untilShown(() => expect(shownIds()).toEqual([]));
     expect(shown.feed.total).toBe(0);
     expect(shown.feed.newIds.size).toBe(0);
     expect(getUnseenActivityCount()).toBe(0);
 
-    for (const pending of server.pending.splice(0)) pending.resolve({ logs: [entry("old"), ...page(0, 30)], total: 40 });
-    await flush();
+    act(() => {
+      for (const pending of server.pending.splice(0)) pending.resolve({ logs: [entry("old"), ...page(0, 30)], total: 40 });
+    });
+    await afterGivenReplies();
     expect(shownIds()).toEqual([]);
     expect(getUnseenActivityCount()).toBe(0);
     expect(shown.feed.loadingFirst).toBe(false);
+    expect(shown.feed.loadingMore).toBe(false);
+
+    // The next user's bar, in the same window.
+    view.unmount();
+    render(<Probe open={false} />, { wrapper });
+    await requestsHeld(1);
+    answer([entry("b1")], 1);
+    await untilShown(() => expect(shownIds()).toEqual(["b1"]));
   });
 });

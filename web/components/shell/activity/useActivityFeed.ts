@@ -1,193 +1,132 @@
 "use client";
 
+import { isCancelledError, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useYear } from "@/components/shell/YearProvider";
-import { getRecentActivities } from "@/lib/api";
 import { CLIENT_ID } from "@/lib/clientId";
-import { ACTIVITY_REFRESH, DATA_CHANGED, onWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
 import { logger } from "@/lib/logger";
-import { onSessionEnded, sessionEpoch } from "@/lib/session";
-import type { AuditLogEntry } from "@/lib/types";
-import {
-  ACTIVITY_PAGE_SIZE,
-  LIVE_UPDATE_DELAY_MS,
-  appendPage,
-  entityTypeOfChange,
-  mergeLiveEntries,
-  newEntryIds,
-} from "./activityRules";
+import { activityListQuery, activityPageQuery, type ActivityList } from "@/lib/queries";
+import { LIVE_UPDATE_DELAY_MS, appendPage, entityTypeOfChange, mergeLiveEntries, newEntryIds } from "./activityRules";
 import { addUnseenActivity, resetUnseenActivity } from "./unseenActivity";
 
 const NONE: ReadonlySet<string> = new Set();
 
-interface Query {
-  year: number;
-  filter: string;
+/**
+ * Reads the page of `year` and `filter` at `offset` and lays it into the
+ * cached list with `merge`. A read the end of the session cancelled changes
+ * nothing; a list no longer cached (the session ended) is not made again.
+ */
+async function mergePage(
+  client: QueryClient,
+  year: number,
+  filter: string,
+  offset: number,
+  merge: (list: ActivityList, page: { logs: ActivityList["entries"]; total: number }) => ActivityList,
+): Promise<void> {
+  let page: Parameters<typeof merge>[1];
+  try {
+    page = await client.fetchQuery({ ...activityPageQuery(year, filter, offset), staleTime: 0 });
+  } catch (failure) {
+    if (isCancelledError(failure)) return;
+    throw failure;
+  }
+  const { queryKey } = activityListQuery(year, filter);
+  // A merge keeps the time of the list's last read.
+  const updatedAt = client.getQueryState(queryKey)?.dataUpdatedAt;
+  client.setQueryData(queryKey, (list) => list && merge(list, page), { updatedAt });
 }
 
-const sameQuery = (a: Query, b: Query) => a.year === b.year && a.filter === b.filter;
-
-async function fetchActivities(query: Query, offset: number) {
-  const reply = await getRecentActivities({
-    year: query.year,
-    limit: ACTIVITY_PAGE_SIZE,
-    offset,
-    ...(query.filter !== "" ? { entityType: query.filter } : {}),
-  });
-  const logs = Array.isArray(reply?.logs) ? reply.logs : [];
-  const total = typeof reply?.total === "number" ? reply.total : logs.length;
-  return { logs, total };
+/** The newest page merged into `list`: the entries not shown yet go first, marked new. */
+function withLiveEntries(list: ActivityList, page: { logs: ActivityList["entries"]; total: number }): ActivityList {
+  const entries = mergeLiveEntries(list.entries, page.logs);
+  const fresh = newEntryIds(entries, list.entries, NONE);
+  return { entries, total: page.total, newIds: fresh.length > 0 ? new Set([...list.newIds, ...fresh]) : list.newIds };
 }
 
 /**
- * The activity of the working year, newest first, 30 entries a page: loaded
- * at once and on every change of year or filter, reloaded at every opening
- * and on `ACTIVITY_REFRESH`, merged with the changes other clients make.
- * Only the latest first-page request replaces the list, and a further page
- * asked for before the year or filter changed is dropped.
+ * The activity of the working year, newest first, 30 entries a page, through
+ * the query cache: read at once and on every change of year or filter, read
+ * again at every opening, by the header's "Refresh" and on `ACTIVITY_REFRESH`
+ * (the latest read replaces the list); a further page is appended to the
+ * list it was asked for; other clients' changes are merged in, one read
+ * after a burst has settled, their entries marked new and, while the panel
+ * is closed, counted on the bar's badge.
  */
 export function useActivityFeed(open: boolean) {
+  const client = useQueryClient();
   const { year } = useYear();
   const [filter, setFilter] = useState("");
-  const [entries, setEntries] = useState<AuditLogEntry[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loadingFirst, setLoadingFirst] = useState(false);
+  const list = useQuery(activityListQuery(year, filter));
+  const entries = list.data?.entries ?? [];
+  const total = list.data?.total ?? 0;
   const [loadingMore, setLoadingMore] = useState(false);
-  const [newIds, setNewIds] = useState<ReadonlySet<string>>(NONE);
 
-  const list = useRef<AuditLogEntry[]>([]);
-  const seen = useRef(new Set<string>());
-  const requestNumber = useRef(0);
-  const query = useRef<Query>({ year, filter });
-  const isOpen = useRef(open);
-  const moreRunning = useRef(false);
-
-  const showList = useCallback((next: AuditLogEntry[], nextTotal: number) => {
-    list.current = next;
-    setEntries(next);
-    setTotal(nextTotal);
-  }, []);
-
-  /** Reads the first page again and replaces the list with it, unless a later request started. */
-  const loadFirstPage = useCallback(
-    async (failureText: string, showLoading: boolean) => {
-      const request = ++requestNumber.current;
-      const asked = query.current;
-      if (showLoading) setLoadingFirst(true);
-      try {
-        const { logs, total: count } = await fetchActivities(asked, 0);
-        if (request !== requestNumber.current) return;
-        showList(logs, count);
-        for (const entry of logs) seen.current.add(entry.id);
-      } catch (failure) {
-        logger.error(failureText, failure);
-      } finally {
-        if (request === requestNumber.current) setLoadingFirst(false);
-      }
-    },
-    [showList],
-  );
-
-  const loadMore = useCallback(async () => {
-    if (moreRunning.current) return;
-    moreRunning.current = true;
-    const asked = query.current;
-    const session = sessionEpoch();
-    setLoadingMore(true);
-    try {
-      const { logs, total: count } = await fetchActivities(asked, list.current.length);
-      // A page of another year, filter or session is not this list's.
-      if (sameQuery(asked, query.current) && session === sessionEpoch()) showList(appendPage(list.current, logs), count);
-    } catch (failure) {
-      logger.error("[ActivityFeed] Failed to fetch activities:", failure);
-    } finally {
-      moreRunning.current = false;
-      setLoadingMore(false);
-    }
-  }, [showList]);
-
-  const liveUpdate = useCallback(async () => {
-    const asked = query.current;
-    const session = sessionEpoch();
-    try {
-      const { logs, total: count } = await fetchActivities(asked, 0);
-      if (!sameQuery(asked, query.current) || session !== sessionEpoch()) return;
-      const previous = list.current;
-      const merged = mergeLiveEntries(previous, logs);
-      const fresh = newEntryIds(merged, previous, seen.current);
-      for (const entry of merged) seen.current.add(entry.id);
-      if (fresh.length > 0) setNewIds((marked) => new Set([...marked, ...fresh]));
-      showList(merged, count);
-      if (fresh.length > 0 && !isOpen.current) addUnseenActivity(fresh.length);
-    } catch (failure) {
-      logger.error("[ActivityFeed] Failed to fetch live update:", failure);
-    }
-  }, [showList]);
-
-  // The year or the filter: a new list.
+  const shown = useRef({ year, filter, open });
   useEffect(() => {
-    query.current = { year, filter };
-    const start = setTimeout(() => {
-      setNewIds(NONE);
-      void loadFirstPage("[ActivityFeed] Failed to fetch activities:", true);
-    }, 0);
-    return () => clearTimeout(start);
-  }, [year, filter, loadFirstPage]);
+    shown.current = { year, filter, open };
+  });
+
+  const readAgain = useCallback(
+    () => void client.refetchQueries({ queryKey: activityListQuery(year, filter).queryKey, exact: true }),
+    [client, year, filter],
+  );
 
   // Opening: nothing is unseen any more, and the list is read afresh.
+  const wasOpen = useRef(open);
   useEffect(() => {
-    const wasOpen = isOpen.current;
-    isOpen.current = open;
-    if (!open || wasOpen) return;
-    const start = setTimeout(() => {
+    if (open && !wasOpen.current) {
       resetUnseenActivity();
-      seen.current.clear();
-      setNewIds(NONE);
-      void loadFirstPage("[ActivityFeed] Failed to fetch activities:", true);
-    }, 0);
-    return () => clearTimeout(start);
-  }, [open, loadFirstPage]);
-
-  // The end of the session: the list, what was seen and marked, and any read under way are the last user's.
-  useEffect(
-    () =>
-      onSessionEnded(() => {
-        requestNumber.current++;
-        seen.current.clear();
-        showList([], 0);
-        setNewIds(NONE);
-        setLoadingFirst(false);
-      }),
-    [showList],
-  );
+      readAgain();
+    }
+    wasOpen.current = open;
+  }, [open, readAgain]);
 
   // Changes made by other clients, one read after a burst has settled.
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | null = null;
-    const stopChanges = onWindowEvent(DATA_CHANGED, (change) => {
+    const stop = onWindowEvent(DATA_CHANGED, (change) => {
       if (change?.client_id !== undefined && change.client_id === CLIENT_ID) return;
-      const { filter: shown } = query.current;
-      if (shown !== "" && entityTypeOfChange(change?.type) !== shown) return;
+      const { filter: kind } = shown.current;
+      if (kind !== "" && entityTypeOfChange(change?.type) !== kind) return;
       if (timer) clearTimeout(timer);
       timer = setTimeout(() => {
         timer = null;
-        void liveUpdate();
+        const { year: asked, filter: askedKind } = shown.current;
+        let added = 0;
+        mergePage(client, asked, askedKind, 0, (current, page) => {
+          const merged = withLiveEntries(current, page);
+          added = merged.newIds.size - current.newIds.size;
+          return merged;
+        }).then(
+          () => {
+            if (added > 0 && !shown.current.open) addUnseenActivity(added);
+          },
+          (failure: unknown) => logger.error("[ActivityFeed] Failed to fetch live update:", failure),
+        );
       }, LIVE_UPDATE_DELAY_MS);
     });
-    const stopRefresh = onWindowEvent(ACTIVITY_REFRESH, () => void loadFirstPage("[ActivityFeed] Refresh failed:", false));
     return () => {
       if (timer) clearTimeout(timer);
-      stopChanges();
-      stopRefresh();
+      stop();
     };
-  }, [liveUpdate, loadFirstPage]);
+  }, [client]);
 
-  /** The header's "Refresh": forget what was seen and marked, read the first page again. */
-  const refresh = useCallback(() => {
-    seen.current.clear();
-    setNewIds(NONE);
-    void loadFirstPage("[ActivityFeed] Failed to fetch activities:", true);
-  }, [loadFirstPage]);
+  const loadMore = async () => {
+    if (loadingMore) return;
+    setLoadingMore(true);
+    try {
+      await mergePage(client, year, filter, entries.length, (current, page) => ({
+        ...current,
+        entries: appendPage(current.entries, page.logs),
+        total: page.total,
+      }));
+    } catch (failure) {
+      logger.error("[ActivityFeed] Failed to fetch activities:", failure);
+    } finally {
+      setLoadingMore(false);
+    }
+  };
 
   return {
     entries,
@@ -195,10 +134,11 @@ export function useActivityFeed(open: boolean) {
     hasMore: entries.length < total,
     filter,
     setFilter,
-    loadingFirst,
+    loadingFirst: list.isFetching,
     loadingMore,
-    newIds,
+    newIds: list.data?.newIds ?? NONE,
     loadMore,
-    refresh,
+    /** The header's "Refresh": the first page read again, nothing marked new. */
+    refresh: readAgain,
   };
 }

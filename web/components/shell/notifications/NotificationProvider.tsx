@@ -4,86 +4,82 @@
 // and toasts, each shown once per session, and catches up on the ones missed
 // while away after each sign-in and reconnection. Renders nothing.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { useWs } from "@/components/connection";
 import { ACTION_ITEMS_CHANGED, NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, onWindowEvent } from "@/lib/events";
-import { refreshActionInbox } from "@/lib/notifications/actionInbox";
-import { fetchCurrentUser, fetchPendingNotifications, markNotificationsRead } from "@/lib/notifications/commands";
+import { refreshActionItems } from "@/lib/notifications/actionInbox";
+import { fetchPendingNotifications, markNotificationsRead } from "@/lib/notifications/commands";
 import { Notifier } from "@/lib/notifications/notifier";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
+import { currentUserQuery, useCurrentUser } from "@/lib/queries";
 import { onSessionEnded, onSignedIn } from "@/lib/session";
 
-function createNotifier(): Notifier {
+function createNotifier(client: QueryClient): Notifier {
   return new Notifier({
     sendOs: sendOsNotification,
     toast: (text, description) => void toast.warning(text, { description }),
-    refreshInbox: () => void refreshActionInbox(),
+    refreshInbox: () => void refreshActionItems(client),
     getPending: fetchPendingNotifications,
     markRead: markNotificationsRead,
   });
 }
 
 /** The page load's notifier, listening to the server's events while mounted. */
-function useNotifier(): Notifier {
-  const [notifier] = useState(createNotifier);
+function useNotifier(client: QueryClient): Notifier {
+  const [notifier] = useState(() => createNotifier(client));
   useEffect(() => {
     const stops = [
       onWindowEvent(NOTIFICATION, (detail) => notifier.onNotification(detail)),
       onWindowEvent(PAYMENT_ACTION_NEEDED, (detail) => notifier.onPaymentActionNeeded(detail)),
       onWindowEvent(REMINDER_TRIGGERED, (detail) => notifier.onReminderTriggered(detail)),
-      onWindowEvent(ACTION_ITEMS_CHANGED, () => void refreshActionInbox()),
+      onWindowEvent(ACTION_ITEMS_CHANGED, () => void refreshActionItems(client)),
     ];
     return () => stops.forEach((stop) => stop());
-  }, [notifier]);
+  }, [notifier, client]);
   return notifier;
 }
 
 /**
- * Who is signed in, read on every change of the connection and again after
- * every sign-in (an answer that comes after the next of these is dropped, a
- * failure keeps the user known). With a user on an open connection the
- * notifications missed meanwhile are caught up: once per sign-in, after it,
- * and again after each reconnection. The end of a session forgets the user.
+ * The notifier follows the signed-in user of the query cache, read again at
+ * every sign-in; the end of a session forgets the user and what was shown to
+ * them. With a user on an open connection the notifications missed meanwhile
+ * are caught up: once per sign-in, after it, and again after each
+ * reconnection; a catch-up the connection or the user changed under shows
+ * nothing.
  */
-function useSessionFollowUp(notifier: Notifier): void {
+function useSessionFollowUp(notifier: Notifier, client: QueryClient): void {
   const connected = useWs().status.connected;
-  const isConnected = useRef(connected);
-  const generation = useRef(0);
+  const user = useCurrentUser() ?? null;
+  const userId = user?.id;
 
-  const follow = useCallback(() => {
-    const current = ++generation.current;
-    const isCurrent = () => generation.current === current;
-    const afterRead = () => {
-      if (isCurrent() && isConnected.current && notifier.user) void notifier.catchUp(isCurrent);
+  useEffect(() => {
+    notifier.follow(user);
+  }, [notifier, user]);
+
+  useEffect(() => {
+    if (!connected || userId === undefined) return;
+    let current = true;
+    void notifier.catchUp(() => current);
+    return () => {
+      current = false;
     };
-    fetchCurrentUser().then((user) => {
-      if (!isCurrent()) return;
-      notifier.user = user;
-      afterRead();
-    }, afterRead);
-  }, [notifier]);
+  }, [notifier, connected, userId]);
 
   useEffect(() => {
-    isConnected.current = connected;
-    follow();
-  }, [connected, follow]);
-
-  useEffect(() => {
-    const stopEnded = onSessionEnded(() => {
-      generation.current++;
-      notifier.reset();
-    });
-    const stopSignedIn = onSignedIn(follow);
+    const stopEnded = onSessionEnded(() => notifier.reset());
+    const stopSignedIn = onSignedIn(() => void client.invalidateQueries({ queryKey: currentUserQuery().queryKey }));
     return () => {
       stopEnded();
       stopSignedIn();
     };
-  }, [notifier, follow]);
+  }, [notifier, client]);
 }
 
 export function NotificationProvider(): null {
-  const notifier = useNotifier();
-  useSessionFollowUp(notifier);
+  const client = useQueryClient();
+  const notifier = useNotifier(client);
+  useSessionFollowUp(notifier, client);
   return null;
 }

@@ -6,12 +6,12 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { Bell, CheckCircle2, Loader2, RefreshCw, X } from "lucide-react";
 import { usePathname, useRouter } from "next/navigation";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { requestRecordFocus } from "@/components/records/table/recordFocus";
 import { requestLeave } from "@/lib/leaveGuard";
-import { scheduleActionInboxRefresh, useActionInbox, type ActionInboxView } from "@/lib/notifications/actionInbox";
+import { useActionInbox, useDailyInboxRefresh, type ActionInboxView } from "@/lib/notifications/actionInbox";
 import { inboxBadgeText, inboxButtonTitle, inboxSummaryText } from "@/lib/notifications/rules";
 import { ActionItemCard } from "./ActionItemCard";
 
@@ -103,19 +103,13 @@ function InboxPanel({ inbox, close }: { inbox: ActionInboxView; close: () => voi
 }
 
 export function NotificationsInbox() {
+  // The list is read when the bar first shows, at each opening and again each day just after midnight.
   const inbox = useActionInbox();
+  useDailyInboxRefresh();
   const [open, setOpen] = useState(false);
-  const { refresh } = inbox;
-
-  // The list is loaded when the bar first shows (after signing in, no connection change brings it)
-  // and again each day just after midnight.
-  useEffect(() => {
-    scheduleActionInboxRefresh();
-    void refresh();
-  }, [refresh]);
 
   const onOpenChange = (next: boolean) => {
-    if (next && !open) void refresh();
+    if (next && !open) void inbox.refresh();
     setOpen(next);
   };
 

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActionItem, PendingNotification, User } from "@/lib/types";
 
@@ -40,9 +41,11 @@ const { NotificationProvider } = await import("./NotificationProvider");
 const { NotificationsInbox } = await import("./NotificationsInbox");
 const { TooltipProvider } = await import("@/components/ui/tooltip");
 const { getPendingRecordFocus, clearPendingRecordFocus } = await import("@/components/records/table/recordFocus");
-const { refreshActionInbox } = await import("@/lib/notifications/actionInbox");
-const { NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, emitWindowEvent } = await import("@/lib/events");
+const { NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, WS_RECONNECTED, emitWindowEvent } =
+  await import("@/lib/events");
 const { announceSignIn, endSession } = await import("@/lib/session");
+const { queryWrapper } = await import("@/tests/queryWrapper");
+const { afterGivenReplies } = await import("@/tests/untilShown");
 
 const PAYER: User = {
   id: "p",
@@ -52,14 +55,15 @@ const PAYER: User = {
 };
 const ADMIN: User = { id: "a", name: "Ada", role: "ADMIN", permissions: [] };
 
-const settle = () =>
-  act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
+/** Renders `ui` inside a cache of server reads of the test's own; a rerender keeps that cache. */
+function renderWithCache(ui: ReactNode) {
+  const { wrapper } = queryWrapper();
+  return render(ui, { wrapper });
+}
 
 let items: ActionItem[];
 
-beforeEach(async () => {
+beforeEach(() => {
   native.shown = [];
   ws.connected = false;
   nav.path = "/dashboard";
@@ -69,9 +73,6 @@ beforeEach(async () => {
   api.markNotificationsRead.mockResolvedValue(null);
   api.getActionItems.mockImplementation(async () => items);
   api.clearActionItems.mockResolvedValue(null);
-  // The inbox is one store per page load: start each test from an empty list.
-  await refreshActionInbox();
-  vi.clearAllMocks();
   clearPendingRecordFocus();
 });
 
@@ -80,26 +81,28 @@ afterEach(() => vi.clearAllMocks());
 describe("NotificationProvider", () => {
   const alertForPayments = { alerts: [{ table: "BankPayment", alertType: "due", recordId: "p1", message: "P1 due" }] };
   const alertForReceipts = { alerts: [{ table: "BankReceipt", alertType: "due", recordId: "r1", message: "R1 due" }] };
+  const paymentAlertShown = (body = "P1 due") => expect(native.shown).toContainEqual({ title: "Payment Action Needed", body });
 
-  it("keeps the user of the latest connection change, dropping an answer that comes after the next change", async () => {
-    const first = deferred<User | null>();
-    const second = deferred<User | null>();
-    api.getCurrentUser.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
-    const view = render(<NotificationProvider />);
-    await settle();
+  it("follows the user of the latest sign-in, dropping the answer to a read of the user the sign-in replaced", async () => {
     ws.connected = true;
-    view.rerender(<NotificationProvider />);
-    await settle();
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(2);
+    api.getCurrentUser.mockResolvedValueOnce(ADMIN);
+    renderWithCache(<NotificationProvider />);
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
 
-    second.resolve(PAYER);
-    await settle();
-    first.resolve(ADMIN);
-    await settle();
+    // A reconnection reads the user again; a sign-in comes before the answer.
+    const late = deferred<User | null>();
+    api.getCurrentUser.mockReturnValueOnce(late.promise).mockResolvedValueOnce(PAYER);
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(2);
+    act(() => announceSignIn());
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(2));
+    await act(async () => late.resolve(ADMIN));
+    await afterGivenReplies();
+
     // The payments clerk is the user now: an alert of receipts is not for them, one of payments is.
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForPayments));
-    await settle();
+    await waitFor(() => paymentAlertShown());
     expect(native.shown).toEqual([{ title: "Payment Action Needed", body: "P1 due" }]);
   });
 
@@ -107,27 +110,29 @@ describe("NotificationProvider", () => {
     api.getCurrentUser.mockResolvedValue(ADMIN);
     const pending = deferred<PendingNotification[]>();
     api.getPendingNotifications.mockReturnValueOnce(pending.promise);
-    const view = render(<NotificationProvider />);
-    await settle();
-    expect(api.getPendingNotifications).not.toHaveBeenCalled();
+    const view = renderWithCache(<NotificationProvider />);
+    await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(1));
 
     ws.connected = true;
     view.rerender(<NotificationProvider />);
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledWith(50));
-    expect(api.getActionItems).toHaveBeenCalledTimes(1);
+    // Once: nothing was caught up while the connection was down.
+    expect(api.getPendingNotifications).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(api.getActionItems).toHaveBeenCalledTimes(1));
     ws.connected = false;
     view.rerender(<NotificationProvider />);
-    pending.resolve([{ id: "n1", title: "Missed", body: "while away" }]);
-    await settle();
+    await act(async () => pending.resolve([{ id: "n1", title: "Missed", body: "while away" }]));
+    await afterGivenReplies();
     expect(native.shown).toEqual([]);
     expect(api.markNotificationsRead).not.toHaveBeenCalled();
 
     api.getPendingNotifications.mockResolvedValueOnce([{ id: "n1", title: "Missed", body: "while away" }]);
     ws.connected = true;
     view.rerender(<NotificationProvider />);
-    await waitFor(() => expect(native.shown).toEqual([{ title: "Missed", body: "while away" }]));
+    await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]));
+    expect(native.shown).toEqual([{ title: "Missed", body: "while away" }]);
     expect(toasts.warning).toHaveBeenCalledWith("while away", { description: "Missed" });
-    expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]);
+    expect(api.markNotificationsRead).toHaveBeenCalledTimes(1);
   });
 
   const reminderForDeposits = { name: "Deposits", message: "Enter today's deposits", tableId: "BankDailyDeposit" };
@@ -135,22 +140,23 @@ describe("NotificationProvider", () => {
   it("forgets the user at sign-out and reads the user again at every sign-in on an open connection", async () => {
     ws.connected = true;
     api.getCurrentUser.mockResolvedValue(PAYER);
-    render(<NotificationProvider />);
-    await settle();
+    renderWithCache(<NotificationProvider />);
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
     act(() => emitWindowEvent(REMINDER_TRIGGERED, reminderForDeposits));
-    await settle();
-    expect(native.shown).toEqual([]);
+    act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForPayments));
+    await waitFor(() => paymentAlertShown());
+    expect(native.shown).toHaveLength(1);
 
     // The clerk signs out and an administrator signs in on the same connection.
     act(() => endSession());
     api.getCurrentUser.mockResolvedValue(ADMIN);
     act(() => announceSignIn());
-    await settle();
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(2));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
     act(() => emitWindowEvent(REMINDER_TRIGGERED, reminderForDeposits));
-    await settle();
-    expect(native.shown).toEqual([
+    await waitFor(() => expect(native.shown).toHaveLength(3));
+    expect(native.shown.slice(1)).toEqual([
       { title: "Payment Action Needed", body: "R1 due" },
       { title: "Deposits", body: "Enter today's deposits" },
     ]);
@@ -158,19 +164,17 @@ describe("NotificationProvider", () => {
     // And the clerk again: what the administrator may see is not shown to them.
     api.getCurrentUser.mockResolvedValue(PAYER);
     act(() => announceSignIn());
-    await settle();
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(3));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, { alerts: [{ ...alertForReceipts.alerts[0], recordId: "r2" }] } as never));
-    await settle();
-    expect(native.shown).toHaveLength(2);
+    act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, { alerts: [{ ...alertForPayments.alerts[0], message: "P2 due" }] }));
+    await waitFor(() => paymentAlertShown("P2 due"));
+    expect(native.shown).toHaveLength(4);
   });
 
   it("catches up once per sign-in, after it, and not on a connection nobody is signed in on", async () => {
     ws.connected = true;
-    render(<NotificationProvider />);
-    await settle();
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(1);
-    expect(api.getPendingNotifications).not.toHaveBeenCalled();
-    expect(api.getActionItems).not.toHaveBeenCalled();
+    renderWithCache(<NotificationProvider />);
+    await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(1));
 
     api.getCurrentUser.mockResolvedValue(ADMIN);
     api.getPendingNotifications.mockResolvedValueOnce([
@@ -180,18 +184,18 @@ describe("NotificationProvider", () => {
     act(() => announceSignIn());
     await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1", "n2"]));
     expect(native.shown).toEqual([{ title: "2 items need action", body: "PV-1 · PV-2 — open the notifications panel" }]);
+    // Once each: nothing was caught up before the sign-in.
     expect(api.getPendingNotifications).toHaveBeenCalledTimes(1);
-    expect(api.getActionItems).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(api.getActionItems).toHaveBeenCalledTimes(1));
   });
 
   it("shows the next user a notification the last user was shown, when it is still pending for them", async () => {
     ws.connected = true;
     api.getCurrentUser.mockResolvedValue(ADMIN);
-    render(<NotificationProvider />);
-    await settle();
+    renderWithCache(<NotificationProvider />);
+    await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
     act(() => emitWindowEvent(NOTIFICATION, { title: "Cheque due", body: "PV-1", dedupKey: "k1" }));
-    await settle();
-    expect(native.shown).toEqual([{ title: "Cheque due", body: "PV-1" }]);
+    await waitFor(() => expect(native.shown).toEqual([{ title: "Cheque due", body: "PV-1" }]));
 
     act(() => endSession());
     api.getCurrentUser.mockResolvedValue(PAYER);
@@ -205,17 +209,17 @@ describe("NotificationProvider", () => {
   });
 
   it("turns the server's events into notifications and inbox refreshes until it unmounts", async () => {
-    const view = render(<NotificationProvider />);
-    await settle();
-    const push = async (event: string, data: unknown) => {
+    const view = renderWithCache(<NotificationProvider />);
+    const push = (event: string, data: unknown) =>
       act(() => void window.dispatchEvent(new CustomEvent(event, { detail: data })));
-      await settle();
-    };
-    await push("NOTIFICATION", { title: "Cheque due", body: "PV-7", dedupKey: "k" });
-    await push("NOTIFICATION", { title: "Cheque due", body: "PV-7", dedupKey: "k" });
-    await push("REMINDER_TRIGGERED", {});
-    await push(PAYMENT_ACTION_NEEDED, alertForReceipts);
-    await push("ACTION_ITEMS_CHANGED", null);
+    push("NOTIFICATION", { title: "Cheque due", body: "PV-7", dedupKey: "k" });
+    await waitFor(() => expect(native.shown).toHaveLength(1));
+    push("NOTIFICATION", { title: "Cheque due", body: "PV-7", dedupKey: "k" });
+    push("REMINDER_TRIGGERED", {});
+    await waitFor(() => expect(native.shown).toHaveLength(2));
+    push(PAYMENT_ACTION_NEEDED, alertForReceipts);
+    await waitFor(() => expect(native.shown).toHaveLength(3));
+    push("ACTION_ITEMS_CHANGED", null);
     expect(native.shown).toEqual([
       { title: "Cheque due", body: "PV-7" },
       { title: "Reminder", body: "A reminder condition has been triggered" },
@@ -225,31 +229,29 @@ describe("NotificationProvider", () => {
       ["PV-7", { description: "Cheque due" }],
       ["A reminder condition has been triggered", { description: "Reminder" }],
     ]);
-    // One load for each notification, also the one shown already, and one for the change.
-    expect(api.getActionItems).toHaveBeenCalledTimes(3);
+    // One read for each notification, also the one shown already, and one for the change.
+    await waitFor(() => expect(api.getActionItems).toHaveBeenCalledTimes(3));
 
     view.unmount();
-    const before = native.shown.length;
-    await push("NOTIFICATION", { title: "After", body: "unmount" });
-    expect(native.shown).toHaveLength(before);
+    push("NOTIFICATION", { title: "After", body: "unmount" });
+    expect(toasts.warning).toHaveBeenCalledTimes(2);
   });
 });
 
 describe("NotificationsInbox", () => {
-  const renderInbox = () =>
-    render(
-      <TooltipProvider>
-        <NotificationsInbox />
-      </TooltipProvider>,
-    );
+  const inbox = (
+    <TooltipProvider>
+      <NotificationsInbox />
+    </TooltipProvider>
+  );
   const button = () => screen.getByTestId("notifications-button");
+  const panel = () => screen.getByTestId("notifications-panel");
 
   it("loads the items when it first shows, and counts them on the button", async () => {
     items = Array.from({ length: 120 }, (_, i) => ({ id: `a${i}`, title: `Item ${i}` }));
-    renderInbox();
-    await settle();
+    renderWithCache(inbox);
+    await waitFor(() => expect(button()).toHaveAccessibleName("120 items need action"));
     expect(api.getActionItems).toHaveBeenCalledTimes(1);
-    expect(button()).toHaveAccessibleName("120 items need action");
     expect(screen.getByTestId("notifications-badge")).toHaveTextContent("99+");
   });
 
@@ -264,14 +266,13 @@ describe("NotificationsInbox", () => {
       },
       { id: "a3", title: "No record", payload: '{"tableId":"bank-receipts"}' },
     ];
-    renderInbox();
-    await settle();
+    renderWithCache(inbox);
+    await waitFor(() => expect(button()).toHaveAccessibleName("3 items need action"));
     fireEvent.click(button());
-    await settle();
+    await waitFor(() => expect(within(panel()).getAllByTestId("action-item")).toHaveLength(3));
     expect(api.getActionItems).toHaveBeenCalledTimes(2);
-    const panel = screen.getByTestId("notifications-panel");
-    expect(within(panel).getByText("3 entries need action today")).toBeInTheDocument();
-    const cards = within(panel).getAllByTestId("action-item");
+    expect(within(panel()).getByText("3 entries need action today")).toBeInTheDocument();
+    const cards = within(panel()).getAllByTestId("action-item");
     expect(cards.map((card) => within(card).queryByRole("button", { name: "Open" }) !== null)).toEqual([true, false, false]);
     expect(cards.map((card) => within(card).getByText(/Action needed|Reminder|Notification/).textContent)).toEqual([
       "Action needed",
@@ -280,45 +281,52 @@ describe("NotificationsInbox", () => {
     ]);
 
     fireEvent.click(within(cards[2]).getByRole("button", { name: "Done" }));
-    await settle();
+    await waitFor(() => expect(within(panel()).getAllByTestId("action-item")).toHaveLength(2));
     expect(api.clearActionItems).toHaveBeenCalledWith(["a3"]);
-    expect(within(panel).getAllByTestId("action-item")).toHaveLength(2);
 
     fireEvent.click(within(cards[0]).getByRole("button", { name: "Open" }));
-    await settle();
     expect(getPendingRecordFocus()).toBe("p1");
     expect(router.push).toHaveBeenCalledWith("/bank-payments");
-    expect(screen.queryByTestId("notifications-panel")).toBeNull();
+    await waitFor(() => expect(screen.queryByTestId("notifications-panel")).toBeNull());
   });
 
-  it("shows nothing of the last user's items once the session ends, also when their load answers late", async () => {
+  it("shows nothing of the last user's items once the session ends, also when their read answers late, and the next user's own", async () => {
     items = [{ id: "a1", title: "Pay PV-1", payload: '{"table":"BankPayment","recordId":"p1"}' }];
-    renderInbox();
-    await settle();
+    const { wrapper } = queryWrapper();
+    const view = render(inbox, { wrapper });
     fireEvent.click(button());
+    await waitFor(() => expect(within(panel()).getByText("Pay PV-1")).toBeInTheDocument());
     const late = deferred<ActionItem[]>();
     api.getActionItems.mockReturnValueOnce(late.promise);
-    fireEvent.click(within(screen.getByTestId("notifications-panel")).getByRole("button", { name: "Refresh" }));
-    await settle();
+    fireEvent.click(within(panel()).getByRole("button", { name: "Refresh" }));
+    await waitFor(() => expect(api.getActionItems).toHaveBeenCalledTimes(3));
 
     act(() => endSession());
+    await waitFor(() => expect(screen.getByText("Nothing needs action today.")).toBeInTheDocument());
     expect(screen.queryByText("Pay PV-1")).toBeNull();
-    expect(screen.getByText("Nothing needs action today.")).toBeInTheDocument();
-    late.resolve([{ id: "a1", title: "Pay PV-1" }]);
-    await settle();
+    await act(async () => late.resolve([{ id: "a1", title: "Pay PV-1" }]));
+    await afterGivenReplies();
     expect(screen.queryByText("Pay PV-1")).toBeNull();
     expect(screen.queryByTestId("notifications-badge")).toBeNull();
     expect(button()).toHaveAccessibleName("Notifications");
+    expect(api.getActionItems).toHaveBeenCalledTimes(3);
+
+    // The next user's bar, in the same window: their items only.
+    view.unmount();
+    items = [{ id: "b1", title: "Bank the receipts" }];
+    render(inbox, { wrapper });
+    await waitFor(() => expect(button()).toHaveAccessibleName("1 item need action"));
+    fireEvent.click(button());
+    await waitFor(() => expect(within(panel()).getByText("Bank the receipts")).toBeInTheDocument());
+    expect(screen.queryByText("Pay PV-1")).toBeNull();
   });
 
   it("focuses the record without navigating when its page is shown already", async () => {
     nav.path = "/bank-payments";
     items = [{ id: "a1", title: "Pay PV-1", payload: '{"table":"BankPayment","recordId":"p1"}' }];
-    renderInbox();
-    await settle();
+    renderWithCache(inbox);
     fireEvent.click(button());
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: "Open" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Open" }));
     expect(getPendingRecordFocus()).toBe("p1");
     expect(router.push).not.toHaveBeenCalled();
   });
@@ -326,10 +334,9 @@ describe("NotificationsInbox", () => {
   it("shows a spinner while the first load runs, then that nothing needs action", async () => {
     const load = deferred<ActionItem[]>();
     api.getActionItems.mockReturnValueOnce(load.promise);
-    renderInbox();
+    renderWithCache(inbox);
     fireEvent.click(button());
-    await settle();
-    expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument());
     load.resolve([]);
     await waitFor(() => expect(screen.getByText("Nothing needs action today.")).toBeInTheDocument());
     expect(screen.getByText("Nothing needs action today")).toBeInTheDocument();
