@@ -21,10 +21,12 @@ vi.mock("@/lib/api", () => ({
   formatError: (error: unknown) => (error instanceof Error ? error.message : String(error)),
   logger: mocks.logger,
 }));
+vi.mock("@/lib/logger", () => ({ logger: mocks.logger }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: mocks.year, setYear: vi.fn() }) }));
 
-import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
+import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { BankReconciliationPage } from "./BankReconciliationPage";
@@ -87,9 +89,10 @@ async function settle(ms = 0) {
   });
 }
 
-async function renderPage() {
-  render(<BankReconciliationPage />, { wrapper: queryWrapper().wrapper });
+async function renderPage(wrapper = queryWrapper().wrapper) {
+  const page = render(<BankReconciliationPage />, { wrapper });
   await settle();
+  return page;
 }
 
 const shownIds = () => [...document.querySelectorAll("tbody tr[data-row-id]")].map((row) => row.getAttribute("data-row-id"));
@@ -110,8 +113,8 @@ describe("loading", () => {
   });
 
   it.each([
-    ["the imports", "getStatementImports", "[Reco] Statement imports fetch failed:", "Files", "Conflict"],
-    ["the preview", "previewReconciliation", "[Reco] Initial preview failed:", "Files (2)", "Pending"],
+    ["the imports", "getStatementImports", "[Query] get_statement_imports failed:", "Files", "Conflict"],
+    ["the preview", "previewReconciliation", "[Query] preview_reconciliation failed:", "Files (2)", "Pending"],
   ] as const)("a failure of %s is logged and the page shows the rest", async (_name, call, logged, files, status) => {
     const failure = new Error("down");
     mocks[call].mockRejectedValue(failure);
@@ -289,5 +292,72 @@ describe("pushed changes", () => {
     expect(statusOf("a")).toBe("Done");
     expect(document.querySelector('tr[data-row-id="a"] td[data-column-id="matchedType"]')?.textContent).toBe("BR");
     expect(screen.getByRole("button", { name: /Files \(1\)/ })).toBeInTheDocument();
+  });
+});
+
+describe("the lines kept in the cache", () => {
+  const importOfB3 = {
+    type: "BankStatement",
+    action: "import",
+    data: [line("d", "02-03", "b3").statement],
+    statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
+  };
+
+  it("shows them on the next opening with what was pushed meanwhile, reading only the preview again", async () => {
+    const { wrapper } = queryWrapper();
+    (await renderPage(wrapper)).unmount();
+    const previews = mocks.previewReconciliation.mock.calls.length;
+    act(() => emitWindowEvent(DATA_CHANGED, importOfB3));
+    act(() =>
+      emitWindowEvent(DATA_CHANGED, {
+        type: "ReconciliationLink",
+        action: "create",
+        data: {
+          id: "l1",
+          statementId: "a",
+          entityType: "BANK_RECEIPT",
+          entityId: "r1",
+          matchType: "MANUAL",
+          createdAt: day("03-01"),
+        },
+      }),
+    );
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(previews);
+
+    await renderPage(wrapper);
+    expect(shownIds()).toEqual(["d", "c", "b", "a"]);
+    expect(statusOf("a")).toBe("Done");
+    expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
+    expect(mocks.getBankStatements).toHaveBeenCalledTimes(1);
+    expect(mocks.getStatementImports).toHaveBeenCalledTimes(1);
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(previews + 1);
+  });
+
+  it("reads them again after a reconnection, keeping the table's search", async () => {
+    await renderPage();
+    fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line" } });
+    await settle();
+    mocks.getBankStatements.mockResolvedValue([...ROWS, line("e", "01-25", "b2")]);
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await settle();
+    expect(mocks.getBankStatements).toHaveBeenCalledTimes(2);
+    expect(shownIds()).toEqual(["e", "c", "b", "a"]);
+    expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("line");
+  });
+
+  it("shows nothing of one user's lines to the next after sign-out", async () => {
+    const { wrapper } = queryWrapper();
+    (await renderPage(wrapper)).unmount();
+    act(() => endSession());
+    let answer: (rows: unknown) => void = () => undefined;
+    mocks.getBankStatements.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    mocks.getStatementImports.mockResolvedValue([]);
+    await renderPage(wrapper);
+    expect(shownIds()).toEqual([]);
+    expect(screen.queryByRole("button", { name: /Files/ })).toBeNull();
+    await act(async () => answer([line("z", "03-03", "b9")]));
+    await settle();
+    expect(shownIds()).toEqual(["z"]);
+    expect(screen.getByRole("button", { name: /^Files$/ })).toBeInTheDocument();
   });
 });

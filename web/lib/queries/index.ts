@@ -16,3 +16,10 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
+export {
+  reconciliationPreviewQuery,
+  readPreviewAgain,
+  removeStatementFile,
+  statementImportsQuery,
+  statementLinesQuery,
+} from "./reconciliationReads";
