@@ -23,3 +23,4 @@ export {
   statementImportsQuery,
   statementLinesQuery,
 } from "./reconciliationReads";
+export { yearRecordsQuery } from "./yearRecords";

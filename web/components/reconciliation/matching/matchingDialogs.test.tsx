@@ -134,7 +134,7 @@ describe("the manual match", () => {
       withCache(),
     );
 
-  it("asks for every year's receipts and deposits at once and lists receipts, then deposits, as they arrived", async () => {
+  it("asks for every year's receipts and deposits at once and lists receipts, then deposits, each kind's years in order", async () => {
     const replies = {
       "BANK_RECEIPT 2024": deferred<unknown[]>(),
       "BANK_RECEIPT 2025": deferred<unknown[]>(),
@@ -163,15 +163,46 @@ describe("the manual match", () => {
     });
     expect(screen.getByText("Loading entries…")).toBeTruthy();
     await act(async () => replies["BANK_RECEIPT 2024"].resolve([receipt("r24", 2024)]));
-    expect(candidateRows()).toEqual(["BANK_RECEIPT:r25", "BANK_RECEIPT:r24", "BANK_DEPOSIT:d25"]);
+    expect(candidateRows()).toEqual(["BANK_RECEIPT:r24", "BANK_RECEIPT:r25", "BANK_DEPOSIT:d25"]);
   });
 
-  it("keeps the list it had and says why when a read fails", async () => {
+  it("lists nothing and says why, once, when a read fails", async () => {
+    mocks.getBankReceipts.mockImplementation(async (year: number) => [receipt(`r${year}`, year)]);
     mocks.getBankDailyDeposits.mockRejectedValue(new Error("Server busy"));
     open(CREDIT);
     await waitFor(() => expect(screen.getByText("No entries found.")).toBeTruthy());
-    expect(mocks.toast.error).toHaveBeenCalledWith("Server busy");
-    expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Candidate load failed:", expect.any(Error));
+    expect(mocks.toast.error.mock.calls).toEqual([["Server busy"]]);
+    expect(logger.error).toHaveBeenCalledWith("[Query] get_bank_daily_deposits failed:", expect.any(Error));
+  });
+
+  it("shows the entries at once on the next opening, with a pushed change, without reading them again", async () => {
+    mocks.getBankReceipts.mockImplementation(async (year: number) => [receipt(`r${year}`, year)]);
+    const { wrapper } = queryWrapper();
+    const dialog = (open: boolean, row = CREDIT) => (
+      <ManualMatchDialog
+        row={row}
+        years={YEARS}
+        linkedIds={new Set()}
+        open={open}
+        onOpenChange={onOpenChange}
+        onMatched={onMatched}
+      />
+    );
+    const view = render(dialog(true), { wrapper });
+    await waitFor(() => expect(candidateRows()).toEqual(["BANK_RECEIPT:r2024", "BANK_RECEIPT:r2025"]));
+    view.rerender(dialog(false));
+    act(() => {
+      window.dispatchEvent(
+        new CustomEvent(DATA_CHANGED, {
+          detail: { type: "BankReceipt", action: "create", data: receipt("r-new", 2025, { amount: 80 }) },
+        }),
+      );
+    });
+    view.rerender(dialog(true, line("s-other", "Credit", 80, "TT IN OTHER")));
+    expect(screen.queryByText("Loading entries…")).toBeNull();
+    expect(candidateRows()).toEqual(["BANK_RECEIPT:r2024", "BANK_RECEIPT:r2025", "BANK_RECEIPT:r-new"]);
+    expect(mocks.getBankReceipts).toHaveBeenCalledTimes(YEARS.length);
+    expect(mocks.getBankDailyDeposits).toHaveBeenCalledTimes(YEARS.length);
   });
 
   it("lists an entry linked elsewhere only with Show reconciled, and then blocks it", async () => {
