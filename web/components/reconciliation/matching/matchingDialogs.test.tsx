@@ -455,6 +455,50 @@ describe("the automatic-match preview", () => {
     expect(mocks.getBankReceipts).toHaveBeenCalledTimes(YEARS.length);
   });
 
+  it("reads the preview again after a pushed change, keeping the matches left out, and confirms nothing meanwhile", async () => {
+    openPreview();
+    await screen.findByText("2 auto");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select match 1" }));
+    expect(screen.getByText("1 selected · 1 unselected")).toBeTruthy();
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
+    act(() => {
+      window.dispatchEvent(new CustomEvent(DATA_CHANGED, { detail: { type: "BankStatement", action: "import", data: [] } }));
+    });
+    await waitFor(() => expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2));
+    expect(confirm()).toHaveProperty("disabled", true);
+    const third = { ...AUTO[1], statementId: "s-third", entityId: "r3" };
+    await act(async () => reread.resolve({ ...PREVIEW, auto: [...AUTO, third] }));
+    expect(await screen.findByText("3 auto")).toBeTruthy();
+    expect(screen.getByText("2 selected · 1 unselected")).toBeTruthy();
+    expect(confirm()).toHaveProperty("disabled", false);
+  });
+
+  it("shows the earlier proposals at no later opening before they are read again", async () => {
+    const { wrapper } = queryWrapper();
+    const dialog = (open: boolean) => (
+      <ReconciliationPreviewDialog
+        open={open}
+        onOpenChange={onOpenChange}
+        rows={[DEBIT, CREDIT, SHARED, MANY]}
+        years={YEARS}
+        linkedIds={new Set()}
+        onConfirmed={onConfirmed}
+      />
+    );
+    const view = render(dialog(true), { wrapper });
+    await screen.findByText("2 auto");
+    view.rerender(dialog(false));
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
+    view.rerender(dialog(true));
+    expect(screen.getByText("Matching…")).toBeTruthy();
+    expect(screen.queryByText("2 auto")).toBeNull();
+    await act(async () => reread.resolve({ ...PREVIEW, auto: [AUTO[0]] }));
+    expect(await screen.findByText("1 auto")).toBeTruthy();
+    expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2);
+  });
+
   it("says why when the preview cannot be read", async () => {
     mocks.previewReconciliation.mockRejectedValue(new Error("Server busy"));
     openPreview();
