@@ -24,3 +24,4 @@ export {
   statementLinesQuery,
 } from "./reconciliationReads";
 export { yearRecordsQuery } from "./yearRecords";
+export { useReadAtOpening } from "./readAtOpening";

@@ -6,11 +6,10 @@
 // of a conflict's candidate (one request at a time), and the detail or
 // manual match open on top.
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError } from "@/lib/api";
-import { readPreviewAgain, reconciliationPreviewQuery } from "@/lib/queries";
+import { reconciliationPreviewQuery, useReadAtOpening } from "@/lib/queries";
 import type { ReconciliationMatch, StatementRow } from "@/lib/types";
 import { sendConfirmation } from "./matchingApi";
 import { confirmItem } from "./matchingRules";
@@ -25,12 +24,6 @@ export interface PreviewMatchingOptions {
 
 const NO_IDS: ReadonlySet<string> = new Set();
 
-/** How many reads of the preview have ended, with its data and with a failure. */
-interface ReadMarks {
-  data: number;
-  errors: number;
-}
-
 /**
  * The preview as the dialog shows it: the shared read of the query cache,
  * read again at each opening and after a conflict is resolved, and shown only
@@ -38,36 +31,23 @@ interface ReadMarks {
  * ones the user leaves out stay out when a pushed change reads it again.
  */
 function usePreviewLoad(open: boolean) {
-  const client = useQueryClient();
-  const query = useQuery({ ...reconciliationPreviewQuery(), enabled: open });
-  const marksNow = useCallback((): ReadMarks => {
-    const state = client.getQueryState(reconciliationPreviewQuery().queryKey);
-    return { data: state?.dataUpdateCount ?? 0, errors: state?.errorUpdateCount ?? 0 };
-  }, [client]);
-  const marks = marksNow();
-  const [since, setSince] = useState<ReadMarks>(marks);
+  const read = useReadAtOpening(reconciliationPreviewQuery(), open);
   const [leftOut, setLeftOut] = useState<ReadonlySet<string>>(NO_IDS);
   const [openedAs, setOpenedAs] = useState(false);
   if (openedAs !== open) {
     setOpenedAs(open);
-    setSince(marks);
     setLeftOut(NO_IDS);
   }
-  const preview = open && marks.data > since.data ? (query.data ?? null) : null;
-  const loading = open && preview === null && marks.errors === since.errors;
 
-  // A failed read is told once it settles (not again while it is read anew).
-  const failure = open && query.isError && !query.isFetching ? query.error : null;
   useEffect(() => {
-    if (failure) toast.error(formatError(failure));
-  }, [failure]);
+    if (read.failure) toast.error(formatError(read.failure));
+  }, [read.failure]);
 
-  const reload = useCallback(() => {
-    setSince(marksNow());
+  const reload = () => {
     setLeftOut(NO_IDS);
-    void readPreviewAgain(client).catch(() => undefined);
-  }, [client, marksNow]);
-  return { preview, leftOut, setLeftOut, loading, reading: query.isFetching, reload };
+    read.readAgain();
+  };
+  return { preview: read.data, leftOut, setLeftOut, loading: read.loading, reading: read.reading, reload };
 }
 
 export function usePreviewMatching({ open, onOpenChange, rows, onConfirmed }: PreviewMatchingOptions) {
