@@ -22,6 +22,7 @@ export {
   removeStatementFile,
   statementImportsQuery,
   statementLinesQuery,
+  tallyMatchQuery,
 } from "./reconciliationReads";
 export { yearRecordsQuery } from "./yearRecords";
 export { useReadAtOpening } from "./readAtOpening";

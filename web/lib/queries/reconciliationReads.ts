@@ -1,5 +1,6 @@
 // The reconciliation page's reads in the query cache: a year's statement
-// lines, the imported files and the server's matching preview. The lines and
+// lines, the imported files and the server's matching preview (and the
+// receipt check's proposal). The lines and
 // the files are read once and kept current by the pushed changes, merged into
 // the cached lists as they come (`statementChanges.ts`), as the lines of a
 // year run to tens of thousands; a change that unlinks lines or brings new
@@ -7,6 +8,7 @@
 // the read under way rather than once per change.
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
+import { previewTallyMatch } from "../api";
 import { isChangeOf, type DataChange } from "../events";
 import { fetchReconciliationPreview, fetchStatementImports, fetchStatementRows } from "../reconciliation/recoApi";
 import { mergeStatementChange, removeImport } from "../reconciliation/statementChanges";
@@ -36,6 +38,13 @@ export const reconciliationPreviewQuery = () =>
   queryOptions({
     queryKey: serverKey("preview_reconciliation", { year: null }),
     queryFn: () => fetchReconciliationPreview(),
+  });
+
+/** The receipt check's proposal of a year: the accounting package's receipt vouchers matched to the year's receipts. */
+export const tallyMatchQuery = (year: number) =>
+  queryOptions({
+    queryKey: serverKey("preview_tally_match", { year }),
+    queryFn: () => previewTallyMatch(year),
   });
 
 /** The preview read anew now (joining a read under way); a failure keeps the one cached and is passed on. */
