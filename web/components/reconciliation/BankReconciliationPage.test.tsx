@@ -60,6 +60,26 @@ const IMPORTS = [
   { id: "b1", sourceFile: "b1.xlsx", periodFrom: day("01-01"), periodTo: day("01-10") },
   { id: "b2", sourceFile: "b2.xlsx", periodFrom: day("01-15"), periodTo: day("01-31") },
 ];
+/** Another client's import of a February file. */
+const IMPORT_OF_B3 = {
+  type: "BankStatement",
+  action: "import",
+  data: [line("d", "02-03", "b3").statement],
+  statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
+};
+/** Another client's link of line a to a receipt. */
+const LINK_OF_A = {
+  type: "ReconciliationLink",
+  action: "create",
+  data: {
+    id: "l1",
+    statementId: "a",
+    entityType: "BANK_RECEIPT",
+    entityId: "r1",
+    matchType: "MANUAL",
+    createdAt: day("03-01"),
+  },
+};
 const EMPTY_PREVIEW = { auto: [], conflicts: [], pending: [], ignorable: [] };
 const CONFLICT_ON_B = {
   ...EMPTY_PREVIEW,
@@ -229,14 +249,7 @@ describe("pushed changes", () => {
   it("appends an imported file's lines, takes its record and matches again", async () => {
     await renderPage();
     const calls = mocks.previewReconciliation.mock.calls.length;
-    act(() =>
-      emitWindowEvent(DATA_CHANGED, {
-        type: "BankStatement",
-        action: "import",
-        data: [line("d", "02-03", "b3").statement],
-        statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
-      }),
-    );
+    act(() => emitWindowEvent(DATA_CHANGED, IMPORT_OF_B3));
     await settle();
     expect(shownIds()[0]).toBe("d");
     expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
@@ -273,20 +286,7 @@ describe("pushed changes", () => {
   it("removes a deleted file's lines and sets a link from another client", async () => {
     await renderPage();
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "importDeleted", importBatchId: "b2" }));
-    act(() =>
-      emitWindowEvent(DATA_CHANGED, {
-        type: "ReconciliationLink",
-        action: "create",
-        data: {
-          id: "l1",
-          statementId: "a",
-          entityType: "BANK_RECEIPT",
-          entityId: "r1",
-          matchType: "MANUAL",
-          createdAt: day("03-01"),
-        },
-      }),
-    );
+    act(() => emitWindowEvent(DATA_CHANGED, LINK_OF_A));
     await settle();
     expect(shownIds()).toEqual(["b", "a"]);
     expect(statusOf("a")).toBe("Done");
@@ -296,32 +296,12 @@ describe("pushed changes", () => {
 });
 
 describe("the lines kept in the cache", () => {
-  const importOfB3 = {
-    type: "BankStatement",
-    action: "import",
-    data: [line("d", "02-03", "b3").statement],
-    statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
-  };
-
   it("shows them on the next opening with what was pushed meanwhile, reading only the preview again", async () => {
     const { wrapper } = queryWrapper();
     (await renderPage(wrapper)).unmount();
     const previews = mocks.previewReconciliation.mock.calls.length;
-    act(() => emitWindowEvent(DATA_CHANGED, importOfB3));
-    act(() =>
-      emitWindowEvent(DATA_CHANGED, {
-        type: "ReconciliationLink",
-        action: "create",
-        data: {
-          id: "l1",
-          statementId: "a",
-          entityType: "BANK_RECEIPT",
-          entityId: "r1",
-          matchType: "MANUAL",
-          createdAt: day("03-01"),
-        },
-      }),
-    );
+    act(() => emitWindowEvent(DATA_CHANGED, IMPORT_OF_B3));
+    act(() => emitWindowEvent(DATA_CHANGED, LINK_OF_A));
     expect(mocks.previewReconciliation.mock.calls.length).toBe(previews);
 
     await renderPage(wrapper);
