@@ -17,6 +17,7 @@ export {
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
 export {
+  autoAddPreviewQuery,
   reconciliationPreviewQuery,
   readPreviewAgain,
   removeStatementFile,

@@ -1,16 +1,21 @@
 // A read a dialog shows fresh at each opening: read through the query cache
 // when the dialog opens (and again when asked), and shown only once read
-// since then, never what an earlier opening was shown. Reads that end while
+// since then, never what an earlier opening was shown or asked for. Reads that end while
 // it stays open (a reconnection, a pushed change, another reader's) are
 // shown as they come.
 
 import { useQuery, useQueryClient, type QueryKey, type UseQueryOptions } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 
 /** How many reads of a query have ended, with data and with a failure. */
 interface ReadMarks {
   data: number;
   errors: number;
+}
+
+/** The marks at an opening, and the key to ask anew when a read from before it was still under way. */
+interface Opening extends ReadMarks {
+  askAnew: QueryKey | null;
 }
 
 export interface ReadAtOpening<T> {
@@ -38,18 +43,28 @@ export function useReadAtOpening<T, K extends QueryKey>(
     return { data: state?.dataUpdateCount ?? 0, errors: state?.errorUpdateCount ?? 0 };
   };
   const marks = marksNow();
-  const [since, setSince] = useState<ReadMarks>(marks);
+  const [since, setSince] = useState<Opening>({ ...marks, askAnew: null });
   const opening = open ? JSON.stringify(queryKey) : null;
   const [openedAs, setOpenedAs] = useState<string | null>(null);
   if (openedAs !== opening) {
     setOpenedAs(opening);
-    setSince(marks);
+    const underWay = opening !== null && client.getQueryState(queryKey)?.fetchStatus === "fetching";
+    setSince({ ...marks, askAnew: underWay ? queryKey : null });
   }
+  // A read asked before this opening and still under way (the dialog was closed and opened
+  // again meanwhile) may answer for what has changed since: it is dropped and asked anew.
+  useEffect(() => {
+    const key = since.askAnew;
+    if (key)
+      void client
+        .cancelQueries({ queryKey: key, exact: true })
+        .then(() => client.refetchQueries({ queryKey: key, exact: true }));
+  }, [client, since]);
 
   const data = open && marks.data > since.data ? (query.data ?? null) : null;
   const failure = open && marks.errors > since.errors && !query.isFetching ? query.error : null;
   const readAgain = () => {
-    setSince(marksNow());
+    setSince({ ...marksNow(), askAnew: null });
     void client.refetchQueries({ queryKey, exact: true });
   };
   return {

@@ -1,6 +1,6 @@
 // The reconciliation page's reads in the query cache: a year's statement
 // lines, the imported files and the server's matching preview (and the
-// receipt check's proposal). The lines and
+// proposals of auto add and the receipt check). The lines and
 // the files are read once and kept current by the pushed changes, merged into
 // the cached lists as they come (`statementChanges.ts`), as the lines of a
 // year run to tens of thousands; a change that unlinks lines or brings new
@@ -8,11 +8,13 @@
 // the read under way rather than once per change.
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
-import { previewTallyMatch } from "../api";
+import { previewAutoAdd, previewTallyMatch } from "../api";
+import { checkReply } from "../api/replies";
 import { isChangeOf, type DataChange } from "../events";
 import { fetchReconciliationPreview, fetchStatementImports, fetchStatementRows } from "../reconciliation/recoApi";
 import { mergeStatementChange, removeImport } from "../reconciliation/statementChanges";
 import type { StatementImport, StatementRow } from "../types";
+import { autoAddPreviewSchema } from "../types/autoAdd";
 import { serverKey } from "./keys";
 
 const LINES_COMMAND = "get_bank_statements";
@@ -45,6 +47,13 @@ export const tallyMatchQuery = (year: number) =>
   queryOptions({
     queryKey: serverKey("preview_tally_match", { year }),
     queryFn: () => previewTallyMatch(year),
+  });
+
+/** Auto add's proposal: a year's lines of one side without an entry, each with the entry it would add. */
+export const autoAddPreviewQuery = (entityType: string, year: number) =>
+  queryOptions({
+    queryKey: serverKey("preview_auto_add", { entityType, year }),
+    queryFn: async () => checkReply("preview_auto_add", autoAddPreviewSchema, await previewAutoAdd(entityType, year)),
   });
 
 /** The preview read anew now (joining a read under way); a failure keeps the one cached and is passed on. */
