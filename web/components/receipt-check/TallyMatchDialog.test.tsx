@@ -14,8 +14,11 @@ vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
+vi.mock("@/lib/logger", () => ({ logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() } }));
 vi.mock("@/components/records/tally/tallyPostContext", () => ({ useTallyPost: () => mocks.posting.current }));
 
+import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { CheckWithTallyButton } from "./CheckWithTallyButton";
 import { TallyMatchDialog } from "./TallyMatchDialog";
 
@@ -62,7 +65,10 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-const openDialog = () => render(<TallyMatchDialog open onOpenChange={onOpenChange} year={2025} onApplied={onApplied} />);
+/** Render options giving the dialog a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
+const openDialog = () =>
+  render(<TallyMatchDialog open onOpenChange={onOpenChange} year={2025} onApplied={onApplied} />, withCache());
 
 const confirmButton = () => screen.getByRole("button", { name: /^Confirm \(/ });
 const footer = () => screen.getByTestId("match-footer").textContent;
@@ -193,6 +199,19 @@ describe("the receipt check dialog", () => {
   });
 });
 
+describe("the proposal read again while open", () => {
+  it("keeps the receipts left out and chooses the new matches", async () => {
+    openDialog();
+    await screen.findByTestId("matched-table");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select receipt 2" }));
+    expect(footer()).toBe("2 of 3 matched receipts selected · AED 110.00");
+    mocks.previewTallyMatch.mockResolvedValue({ ...PREVIEW, matched: [...(PREVIEW.matched ?? []), match("r4", "TT", 5)] });
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await waitFor(() => expect(footer()).toBe("3 of 4 matched receipts selected · AED 115.00"));
+    expect(mocks.previewTallyMatch).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe("a year of thousands of matches", () => {
   it("draws only the rows near the view, keeps the whole count and confirms every chosen one", async () => {
     const many = Array.from({ length: 3000 }, (_, index) => match(`r${index + 1}`, "CHEQUE", index + 1));
@@ -220,19 +239,19 @@ describe("the Check with Tally button", () => {
     ["an administrator", true, "ADMIN", false],
   ])("with %s is %s", (_case, enabled, role, disabled) => {
     mocks.posting.current = { enabled };
-    render(<CheckWithTallyButton year={2025} role={role} onApplied={onApplied} />);
+    render(<CheckWithTallyButton year={2025} role={role} onApplied={onApplied} />, withCache());
     const button = screen.queryByRole("button", { name: "Check with Tally" });
     expect(button === null ? null : (button as HTMLButtonElement).disabled).toBe(disabled);
   });
 
   it("tells a user who is not an administrator why it is disabled", async () => {
-    render(<CheckWithTallyButton year={2025} role="USER" onApplied={onApplied} />);
+    render(<CheckWithTallyButton year={2025} role="USER" onApplied={onApplied} />, withCache());
     fireEvent.focus(screen.getByRole("button", { name: "Check with Tally" }).parentElement as HTMLElement);
     expect((await screen.findByRole("tooltip")).textContent).toBe("Admins only");
   });
 
   it("opens the check for the page's year and takes the focus back when it closes", async () => {
-    render(<CheckWithTallyButton year={2024} role="ADMIN" onApplied={onApplied} />);
+    render(<CheckWithTallyButton year={2024} role="ADMIN" onApplied={onApplied} />, withCache());
     fireEvent.click(screen.getByRole("button", { name: "Check with Tally" }));
     await screen.findByText("Check with Tally · Bank Receipts 2024");
     expect(mocks.previewTallyMatch).toHaveBeenCalledWith(2024);

@@ -1,12 +1,13 @@
 "use client";
 
 // The state of the receipt check: the server's proposal, read afresh at every
-// opening; the chosen receipts, tab, filter and sort; and the confirm, sent
+// opening through the query cache; the chosen receipts, tab, filter and sort; and the confirm, sent
 // once at a time, whose updated receipts go to the page.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { confirmTallyMatch, formatError, previewTallyMatch } from "@/lib/api";
+import { confirmTallyMatch, formatError } from "@/lib/api";
+import { tallyMatchQuery, useReadAtOpening } from "@/lib/queries";
 import type { BankReceipt, TallyMatchItem, TallyMatchPreview } from "@/lib/types";
 import {
   ALL_PAYMENT_TYPES,
@@ -52,6 +53,7 @@ export interface TallyMatchState {
 }
 
 const NO_MATCHES: readonly TallyMatchItem[] = [];
+const NO_IDS: ReadonlySet<string> = new Set();
 
 interface ViewState {
   tab: MatchTab;
@@ -61,12 +63,16 @@ interface ViewState {
 
 const FIRST_VIEW: ViewState = { tab: "matched", filter: ALL_PAYMENT_TYPES, sort: "slNo" };
 
-/** Reads the proposal whenever the dialog opens or its year changes while open; drops answers that come after closing. */
+/**
+ * The proposal, read through the query cache whenever the dialog opens or its
+ * year changes while open, and shown only once read since then; a failed read
+ * closes the dialog. Every match is chosen at first: the choice is kept as
+ * the matches left out.
+ */
 function usePreview(open: boolean, year: number, onOpenChange: (open: boolean) => void) {
-  const [preview, setPreview] = useState<TallyMatchPreview | null>(null);
-  const [chosen, setChosen] = useState<ReadonlySet<string>>(() => new Set());
+  const read = useReadAtOpening(tallyMatchQuery(year), open);
+  const [leftOut, setLeftOut] = useState<ReadonlySet<string>>(NO_IDS);
   const [view, setView] = useState<ViewState>(FIRST_VIEW);
-  const [loading, setLoading] = useState(false);
   const close = useRef(onOpenChange);
   useLayoutEffect(() => {
     close.current = onOpenChange;
@@ -77,41 +83,21 @@ function usePreview(open: boolean, year: number, onOpenChange: (open: boolean) =
   const [shownFor, setShownFor] = useState<number | null>(null);
   if (shownFor !== opening) {
     setShownFor(opening);
-    setPreview(null);
-    setChosen(new Set());
+    setLeftOut(NO_IDS);
     setView(FIRST_VIEW);
-    setLoading(opening !== null);
   }
 
   useEffect(() => {
-    if (opening === null) return;
-    let live = true;
-    previewTallyMatch(opening)
-      .then(
-        (reply) => {
-          if (!live) return;
-          setPreview(reply);
-          setChosen(new Set((reply.matched ?? []).map((item) => item.receipt.id)));
-        },
-        (failure: unknown) => {
-          if (!live) return;
-          toast.error("Could not check receipts with Tally", { description: formatError(failure) });
-          close.current(false);
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, [opening]);
+    if (!read.failure) return;
+    toast.error("Could not check receipts with Tally", { description: formatError(read.failure) });
+    close.current(false);
+  }, [read.failure]);
 
-  return { preview, chosen, setChosen, view, setView, loading };
+  return { preview: read.data, leftOut, setLeftOut, view, setView, loading: read.loading };
 }
 
 export function useTallyMatch({ open, year, onOpenChange, onApplied }: TallyMatchOptions): TallyMatchState {
-  const { preview, chosen, setChosen, view, setView, loading } = usePreview(open, year, onOpenChange);
+  const { preview, leftOut, setLeftOut, view, setView, loading } = usePreview(open, year, onOpenChange);
   const [applying, setApplying] = useState(false);
   const inFlight = useRef(false);
   const callbacks = useRef({ onOpenChange, onApplied });
@@ -120,6 +106,12 @@ export function useTallyMatch({ open, year, onOpenChange, onApplied }: TallyMatc
   });
 
   const matched = preview?.matched ?? NO_MATCHES;
+  const chosen = useMemo(
+    () => new Set(matched.map((item) => item.receipt.id).filter((id) => !leftOut.has(id))),
+    [matched, leftOut],
+  );
+  const choose = (next: ReadonlySet<string>) =>
+    setLeftOut(new Set(matched.map((item) => item.receipt.id).filter((id) => !next.has(id))));
   const visible = useMemo(() => visibleMatches(matched, view.filter, view.sort), [matched, view.filter, view.sort]);
   const totals = useMemo(() => matchTotals(matched, chosen), [matched, chosen]);
   const canConfirm = !loading && !applying && totals.chosenCount > 0;
@@ -157,8 +149,8 @@ export function useTallyMatch({ open, year, onOpenChange, onApplied }: TallyMatc
     setFilter: (filter) => setView((current) => ({ ...current, filter })),
     sort: view.sort,
     setSort: (sort) => setView((current) => ({ ...current, sort })),
-    toggle: (id) => setChosen((current) => toggleChoice(current, id)),
-    toggleAllVisible: () => setChosen((current) => toggleVisible(current, visible)),
+    toggle: (id) => choose(toggleChoice(chosen, id)),
+    toggleAllVisible: () => choose(toggleVisible(chosen, visible)),
     canConfirm,
     confirm,
   };

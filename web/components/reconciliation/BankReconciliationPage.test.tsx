@@ -21,10 +21,12 @@ vi.mock("@/lib/api", () => ({
   formatError: (error: unknown) => (error instanceof Error ? error.message : String(error)),
   logger: mocks.logger,
 }));
+vi.mock("@/lib/logger", () => ({ logger: mocks.logger }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: mocks.year, setYear: vi.fn() }) }));
 
-import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
+import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { BankReconciliationPage } from "./BankReconciliationPage";
@@ -58,6 +60,26 @@ const IMPORTS = [
   { id: "b1", sourceFile: "b1.xlsx", periodFrom: day("01-01"), periodTo: day("01-10") },
   { id: "b2", sourceFile: "b2.xlsx", periodFrom: day("01-15"), periodTo: day("01-31") },
 ];
+/** Another client's import of a February file. */
+const IMPORT_OF_B3 = {
+  type: "BankStatement",
+  action: "import",
+  data: [line("d", "02-03", "b3").statement],
+  statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
+};
+/** Another client's link of line a to a receipt. */
+const LINK_OF_A = {
+  type: "ReconciliationLink",
+  action: "create",
+  data: {
+    id: "l1",
+    statementId: "a",
+    entityType: "BANK_RECEIPT",
+    entityId: "r1",
+    matchType: "MANUAL",
+    createdAt: day("03-01"),
+  },
+};
 const EMPTY_PREVIEW = { auto: [], conflicts: [], pending: [], ignorable: [] };
 const CONFLICT_ON_B = {
   ...EMPTY_PREVIEW,
@@ -87,9 +109,10 @@ async function settle(ms = 0) {
   });
 }
 
-async function renderPage() {
-  render(<BankReconciliationPage />, { wrapper: queryWrapper().wrapper });
+async function renderPage(wrapper = queryWrapper().wrapper) {
+  const page = render(<BankReconciliationPage />, { wrapper });
   await settle();
+  return page;
 }
 
 const shownIds = () => [...document.querySelectorAll("tbody tr[data-row-id]")].map((row) => row.getAttribute("data-row-id"));
@@ -110,8 +133,8 @@ describe("loading", () => {
   });
 
   it.each([
-    ["the imports", "getStatementImports", "[Reco] Statement imports fetch failed:", "Files", "Conflict"],
-    ["the preview", "previewReconciliation", "[Reco] Initial preview failed:", "Files (2)", "Pending"],
+    ["the imports", "getStatementImports", "[Query] get_statement_imports failed:", "Files", "Conflict"],
+    ["the preview", "previewReconciliation", "[Query] preview_reconciliation failed:", "Files (2)", "Pending"],
   ] as const)("a failure of %s is logged and the page shows the rest", async (_name, call, logged, files, status) => {
     const failure = new Error("down");
     mocks[call].mockRejectedValue(failure);
@@ -226,14 +249,7 @@ describe("pushed changes", () => {
   it("appends an imported file's lines, takes its record and matches again", async () => {
     await renderPage();
     const calls = mocks.previewReconciliation.mock.calls.length;
-    act(() =>
-      emitWindowEvent(DATA_CHANGED, {
-        type: "BankStatement",
-        action: "import",
-        data: [line("d", "02-03", "b3").statement],
-        statementImport: { id: "b3", sourceFile: "b3.xlsx", periodFrom: day("02-01"), periodTo: day("02-28") },
-      }),
-    );
+    act(() => emitWindowEvent(DATA_CHANGED, IMPORT_OF_B3));
     await settle();
     expect(shownIds()[0]).toBe("d");
     expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
@@ -270,24 +286,58 @@ describe("pushed changes", () => {
   it("removes a deleted file's lines and sets a link from another client", async () => {
     await renderPage();
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "importDeleted", importBatchId: "b2" }));
-    act(() =>
-      emitWindowEvent(DATA_CHANGED, {
-        type: "ReconciliationLink",
-        action: "create",
-        data: {
-          id: "l1",
-          statementId: "a",
-          entityType: "BANK_RECEIPT",
-          entityId: "r1",
-          matchType: "MANUAL",
-          createdAt: day("03-01"),
-        },
-      }),
-    );
+    act(() => emitWindowEvent(DATA_CHANGED, LINK_OF_A));
     await settle();
     expect(shownIds()).toEqual(["b", "a"]);
     expect(statusOf("a")).toBe("Done");
     expect(document.querySelector('tr[data-row-id="a"] td[data-column-id="matchedType"]')?.textContent).toBe("BR");
     expect(screen.getByRole("button", { name: /Files \(1\)/ })).toBeInTheDocument();
+  });
+});
+
+describe("the lines kept in the cache", () => {
+  it("shows them on the next opening with what was pushed meanwhile, reading only the preview again", async () => {
+    const { wrapper } = queryWrapper();
+    (await renderPage(wrapper)).unmount();
+    const previews = mocks.previewReconciliation.mock.calls.length;
+    act(() => emitWindowEvent(DATA_CHANGED, IMPORT_OF_B3));
+    act(() => emitWindowEvent(DATA_CHANGED, LINK_OF_A));
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(previews);
+
+    await renderPage(wrapper);
+    expect(shownIds()).toEqual(["d", "c", "b", "a"]);
+    expect(statusOf("a")).toBe("Done");
+    expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
+    expect(mocks.getBankStatements).toHaveBeenCalledTimes(1);
+    expect(mocks.getStatementImports).toHaveBeenCalledTimes(1);
+    expect(mocks.previewReconciliation.mock.calls.length).toBe(previews + 1);
+  });
+
+  it("reads them again after a reconnection, keeping the table's search", async () => {
+    await renderPage();
+    fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line" } });
+    await settle();
+    mocks.getBankStatements.mockResolvedValue([...ROWS, line("e", "01-25", "b2")]);
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await settle();
+    expect(mocks.getBankStatements).toHaveBeenCalledTimes(2);
+    expect(shownIds()).toEqual(["e", "c", "b", "a"]);
+    expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("line");
+  });
+
+  it("shows nothing of one user's lines to the next after sign-out", async () => {
+    const { wrapper } = queryWrapper();
+    (await renderPage(wrapper)).unmount();
+    act(() => endSession());
+    let answer: (rows: unknown) => void = () => undefined;
+    mocks.getBankStatements.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    mocks.getStatementImports.mockResolvedValue([]);
+    await renderPage(wrapper);
+    expect(shownIds()).toEqual([]);
+    expect(screen.queryByRole("button", { name: /Files/ })).toBeNull();
+    await act(async () => answer([line("z", "03-03", "b9")]));
+    await settle();
+    expect(shownIds()).toEqual(["z"]);
+    expect(screen.getByRole("button", { name: /^Files$/ })).toBeInTheDocument();
   });
 });

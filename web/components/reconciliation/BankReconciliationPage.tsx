@@ -25,13 +25,13 @@ export function BankReconciliationPage() {
       {!data.loading && (
         <div className="min-h-0 flex-1">
           <StatementLinesTable
-            key={data.loadCount}
+            key={year}
             rows={data.rows}
             imports={data.imports}
             years={years}
             linkedIds={linkedIds}
             preview={data.preview}
-            onPreviewChange={data.setPreview}
+            refreshPreview={data.refreshPreview}
             onImportDeleted={data.importDeleted}
           />
         </div>

@@ -9,9 +9,7 @@ import { toast } from "sonner";
 import { DataTableHeader } from "@/components/records/header/DataTableHeader";
 import { TablePagination } from "@/components/records/table/TablePagination";
 import { useYear } from "@/components/shell/YearProvider";
-import { logger } from "@/lib/api";
 import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
-import { fetchReconciliationPreview } from "@/lib/reconciliation/recoApi";
 import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
 import { emptyText, footerText, type LineRecord } from "@/lib/reconciliation/statementLines";
 import type { ColumnMeta, StatementImport, StatementRow } from "@/lib/types";
@@ -29,7 +27,8 @@ export interface StatementLinesTableProps {
   years: readonly number[];
   linkedIds: ReadonlySet<string>;
   preview: ReconciliationPreview | null;
-  onPreviewChange: (preview: ReconciliationPreview) => void;
+  /** Reads the preview again (a failure is logged by the read and passed on). */
+  refreshPreview: () => Promise<ReconciliationPreview>;
   onImportDeleted: (importBatchId: string) => void;
 }
 
@@ -38,7 +37,7 @@ const noSelectAll = () => undefined;
 
 type OpenDialog = "import" | "preview" | "gaps" | "files" | null;
 
-function useLineDialogs(onPreviewChange: (preview: ReconciliationPreview) => void) {
+function useLineDialogs(refreshPreview: () => Promise<ReconciliationPreview>) {
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [matchRow, setMatchRow] = useState<StatementRow | null>(null);
   const [detailRow, setDetailRow] = useState<StatementRow | null>(null);
@@ -46,24 +45,17 @@ function useLineDialogs(onPreviewChange: (preview: ReconciliationPreview) => voi
 
   /** After an import, a confirmation or a manual match: the preview again, and the activity told. */
   const afterChange = useCallback(() => {
-    fetchReconciliationPreview()
-      .then(onPreviewChange)
-      .catch((error: unknown) => logger.error("[Reco] Preview refresh failed:", error));
+    refreshPreview().catch(() => undefined);
     emitWindowEvent(ACTIVITY_REFRESH);
-  }, [onPreviewChange]);
+  }, [refreshPreview]);
 
   const refresh = useCallback(() => {
     const id = toast.loading("Re-matching…");
-    fetchReconciliationPreview()
-      .then((next) => {
-        onPreviewChange(next);
-        toast.success("Preview refreshed", { id });
-      })
-      .catch((error: unknown) => {
-        logger.error("[Reco] Preview refresh failed:", error);
-        toast.error("Preview failed", { id });
-      });
-  }, [onPreviewChange]);
+    refreshPreview().then(
+      () => toast.success("Preview refreshed", { id }),
+      () => toast.error("Preview failed", { id }),
+    );
+  }, [refreshPreview]);
 
   const actions: LineActions = useMemo(
     () => ({
@@ -81,12 +73,12 @@ export function StatementLinesTable({
   years,
   linkedIds,
   preview,
-  onPreviewChange,
+  refreshPreview,
   onImportDeleted,
 }: StatementLinesTableProps) {
   const { year } = useYear();
   const { containerRef, headerRef, rowRef, bodyRef, ...view } = useStatementLinesTable(rows, imports, preview);
-  const dialogs = useLineDialogs(onPreviewChange);
+  const dialogs = useLineDialogs(refreshPreview);
   const { table, search, pagination } = view;
   const total = view.monthLines.length;
   const showRows = view.filteredCount > 0;

@@ -1,137 +1,69 @@
 "use client";
 
 // What the reconciliation page holds: the working year's statement lines,
-// the imported files and the server's matching preview. Loaded in parallel
-// at mount and on every change of the year; pushed changes merged as they
-// come, from any client.
+// the imported files and the server's matching preview, read in parallel
+// through the query cache, which merges the pushed changes from any client
+// into them (`lib/queries/reconciliationReads.ts`).
 
-import { startTransition, useCallback, useEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect } from "react";
 import { toast } from "sonner";
-import { formatError, logger } from "@/lib/api";
-import { ACTIVITY_REFRESH, DATA_CHANGED, emitWindowEvent, onWindowEvent } from "@/lib/events";
-import { fetchReconciliationPreview, fetchStatementImports, fetchStatementRows } from "@/lib/reconciliation/recoApi";
+import { formatError } from "@/lib/api";
+import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
+import {
+  reconciliationPreviewQuery,
+  readPreviewAgain,
+  removeStatementFile,
+  statementImportsQuery,
+  statementLinesQuery,
+} from "@/lib/queries";
 import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
-import { mergeStatementChange, removeImport, type StatementState } from "@/lib/reconciliation/statementChanges";
+import type { StatementImport, StatementRow } from "@/lib/types";
 
-const NO_LISTS: StatementState = { rows: [], imports: [] };
+const NO_ROWS: readonly StatementRow[] = [];
+const NO_IMPORTS: readonly StatementImport[] = [];
 
-export interface ReconciliationData extends StatementState {
+export interface ReconciliationData {
+  rows: readonly StatementRow[];
+  imports: readonly StatementImport[];
+  /** Null until read, or when its first read failed. */
   preview: ReconciliationPreview | null;
+  /** Until the lines, the files and the preview have each been read or failed. */
   loading: boolean;
-  /** Counts the finished loads: the table is built afresh for each. */
-  loadCount: number;
-  /** Fetches the preview again; a failure is logged with `failureTag` and passed on, the preview stays. */
-  refreshPreview: (failureTag?: string) => Promise<ReconciliationPreview>;
-  setPreview: (preview: ReconciliationPreview | null) => void;
-  /** A statement file deleted from the files dialog: its lines and its import go, the preview is fetched again. */
+  /** Reads the preview again; a failure is passed on and the preview shown stays. */
+  refreshPreview: () => Promise<ReconciliationPreview>;
+  /** A statement file deleted from the files dialog: its lines and its import go, the preview is read again. */
   importDeleted: (importBatchId: string) => void;
 }
 
 export function useReconciliationData(year: number): ReconciliationData {
-  const [lists, setListsState] = useState<StatementState>(NO_LISTS);
-  const listsRef = useRef(lists);
-  const setLists = useCallback((next: StatementState) => {
-    listsRef.current = next;
-    setListsState(next);
-  }, []);
-  const [preview, setPreview] = useState<ReconciliationPreview | null>(null);
-  const [loading, setLoading] = useState(true);
-  // A change of the year shows the page loading from the render that brings it.
-  const [loadingYear, setLoadingYear] = useState(year);
-  if (loadingYear !== year) {
-    setLoadingYear(year);
-    setLoading(true);
-  }
-  const [loadCount, setLoadCount] = useState(0);
+  const client = useQueryClient();
+  const lines = useQuery(statementLinesQuery(year));
+  const imports = useQuery(statementImportsQuery());
+  const preview = useQuery(reconciliationPreviewQuery());
 
+  // A failed read of the lines is reported once it settles (not again while a remount reads anew).
+  const failure = lines.isError && !lines.isFetching ? lines.error : null;
   useEffect(() => {
-    let current = true;
-    const imports = fetchStatementImports().catch((error: unknown) => {
-      logger.error("[Reco] Statement imports fetch failed:", error);
-      return [];
-    });
-    const firstPreview = fetchReconciliationPreview().catch((error: unknown) => {
-      logger.error("[Reco] Initial preview failed:", error);
-      return null;
-    });
-    Promise.all([fetchStatementRows(year), imports, firstPreview])
-      .then(([rows, importList, loadedPreview]) => {
-        if (!current) return;
-        setLists({ rows, imports: importList });
-        setPreview(loadedPreview);
-        setLoadCount((count) => count + 1);
-        setLoading(false);
-      })
-      .catch((error: unknown) => {
-        if (!current) return;
-        toast.error(formatError(error));
-        setLoading(false);
-      });
-    return () => {
-      current = false;
-    };
-  }, [year, setLists]);
+    if (failure) toast.error(formatError(failure));
+  }, [failure]);
 
-  const refreshPreview = useCallback(async (failureTag = "[Reco] Preview refresh failed:") => {
-    try {
-      const next = await fetchReconciliationPreview();
-      setPreview(next);
-      return next;
-    } catch (error) {
-      logger.error(failureTag, error);
-      throw error;
-    }
-  }, []);
-
-  // Pushed changes come in bursts (an undone batch unlinks every line of it):
-  // one fetch runs at a time and the burst behind it asks for one more.
-  const refreshing = useRef<{ running: boolean; again: boolean }>({ running: false, again: false });
-  const refreshAfterChanges = useCallback(() => {
-    const state = refreshing.current;
-    if (state.running) {
-      state.again = true;
-      return;
-    }
-    const run = (): void => {
-      state.running = true;
-      state.again = false;
-      refreshPreview()
-        .catch(() => undefined)
-        .finally(() => {
-          state.running = false;
-          if (state.again) run();
-        });
-    };
-    run();
-  }, [refreshPreview]);
-
-  useEffect(
-    () =>
-      onWindowEvent(DATA_CHANGED, (change) => {
-        const before = listsRef.current;
-        const merged = mergeStatementChange(before, change);
-        if (merged.rows !== before.rows || merged.imports !== before.imports) {
-          const next = { rows: merged.rows, imports: merged.imports };
-          listsRef.current = next;
-          startTransition(() => setListsState(next));
-        }
-        if (merged.refetchImports)
-          fetchStatementImports()
-            .then((imports) => setLists({ ...listsRef.current, imports }))
-            .catch((error: unknown) => logger.error("[Reco] Imports refresh failed:", error));
-        if (merged.refetchPreview) refreshAfterChanges();
-      }),
-    [refreshAfterChanges, setLists],
-  );
+  const refreshPreview = useCallback(() => readPreviewAgain(client), [client]);
 
   const importDeleted = useCallback(
     (importBatchId: string) => {
-      setLists(removeImport(listsRef.current, importBatchId));
-      refreshPreview().catch(() => undefined);
+      removeStatementFile(client, importBatchId);
       emitWindowEvent(ACTIVITY_REFRESH);
     },
-    [refreshPreview, setLists],
+    [client],
   );
 
-  return { ...lists, preview, loading, loadCount, refreshPreview, setPreview, importDeleted };
+  return {
+    rows: lines.data ?? NO_ROWS,
+    imports: imports.data ?? NO_IMPORTS,
+    preview: preview.data ?? null,
+    loading: lines.isPending || imports.isPending || preview.isPending,
+    refreshPreview,
+    importDeleted,
+  };
 }

@@ -1,7 +1,8 @@
 // What a `DATA_CHANGED` does to the cached reads. A year's bank records are
-// merged with the change where it can be applied exactly (`yearRecords.ts`);
-// every other read a change concerns is made stale, by the command names
-// listed here for its kind or settings key. A kind missing here changes no
+// merged with the change where it can be applied exactly (`yearRecords.ts`),
+// and so are a year's statement lines and the statement files
+// (`reconciliationReads.ts`); every other read a change concerns is made
+// stale, by the command names listed here for its kind or settings key. A kind missing here changes no
 // other cached read.
 
 import type { QueryClient } from "@tanstack/react-query";
@@ -14,14 +15,15 @@ import {
   type RecordKind,
   type WindowEventName,
 } from "../events";
+import { applyStatementChange } from "./reconciliationReads";
 import { applyYearRecordChange } from "./yearRecords";
 
-/** The reads a change of each kind of record makes stale, by command name (the year's lists of records aside). */
+/** The reads a change of each kind of record makes stale, by command name (the merged lists aside). */
 export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[]>> = {
   bankPayment: ["get_reco_entry"],
   bankReceipt: ["get_reco_entry"],
   bankDailyDeposit: ["get_reco_entry"],
-  bankStatement: ["get_bank_statements", "get_statement_imports"],
+  bankStatement: [],
   reconciliationLink: [],
   tallyLedger: ["list_tally_ledgers"],
 };
@@ -61,5 +63,6 @@ export function invalidateReads(client: QueryClient, commands: readonly string[]
 export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
   if (!change) return;
   applyYearRecordChange(client, change);
+  applyStatementChange(client, change);
   invalidateReads(client, staleReadsAfter(change));
 }

@@ -25,3 +25,14 @@ export {
   reminderConfigsQuery,
   type ActivityList,
 } from "./shellReads";
+export {
+  autoAddPreviewQuery,
+  reconciliationPreviewQuery,
+  readPreviewAgain,
+  removeStatementFile,
+  statementImportsQuery,
+  statementLinesQuery,
+  tallyMatchQuery,
+} from "./reconciliationReads";
+export { yearRecordsQuery } from "./yearRecords";
+export { useReadAtOpening } from "./readAtOpening";

@@ -42,11 +42,7 @@ describe("which reads a change makes stale", () => {
     ["a payment under its other name", { type: "BANK_PAYMENT", action: "delete" }, ["get_reco_entry"]],
     ["a local notice about receipts", { type: "BANK_RECEIPT" }, ["get_reco_entry"]],
     ["deposits under either name", { type: "BANK_DAILY_DEPOSIT" }, ["get_reco_entry"]],
-    [
-      "an import of statement lines",
-      { type: "BankStatement", action: "import" },
-      ["get_bank_statements", "get_statement_imports"],
-    ],
+    ["an import of statement lines, whose lines and files are merged instead", { type: "BankStatement", action: "import" }, []],
     ["a ledger of the accounting package", { type: "TallyLedger", action: "update" }, ["list_tally_ledgers"]],
     ["the accounting settings", { key: "tally" }, ["list_tally_ledgers", "get_tally_settings"]],
     ["another settings group", { key: "general" }, []],
@@ -59,41 +55,41 @@ describe("which reads a change makes stale", () => {
   });
 });
 
-/** A year's statement lines read through the cache, counting the reads that go out. */
-function renderLines(year: number, read = vi.fn(async () => [`l${year}-${read.mock.calls.length}`])) {
+/** A picker's list of ledgers read through the cache, counting the reads that go out. */
+function renderLedgers(filter: string, read = vi.fn(async () => [`${filter}-${read.mock.calls.length}`])) {
   const { client, wrapper } = queryWrapper();
-  const hook = renderHook(() => useQuery(serverQuery("get_bank_statements", { year }, read)), { wrapper });
+  const hook = renderHook(() => useQuery(serverQuery("list_tally_ledgers", { filter }, read)), { wrapper });
   return { client, hook, read };
 }
 
 describe("DATA_CHANGED", () => {
   it("reads again what the change concerns and leaves the rest", async () => {
-    const { hook, read } = renderLines(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+    const { hook, read } = renderLedgers("payment");
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-1"]));
 
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankReceipt", action: "create" }));
-    act(() => emitWindowEvent(DATA_CHANGED, { key: "tally" }));
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "general" }));
     expect(read).toHaveBeenCalledTimes(1);
 
-    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "import", data: [] }));
-    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "TallyLedger", action: "update" }));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-2"]));
     expect(read).toHaveBeenCalledTimes(2);
   });
 
   it("marks a read no component shows stale, to be read again when next asked for", async () => {
-    const { client, hook, read } = renderLines(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+    const { client, hook, read } = renderLedgers("payment");
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-1"]));
     hook.unmount();
-    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "delete", id: "1" }));
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "TallyLedger", action: "delete", id: "1" }));
     expect(read).toHaveBeenCalledTimes(1);
-    expect(client.getQueryState(serverKey("get_bank_statements", { year: 2025 }))?.isInvalidated).toBe(true);
+    expect(client.getQueryState(serverKey("list_tally_ledgers", { filter: "payment" }))?.isInvalidated).toBe(true);
   });
 
   it("a reconnection reads again what is shown, as pushes may have been missed", async () => {
-    const { hook } = renderLines(2025);
-    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-1"]));
+    const { hook } = renderLedgers("payment");
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-1"]));
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
-    await waitFor(() => expect(hook.result.current.data).toEqual(["l2025-2"]));
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-2"]));
   });
 });
 

@@ -15,7 +15,9 @@ vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
+vi.mock("@/lib/logger", () => ({ logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() } }));
 
+import { queryWrapper } from "@/tests/queryWrapper";
 import { AutoAddDialog, type AutoAddDialogProps } from "./AutoAddDialog";
 
 function candidate(statementId: string, extra: Partial<AutoAddCandidate> = {}): AutoAddCandidate {
@@ -66,6 +68,9 @@ const PREVIEW: AutoAddPreview = {
 const onOpenChange = vi.fn();
 const onAdded = vi.fn();
 
+/** Render options giving the dialog a cache of server reads of this test's own. */
+const withCache = () => ({ wrapper: queryWrapper().wrapper });
+
 function deferred<T>() {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;
@@ -92,7 +97,7 @@ const rowOf = (table: string, id: string) =>
   within(screen.getByTestId(table).querySelector(`[data-statement-id="${id}"]`) as HTMLElement);
 
 async function openLoaded(extra: Partial<AutoAddDialogProps> = {}) {
-  const view = render(<AutoAddDialog {...props(extra)} />);
+  const view = render(<AutoAddDialog {...props(extra)} />, withCache());
   await screen.findByTestId("auto-add-add-table");
   return view;
 }
@@ -104,7 +109,7 @@ beforeEach(() => {
 
 describe("auto add", () => {
   it("loads the side's lines, selects every proposed one and shows the figures, tabs and rows", async () => {
-    render(<AutoAddDialog {...props()} />);
+    render(<AutoAddDialog {...props()} />, withCache());
     expect(screen.getByText("Loading statement lines…")).toBeTruthy();
     expect(addButton()).toHaveProperty("disabled", true);
     await screen.findByTestId("auto-add-add-table");
@@ -207,7 +212,7 @@ describe("auto add", () => {
 
   it("closes with a toast when the preview fails, and drops a reply that comes after closing", async () => {
     mocks.previewAutoAdd.mockRejectedValueOnce(new Error("No statements"));
-    render(<AutoAddDialog {...props()} />);
+    render(<AutoAddDialog {...props()} />, withCache());
     await waitFor(() =>
       expect(mocks.toast.error).toHaveBeenCalledWith("Could not load auto add preview", { description: "No statements" }),
     );
@@ -215,7 +220,7 @@ describe("auto add", () => {
 
     const late = deferred<AutoAddPreview>();
     mocks.previewAutoAdd.mockReturnValueOnce(late.promise);
-    const view = render(<AutoAddDialog {...props({ year: 2024 })} />);
+    const view = render(<AutoAddDialog {...props({ year: 2024 })} />, withCache());
     view.rerender(<AutoAddDialog {...props({ year: 2024, open: false })} />);
     view.rerender(<AutoAddDialog {...props({ year: 2024 })} />);
     await screen.findAllByTestId("auto-add-add-table");

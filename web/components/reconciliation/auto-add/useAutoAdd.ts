@@ -1,21 +1,16 @@
 "use client";
 
 // The state of auto add: the server's proposal, read afresh at every opening
-// (and change of side or year while open); the moves, selection, edits, view
+// (and change of side or year while open) through the query cache; the moves, selection, edits, view
 // and filter laid over it; the add, sent once at a time; and the entry preview
 // of an already matched line.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { confirmAutoAdd, formatError, getRecoEntry, previewAutoAdd } from "@/lib/api";
+import { confirmAutoAdd, formatError, getRecoEntry } from "@/lib/api";
 import { checkReply } from "@/lib/api/replies";
-import {
-  autoAddPreviewSchema,
-  autoAddResultSchema,
-  type AutoAddCandidate,
-  type AutoAddPreview,
-  type AutoAddSkippedLine,
-} from "@/lib/types/autoAdd";
+import { autoAddPreviewQuery, useReadAtOpening } from "@/lib/queries";
+import { autoAddResultSchema, type AutoAddCandidate, type AutoAddPreview, type AutoAddSkippedLine } from "@/lib/types/autoAdd";
 import {
   NO_MOVES,
   addLine,
@@ -65,51 +60,36 @@ function useLatest<T>(value: T) {
   return ref;
 }
 
-/** Reads the proposal whenever the dialog opens or its side or year changes while open; drops late replies. */
+/**
+ * The proposal, read through the query cache whenever the dialog opens or its
+ * side or year changes while open, and shown only once read since then; the
+ * work starts from the first proposal read, and a failed read closes it.
+ */
 function usePreview(open: boolean, entityType: string, year: number, close: () => void) {
-  const [preview, setPreview] = useState<AutoAddPreview | null>(null);
+  const read = useReadAtOpening(autoAddPreviewQuery(entityType, year), open);
   const [work, setWork] = useState<Work>(FRESH);
-  const [loading, setLoading] = useState(false);
   const closeRef = useLatest(close);
-  const asked = useLatest({ entityType, year });
 
-  // A new opening starts from nothing, in the render that brings it.
+  // A new opening starts from nothing, in the render that brings it; its first proposal sets the moves.
   const opening = open ? `${entityType}:${year}` : null;
   const [shownFor, setShownFor] = useState<string | null>(null);
+  const [started, setStarted] = useState(false);
   if (shownFor !== opening) {
     setShownFor(opening);
-    setPreview(null);
     setWork(FRESH);
-    setLoading(opening !== null);
+    setStarted(false);
+  } else if (read.data && !started) {
+    setStarted(true);
+    setWork({ ...FRESH, moves: firstMoves(read.data) });
   }
 
   useEffect(() => {
-    if (opening === null) return;
-    let live = true;
-    previewAutoAdd(asked.current.entityType, asked.current.year)
-      .then((reply) => checkReply("preview_auto_add", autoAddPreviewSchema, reply))
-      .then(
-        (reply) => {
-          if (!live) return;
-          setPreview(reply);
-          setWork({ ...FRESH, moves: firstMoves(reply) });
-        },
-        (failure: unknown) => {
-          if (!live) return;
-          toast.error("Could not load auto add preview", { description: formatError(failure) });
-          closeRef.current();
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-    // The opening key holds the side and the year asked for.
-  }, [opening, asked, closeRef]);
+    if (!read.failure) return;
+    toast.error("Could not load auto add preview", { description: formatError(read.failure) });
+    closeRef.current();
+  }, [read.failure, closeRef]);
 
-  return { preview, work, setWork, loading };
+  return { preview: started ? read.data : null, work, setWork, loading: read.loading || (read.data !== null && !started) };
 }
 
 export interface MatchedEntryState {

@@ -134,7 +134,7 @@ describe("the manual match", () => {
       withCache(),
     );
 
-  it("asks for every year's receipts and deposits at once and lists receipts, then deposits, as they arrived", async () => {
+  it("asks for every year's receipts and deposits at once and lists receipts, then deposits, each kind's years in order", async () => {
     const replies = {
       "BANK_RECEIPT 2024": deferred<unknown[]>(),
       "BANK_RECEIPT 2025": deferred<unknown[]>(),
@@ -163,15 +163,46 @@ describe("the manual match", () => {
     });
     expect(screen.getByText("Loading entries…")).toBeTruthy();
     await act(async () => replies["BANK_RECEIPT 2024"].resolve([receipt("r24", 2024)]));
-    expect(candidateRows()).toEqual(["BANK_RECEIPT:r25", "BANK_RECEIPT:r24", "BANK_DEPOSIT:d25"]);
+    expect(candidateRows()).toEqual(["BANK_RECEIPT:r24", "BANK_RECEIPT:r25", "BANK_DEPOSIT:d25"]);
   });
 
-  it("keeps the list it had and says why when a read fails", async () => {
+  it("lists nothing and says why, once, when a read fails", async () => {
+    mocks.getBankReceipts.mockImplementation(async (year: number) => [receipt(`r${year}`, year)]);
     mocks.getBankDailyDeposits.mockRejectedValue(new Error("Server busy"));
     open(CREDIT);
     await waitFor(() => expect(screen.getByText("No entries found.")).toBeTruthy());
-    expect(mocks.toast.error).toHaveBeenCalledWith("Server busy");
-    expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Candidate load failed:", expect.any(Error));
+    expect(mocks.toast.error.mock.calls).toEqual([["Server busy"]]);
+    expect(logger.error).toHaveBeenCalledWith("[Query] get_bank_daily_deposits failed:", expect.any(Error));
+  });
+
+  it("shows the entries at once on the next opening, with a pushed change, without reading them again", async () => {
+    mocks.getBankReceipts.mockImplementation(async (year: number) => [receipt(`r${year}`, year)]);
+    const { wrapper } = queryWrapper();
+    const dialog = (open: boolean, row = CREDIT) => (
+      <ManualMatchDialog
+        row={row}
+        years={YEARS}
+        linkedIds={new Set()}
+        open={open}
+        onOpenChange={onOpenChange}
+        onMatched={onMatched}
+      />
+    );
+    const view = render(dialog(true), { wrapper });
+    await waitFor(() => expect(candidateRows()).toEqual(["BANK_RECEIPT:r2024", "BANK_RECEIPT:r2025"]));
+    view.rerender(dialog(false));
+    act(() => {
+      window.dispatchEvent(
+        new CustomEvent(DATA_CHANGED, {
+          detail: { type: "BankReceipt", action: "create", data: receipt("r-new", 2025, { amount: 80 }) },
+        }),
+      );
+    });
+    view.rerender(dialog(true, line("s-other", "Credit", 80, "TT IN OTHER")));
+    expect(screen.queryByText("Loading entries…")).toBeNull();
+    expect(candidateRows()).toEqual(["BANK_RECEIPT:r2024", "BANK_RECEIPT:r2025", "BANK_RECEIPT:r-new"]);
+    expect(mocks.getBankReceipts).toHaveBeenCalledTimes(YEARS.length);
+    expect(mocks.getBankDailyDeposits).toHaveBeenCalledTimes(YEARS.length);
   });
 
   it("lists an entry linked elsewhere only with Show reconciled, and then blocks it", async () => {
@@ -422,6 +453,50 @@ describe("the automatic-match preview", () => {
     fireEvent.click(within(dialog).getByRole("button", { name: "Choose different…" }));
     expect(await screen.findByText("Match manually · 10/03/25 · 300.00")).toBeTruthy();
     expect(mocks.getBankReceipts).toHaveBeenCalledTimes(YEARS.length);
+  });
+
+  it("reads the preview again after a pushed change, keeping the matches left out, and confirms nothing meanwhile", async () => {
+    openPreview();
+    await screen.findByText("2 auto");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select match 1" }));
+    expect(screen.getByText("1 selected · 1 unselected")).toBeTruthy();
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
+    act(() => {
+      window.dispatchEvent(new CustomEvent(DATA_CHANGED, { detail: { type: "BankStatement", action: "import", data: [] } }));
+    });
+    await waitFor(() => expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2));
+    expect(confirm()).toHaveProperty("disabled", true);
+    const third = { ...AUTO[1], statementId: "s-third", entityId: "r3" };
+    await act(async () => reread.resolve({ ...PREVIEW, auto: [...AUTO, third] }));
+    expect(await screen.findByText("3 auto")).toBeTruthy();
+    expect(screen.getByText("2 selected · 1 unselected")).toBeTruthy();
+    expect(confirm()).toHaveProperty("disabled", false);
+  });
+
+  it("shows the earlier proposals at no later opening before they are read again", async () => {
+    const { wrapper } = queryWrapper();
+    const dialog = (open: boolean) => (
+      <ReconciliationPreviewDialog
+        open={open}
+        onOpenChange={onOpenChange}
+        rows={[DEBIT, CREDIT, SHARED, MANY]}
+        years={YEARS}
+        linkedIds={new Set()}
+        onConfirmed={onConfirmed}
+      />
+    );
+    const view = render(dialog(true), { wrapper });
+    await screen.findByText("2 auto");
+    view.rerender(dialog(false));
+    const reread = deferred<unknown>();
+    mocks.previewReconciliation.mockReturnValueOnce(reread.promise);
+    view.rerender(dialog(true));
+    expect(screen.getByText("Matching…")).toBeTruthy();
+    expect(screen.queryByText("2 auto")).toBeNull();
+    await act(async () => reread.resolve({ ...PREVIEW, auto: [AUTO[0]] }));
+    expect(await screen.findByText("1 auto")).toBeTruthy();
+    expect(mocks.previewReconciliation).toHaveBeenCalledTimes(2);
   });
 
   it("says why when the preview cannot be read", async () => {

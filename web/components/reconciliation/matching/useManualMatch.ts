@@ -1,16 +1,24 @@
 "use client";
 
 // The state of the manual match of one statement line: the entries of every
-// selectable year loaded at each opening, the search and "Show reconciled",
+// selectable year, read through the query cache, the search and "Show reconciled",
 // the chosen entry with its check, and the confirmation, sent once at a time.
 
+import { useQueries, type UseQueryResult } from "@tanstack/react-query";
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, logger } from "@/lib/api";
-import { candidateEntityTypes, checkMatch, statementAmount, type MatchCheck } from "@/lib/reconciliation/reconciliationRules";
+import { formatError } from "@/lib/api";
+import { yearRecordsQuery, type YearRecordKind } from "@/lib/queries";
+import {
+  candidateEntityTypes,
+  checkMatch,
+  statementAmount,
+  type MatchCheck,
+  type ReconEntityType,
+} from "@/lib/reconciliation/reconciliationRules";
 import type { StatementRow } from "@/lib/types";
-import { fetchCandidates, sendConfirmation } from "./matchingApi";
-import { entryKey, visibleCandidates, type MatchCandidate } from "./matchingRules";
+import { sendConfirmation } from "./matchingApi";
+import { CANDIDATE_KIND_ORDER, entryKey, toCandidate, visibleCandidates, type MatchCandidate } from "./matchingRules";
 import { toastWithUndo } from "./undoOffer";
 
 export interface ManualMatchOptions {
@@ -23,44 +31,62 @@ export interface ManualMatchOptions {
 }
 
 const candidateKey = (candidate: MatchCandidate) => entryKey(candidate.entityType, candidate.id);
+const NO_CANDIDATES: readonly MatchCandidate[] = [];
 
-/** Loads the candidates whenever the dialog opens or is given another line; a failed load keeps the list it had. */
+/** The year's list each kind of entry is read from. */
+const KIND_LISTS: Readonly<Record<ReconEntityType, YearRecordKind>> = {
+  BANK_PAYMENT: "payments",
+  BANK_RECEIPT: "receipts",
+  BANK_DEPOSIT: "deposits",
+};
+
+type EntryList = readonly Record<string, unknown>[];
+
+function combineReads(results: readonly UseQueryResult<EntryList>[]) {
+  return {
+    lists: results.map((result) => result.data),
+    pending: results.some((result) => result.isPending),
+    // A failed read is reported once it settles (not again while a reopening reads anew).
+    failure: results.find((result) => result.isError && !result.isFetching)?.error ?? null,
+  };
+}
+
+/**
+ * The candidates of the allowed kinds from every year, while the dialog is
+ * open: the years' lists shared through the query cache (kept current by the
+ * pushed changes), each read when first needed. Payments, then receipts,
+ * then deposits, each kind's years in the order given; one failed read leaves
+ * the list empty and is told once.
+ */
 function useCandidates(
   opening: string | null,
-  row: StatementRow | null,
+  allowed: readonly ReconEntityType[],
   years: readonly number[],
   linkedIds: ReadonlySet<string>,
 ) {
-  const [candidates, setCandidates] = useState<readonly MatchCandidate[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [loadingFor, setLoadingFor] = useState<string | null>(null);
-  if (loadingFor !== opening) {
-    setLoadingFor(opening);
-    setLoading(opening !== null && row !== null);
-  }
-  const inputs = useRef({ row, years, linkedIds });
-  useLayoutEffect(() => {
-    inputs.current = { row, years, linkedIds };
+  const wanted = useMemo(
+    () =>
+      opening === null
+        ? []
+        : CANDIDATE_KIND_ORDER.filter((kind) => allowed.includes(kind)).flatMap((kind) =>
+            years.map((year) => ({ kind, year })),
+          ),
+    [opening, allowed, years],
+  );
+  const reads = useQueries({
+    queries: wanted.map(({ kind, year }) => yearRecordsQuery(KIND_LISTS[kind], year)),
+    combine: combineReads,
   });
   useEffect(() => {
-    const line = inputs.current.row;
-    if (opening === null || !line) return;
-    let live = true;
-    const { years: allYears, linkedIds: linked } = inputs.current;
-    fetchCandidates(allYears, candidateEntityTypes(line.statement.txnType), linked)
-      .then(
-        (loaded) => live && setCandidates(loaded),
-        (error: unknown) => {
-          logger.error("[Reco] Candidate load failed:", error);
-          if (live) toast.error(formatError(error));
-        },
-      )
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [opening]);
-  return { candidates, loading };
+    if (reads.failure) toast.error(formatError(reads.failure));
+  }, [reads.failure]);
+  const candidates = useMemo(() => {
+    if (reads.pending || reads.failure) return NO_CANDIDATES;
+    return wanted.flatMap(({ kind }, index) =>
+      (reads.lists[index] ?? []).map((record) => toCandidate(kind, record, linkedIds)),
+    );
+  }, [wanted, reads, linkedIds]);
+  return { candidates, loading: reads.pending };
 }
 
 export interface ManualMatchState {
@@ -103,8 +129,8 @@ export function useManualMatch({ row, years, linkedIds, open, onOpenChange, onMa
     setConfirmAnyway(false);
   }
 
-  const { candidates, loading } = useCandidates(opening, row, years, linkedIds);
   const allowed = useMemo(() => candidateEntityTypes(row?.statement.txnType), [row]);
+  const { candidates, loading } = useCandidates(opening, allowed, years, linkedIds);
   // Typing stays quick with tens of thousands of entries: the list follows the search a moment later.
   const deferredSearch = useDeferredValue(search);
   const visible = useMemo(

@@ -1,15 +1,15 @@
 "use client";
 
 // The state of the automatic-match preview: the server's proposals, read
-// afresh at every opening (its own copy, not the page's), the chosen automatic
-// matches, the confirmation of those and of a conflict's candidate (one
-// request at a time), and the detail or manual match open on top.
+// afresh at every opening (through the query cache, so the page's statuses
+// follow too), the chosen automatic matches, the confirmation of those and
+// of a conflict's candidate (one request at a time), and the detail or
+// manual match open on top.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError } from "@/lib/api";
-import { fetchReconciliationPreview } from "@/lib/reconciliation/recoApi";
-import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
+import { reconciliationPreviewQuery, useReadAtOpening } from "@/lib/queries";
 import type { ReconciliationMatch, StatementRow } from "@/lib/types";
 import { sendConfirmation } from "./matchingApi";
 import { confirmItem } from "./matchingRules";
@@ -24,47 +24,34 @@ export interface PreviewMatchingOptions {
 
 const NO_IDS: ReadonlySet<string> = new Set();
 
-/** The preview, read at each opening and after a conflict is resolved; dropped on closing. */
+/**
+ * The preview as the dialog shows it: the shared read of the query cache,
+ * read again at each opening and after a conflict is resolved, and shown only
+ * once read since then. The automatic matches are all chosen at first; the
+ * ones the user leaves out stay out when a pushed change reads it again.
+ */
 function usePreviewLoad(open: boolean) {
-  const [preview, setPreview] = useState<ReconciliationPreview | null>(null);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(NO_IDS);
-  const [loading, setLoading] = useState(false);
-  const [reads, setReads] = useState(0);
+  const read = useReadAtOpening(reconciliationPreviewQuery(), open);
+  const [leftOut, setLeftOut] = useState<ReadonlySet<string>>(NO_IDS);
   const [openedAs, setOpenedAs] = useState(false);
   if (openedAs !== open) {
     setOpenedAs(open);
-    setPreview(null);
-    setSelected(NO_IDS);
-    setLoading(open);
+    setLeftOut(NO_IDS);
   }
 
   useEffect(() => {
-    if (!open) return;
-    let live = true;
-    fetchReconciliationPreview()
-      .then(
-        (next) => {
-          if (!live) return;
-          setPreview(next);
-          setSelected(new Set(next.auto.map((match) => match.statementId)));
-        },
-        (error: unknown) => live && toast.error(formatError(error)),
-      )
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [open, reads]);
+    if (read.failure) toast.error(formatError(read.failure));
+  }, [read.failure]);
 
-  const reload = useCallback(() => {
-    setLoading(true);
-    setReads((count) => count + 1);
-  }, []);
-  return { preview, selected, setSelected, loading, reload };
+  const reload = () => {
+    setLeftOut(NO_IDS);
+    read.readAgain();
+  };
+  return { preview: read.data, leftOut, setLeftOut, loading: read.loading, reading: read.reading, reload };
 }
 
 export function usePreviewMatching({ open, onOpenChange, rows, onConfirmed }: PreviewMatchingOptions) {
-  const { preview, selected, setSelected, loading, reload } = usePreviewLoad(open);
+  const { preview, leftOut, setLeftOut, loading, reading, reload } = usePreviewLoad(open);
   const [confirming, setConfirming] = useState(false);
   const [conflictBusy, setConflictBusy] = useState<string | null>(null);
   const [detail, setDetail] = useState<ReconciliationMatch | null>(null);
@@ -85,18 +72,19 @@ export function usePreviewMatching({ open, onOpenChange, rows, onConfirmed }: Pr
 
   const rowsById = useMemo(() => new Map(rows.map((row) => [row.statement.id, row])), [rows]);
   const auto = useMemo(() => preview?.auto ?? [], [preview]);
-  const chosen = auto.filter((match) => selected.has(match.statementId));
+  const chosen = auto.filter((match) => !leftOut.has(match.statementId));
+  const selected = useMemo(() => new Set(chosen.map((match) => match.statementId)), [chosen]);
   // Nothing is confirmed while the preview is being read: what it shows may be gone.
-  const busy = confirming || conflictBusy !== null || loading;
+  const busy = confirming || conflictBusy !== null || loading || reading;
 
   const toggle = (statementId: string) =>
-    setSelected((previous) => {
+    setLeftOut((previous) => {
       const next = new Set(previous);
       if (!next.delete(statementId)) next.add(statementId);
       return next;
     });
-  const selectAll = () => setSelected(new Set(auto.map((match) => match.statementId)));
-  const clear = () => setSelected(NO_IDS);
+  const selectAll = () => setLeftOut(NO_IDS);
+  const clear = () => setLeftOut(new Set(auto.map((match) => match.statementId)));
 
   /** Sends one confirmation at a time; gives whether it went through. */
   const send = async (matches: ReconciliationMatch[], manual: boolean, success: (confirmed: number) => string) => {
