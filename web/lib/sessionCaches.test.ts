@@ -3,16 +3,8 @@
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-const asked = vi.hoisted(() => ({ history: 0, documents: 0 }));
+const asked = vi.hoisted(() => ({ documents: 0 }));
 
-vi.mock("@/lib/api", () => ({
-  formatError: String,
-  getAuditLogs: async () => {
-    asked.history++;
-    return [];
-  },
-  logger: { error: vi.fn(), debug: vi.fn(), info: vi.fn(), warn: vi.fn() },
-}));
 vi.mock("@/lib/api/documents", () => ({
   getDocumentsByPaths: async (paths: string[]) => {
     asked.documents++;
@@ -20,35 +12,33 @@ vi.mock("@/lib/api/documents", () => ({
   },
 }));
 
-const { loadRecordHistory } = await import("@/components/history/historyCache");
 const { documentMetaCache } = await import("./documents/documentMeta");
 const { announceSignIn, endSession } = await import("./session");
 
 async function readEverything() {
-  await loadRecordHistory("BANK_PAYMENT", "p1");
   await documentMetaCache.fetch(["uploads/a.png"]);
 }
 
 describe("the end of a session", () => {
   beforeEach(() => {
-    asked.history = asked.documents = 0;
+    asked.documents = 0;
     endSession();
   });
 
   it("keeps the answers while the same session lasts", async () => {
     await readEverything();
     await readEverything();
-    expect(asked).toEqual({ history: 1, documents: 1 });
+    expect(asked).toEqual({ documents: 1 });
   });
 
   it.each([
     ["sign-out or a session the gate found gone", endSession],
     ["the next sign-in", announceSignIn],
-  ])("empties the record histories and document details at %s", async (_name, end) => {
+  ])("empties the document details at %s", async (_name, end) => {
     await readEverything();
     end();
     expect(documentMetaCache.get("uploads/a.png")).toBeUndefined();
     await readEverything();
-    expect(asked).toEqual({ history: 2, documents: 2 });
+    expect(asked).toEqual({ documents: 2 });
   });
 });

@@ -16,3 +16,4 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
+export { recordHistoryQuery } from "./documentReads";
