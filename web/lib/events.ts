@@ -21,7 +21,6 @@ export const APP_UPDATE_AVAILABLE = "APP_UPDATE_AVAILABLE";
 // Local only.
 export const WS_RECONNECTED = "WS_RECONNECTED";
 export const ACTIVITY_REFRESH = "ACTIVITY_REFRESH";
-export const DOCUMENT_META_INVALIDATED = "velk:document-meta-invalidated";
 export const VELK_FOCUS_RECORD = "VELK_FOCUS_RECORD";
 export const VELK_SHORTCUT = "VELK_SHORTCUT";
 export const VELK_SHORTCUTS_DIALOG = "VELK_SHORTCUTS_DIALOG";
@@ -73,7 +72,6 @@ export interface WindowEventDetails {
   [APP_UPDATE_AVAILABLE]: UpdateAnnouncement;
   [WS_RECONNECTED]: { userResumed: boolean };
   [ACTIVITY_REFRESH]: undefined;
-  [DOCUMENT_META_INVALIDATED]: { paths: string[] };
   [VELK_FOCUS_RECORD]: { recordId: string };
   [VELK_SHORTCUT]: { action: string };
   [VELK_SHORTCUTS_DIALOG]: undefined;

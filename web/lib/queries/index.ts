@@ -16,4 +16,4 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
-export { recordHistoryQuery } from "./documentReads";
+export { documentMetaQuery, invalidateDocumentMeta, recordHistoryQuery, type DocumentMetaValue } from "./documentReads";
