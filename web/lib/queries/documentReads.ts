@@ -1,8 +1,8 @@
-// The reads of records' histories and documents kept in the query cache.
+// The reads of records' histories, documents and rights kept in the query cache.
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { formatError, getAuditLogs } from "../api";
+import { canUserDeleteRecord, formatError, getAuditLogs, getRecentDocuments, logger } from "../api";
 import { getDocumentsByPaths } from "../api/documents";
 import type { DocumentMeta } from "../types/document";
 import { serverQuery } from "./reads";
@@ -99,3 +99,31 @@ export function invalidateDocumentMeta(client: QueryClient, paths: readonly stri
     void client.cancelQueries(filters).then(() => client.invalidateQueries(filters));
   }
 }
+
+/**
+ * Whether the signed-in user may delete rows of the table `tableId`, read at
+ * each opening of a table; a failed read answers no.
+ */
+export const deletePermissionQuery = (tableId: string) =>
+  serverQuery("can_user_delete_record", { tableId }, () =>
+    canUserDeleteRecord(tableId).then(
+      (answer) => answer === true,
+      (failure: unknown) => {
+        logger.debug(`[useDeletePermission] Could not resolve delete rights for ${tableId}:`, failure);
+        return false;
+      },
+    ),
+  );
+
+/**
+ * The `limit` documents most recently stored for records of `entityType`, as
+ * the documents browser lists them: read at each opening. A failed read is
+ * said in a toast.
+ */
+export const recentDocumentsQuery = (entityType: string, limit: number) =>
+  serverQuery("get_recent_documents", { entityType, limit }, () =>
+    getRecentDocuments(entityType, limit).catch((failure: unknown) => {
+      toast.error("Failed to load documents", { description: formatError(failure) });
+      throw failure;
+    }),
+  );

@@ -16,4 +16,11 @@ export {
   fieldMemoryQuery,
 } from "./reads";
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
-export { documentMetaQuery, invalidateDocumentMeta, recordHistoryQuery, type DocumentMetaValue } from "./documentReads";
+export {
+  deletePermissionQuery,
+  documentMetaQuery,
+  invalidateDocumentMeta,
+  recentDocumentsQuery,
+  recordHistoryQuery,
+  type DocumentMetaValue,
+} from "./documentReads";

@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useLayoutEffect } from "react";
 
@@ -20,6 +20,8 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import type { ColumnMeta } from "@/lib/types";
 import { TableSearchInput } from "../toolbar/TableSearchInput";
 import { stubTableLayout } from "@/tests/tableLayout";
@@ -86,27 +88,28 @@ describe("TableSearchInput", () => {
 describe("useDeletePermission", () => {
   it("asks the server for the table of the entity type", async () => {
     mocks.canUserDeleteRecord.mockResolvedValue(true);
-    const { result } = renderHook(() => useDeletePermission("BANK_RECEIPT"));
+    const { result } = renderHook(() => useDeletePermission("BANK_RECEIPT"), { wrapper: queryWrapper().wrapper });
     expect(result.current).toBe(false);
-    await act(async () => undefined);
+    await waitFor(() => expect(result.current).toBe(true));
     expect(mocks.canUserDeleteRecord).toHaveBeenCalledWith("bank-receipts");
-    expect(result.current).toBe(true);
   });
 
   it("is false without an entity type or a connection, and after a failure", async () => {
     mocks.canUserDeleteRecord.mockRejectedValue(new Error("denied"));
-    const none = renderHook(() => useDeletePermission(undefined));
+    const { wrapper } = queryWrapper();
+    const none = renderHook(() => useDeletePermission(undefined), { wrapper });
     mocks.connected = false;
-    const offline = renderHook(() => useDeletePermission("BANK_PAYMENT"));
+    const offline = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
     expect(mocks.canUserDeleteRecord).not.toHaveBeenCalled();
     mocks.connected = true;
-    const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"));
-    await act(async () => undefined);
-    expect([none.result.current, offline.result.current, failing.result.current]).toEqual([false, false, false]);
-    expect(mocks.debug).toHaveBeenCalledWith(
-      "[useDeletePermission] Could not resolve delete rights for bank-payments:",
-      expect.any(Error),
+    const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
+    await waitFor(() =>
+      expect(mocks.debug).toHaveBeenCalledWith(
+        "[useDeletePermission] Could not resolve delete rights for bank-payments:",
+        expect.any(Error),
+      ),
     );
+    expect([none.result.current, offline.result.current, failing.result.current]).toEqual([false, false, false]);
   });
 
   it("drops an answer that comes after the entity type changed", async () => {
@@ -116,8 +119,10 @@ describe("useDeletePermission", () => {
     );
     const { result, rerender } = renderHook(({ type }) => useDeletePermission(type), {
       initialProps: { type: "BANK_PAYMENT" },
+      wrapper: queryWrapper().wrapper,
     });
     rerender({ type: "BANK_DEPOSIT" });
+    await waitFor(() => expect(mocks.canUserDeleteRecord).toHaveBeenCalledWith("bank-daily-deposits"));
     await act(async () => answerPayments(true));
     expect(result.current).toBe(false);
   });
@@ -127,18 +132,34 @@ describe("useDeletePermission", () => {
       tableId === "bank-payments" ? Promise.resolve(true) : new Promise<boolean>(() => undefined),
     );
     const rendered: [string, boolean][] = [];
-    const { rerender } = renderHook(
+    const { result, rerender } = renderHook(
       ({ type }) => {
         const allowed = useDeletePermission(type);
         useLayoutEffect(() => void rendered.push([type, allowed]));
         return allowed;
       },
-      { initialProps: { type: "BANK_PAYMENT" } },
+      { initialProps: { type: "BANK_PAYMENT" }, wrapper: queryWrapper().wrapper },
     );
-    await act(async () => undefined);
-    expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]);
+    await waitFor(() => expect(result.current).toBe(true));
     rerender({ type: "BANK_DEPOSIT" });
     expect(rendered.filter(([type]) => type === "BANK_DEPOSIT").map(([, allowed]) => allowed)).not.toContain(true);
+  });
+
+  it("is asked again for the next user after sign-out", async () => {
+    mocks.canUserDeleteRecord.mockResolvedValueOnce(true);
+    const { wrapper } = queryWrapper();
+    const first = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
+    await waitFor(() => expect(first.result.current).toBe(true));
+    first.unmount();
+    act(() => endSession());
+
+    let answerNext: (value: boolean) => void = () => undefined;
+    mocks.canUserDeleteRecord.mockReturnValueOnce(new Promise<boolean>((resolve) => (answerNext = resolve)));
+    const next = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
+    expect(next.result.current).toBe(false);
+    await act(async () => answerNext(false));
+    expect(next.result.current).toBe(false);
+    expect(mocks.canUserDeleteRecord).toHaveBeenCalledTimes(2);
   });
 });
 
@@ -230,7 +251,7 @@ describe("DataTable header", () => {
   const header = (id: string) => document.querySelector(`thead th[data-column-id="${id}"]`) as HTMLElement;
 
   it("sorts a text column ascending first and a number column descending first, then clears", async () => {
-    render(<DataTable<Row> columns={columns} data={rows} />);
+    render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
     await act(async () => undefined);
     const sortBy = (id: string) => fireEvent.click(header(id).querySelector("button.flex-1") as HTMLElement);
     sortBy("label");
@@ -244,7 +265,7 @@ describe("DataTable header", () => {
   });
 
   it("changes a column's type and format from its menu", async () => {
-    render(<DataTable<Row> columns={columns} data={rows} />);
+    render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
     await act(async () => undefined);
     const amounts = () => [...document.querySelectorAll('tbody td[data-column-id="amount"]')].map((td) => td.textContent);
     expect(amounts()).toEqual(["2000", "30", "100"]);
