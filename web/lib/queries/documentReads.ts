@@ -2,7 +2,7 @@
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { canUserDeleteRecord, formatError, getAuditLogs, getRecentDocuments, logger } from "../api";
+import { canUserDeleteRecord, formatError, getAuditLogs, getDocumentConfigs, getRecentDocuments, logger } from "../api";
 import { getDocumentsByPaths } from "../api/documents";
 import type { DocumentMeta } from "../types/document";
 import { serverQuery } from "./reads";
@@ -127,3 +127,7 @@ export const recentDocumentsQuery = (entityType: string, limit: number) =>
       throw failure;
     }),
   );
+
+/** The document types configured for records of `mainType`, as the attach dialog shows them: read at each opening. */
+export const documentConfigsQuery = (mainType: string) =>
+  serverQuery("get_document_configs", { mainType }, () => getDocumentConfigs(mainType));

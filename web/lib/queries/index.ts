@@ -18,6 +18,7 @@ export {
 export { mergeYearRecordChange, READ_AGAIN, useYearRecords, type YearRecordKind } from "./yearRecords";
 export {
   deletePermissionQuery,
+  documentConfigsQuery,
   documentMetaQuery,
   invalidateDocumentMeta,
   recentDocumentsQuery,
