@@ -14,11 +14,6 @@ const config: KnipConfig = {
   // not follow imports: their scripts bundle with esbuild, and the benchmarks'
   // type check (in scripts/check) guards what they import from here.
   ignoreDependencies: ["esbuild"],
-  ignoreIssues: {
-    // The document metadata cache is being moved onto the query cache, which
-    // drops its two unused wrappers (getCachedDocumentMeta, fetchDocumentMeta).
-    "lib/documents/documentMeta.ts": ["exports"],
-  },
 };
 
 export default config;

@@ -4,6 +4,7 @@ import {
   DATA_CHANGED,
   emitWindowEvent,
   isChangeOf,
+  isChangeOfRecord,
   isOwnChange,
   mergeRecordChange,
   onWindowEvent,
@@ -93,6 +94,19 @@ describe("change kinds and origin", () => {
     expect(isOwnChange({ client_id: "someone-else" })).toBe(false);
     expect(isOwnChange({})).toBe(false);
     expect(isOwnChange(null)).toBe(false);
+  });
+});
+
+describe("isChangeOfRecord", () => {
+  it.each([
+    [{ type: "BankPayment", action: "update", id: "p1" }, true],
+    [{ type: "BankPayment", action: "update", data: { id: "p1" } }, true],
+    [{ type: "BankPayment", action: "update", id: "p2", data: { id: "p1" } }, false],
+    [{ type: "BankReceipt", action: "update", id: "p1" }, false],
+    [{ type: "BankPayment", action: "batch_delete", ids: ["p1"] }, false],
+    [null, false],
+  ])("%j concerns payment p1: %s", (change, concerns) => {
+    expect(isChangeOfRecord(change, "BANK_PAYMENT", "p1")).toBe(concerns);
   });
 });
 

@@ -4,6 +4,7 @@
 // carries a `DataChange`; `mergeRecordChange` applies one to a page's rows.
 
 import { CLIENT_ID } from "./clientId";
+import { recordTypeOfEntityType } from "./domainConstants";
 import type { BackupLogEntry, BackupStatus, StatementImport, UpdateAnnouncement } from "./types";
 
 // Pushed by the server (and some raised locally as well).
@@ -20,7 +21,6 @@ export const APP_UPDATE_AVAILABLE = "APP_UPDATE_AVAILABLE";
 // Local only.
 export const WS_RECONNECTED = "WS_RECONNECTED";
 export const ACTIVITY_REFRESH = "ACTIVITY_REFRESH";
-export const DOCUMENT_META_INVALIDATED = "velk:document-meta-invalidated";
 export const VELK_FOCUS_RECORD = "VELK_FOCUS_RECORD";
 export const VELK_SHORTCUT = "VELK_SHORTCUT";
 export const VELK_SHORTCUTS_DIALOG = "VELK_SHORTCUTS_DIALOG";
@@ -72,7 +72,6 @@ export interface WindowEventDetails {
   [APP_UPDATE_AVAILABLE]: UpdateAnnouncement;
   [WS_RECONNECTED]: { userResumed: boolean };
   [ACTIVITY_REFRESH]: undefined;
-  [DOCUMENT_META_INVALIDATED]: { paths: string[] };
   [VELK_FOCUS_RECORD]: { recordId: string };
   [VELK_SHORTCUT]: { action: string };
   [VELK_SHORTCUTS_DIALOG]: undefined;
@@ -113,6 +112,17 @@ export type RecordKind = keyof typeof RECORD_KIND_TYPES;
 export function isChangeOf(change: DataChange | null | undefined, kind: RecordKind): boolean {
   const type = change?.type;
   return typeof type === "string" && (RECORD_KIND_TYPES[kind] as readonly string[]).includes(type);
+}
+
+/** Whether a live change is about this record: its record type matches and its id (or its data's id) is the record's. */
+export function isChangeOfRecord(change: DataChange | null | undefined, entityType: string, entityId: string): boolean {
+  if (!change) return false;
+  const recordType = recordTypeOfEntityType(entityType);
+  if (recordType === undefined || change.type !== recordType) return false;
+  const data = change.data;
+  const dataId = data !== null && typeof data === "object" ? (data as { id?: unknown }).id : undefined;
+  const id = change.id ?? dataId;
+  return id !== undefined && id !== null && String(id) === entityId;
 }
 
 /** True when this page load's own command caused the change. */

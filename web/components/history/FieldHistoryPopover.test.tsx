@@ -1,5 +1,6 @@
 import "@/tests/domStubs";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render as renderPlain, screen, type RenderOptions } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuditLogEntry } from "@/lib/types";
 
@@ -29,7 +30,8 @@ vi.mock("@/lib/api", () => ({
 }));
 
 const { FieldHistoryPopover } = await import("./FieldHistoryPopover");
-const { clearHistoryCache } = await import("./historyCache");
+const { queryWrapper } = await import("@/tests/queryWrapper");
+const { endSession } = await import("@/lib/session");
 const { DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
 const { untilShown } = await import("@/tests/untilShown");
 
@@ -56,6 +58,10 @@ function Row({ id, fields, disabled = false }: { id: string; fields: string[]; d
   );
 }
 
+/** Renders inside the test's cache of server reads, shared by every render of the test. */
+let wrapper: RenderOptions["wrapper"];
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
+
 const wait = async (ms: number) => {
   await act(async () => {
     vi.advanceTimersByTime(ms);
@@ -67,7 +73,7 @@ const cellOf = (id: string) => screen.getByTestId(id).parentElement as HTMLEleme
 
 beforeEach(() => {
   vi.useFakeTimers();
-  clearHistoryCache();
+  wrapper = queryWrapper().wrapper;
   server.history = { p1: [change("2", "ref", "a", "b"), change("1", "amount", 1, 2)] };
   server.fail = false;
   server.requests = [];
@@ -146,6 +152,21 @@ describe("loading a record's history", () => {
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { id: "p1" } }));
     await wait(300);
     await untilShown(() => expect(server.requests).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p1"]));
+  });
+  it("shows nothing of one user's histories to the next after sign-out", async () => {
+    const first = render(<Row id="p1" fields={["ref", "amount"]} />);
+    await wait(300);
+    await untilShown(() => hasHistory("p1-ref"));
+    first.unmount();
+    act(() => endSession());
+
+    server.history = { p1: [change("9", "amount", 5, 6)] };
+    render(<Row id="p1" fields={["ref", "amount"]} />);
+    expect(document.querySelectorAll("[data-history]")).toHaveLength(0);
+    await wait(300);
+    await untilShown(() => hasHistory("p1-amount"));
+    expect(cellOf("p1-ref").hasAttribute("data-history")).toBe(false);
+    expect(server.requests).toEqual(["BANK_PAYMENT-p1", "BANK_PAYMENT-p1"]);
   });
 });
 

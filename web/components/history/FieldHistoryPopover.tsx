@@ -6,10 +6,10 @@ import { Button } from "@/components/ui/button";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { cn } from "@/lib/utils";
 import { TALLY_FLAG_FIELDS } from "@/lib/uiUtils";
-import { invalidateRecordHistory } from "./historyCache";
 import { HistoryChange } from "./HistoryChange";
 import { entriesOfField, formatEntryTime } from "./historyRules";
 import { useCachedRecordHistory } from "./useCachedRecordHistory";
+import { useReloadRecordHistory } from "./useRecordHistory";
 import { useRecordUndo, type UndoDirection } from "./useRecordUndo";
 
 /** The pointer may take this long to travel from the cell to its popover. */
@@ -85,7 +85,7 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
   const { entries, loading } = useCachedRecordHistory(entityType, entityId, enabled);
   const changes = useMemo(() => entriesOfField(entries ?? [], field), [entries, field]);
   const hover = useHoverOpen();
-  const reload = useCallback(() => invalidateRecordHistory(entityType, entityId), [entityType, entityId]);
+  const reload = useReloadRecordHistory(entityType, entityId);
   const undo = useRecordUndo(entityType, entityId, reload);
   const hasHistory = enabled && changes.length > 0;
   const box = useRef<HTMLDivElement>(null);

@@ -1,7 +1,6 @@
 "use client";
 
 import { History, Loader2, Redo2, Undo2, User as UserIcon } from "lucide-react";
-import { useCallback } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
@@ -91,8 +90,7 @@ export function TransactionHistoryDialog({
   title = "Transaction History",
 }: TransactionHistoryDialogProps) {
   const { entries, loading, reload } = useRecordHistory(entityType, entityId, open);
-  const afterUndo = useCallback(() => void reload(), [reload]);
-  const undo = useRecordUndo(entityType, entityId, afterUndo);
+  const undo = useRecordUndo(entityType, entityId, reload);
   const run = (direction: UndoDirection) => void undo.run(direction);
 
   return (

@@ -5,7 +5,6 @@ import {
   fieldChangesOf,
   fieldNameLabel,
   formatEntryTime,
-  isChangeOfRecord,
   readDiff,
   recordHistoryBadge,
   shownRecordChanges,
@@ -75,18 +74,5 @@ describe("labels", () => {
     ["", null],
   ])("formats the time %s", (createdAt, pattern) => {
     expect(formatEntryTime(createdAt, "yyyy-MM-dd")).toBe(pattern === null ? "Unknown" : "2025-03-07");
-  });
-});
-
-describe("isChangeOfRecord", () => {
-  it.each([
-    [{ type: "BankPayment", action: "update", id: "p1" }, true],
-    [{ type: "BankPayment", action: "update", data: { id: "p1" } }, true],
-    [{ type: "BankPayment", action: "update", id: "p2", data: { id: "p1" } }, false],
-    [{ type: "BankReceipt", action: "update", id: "p1" }, false],
-    [{ type: "BankPayment", action: "batch_delete", ids: ["p1"] }, false],
-    [null, false],
-  ])("%j concerns payment p1: %s", (change, concerns) => {
-    expect(isChangeOfRecord(change, "BANK_PAYMENT", "p1")).toBe(concerns);
   });
 });

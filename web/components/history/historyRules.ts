@@ -1,9 +1,7 @@
 // Pure rules of the change histories: reading an entry's diff, naming its
-// fields, its time and its badge, and matching a record's live changes.
+// fields, its time and its badge.
 
 import { format as formatDate, isValid, parseISO } from "date-fns";
-import { recordTypeOfEntityType } from "@/lib/domainConstants";
-import type { DataChange } from "@/lib/events";
 import type { AuditDiff, AuditLogEntry } from "@/lib/types";
 import { TALLY_FLAG_FIELDS } from "@/lib/flags";
 
@@ -82,15 +80,4 @@ const RECORD_HISTORY_BADGES: Readonly<Record<string, { label: string; tone: Badg
 /** The record history's badge of an action; any other action shows as itself in an outlined badge. */
 export function recordHistoryBadge(action: string): { label: string; tone: BadgeTone } {
   return Object.hasOwn(RECORD_HISTORY_BADGES, action) ? RECORD_HISTORY_BADGES[action] : { label: action, tone: "outline" };
-}
-
-/** Whether a live change is about this record: its record type matches and its id (or its data's id) is the record's. */
-export function isChangeOfRecord(change: DataChange | null | undefined, entityType: string, entityId: string): boolean {
-  if (!change) return false;
-  const recordType = recordTypeOfEntityType(entityType);
-  if (recordType === undefined || change.type !== recordType) return false;
-  const data = change.data;
-  const dataId = data !== null && typeof data === "object" ? (data as { id?: unknown }).id : undefined;
-  const id = change.id ?? dataId;
-  return id !== undefined && id !== null && String(id) === entityId;
 }

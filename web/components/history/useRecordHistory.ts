@@ -1,49 +1,28 @@
 "use client";
 
-import { useCallback, useEffect, useRef, useState } from "react";
-import { toast } from "sonner";
-import { formatError, getAuditLogs } from "@/lib/api";
-import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
-import { logger } from "@/lib/logger";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback } from "react";
+import { recordHistoryQuery } from "@/lib/queries";
 import type { AuditLogEntry } from "@/lib/types";
-import { isChangeOfRecord } from "./historyRules";
+
+const NONE: AuditLogEntry[] = [];
+
+/** Reads a record's history again wherever it is shown (after an undo or redo from a history). */
+export function useReloadRecordHistory(entityType: string, entityId: string) {
+  const client = useQueryClient();
+  return useCallback(
+    () => void client.invalidateQueries({ queryKey: recordHistoryQuery(entityType, entityId).queryKey, exact: true }),
+    [client, entityType, entityId],
+  );
+}
 
 /**
- * A record's history loaded afresh while `open` (no cache): at opening, on a
- * live change of the record and on `reload`. Only the latest request's reply
- * is shown; a failure keeps the entries shown and says why in a toast.
+ * A record's history as its dialog shows it while `open`: read again at each
+ * opening (what the cache holds is shown meanwhile), on a live change of the
+ * record and on `reload`; a failed read keeps the entries shown.
  */
 export function useRecordHistory(entityType: string, entityId: string, open: boolean) {
-  const [entries, setEntries] = useState<AuditLogEntry[]>([]);
-  const [loading, setLoading] = useState(false);
-  const latest = useRef(0);
-
-  const reload = useCallback(async () => {
-    const request = ++latest.current;
-    setLoading(true);
-    try {
-      const loaded = await getAuditLogs(entityType, entityId);
-      if (request === latest.current) setEntries(Array.isArray(loaded) ? loaded : []);
-    } catch (failure) {
-      logger.error("Failed to fetch history", failure);
-      if (request === latest.current) toast.error(formatError(failure));
-    } finally {
-      if (request === latest.current) setLoading(false);
-    }
-  }, [entityType, entityId]);
-
-  useEffect(() => {
-    if (!open) return;
-    // The first load starts with the opening; its state changes land after the await.
-    const first = setTimeout(() => void reload(), 0);
-    const stop = onWindowEvent(DATA_CHANGED, (change) => {
-      if (isChangeOfRecord(change, entityType, entityId)) void reload();
-    });
-    return () => {
-      clearTimeout(first);
-      stop();
-    };
-  }, [open, entityType, entityId, reload]);
-
-  return { entries, loading, reload };
+  const { data, isFetching } = useQuery({ ...recordHistoryQuery(entityType, entityId), enabled: open, staleTime: 0 });
+  const reload = useReloadRecordHistory(entityType, entityId);
+  return { entries: data ?? NONE, loading: isFetching, reload };
 }

@@ -1,50 +1,48 @@
 import { act, render, renderHook, waitFor } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
-import { DOCUMENT_META_INVALIDATED } from "../events";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DocumentMeta } from "../types/document";
-import {
-  createDocumentMetaCache,
-  documentMetaKey,
-  sameDocumentMeta,
-  useDocumentMeta,
-  type DocumentMetaMap,
-} from "./documentMeta";
 
 /** A server that knows the files named in `known`; records every request. */
-function fakeServer(known: Record<string, [string, string]> = {}) {
-  const requests: string[][] = [];
-  let failing = false;
-  let gate: Promise<void> = Promise.resolve();
-  const fetchMeta = vi.fn(async (paths: string[]): Promise<DocumentMeta[]> => {
-    requests.push(paths);
-    await gate;
-    if (failing) throw new Error("offline");
-    return paths
-      .filter((path) => path in known)
-      .map((path) => ({ path, originalName: known[path][0], mimeType: known[path][1] }));
-  });
-  return {
-    requests,
-    fetchMeta,
-    fail: (on: boolean) => (failing = on),
-    hold: () => {
-      let open = () => {};
-      gate = new Promise<void>((resolve) => (open = resolve));
-      return open;
-    },
-  };
-}
+const server = vi.hoisted(() => ({
+  known: {} as Record<string, [string, string]>,
+  requests: [] as string[][],
+  failing: false,
+  gate: Promise.resolve() as Promise<void>,
+}));
+vi.mock("../api/documents", () => ({
+  getDocumentsByPaths: async (paths: string[]): Promise<DocumentMeta[]> => {
+    server.requests.push(paths);
+    // The answer as the server holds the files when asked.
+    const reply = paths
+      .filter((path) => path in server.known)
+      .map((path) => ({ path, originalName: server.known[path][0], mimeType: server.known[path][1] }));
+    await server.gate;
+    if (server.failing) throw new Error("offline");
+    return reply;
+  },
+}));
 
-function setup(known?: Record<string, [string, string]>) {
-  const server = fakeServer(known);
-  const events = new EventTarget();
-  const raised: string[][] = [];
-  events.addEventListener(DOCUMENT_META_INVALIDATED, (e) => raised.push((e as CustomEvent).detail.paths));
-  const cache = createDocumentMetaCache({ fetchMeta: server.fetchMeta, events });
-  return { server, cache, events, raised };
+import { queryWrapper } from "@/tests/queryWrapper";
+import { documentMetaQuery, invalidateDocumentMeta } from "../queries";
+import { announceSignIn, endSession } from "../session";
+import { documentMetaKey, useDocumentMeta } from "./documentMeta";
+
+/** Holds the server's replies until the returned function is called. */
+function hold() {
+  let open = () => {};
+  server.gate = new Promise<void>((resolve) => (open = resolve));
+  return open;
 }
 
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+const png = (name: string) => ({ originalName: name, mimeType: "image/png" });
+
+beforeEach(() => {
+  server.known = {};
+  server.requests = [];
+  server.failing = false;
+  server.gate = Promise.resolve();
+});
 
 describe("documentMetaKey", () => {
   it.each([
@@ -57,105 +55,59 @@ describe("documentMetaKey", () => {
   });
 });
 
-describe("sameDocumentMeta", () => {
-  const a = { originalName: "a.pdf", mimeType: "application/pdf" };
-  it.each<[DocumentMetaMap, DocumentMetaMap, boolean]>([
-    [new Map(), new Map(), true],
-    [new Map([["p", a]]), new Map([["p", { ...a }]]), true],
-    [new Map([["p", null]]), new Map([["p", null]]), true],
-    [new Map([["p", a]]), new Map([["p", null]]), false],
-    [new Map([["p", null]]), new Map([["p", a]]), false],
-    [new Map([["p", a]]), new Map([["p", { ...a, mimeType: "image/png" }]]), false],
-    [new Map([["p", a]]), new Map([["p", { ...a, originalName: "b.pdf" }]]), false],
-    [new Map([["p", a]]), new Map([["q", a]]), false],
-    [new Map([["p", a]]), new Map(), false],
-  ])("%#", (x, y, same) => {
-    expect(sameDocumentMeta(x, y)).toBe(same);
-  });
-});
+describe("reading document details", () => {
+  const read = (client: ReturnType<typeof queryWrapper>["client"], path: string) => client.fetchQuery(documentMetaQuery(path));
 
-describe("document metadata cache", () => {
-  it("asks for every path of one turn in one request, in order, and nothing once cached", async () => {
+  it("asks for every path of one turn in one request, in order, and nothing once read", async () => {
     const paths = Array.from({ length: 50 }, (_, i) => `2026/doc-${i}.pdf`);
-    const { server, cache } = setup(Object.fromEntries(paths.map((p) => [p, [`orig-${p}`, "application/pdf"]])));
-    const answers = await Promise.all(paths.map((path) => cache.fetch([path, ""])));
+    server.known = Object.fromEntries(paths.map((p) => [p, [`orig-${p}`, "application/pdf"]]));
+    const { client } = queryWrapper();
+    const answers = await Promise.all(paths.map((path) => read(client, path)));
     expect(server.requests).toEqual([paths]);
-    expect(answers[7]).toEqual(new Map([[paths[7], { originalName: `orig-${paths[7]}`, mimeType: "application/pdf" }]]));
-    await cache.fetch(paths);
+    expect(answers[7]).toEqual({ originalName: `orig-${paths[7]}`, mimeType: "application/pdf" });
+    await Promise.all(paths.map((path) => read(client, path)));
     expect(server.requests).toHaveLength(1);
-    expect(cache.get(paths[0])).toEqual({ originalName: `orig-${paths[0]}`, mimeType: "application/pdf" });
   });
 
   it("opens a new batch in a later turn and shares a path already under way", async () => {
-    const { server, cache } = setup({ a: ["A", "image/png"], b: ["B", "image/png"] });
-    const open = server.hold();
-    const first = cache.fetch(["a"]);
+    server.known = { a: ["A", "image/png"], b: ["B", "image/png"] };
+    const { client } = queryWrapper();
+    const open = hold();
+    const first = read(client, "a");
     await nextTurn(); // the first batch is sent and waits for its reply
-    const second = cache.fetch(["a", "b"]);
+    const second = Promise.all([read(client, "a"), read(client, "b")]);
     await nextTurn();
     expect(server.requests).toEqual([["a"], ["b"]]);
     open();
-    expect((await first).get("a")).toEqual({ originalName: "A", mimeType: "image/png" });
-    expect([...(await second).keys()]).toEqual(["a", "b"]);
+    expect(await first).toEqual(png("A"));
+    expect(await second).toEqual([png("A"), png("B")]);
   });
 
-  it("caches null for a path the reply leaves out, and does not ask for it again", async () => {
-    const { server, cache } = setup({ a: ["A", "image/png"] });
-    expect(await cache.fetch(["a", "gone"])).toEqual(
-      new Map([
-        ["a", { originalName: "A", mimeType: "image/png" }],
-        ["gone", null],
-      ]),
-    );
-    expect(cache.get("gone")).toBeNull();
-    expect(cache.get("never")).toBeUndefined();
-    await cache.fetch(["gone"]);
+  it("keeps null for a path the reply leaves out, and does not ask for it again", async () => {
+    server.known = { a: ["A", "image/png"] };
+    const { client } = queryWrapper();
+    expect(await Promise.all([read(client, "a"), read(client, "gone")])).toEqual([png("A"), null]);
+    expect(await read(client, "gone")).toBeNull();
     expect(server.requests).toEqual([["a", "gone"]]);
   });
 
-  it("caches nothing from a failed batch and asks again later", async () => {
-    const { server, cache } = setup({ a: ["A", "image/png"] });
-    server.fail(true);
-    expect(await cache.fetch(["a"])).toEqual(new Map());
-    expect(cache.get("a")).toBeUndefined();
-    server.fail(false);
-    expect((await cache.fetch(["a"])).get("a")).toEqual({ originalName: "A", mimeType: "image/png" });
+  it("keeps nothing from a failed batch and asks again later", async () => {
+    server.known = { a: ["A", "image/png"] };
+    const { client } = queryWrapper();
+    server.failing = true;
+    await expect(read(client, "a")).rejects.toThrow("offline");
+    server.failing = false;
+    expect(await read(client, "a")).toEqual(png("A"));
     expect(server.requests).toEqual([["a"], ["a"]]);
-  });
-
-  it.each([
-    ["never cached", [], ["x"], []],
-    ["one cached of two", ["a"], ["a", "x"], [["a"]]],
-    ["the same path twice", ["a"], ["a", "a"], [["a"]]],
-  ])("raises the invalidation event only for present paths: %s", async (_case, cached, dropped, events) => {
-    const { cache, raised } = setup({ a: ["A", "image/png"] });
-    await cache.fetch(cached);
-    cache.invalidate(dropped);
-    expect(raised).toEqual(events);
-  });
-
-  it("asks again for an invalidated path, and does not cache a reply that was under way", async () => {
-    const { server, cache, raised } = setup({ a: ["A", "image/png"] });
-    const open = server.hold();
-    const pending = cache.fetch(["a"]);
-    await nextTurn();
-    cache.invalidate(["a"]);
-    expect(raised).toEqual([["a"]]);
-    open();
-    await pending;
-    expect(cache.get("a")).toBeUndefined();
-    await cache.fetch(["a"]);
-    expect(server.requests).toEqual([["a"], ["a"]]);
-    expect(cache.get("a")).toEqual({ originalName: "A", mimeType: "image/png" });
   });
 });
 
 describe("useDocumentMeta", () => {
   it("makes one request for fifty users mounted together", async () => {
     const paths = Array.from({ length: 50 }, (_, i) => `p${i}.pdf`);
-    const { server, cache } = setup(Object.fromEntries(paths.map((p) => [p, [p, "application/pdf"]])));
+    server.known = Object.fromEntries(paths.map((p) => [p, [p, "application/pdf"]]));
     function User({ path }: { path: string }) {
-      const meta = useDocumentMeta([path], cache);
+      const meta = useDocumentMeta([path]);
       return <span>{meta.get(path)?.originalName ?? "…"}</span>;
     }
     const view = render(
@@ -164,34 +116,36 @@ describe("useDocumentMeta", () => {
           <User key={path} path={path} />
         ))}
       </>,
+      { wrapper: queryWrapper().wrapper },
     );
     await waitFor(() => expect(view.getByText("p49.pdf")).toBeInTheDocument());
     expect(server.requests).toEqual([paths]);
   });
 
-  it("starts from the cache, keeps its result when nothing changed and fetches again after invalidation", async () => {
-    const known: Record<string, [string, string]> = { a: ["A", "image/png"], b: ["B", "application/pdf"] };
-    const { server, cache } = setup(known);
-    await cache.fetch(["a"]);
-    const { result, rerender } = renderHook(({ paths }) => useDocumentMeta(paths, cache), {
+  it("starts from what was read, keeps its result when nothing changed and reads again after invalidation", async () => {
+    server.known = { a: ["A", "image/png"], b: ["B", "application/pdf"] };
+    const { client, wrapper } = queryWrapper();
+    await client.fetchQuery(documentMetaQuery("a"));
+    const { result, rerender } = renderHook(({ paths }) => useDocumentMeta(paths), {
       initialProps: { paths: ["b", "a", ""] },
+      wrapper,
     });
     expect([...result.current.keys()]).toEqual(["a"]);
     await waitFor(() => expect(result.current.size).toBe(2));
     const settled = result.current;
-    rerender({ paths: ["a", "b"] }); // same key: no new fetch, same object
+    rerender({ paths: ["a", "b"] }); // same paths: no new read, same object
     await act(nextTurn);
     expect(result.current).toBe(settled);
     expect(server.requests).toEqual([["a"], ["b"]]);
 
-    known.b = ["B2", "application/pdf"];
-    act(() => cache.invalidate(["b"]));
+    server.known.b = ["B2", "application/pdf"];
+    act(() => invalidateDocumentMeta(client, ["b"]));
     await waitFor(() => expect(result.current.get("b")?.originalName).toBe("B2"));
     expect(server.requests).toEqual([["a"], ["b"], ["b"]]);
 
-    // An invalidation bringing the same values keeps the object.
+    // A read again bringing the same values keeps the object.
     const again = result.current;
-    act(() => cache.invalidate(["a"]));
+    act(() => invalidateDocumentMeta(client, ["a", "a"]));
     await waitFor(() => expect(server.requests).toHaveLength(4));
     await act(nextTurn);
     expect(result.current).toBe(again);
@@ -200,13 +154,45 @@ describe("useDocumentMeta", () => {
     await waitFor(() => expect(result.current.size).toBe(0));
   });
 
-  it("ignores invalidation of paths it does not hold", async () => {
-    const { server, cache } = setup({ a: ["A", "image/png"], z: ["Z", "image/png"] });
-    await cache.fetch(["z"]);
-    const { result } = renderHook(() => useDocumentMeta(["a"], cache));
+  it("reads nothing again for the invalidation of paths it does not show", async () => {
+    server.known = { a: ["A", "image/png"], z: ["Z", "image/png"] };
+    const { client, wrapper } = queryWrapper();
+    await client.fetchQuery(documentMetaQuery("z"));
+    const { result } = renderHook(() => useDocumentMeta(["a"]), { wrapper });
     await waitFor(() => expect(result.current.size).toBe(1));
-    act(() => cache.invalidate(["z"]));
+    act(() => invalidateDocumentMeta(client, ["z", "never-read"]));
     await act(nextTurn);
     expect(server.requests).toEqual([["z"], ["a"]]);
+  });
+
+  it("shows the read after an invalidation, not the reply that was under way", async () => {
+    server.known = { a: ["A", "image/png"] };
+    const { client, wrapper } = queryWrapper();
+    const open = hold();
+    const { result } = renderHook(() => useDocumentMeta(["a"]), { wrapper });
+    await waitFor(() => expect(server.requests).toEqual([["a"]]));
+    server.known.a = ["A2", "image/png"];
+    act(() => invalidateDocumentMeta(client, ["a"]));
+    await waitFor(() => expect(server.requests).toEqual([["a"], ["a"]]));
+    await act(async () => open());
+    await waitFor(() => expect(result.current.get("a")).toEqual(png("A2")));
+  });
+
+  it.each([
+    ["sign-out", endSession],
+    ["the next sign-in", announceSignIn],
+  ])("shows nothing of one user's documents to the next after %s", async (_name, end) => {
+    server.known = { a: ["A", "image/png"] };
+    const { wrapper } = queryWrapper();
+    const first = renderHook(() => useDocumentMeta(["a"]), { wrapper });
+    await waitFor(() => expect(first.result.current.get("a")).toEqual(png("A")));
+    first.unmount();
+    act(() => end());
+
+    server.known = {};
+    const next = renderHook(() => useDocumentMeta(["a"]), { wrapper });
+    expect(next.result.current.size).toBe(0);
+    await waitFor(() => expect(next.result.current.get("a")).toBeNull());
+    expect(server.requests).toEqual([["a"], ["a"]]);
   });
 });

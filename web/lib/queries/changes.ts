@@ -2,7 +2,8 @@
 // merged with the change where it can be applied exactly (`yearRecords.ts`),
 // and so are a year's statement lines and the statement files
 // (`reconciliationReads.ts`); every other read a change concerns is made
-// stale, by the command names listed here for its kind or settings key. A kind missing here changes no
+// stale, by the command names listed here for its kind or settings key, or,
+// for the reads of one record, by that record. A kind missing here changes no
 // other cached read.
 
 import type { QueryClient } from "@tanstack/react-query";
@@ -11,10 +12,12 @@ import {
   RECORD_KIND_TYPES,
   TALLY_SYNC_DONE,
   isChangeOf,
+  isChangeOfRecord,
   type DataChange,
   type RecordKind,
   type WindowEventName,
 } from "../events";
+import { paramsOf } from "./keys";
 import { applyStatementChange } from "./reconciliationReads";
 import { applyYearRecordChange } from "./yearRecords";
 
@@ -41,6 +44,13 @@ export const READS_CHANGED_BY_EVENT: Readonly<Partial<Record<WindowEventName, re
   [TALLY_SYNC_DONE]: ["list_tally_ledgers"],
 };
 
+/**
+ * The reads of one record, by command, sent with its `entityType` and
+ * `entityId`: made stale by a change of that record only, so a change of one
+ * row reads nothing again for the others shown.
+ */
+export const READS_OF_ONE_RECORD: readonly string[] = ["get_audit_logs"];
+
 const RECORD_KINDS = Object.keys(RECORD_KIND_TYPES) as RecordKind[];
 
 /** The commands whose cached replies `change` makes stale. */
@@ -59,10 +69,24 @@ export function invalidateReads(client: QueryClient, commands: readonly string[]
   for (const command of commands) void client.invalidateQueries({ queryKey: [command] });
 }
 
+/** Marks the reads of the one record `change` concerns stale. */
+function invalidateRecordReads(client: QueryClient, change: DataChange): void {
+  for (const command of READS_OF_ONE_RECORD) {
+    void client.invalidateQueries({
+      queryKey: [command],
+      predicate: ({ queryKey }) => {
+        const { entityType, entityId } = paramsOf(queryKey);
+        return typeof entityType === "string" && typeof entityId === "string" && isChangeOfRecord(change, entityType, entityId);
+      },
+    });
+  }
+}
+
 /** Brings the cached reads `change` concerns up to date: merged where exact, else stale (those shown are read again at once). */
 export function applyDataChange(client: QueryClient, change: DataChange | null | undefined): void {
   if (!change) return;
   applyYearRecordChange(client, change);
   applyStatementChange(client, change);
   invalidateReads(client, staleReadsAfter(change));
+  invalidateRecordReads(client, change);
 }

@@ -36,3 +36,12 @@ export {
 } from "./reconciliationReads";
 export { yearRecordsQuery } from "./yearRecords";
 export { useReadAtOpening } from "./readAtOpening";
+export {
+  deletePermissionQuery,
+  documentConfigsQuery,
+  documentMetaQuery,
+  invalidateDocumentMeta,
+  recentDocumentsQuery,
+  recordHistoryQuery,
+  type DocumentMetaValue,
+} from "./documentReads";

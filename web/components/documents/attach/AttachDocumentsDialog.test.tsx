@@ -1,6 +1,7 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { useState } from "react";
+import { act, fireEvent, render as renderPlain, screen, waitFor, within } from "@testing-library/react";
+import { queryWrapper } from "@/tests/queryWrapper";
+import { useState, type ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DragDropEvent } from "@/lib/native";
 
@@ -113,6 +114,13 @@ async function press(label: string) {
 let changes: DataChange[];
 let stopListening: () => void;
 let openChanges: ReturnType<typeof vi.fn>;
+
+/** Every render of a test shares one cache of server reads, as the page's components do. */
+let wrapper: ReturnType<typeof queryWrapper>["wrapper"];
+beforeEach(() => {
+  wrapper = queryWrapper().wrapper;
+});
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
 beforeEach(() => {
   mocks.calls = [];

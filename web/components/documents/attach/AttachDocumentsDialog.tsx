@@ -5,14 +5,15 @@
 // Nothing reaches the record until its button is pressed.
 
 import * as Tabs from "@radix-ui/react-tabs";
-import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { useImperativeHandle, useMemo, useRef, useState, type Ref } from "react";
 import { DocumentPreviewDialog } from "@/components/documents/preview";
 import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
-import { getDocumentConfigs } from "@/lib/api";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import { UNDERLINE_TAB_CLASS } from "@/lib/formatUtils";
+import { documentConfigsQuery } from "@/lib/queries";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
 import { DesktopAttachPanel } from "./DesktopAttachPanel";
 import { MobileUploadPanel } from "../mobile/MobileUploadPanel";
@@ -24,21 +25,11 @@ import { usePagePreview } from "./usePagePreview";
 
 type Tab = "desktop" | "mobile";
 
-/** The document configurations of the entity type, loaded at each opening; a failure keeps the held list. */
+const NO_CONFIGS: DocumentConfig[] = [];
+
+/** The document configurations of the entity type, read at each opening; a failure keeps the list read before. */
 function useDocumentConfigs(open: boolean, mainType: string): DocumentConfig[] {
-  const [configs, setConfigs] = useState<DocumentConfig[]>([]);
-  useEffect(() => {
-    if (!open) return;
-    let current = true;
-    getDocumentConfigs(mainType).then(
-      (list) => current && setConfigs(list),
-      () => undefined,
-    );
-    return () => {
-      current = false;
-    };
-  }, [open, mainType]);
-  return configs;
+  return useQuery({ ...documentConfigsQuery(mainType), enabled: open }).data ?? NO_CONFIGS;
 }
 
 function RecordHeader({

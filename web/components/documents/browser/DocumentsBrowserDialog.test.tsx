@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { RecentDocument } from "@/lib/types";
 
@@ -18,6 +18,8 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("../thumbnails/PdfThumbnail", () => ({ PdfThumbnail: () => <span data-testid="pdf-thumbnail" /> }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { DocumentsBrowserDialog, type DocumentsBrowserDialogProps } from "./DocumentsBrowserDialog";
 
 const doc = (id: string, extra: Partial<RecentDocument> = {}): RecentDocument => ({
@@ -45,7 +47,7 @@ function deferred<T>() {
 function renderBrowser(props: Partial<DocumentsBrowserDialogProps> = {}) {
   const onOpenChange = vi.fn();
   const all: DocumentsBrowserDialogProps = { open: true, onOpenChange, entityType: "BANK_PAYMENT", mode: "browse", ...props };
-  const view = render(<DocumentsBrowserDialog {...all} />);
+  const view = render(<DocumentsBrowserDialog {...all} />, { wrapper: queryWrapper().wrapper });
   const rerender = (next: Partial<DocumentsBrowserDialogProps>) => view.rerender(<DocumentsBrowserDialog {...all} {...next} />);
   return { onOpenChange, rerender };
 }
@@ -146,18 +148,37 @@ describe("loading at each opening", () => {
     expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(2);
   });
 
-  it("drops the answer of an earlier opening", async () => {
+  it("shares a read still under way with the next opening, and shows no answer of an earlier opening over a later one", async () => {
     const first = deferred<RecentDocument[]>();
     const second = deferred<RecentDocument[]>();
     mocks.getRecentDocuments.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
     const { rerender } = renderBrowser();
     rerender({ open: false });
     rerender({ open: true });
-    await act(async () => second.resolve([doc("new")]));
     await act(async () => first.resolve([doc("old")]));
+    expect(cardNames()).toEqual(["Preview old scan.png"]);
+    expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(1);
+
+    rerender({ open: false });
+    rerender({ open: true });
+    await act(async () => second.resolve([doc("new")]));
     expect(cardNames()).toEqual(["Preview new scan.png"]);
-    await act(async () => {});
     expect(mocks.toast.error).not.toHaveBeenCalled();
+  });
+
+  it("shows nothing of one user's documents to the next after sign-out", async () => {
+    mocks.getRecentDocuments.mockResolvedValueOnce([doc("a")]);
+    const { rerender } = renderBrowser();
+    await waitFor(() => expect(cardNames()).toEqual(["Preview a scan.png"]));
+    rerender({ open: false });
+    act(() => endSession());
+
+    const next = deferred<RecentDocument[]>();
+    mocks.getRecentDocuments.mockReturnValueOnce(next.promise);
+    rerender({ open: true });
+    expect(cardNames()).toEqual([]);
+    await act(async () => next.resolve([doc("b")]));
+    expect(cardNames()).toEqual(["Preview b scan.png"]);
   });
 
   it("loads again while open when a shown document leaves its record, not for other changes", async () => {

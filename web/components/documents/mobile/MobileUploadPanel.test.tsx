@@ -1,6 +1,7 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { createRef } from "react";
+import { act, fireEvent, render as renderPlain, screen, waitFor, within } from "@testing-library/react";
+import { queryWrapper } from "@/tests/queryWrapper";
+import { createRef, type ReactElement } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -84,6 +85,13 @@ async function landPage(sessionId: string, id: string, filePath = `f/${id}.jpg`)
   mocks.files.set(sessionId, [...(mocks.files.get(sessionId) ?? []), { id, filePath }]);
   await act(async () => emitWindowEvent(DATA_CHANGED, { action: "attachment_uploaded", session_id: sessionId }));
 }
+
+/** Every render of a test shares one cache of server reads, as the page's components do. */
+let wrapper: ReturnType<typeof queryWrapper>["wrapper"];
+beforeEach(() => {
+  wrapper = queryWrapper().wrapper;
+});
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
 beforeEach(() => {
   mocks.calls.length = 0;

@@ -4,10 +4,11 @@
 // pages completed with the names its pages are stored under) and throwing
 // every session away at "Remove & Close".
 
+import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, type RefObject } from "react";
 import { toast } from "sonner";
 import { cancelMobileUploadSession, completeMobileUpload, formatError, logger } from "@/lib/api";
-import { invalidateDocumentMeta } from "@/lib/documents/documentMeta";
+import { invalidateDocumentMeta } from "@/lib/queries";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
 import type { AttachedDocument } from "../attach/types";
 import { attachedMessage, failedMessage, pageFileNames, withCompleted, type MobileSessions } from "./sessionRules";
@@ -28,6 +29,7 @@ export interface FinalizeOptions {
 }
 
 export function useMobileFinalize({ current, setSessions, configs, recordId, recordData, onUploadComplete }: FinalizeOptions) {
+  const client = useQueryClient();
   const finalizeAllSessions = useCallback(async (): Promise<FinalizeOutcome[]> => {
     const outcomes: FinalizeOutcome[] = [];
     let attached = 0;
@@ -36,7 +38,10 @@ export function useMobileFinalize({ current, setSessions, configs, recordId, rec
       try {
         const names = pageFileNames(type, session.pages, { configs, recordId, recordData });
         await completeMobileUpload(session.id, names);
-        invalidateDocumentMeta(session.pages.map((page) => page.path));
+        invalidateDocumentMeta(
+          client,
+          session.pages.map((page) => page.path),
+        );
         for (const page of session.pages) onUploadComplete?.({ path: page.path, type });
         attached += session.pages.length;
         setSessions((s) => withCompleted(s, type, session.id));
@@ -50,7 +55,7 @@ export function useMobileFinalize({ current, setSessions, configs, recordId, rec
     const failed = outcomes.filter((outcome) => !outcome.success).length;
     if (failed > 0) toast.error(failedMessage(failed));
     return outcomes;
-  }, [current, setSessions, configs, recordId, recordData, onUploadComplete]);
+  }, [client, current, setSessions, configs, recordId, recordData, onUploadComplete]);
 
   const discardAllSessions = useCallback(async () => {
     const ids = [...current.current.values()].map((session) => session.id);

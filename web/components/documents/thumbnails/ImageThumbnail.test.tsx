@@ -1,7 +1,9 @@
 // Pictures in thumbnails and tiles are shown from a copy made at their drawn
 // width (in a worker, by the picture maker), never from the original file.
 
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render as renderPlain, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -39,6 +41,13 @@ class FakeObserver {
 let unique = 0;
 const fresh = (name: string) => `i${++unique}/${name}`;
 const shrunk = (width: number, src: string) => `data:image/png;${width};${src}`;
+
+/** Every render of a test shares one cache of server reads, as the page's components do. */
+let wrapper: ReturnType<typeof queryWrapper>["wrapper"];
+beforeEach(() => {
+  wrapper = queryWrapper().wrapper;
+});
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
 beforeEach(() => {
   mocks.renderImageThumbnail.mockImplementation(async (src: string, width: number) => shrunk(width, src));

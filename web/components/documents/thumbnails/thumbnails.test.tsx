@@ -1,4 +1,6 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render as renderPlain, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -46,6 +48,13 @@ const serverMeta: Record<string, { originalName: string; mimeType: string }> = {
 let unique = 0;
 /** Paths of their own for each test: the metadata cache lives for the page load. */
 const fresh = (name: string) => `t${++unique}/${name}`;
+
+/** Every render of a test shares one cache of server reads, as the page's components do. */
+let wrapper: ReturnType<typeof queryWrapper>["wrapper"];
+beforeEach(() => {
+  wrapper = queryWrapper().wrapper;
+});
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
 beforeEach(() => {
   mocks.getFileUrl.mockImplementation(async (path: string) => `http://srv/attachments/${path}`);

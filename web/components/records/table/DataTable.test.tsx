@@ -1,6 +1,6 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { useState } from "react";
+import { act, fireEvent, render as renderPlain, screen, within } from "@testing-library/react";
+import { useState, type ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -21,6 +21,7 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { registerLeaveGuard } from "@/lib/leaveGuard";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { columnValuesFilterFn } from "../header/columnValuesFilter";
 import type { RowAlert } from "../rules/rowAlerts";
@@ -97,6 +98,9 @@ async function rightRead() {
     await mocks.canUserDeleteRecord.mock.results.at(-1)?.value.catch(() => undefined);
   });
 }
+
+/** Renders inside a cache of server reads of the test's own, as the page does. */
+const render = (ui: ReactElement) => renderPlain(ui, { wrapper: queryWrapper().wrapper });
 
 function renderTable(props: Partial<DataTableProps<Payment>> & { data: Payment[] }) {
   const result = render(<DataTable<Payment> columns={columns} tableId="bank-payments" entityType="BANK_PAYMENT" {...props} />);

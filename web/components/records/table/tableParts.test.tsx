@@ -20,6 +20,8 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 import { VELK_SHORTCUT, emitWindowEvent } from "@/lib/events";
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import type { ColumnMeta } from "@/lib/types";
 import { TableSearchInput } from "../toolbar/TableSearchInput";
 import { stubTableLayout } from "@/tests/tableLayout";
@@ -86,7 +88,7 @@ describe("TableSearchInput", () => {
 describe("useDeletePermission", () => {
   it("asks the server for the table of the entity type", async () => {
     mocks.canUserDeleteRecord.mockResolvedValue(true);
-    const { result } = renderHook(() => useDeletePermission("BANK_RECEIPT"));
+    const { result } = renderHook(() => useDeletePermission("BANK_RECEIPT"), { wrapper: queryWrapper().wrapper });
     expect(result.current).toBe(false);
     await waitFor(() => expect(result.current).toBe(true));
     expect(mocks.canUserDeleteRecord).toHaveBeenCalledWith("bank-receipts");
@@ -94,12 +96,13 @@ describe("useDeletePermission", () => {
 
   it("is false without an entity type or a connection, and after a failure", async () => {
     mocks.canUserDeleteRecord.mockRejectedValue(new Error("denied"));
-    const none = renderHook(() => useDeletePermission(undefined));
+    const { wrapper } = queryWrapper();
+    const none = renderHook(() => useDeletePermission(undefined), { wrapper });
     mocks.connected = false;
-    const offline = renderHook(() => useDeletePermission("BANK_PAYMENT"));
+    const offline = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
     expect(mocks.canUserDeleteRecord).not.toHaveBeenCalled();
     mocks.connected = true;
-    const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"));
+    const failing = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
     await waitFor(() =>
       expect(mocks.debug).toHaveBeenCalledWith(
         "[useDeletePermission] Could not resolve delete rights for bank-payments:",
@@ -116,8 +119,10 @@ describe("useDeletePermission", () => {
     );
     const { result, rerender } = renderHook(({ type }) => useDeletePermission(type), {
       initialProps: { type: "BANK_PAYMENT" },
+      wrapper: queryWrapper().wrapper,
     });
     rerender({ type: "BANK_DEPOSIT" });
+    await waitFor(() => expect(mocks.canUserDeleteRecord).toHaveBeenCalledWith("bank-daily-deposits"));
     await act(async () => answerPayments(true));
     expect(result.current).toBe(false);
   });
@@ -127,17 +132,34 @@ describe("useDeletePermission", () => {
       tableId === "bank-payments" ? Promise.resolve(true) : new Promise<boolean>(() => undefined),
     );
     const rendered: [string, boolean][] = [];
-    const { rerender } = renderHook(
+    const { result, rerender } = renderHook(
       ({ type }) => {
         const allowed = useDeletePermission(type);
         useLayoutEffect(() => void rendered.push([type, allowed]));
         return allowed;
       },
-      { initialProps: { type: "BANK_PAYMENT" } },
+      { initialProps: { type: "BANK_PAYMENT" }, wrapper: queryWrapper().wrapper },
     );
-    await waitFor(() => expect(rendered.at(-1)).toEqual(["BANK_PAYMENT", true]));
+    await waitFor(() => expect(result.current).toBe(true));
     rerender({ type: "BANK_DEPOSIT" });
     expect(rendered.filter(([type]) => type === "BANK_DEPOSIT").map(([, allowed]) => allowed)).not.toContain(true);
+  });
+
+  it("is asked again for the next user after sign-out", async () => {
+    mocks.canUserDeleteRecord.mockResolvedValueOnce(true);
+    const { wrapper } = queryWrapper();
+    const first = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
+    await waitFor(() => expect(first.result.current).toBe(true));
+    first.unmount();
+    act(() => endSession());
+
+    let answerNext: (value: boolean) => void = () => undefined;
+    mocks.canUserDeleteRecord.mockReturnValueOnce(new Promise<boolean>((resolve) => (answerNext = resolve)));
+    const next = renderHook(() => useDeletePermission("BANK_PAYMENT"), { wrapper });
+    expect(next.result.current).toBe(false);
+    await act(async () => answerNext(false));
+    expect(next.result.current).toBe(false);
+    expect(mocks.canUserDeleteRecord).toHaveBeenCalledTimes(2);
   });
 });
 
@@ -229,7 +251,7 @@ describe("DataTable header", () => {
   const header = (id: string) => document.querySelector(`thead th[data-column-id="${id}"]`) as HTMLElement;
 
   it("sorts a text column ascending first and a number column descending first, then clears", async () => {
-    render(<DataTable<Row> columns={columns} data={rows} />);
+    render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
     await act(async () => undefined);
     const sortBy = (id: string) => fireEvent.click(header(id).querySelector("button.flex-1") as HTMLElement);
     sortBy("label");
@@ -243,7 +265,7 @@ describe("DataTable header", () => {
   });
 
   it("changes a column's type and format from its menu", async () => {
-    render(<DataTable<Row> columns={columns} data={rows} />);
+    render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
     await act(async () => undefined);
     const amounts = () => [...document.querySelectorAll('tbody td[data-column-id="amount"]')].map((td) => td.textContent);
     expect(amounts()).toEqual(["2000", "30", "100"]);
