@@ -6,7 +6,10 @@
 // switch to the documents compliance tab until its first rows are drawn;
 // beside them, from the same run, the bank payments page's time to first
 // rows. Chromium against the stand-in server on loopback; the static export
-// is built when stale.
+// is built when stale. The page load and its longest task are measured again
+// in a window without the driver's recording of the socket's frames
+// (`quietWindow.ts`), beside the stand-in server's own time to answer the
+// two years' reads, which the page load includes.
 //
 //   bench/run dashboard [runs] [rows]      (default 5 runs, 10000 records of each kind)
 
@@ -15,6 +18,7 @@ import { dashboardFigures, type DashboardLists } from "@/lib/dashboard/dashboard
 import { mergeYearRecordChange } from "@/lib/queries/yearRecords";
 import { bankPaymentSchema } from "@/lib/types/bankPayment";
 import { firstRow, longestTask, runBenchmark, settledDashboard, signedInPage, withPageRig } from "../payments/pageRig.ts";
+import { DASHBOARD_SETTLED, longestOf, openQuietWindow } from "../payments/quietWindow.ts";
 import { deposits, payments, receipts, summary } from "../payments/seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
@@ -78,11 +82,15 @@ async function main(): Promise<void> {
     records.BANK_RECEIPT = lists.receipts as typeof records.BANK_RECEIPT;
     records.BANK_DEPOSIT = lists.deposits as typeof records.BANK_DEPOSIT;
     const { page } = await signedInPage(rig);
+    const quiet = await openQuietWindow(rig.webUrl, server);
 
     const dashboardLoads: number[] = [];
     const longestTasks: number[] = [];
     const tabSwitches: number[] = [];
     const paymentLoads: number[] = [];
+    const quietLoads: number[] = [];
+    const quietLongestTasks: number[] = [];
+    const serverTimes: number[] = [];
     // One unmeasured round warms the caches of the browser and the server.
     for (let run = 0; run <= RUNS; run++) {
       let start = performance.now();
@@ -101,7 +109,17 @@ async function main(): Promise<void> {
       await page.goto("/bank-payments");
       await firstRow(page).waitFor();
       if (run > 0) paymentLoads.push(performance.now() - start);
+
+      const settled = await quiet.open("/dashboard", DASHBOARD_SETTLED);
+      if (run > 0) quietLoads.push(settled.figuresAt!);
+      if (run > 0) quietLongestTasks.push(longestOf(settled));
+      const answers = await Promise.all([
+        quiet.serverTime("get_bank_payments", { year: YEAR }),
+        quiet.serverTime("get_bank_receipts", { year: YEAR }),
+      ]);
+      if (run > 0) serverTimes.push(Math.max(...answers));
     }
+    await quiet.close();
 
     console.log(
       `dashboard with ${ROWS} payments, ${ROWS} receipts and ${ROWS} daily deposits of ${YEAR}; Chromium, stand-in server on loopback:`,
@@ -112,6 +130,12 @@ async function main(): Promise<void> {
     console.log(summary("dashboard: longest task from load to settled", longestTasks));
     console.log(summary("dashboard: compliance tab to first rows", tabSwitches));
     console.log(summary("payments: open (page load to first rows)", paymentLoads));
+    console.log(
+      "without the driver's recording of the socket's frames (page's clock; the stand-in server's answers are part of the load):",
+    );
+    console.log(summary("  dashboard: open (page load to figures)", quietLoads));
+    console.log(summary("  dashboard: longest task from load to settled", quietLongestTasks));
+    console.log(summary("  stand-in server: the two years' reads", serverTimes));
   });
 }
 

@@ -4,9 +4,12 @@
 // settled dashboard inside the running interface), and the time to save one edited
 // row until the table shows the change; each page's time to first rows is
 // also given against the payments page's. Page loads and moves are given
-// twice: as the driver times them, and on the page's own clock, which leaves
-// out the driver's recording of the socket's frames. Chromium against the
-// stand-in server on loopback; the static export is built when stale.
+// three times: as the driver times them, on the page's own clock, which leaves
+// out the driver's round trips; and again in a window without the driver's
+// recording of the socket's frames (`quietWindow.ts`), with the longest task
+// of the page load and the stand-in server's own time to answer the year's
+// read, which the page load includes. Chromium against the stand-in server
+// on loopback; the static export is built when stale.
 //
 //   bench/run payments [runs] [rows]      (default 5 runs, 10000 rows)
 
@@ -23,6 +26,7 @@ import {
   withPageRig,
   type BenchedPage,
 } from "./pageRig.ts";
+import { DASHBOARD_SETTLED, UNTIL_FIRST_ROW, longestOf, openQuietWindow, type QuietWindow } from "./quietWindow.ts";
 import { median, summary } from "./seed.ts";
 
 type PageProbe = Awaited<ReturnType<typeof pageProbe>>;
@@ -41,10 +45,26 @@ interface PageFigures {
   pageLoadsInPage: number[];
   navigationsInPage: number[];
   saves: number[];
+  /** In a window without the driver's recording (`quietWindow.ts`): page loads, moves and the loads' longest tasks. */
+  quietPageLoads: number[];
+  quietNavigations: number[];
+  quietLongestTasks: number[];
+  /** The stand-in server's own time to answer the year's read. */
+  serverTimes: number[];
 }
 
-async function measurePage(page: Page, benched: BenchedPage): Promise<PageFigures> {
-  const figures: PageFigures = { pageLoads: [], navigations: [], pageLoadsInPage: [], navigationsInPage: [], saves: [] };
+async function measurePage(page: Page, quiet: QuietWindow, benched: BenchedPage): Promise<PageFigures> {
+  const figures: PageFigures = {
+    pageLoads: [],
+    navigations: [],
+    pageLoadsInPage: [],
+    navigationsInPage: [],
+    saves: [],
+    quietPageLoads: [],
+    quietNavigations: [],
+    quietLongestTasks: [],
+    serverTimes: [],
+  };
   // One unmeasured round warms the caches of the browser and the server.
   for (let run = 0; run <= RUNS; run++) {
     let start = performance.now();
@@ -81,6 +101,17 @@ async function measurePage(page: Page, benched: BenchedPage): Promise<PageFigure
       { polling: "raf" },
     );
     if (run > 0) figures.saves.push(performance.now() - start);
+
+    const loaded = await quiet.open(benched.route);
+    if (run > 0) figures.quietPageLoads.push(loaded.firstRowAt!);
+    if (run > 0) figures.quietLongestTasks.push(longestOf(loaded, loaded.firstRowAt!));
+    await quiet.open("/dashboard", DASHBOARD_SETTLED);
+    await quiet.evaluate(`document.querySelector('a[href="${benched.route}"]').click()`);
+    await quiet.evaluate(UNTIL_FIRST_ROW);
+    const moved = await quiet.evaluate<PageProbe>("window.__benchProbe");
+    if (run > 0) figures.quietNavigations.push(moved.firstRowAt! - moved.clickAt!);
+    const time = await quiet.serverTime(benched.readCommand, { year: YEAR });
+    if (run > 0) figures.serverTimes.push(time);
   }
   return figures;
 }
@@ -90,10 +121,11 @@ async function main(): Promise<void> {
     const { server } = rig;
     for (const benched of PAGES) server.store.data.records[benched.entityType] = benched.seed(ROWS, YEAR);
     const { page } = await signedInPage(rig);
+    const quiet = await openQuietWindow(rig.webUrl, server);
 
     const measured: [BenchedPage, PageFigures][] = [];
     for (const benched of PAGES) {
-      const figures = await measurePage(page, benched);
+      const figures = await measurePage(page, quiet, benched);
       measured.push([benched, figures]);
       const replyBytes = Buffer.byteLength(JSON.stringify(server.store.data.records[benched.entityType]));
       console.log(
@@ -104,7 +136,15 @@ async function main(): Promise<void> {
       console.log(summary("move from the settled dashboard to first rows", figures.navigations));
       console.log(summary("  the same on the page's clock", figures.navigationsInPage));
       console.log(summary("save one edited row (Enter to the table showing it)", figures.saves));
+      console.log(
+        "  without the driver's recording of the socket's frames (page's clock; the stand-in server's answer is part of the load):",
+      );
+      console.log(summary(`  open ${benched.route} (page load to first rows)`, figures.quietPageLoads));
+      console.log(summary("  longest task of that page load", figures.quietLongestTasks));
+      console.log(summary("  move from the settled dashboard to first rows", figures.quietNavigations));
+      console.log(summary(`  stand-in server: ${benched.readCommand}`, figures.serverTimes));
     }
+    await quiet.close();
 
     const [base, baseFigures] = measured[0];
     console.log(`time to first rows against the ${base.name} page (median of each):`);

@@ -22,6 +22,8 @@ export interface PageRig {
 export interface BenchedPage {
   /** Named in the printed figures. */
   name: string;
+  /** The command that reads the page's year of records. */
+  readCommand: string;
   route: string;
   /** The side bar's link to the page. */
   link: string;
@@ -35,6 +37,7 @@ export interface BenchedPage {
 
 export const PAYMENTS_PAGE: BenchedPage = {
   name: "bank payments",
+  readCommand: "get_bank_payments",
   route: "/bank-payments",
   link: "Bank Payments",
   entityType: "BANK_PAYMENT",
@@ -44,6 +47,7 @@ export const PAYMENTS_PAGE: BenchedPage = {
 
 export const RECEIPTS_PAGE: BenchedPage = {
   name: "bank receipts",
+  readCommand: "get_bank_receipts",
   route: "/bank-receipts",
   link: "Bank Receipt",
   entityType: "BANK_RECEIPT",
@@ -53,6 +57,7 @@ export const RECEIPTS_PAGE: BenchedPage = {
 
 export const DEPOSITS_PAGE: BenchedPage = {
   name: "bank daily deposits",
+  readCommand: "get_bank_daily_deposits",
   route: "/bank-daily-deposits",
   link: "Bank Daily Deposits",
   entityType: "BANK_DEPOSIT",
@@ -61,14 +66,16 @@ export const DEPOSITS_PAGE: BenchedPage = {
 };
 
 /**
- * What the page itself records, on its own clock, so that the figures leave
- * out the browser driver: the tasks over 50 ms (start and length), the time
- * of the last click, and when the first row of a table was first in a frame.
- * The driver's own cost (it records the socket's frames, which the window
- * does not) shows as the difference to the figures it times itself.
+ * What the page itself records, on its own clock: the tasks over 50 ms
+ * (start and length), the time of the last click, and when the first row of
+ * a table and the dashboard's figures were first in a frame. This leaves out
+ * the driver's round trips, but not its recording of the socket's frames,
+ * which runs in the page's own process and holds it for hundreds of
+ * milliseconds per year-sized frame; `quietWindow.ts` opens a window without
+ * that recording.
  */
-const PAGE_PROBE = `(() => {
-  const probe = { longTasks: [], clickAt: null, firstRowAt: null };
+export const PAGE_PROBE = `(() => {
+  const probe = { longTasks: [], clickAt: null, firstRowAt: null, figuresAt: null };
   window.__benchProbe = probe;
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) probe.longTasks.push({ start: entry.startTime, duration: entry.duration });
@@ -78,15 +85,20 @@ const PAGE_PROBE = `(() => {
     if (probe.firstRowAt === null && document.querySelector("tbody tr[data-row-id]:not([data-row-form])")) {
       probe.firstRowAt = performance.now();
     }
+    if (probe.figuresAt === null && document.querySelector('[data-figure="payments"] [data-figure-value]')) {
+      probe.figuresAt = performance.now();
+    }
     requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
 })();`;
 
-interface PageProbe {
+export interface PageProbe {
   longTasks: { start: number; duration: number }[];
   clickAt: number | null;
   firstRowAt: number | null;
+  /** When the dashboard's figures were first in a frame. */
+  figuresAt: number | null;
 }
 
 /** The page's own record (see `PAGE_PROBE`). */

@@ -9,7 +9,7 @@ import { useCallback, useMemo, type ComponentType } from "react";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DataTable } from "../table/DataTable";
 import type { RecordColumn, RowFormProps, TablePreferenceState, TableRecord } from "../table/types";
-import type { RowAlert } from "../rules/rowAlerts";
+import type { RowAlertLookup } from "../rules/rowAlerts";
 import { DeleteRecordItem } from "./DeleteRecordItem";
 import { RecordsPageContext } from "./RecordsPageContext";
 import type { RecordsPageState } from "./useRecordsPage";
@@ -25,7 +25,7 @@ export interface RecordsPageTableProps<T extends TableRecord> {
   rowForm: ComponentType<RowFormProps<T>>;
   /** The rows shown, when the page shows another list than the one it holds (default: the page's rows). */
   shownRows?: readonly T[];
-  rowAlerts?: ReadonlyMap<string, RowAlert>;
+  rowAlerts?: RowAlertLookup;
   getDocuments?: (record: T) => unknown;
 }
 

@@ -84,48 +84,53 @@ function receiptAlert(record: AlertRecord, today: number): Omit<RowAlert, "recor
 /** Alerts already worked out per record object, for the day and kind they were worked out for. */
 export type RowAlertCache = WeakMap<object, { today: number; kind: RowAlertKind; alert: RowAlert | null }>;
 
+/** The alert of a record by its id (ids compared as text); undefined when it has none or there is no such record. */
+export type RowAlertLookup = (id: string) => RowAlert | undefined;
+
+const NO_ALERTS: RowAlertLookup = () => undefined;
+
 /**
- * Record id to its one alert; empty for anyone but an administrator. With a
- * cache, a record object seen before on the same day is not examined again.
+ * The alerts of the records, for an administrator (nobody else sees any),
+ * worked out only for the records asked about: a table draws a page of a
+ * year's thousands of rows, and a page load should not examine them all.
+ * With a cache, a record object seen before on the same day is not examined
+ * again. Of two records with one id, the later one counts.
  */
-export function computeRowAlerts(
+export function rowAlertLookup(
   records: readonly AlertRecord[],
   kind: RowAlertKind,
   role: string | null | undefined,
   now: Date = new Date(),
   cache?: RowAlertCache,
-): Map<string, RowAlert> {
-  const alerts = new Map<string, RowAlert>();
-  if (role !== "ADMIN") return alerts;
+): RowAlertLookup {
+  if (role !== "ADMIN") return NO_ALERTS;
   const today = startOfLocalDay(now).getTime();
   const payments = kind === "payments";
-  const table = payments ? "BankPayment" : "BankReceipt";
-  for (const record of records) {
+  const table: RowAlert["table"] = payments ? "BankPayment" : "BankReceipt";
+  let byId: Map<string, AlertRecord> | null = null;
+  return (id) => {
+    byId ??= new Map(records.map((record) => [String(record.id ?? ""), record]));
+    const record = byId.get(id);
+    if (!record) return undefined;
     const cached = cache?.get(record);
-    let alert: RowAlert | null;
-    if (cached && cached.today === today && cached.kind === kind) {
-      alert = cached.alert;
-    } else {
-      const found = payments ? paymentAlert(record, today) : receiptAlert(record, today);
-      const recordId = String(record.id ?? "");
-      alert = found ? { ...found, recordId, table } : null;
-      cache?.set(record, { today, kind, alert });
-    }
-    if (alert) alerts.set(alert.recordId, alert);
-  }
-  return alerts;
+    if (cached && cached.today === today && cached.kind === kind) return cached.alert ?? undefined;
+    const found = payments ? paymentAlert(record, today) : receiptAlert(record, today);
+    const alert: RowAlert | null = found ? { ...found, recordId: id, table } : null;
+    cache?.set(record, { today, kind, alert });
+    return alert ?? undefined;
+  };
 }
 
 /**
- * The alerts of the records, worked out again when the records, kind or role
+ * The alerts of the records, looked up anew when the records, kind or role
  * change; records that kept their object are not examined again that day.
  */
 export function useRowAlerts(
   records: readonly AlertRecord[],
   kind: RowAlertKind,
   role: string | null | undefined,
-): Map<string, RowAlert> {
+): RowAlertLookup {
   // One cache for the component's life; it only remembers results, so reading it while rendering is safe.
   const [cache] = useState<RowAlertCache>(() => new WeakMap());
-  return useMemo(() => computeRowAlerts(records, kind, role, new Date(), cache), [records, kind, role, cache]);
+  return useMemo(() => rowAlertLookup(records, kind, role, new Date(), cache), [records, kind, role, cache]);
 }

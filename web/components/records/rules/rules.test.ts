@@ -13,7 +13,7 @@ import {
 } from "./narrationBuilders";
 import { formatRecordDate, readRecordDate, recordDay } from "./recordDates";
 import { addRequiredFieldIssues, makeDateValidator, makeWorkingYearValidator, type FieldIssue } from "./recordValidation";
-import { chequeLabel, computeRowAlerts } from "./rowAlerts";
+import { chequeLabel, rowAlertLookup } from "./rowAlerts";
 
 function collect(run: (sink: { addIssue(issue: FieldIssue): void }) => unknown) {
   const issues: FieldIssue[] = [];
@@ -274,7 +274,7 @@ describe("row alerts", () => {
       "past_due warning Cheque date passed — check statement, Cheque",
     ],
   ])("payment: %s", (_name, fields, expected) => {
-    const alert = computeRowAlerts([{ ...base, ...fields }], "payments", "ADMIN", now).get("p1");
+    const alert = rowAlertLookup([{ ...base, ...fields }], "payments", "ADMIN", now)("p1");
     expect(alert ? `${alert.type} ${alert.severity} ${alert.message}` : null).toBe(expected);
     if (alert) expect(alert).toMatchObject({ recordId: "p1", table: "BankPayment" });
   });
@@ -285,14 +285,16 @@ describe("row alerts", () => {
     ["a future cheque", { chequeDate: "2025-07-01" }, false],
     ["a post-dated cheque without PDC entry (receipts have none)", { chequeDate: "2025-06-20", pvDate: "2025-06-01" }, false],
   ])("receipt: %s", (_name, fields, expected) => {
-    const alerts = computeRowAlerts([{ id: 7, chequeNo: "9", ...fields }], "receipts", "ADMIN", now);
-    expect(alerts.has("7")).toBe(expected);
-    if (expected) expect(alerts.get("7")).toMatchObject({ type: "past_due", table: "BankReceipt", recordId: "7" });
+    const alert = rowAlertLookup([{ id: 7, chequeNo: "9", ...fields }], "receipts", "ADMIN", now)("7");
+    expect(alert !== undefined).toBe(expected);
+    if (expected) expect(alert).toMatchObject({ type: "past_due", table: "BankReceipt", recordId: "7" });
   });
 
   it("shows nothing to a user who is not an administrator", () => {
-    expect(computeRowAlerts([{ ...base, chequeDate: "2025-06-20" }], "payments", "USER", now).size).toBe(0);
-    expect(computeRowAlerts([{ ...base, chequeDate: "2025-06-20" }], "payments", null, now).size).toBe(0);
+    const overdue = [{ ...base, chequeDate: "2025-06-20" }];
+    expect(rowAlertLookup(overdue, "payments", "ADMIN", now)("p1")).toBeDefined();
+    expect(rowAlertLookup(overdue, "payments", "USER", now)("p1")).toBeUndefined();
+    expect(rowAlertLookup(overdue, "payments", null, now)("p1")).toBeUndefined();
   });
 
   it.each([

@@ -34,6 +34,7 @@ const NO_CONFIGS: DocumentConfig[] = [];
 
 function lookupAlert(alerts: DataTableProps["rowAlerts"], id: string): RowAlert | undefined {
   if (!alerts) return undefined;
+  if (typeof alerts === "function") return alerts(id);
   if (alerts instanceof Map) return alerts.get(id);
   return (alerts as Readonly<Record<string, RowAlert>>)[id];
 }

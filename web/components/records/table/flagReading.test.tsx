@@ -4,7 +4,7 @@ import type { BankPayment } from "@/lib/types";
 import { FLAG_CASES } from "@/tests/flagCases";
 import { cellSearchPieces } from "../toolbar/globalFilter";
 import { paymentFormValues, paymentRowNarration } from "@/components/bank-payments/paymentRules";
-import { computeRowAlerts } from "../rules/rowAlerts";
+import { rowAlertLookup } from "../rules/rowAlerts";
 import { renderTableCell } from "./renderTableCell";
 
 /** A post-dated cheque payment whose narration, once its PDC entry is made, is the stored one. */
@@ -34,8 +34,8 @@ describe("every reader of a stored flag reads it as the row form does", () => {
         set ? /^Stored$/ : /^PDC CHQ# 000123/,
       );
 
-      const alerts = computeRowAlerts([{ ...record, paymentType: "TT", bankReconciled: "Yes" }], "payments", "ADMIN");
-      expect(alerts.get("p1")?.type).toBe(set ? undefined : "bank_entry");
+      const alertOf = rowAlertLookup([{ ...record, paymentType: "TT", bankReconciled: "Yes" }], "payments", "ADMIN");
+      expect(alertOf("p1")?.type).toBe(set ? undefined : "bank_entry");
 
       const pieces = cellSearchPieces(value, { type: "checkbox" });
       if (set) expect(pieces).toEqual(["yes"]);

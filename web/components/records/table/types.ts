@@ -4,7 +4,7 @@
 import type { ComponentType, ReactNode } from "react";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import type { ColumnMeta, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
-import type { RowAlert } from "../rules/rowAlerts";
+import type { RowAlert, RowAlertLookup } from "../rules/rowAlerts";
 
 /** A record shown in a table: keyed by `id`, or by position when it has none. */
 export interface TableRecord {
@@ -124,5 +124,6 @@ export interface DataTableProps<T extends TableRecord = TableRecord> {
   onBatchDelete?: (ids: string[]) => unknown;
   /** Accepted for the pages' convenience; the table does not read it. */
   userRole?: string | null;
-  rowAlerts?: ReadonlyMap<string, RowAlert> | Readonly<Record<string, RowAlert>>;
+  /** The alert of each row, by id: a map, an object, or a lookup asked only for the rows drawn. */
+  rowAlerts?: ReadonlyMap<string, RowAlert> | Readonly<Record<string, RowAlert>> | RowAlertLookup;
 }
