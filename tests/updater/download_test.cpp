@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -78,7 +79,7 @@ class Download : public ::testing::Test {
   static DownloadServer* server_;
   TempDir dir_;
   velk::testing::ScopedEnv env_{"no_proxy", std::string("127.0.0.1,localhost")};
-  int updates_dir_calls_ = 0;
+  std::atomic<int> updates_dir_calls_ = 0;  // two downloads may run at once
   std::mutex mu_;
   std::vector<Event> events_;
 };
@@ -119,7 +120,7 @@ TEST_F(Download, RefusesBadArgumentsBeforeAnyNetworkOrDiskAccess) {
     ASSERT_FALSE(r.ok()) << c.name << " " << c.url;
     EXPECT_EQ(r.error(), c.error);
   }
-  EXPECT_EQ(updates_dir_calls_, 0);
+  EXPECT_EQ(updates_dir_calls_.load(), 0);
   EXPECT_FALSE(std::filesystem::exists(updates()));
   EXPECT_EQ(server_->requests(), before);
   EXPECT_TRUE(events().empty());

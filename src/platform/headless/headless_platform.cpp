@@ -23,10 +23,10 @@ bool HeadlessPlatform::show_window(std::string_view label) {
 }
 
 EmitResult HeadlessPlatform::emit_event(std::string_view name, const Json& payload) {
-  {
-    std::lock_guard lk(mu_);
-    events_.push_back({std::string(name), payload});
-  }
+  // Notified under the lock, like exit(): a waiter that wakes may destroy
+  // this platform, so the notifying thread must be done with it by then.
+  std::lock_guard lk(mu_);
+  events_.push_back({std::string(name), payload});
   cv_.notify_all();
   return {};
 }
@@ -39,11 +39,12 @@ int HeadlessPlatform::run(App&, std::function<void()> setup) {
 }
 
 void HeadlessPlatform::exit(int status) {
-  {
-    std::lock_guard lk(mu_);
-    exit_requested_ = true;
-    exit_status_ = status;
-  }
+  // Notified under the lock: run() returns only once this thread let go of
+  // the lock, so the caller may destroy the platform as soon as it returns
+  // (the stop-signal thread calls this while the main thread waits).
+  std::lock_guard lk(mu_);
+  exit_requested_ = true;
+  exit_status_ = status;
   cv_.notify_all();
 }
 
