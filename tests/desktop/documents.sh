@@ -43,7 +43,9 @@ check "the administrator signed in" wait_for_log "[WS] get_user_shortcuts finish
 sleep 1
 
 check "the bank payments page loaded" click_until "[WS] get_bank_payments finished" 127 175
-sleep 1
+# Its empty table (and so the "Add Record" clicked next) is on screen once the page says so.
+check "the bank payments table is shown" wait_for_log "[BankPayments] Year "
+sleep 0.5
 "$CLICK" 561 157
 check "a new row asked for its serial number" wait_for_log "[WS] get_next_slno finished"
 sleep 0.5

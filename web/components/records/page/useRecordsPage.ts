@@ -265,6 +265,11 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   // Loading from the render that brings a new year until its rows and configuration are in (or failed).
   const rowsPending = records.isPending || (readKey !== null && readKey !== seededKey);
   const loading = configYear !== year || rowsPending;
+  // The log tells when a year's table is on screen (what a click in it lands on from then on).
+  const logTag = kind.logTag;
+  useEffect(() => {
+    if (!loading) logger.debug(`${logTag} Year ${year} shown`);
+  }, [loading, logTag, year]);
 
   return {
     rows,
