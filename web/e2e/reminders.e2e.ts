@@ -75,7 +75,9 @@ describe("a reminder rule", () => {
     await toast(page, "Message is required").waitFor();
     expect(window.commands("create_reminder_config")).toEqual([]);
 
-    await page.getByLabel("Trigger Time").fill(timeIn(2));
+    // Read once: the request is checked against what was typed, even when a minute turns meanwhile.
+    const triggerTime = timeIn(2);
+    await page.getByLabel("Trigger Time").fill(triggerTime);
     await page.getByLabel("Reminder Message").fill("Please complete today's bank daily deposit entries.");
     await page.getByLabel("Repeat Pattern").selectOption("weekly");
     await page.getByRole("button", { name: "Create Reminder" }).click();
@@ -90,7 +92,7 @@ describe("a reminder rule", () => {
       name: "Daily Deposit Entry",
       tableId: "BankDailyDeposit",
       repeatPattern: "daily",
-      triggerTime: timeIn(2),
+      triggerTime,
       checkWindowMinutes: 60,
       conditionType: "NO_ENTRY_TODAY",
       conditionConfig: { dateField: "date" },
