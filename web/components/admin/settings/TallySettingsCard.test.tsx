@@ -22,6 +22,7 @@ vi.mock("@/lib/logger", () => ({ logger: log }));
 import { TALLY_SYNC_DONE, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { tallySettingsQuery } from "@/lib/queries";
+import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { TallySettingsCard } from "./TallySettingsCard";
 
@@ -110,6 +111,17 @@ describe("TallySettingsCard loading", () => {
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
     expect(input("Company name")).toHaveValue("Velk Group");
+  });
+
+  it("drops what was typed when the session ends, showing the next user only the stored settings", async () => {
+    const client = await setup();
+    type("Company name", "Velk Group");
+    act(() => endSession());
+    await screen.findByText(/Loading Tally settings…/);
+    api.getTallySettings.mockResolvedValue({ ...STORED, bankLedger: "Mashreq Bank" });
+    await act(() => client.refetchQueries());
+    await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
+    expect(input("Company name")).toHaveValue("Velk Trading LLC");
   });
 });
 

@@ -53,6 +53,8 @@ export function useTallySettings() {
   /** The form as last read or saved, to tell whether anything typed is unsaved. */
   const held = settingsRead.data ? formOf(settingsRead.data) : null;
   const [typed, setTyped] = useState<Typed | null>(null);
+  // The read emptied (the session ended): what was typed goes with it, so the next user never meets it.
+  if (!held && typed) setTyped(null);
   // The fields changed here as typed, every other field as read now.
   const form = held && typed ? withUntouchedFields(typed.form, typed.base, held) : held;
   // The two as the leave question reads them between renders: a discard or a
