@@ -1,7 +1,9 @@
 import "@/tests/domStubs";
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import type { DocumentConfig, PageConfig } from "@/lib/types";
+import { queryWrapper } from "@/tests/queryWrapper";
 
 // A stand-in of the server's settings; each read can be made to fail.
 const server = vi.hoisted(() => ({
@@ -54,7 +56,7 @@ const { PageSettingsDialog } = await import("./PageSettingsDialog");
  * for the dialog.
  */
 async function openDialog(tableId = "bank-payments", records: Record<string, unknown>[] = [], { read = true } = {}) {
-  render(<PageSettingsDialog tableId={tableId} records={records} />);
+  render(<PageSettingsDialog tableId={tableId} records={records} />, { wrapper: queryWrapper().wrapper });
   fireEvent.click(screen.getByRole("button", { name: "Settings" }));
   await screen.findByText("Page Settings");
   if (!read) return;
@@ -138,6 +140,36 @@ describe("reading the settings", () => {
     release();
     await waitFor(() => expect(controls.map((control) => control.matches(":disabled"))).toEqual([false, false, false, false]));
     expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
+  });
+
+  it("shows what another window saved, read after a reconnection, in the parts not changed here", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    await openDialog();
+    fireEvent.click(screen.getByRole("checkbox", { name: "INVOICE" }));
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+    server.configs = [
+      { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "", isRequired: false, requiredFor: null },
+    ];
+
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await waitFor(() =>
+      expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("checked"),
+    );
+    // The document types were changed here: they stay as chosen.
+    expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
+    expect(screen.getByRole("checkbox", { name: "CHEQUE COPY" }).getAttribute("data-state")).toBe("unchecked");
+  });
+
+  it("shows a discarded switch as stored when opened again without a stored page configuration", async () => {
+    await openDialog();
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    fireEvent.click(await screen.findByRole("button", { name: "Discard" }));
+    await dialogClosed();
+
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await waitFor(() => expect(switchNamed("Restart Serial Number Every Year")).toBeEnabled());
+    expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("checked");
   });
 
   it("has no field requirements for the daily deposits", async () => {

@@ -1,17 +1,11 @@
 "use client";
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
 import { toast } from "sonner";
-import {
-  formatError,
-  getAppSetting,
-  getDocumentConfigs,
-  getPageConfig,
-  saveDocumentConfig,
-  savePageConfig,
-  saveRequiredFields,
-} from "@/lib/api";
+import { formatError, saveDocumentConfig, savePageConfig, saveRequiredFields } from "@/lib/api";
 import { logger } from "@/lib/logger";
+import { appSettingQuery, documentConfigsQuery, pageConfigQuery, useReadAtOpening } from "@/lib/queries";
 import type { RequiredFieldsMap } from "@/lib/types";
 import {
   dateFormatOfSetting,
@@ -32,117 +26,109 @@ const NO_DOCUMENTS: DocumentSettings = { selectedTypes: [], formats: {}, isRequi
 // Without a stored configuration the pages refuse rows missing required documents; the dialog starts the same way.
 const DEFAULT_SWITCHES: PageSwitches = { allowSavingWithoutDocs: false, restartEveryYear: true };
 
-/** The app's date format for the preview, read once: at the first opening, so that a table alone asks nothing. */
-function useDateFormat(wanted: boolean) {
-  const [dateFormat, setDateFormat] = useState(() => dateFormatOfSetting(null));
-  const asked = useRef(false);
-  useEffect(() => {
-    if (!wanted || asked.current) return;
-    asked.current = true;
-    getAppSetting("dateFormat").then(
-      (setting) => setDateFormat(dateFormatOfSetting(setting)),
-      (failure: unknown) => logger.error("Failed to load global date format:", failure),
-    );
-  }, [wanted]);
-  return dateFormat;
+interface Requirements {
+  map: RequiredFieldsMap;
+  enabled: string[];
 }
 
+/** The parts of the form changed here since the opening; the others show the settings as read. */
+interface Edits {
+  documents?: DocumentSettings;
+  requirements?: Requirements;
+  switches?: PageSwitches;
+}
+
+/** The reads of the dialog's settings for `entityType` and the table `tableId`. */
+const settingsReads = (entityType: string, tableId: string | undefined) => ({
+  configs: documentConfigsQuery(entityType),
+  pageConfig: pageConfigQuery(tableId ?? ""),
+  requiredFields: appSettingQuery(`requiredFields:${entityType}`),
+});
+
 /**
- * The state of a table's settings dialog: it is read from the server at
- * every opening. While the read runs, or after it failed, there is nothing
- * to save: a save then would overwrite the stored settings with what the
- * dialog happened to show.
+ * The state of a table's settings dialog: its settings are read through the
+ * query cache at every opening and shown as read until changed here. While
+ * the reads run, or after one failed, there is nothing to save: a save then
+ * would overwrite the stored settings with what the dialog happened to show.
  */
 export function usePageSettings(tableId: string | undefined) {
+  const client = useQueryClient();
   const entityType = entityTypeOfTable(tableId);
   const [open, setOpen] = useState(false);
-  const [documents, setDocuments] = useState<DocumentSettings>(NO_DOCUMENTS);
   const [expanded, setExpanded] = useState<string | null>(null);
-  const [switches, setSwitches] = useState<PageSwitches>(DEFAULT_SWITCHES);
-  // Without a stored page configuration a load keeps the switches as they are: read here, after the render.
-  const switchesRef = useRef(switches);
-  useLayoutEffect(() => {
-    switchesRef.current = switches;
-  });
-  const [requirements, setRequirements] = useState<{ map: RequiredFieldsMap; enabled: string[] }>({ map: {}, enabled: [] });
-  const [loading, setLoading] = useState(false);
-  const [loadError, setLoadError] = useState<string | null>(null);
+  const [edits, setEdits] = useState<Edits>({});
   const [saving, setSaving] = useState(false);
-  // Edited since the last read or save: closing then asks before the edits are dropped.
-  const [dirty, setDirty] = useState(false);
-  const dateFormat = useDateFormat(open);
-  const loadNumber = useRef(0);
-  // The settings as read at the opening: a save sends what differs from them.
-  const opened = useRef<PageSettingsForm>({ documents: NO_DOCUMENTS, requiredFields: {}, switches: DEFAULT_SWITCHES });
+  const reads = settingsReads(entityType, tableId);
+  const configsRead = useReadAtOpening(reads.configs, open);
+  const pageConfigRead = useReadAtOpening(reads.pageConfig, open && tableId !== undefined);
+  const requiredRead = useReadAtOpening(reads.requiredFields, open);
+  // The app's date format for the preview: read at an opening, so that a table alone asks nothing.
+  const dateFormat = dateFormatOfSetting(useQuery({ ...appSettingQuery("dateFormat"), enabled: open }).data);
   const [shownType, setShownType] = useState(entityType);
 
   // Another entity type: its documents are another list.
   if (shownType !== entityType) {
     setShownType(entityType);
-    setDocuments(NO_DOCUMENTS);
+    setEdits({});
     setExpanded(null);
   }
 
-  /** The settings as the server holds them now. */
-  const readStored = useCallback(async (): Promise<StoredPageSettings> => {
+  const pageReads = tableId !== undefined ? [configsRead, pageConfigRead, requiredRead] : [configsRead, requiredRead];
+  let loadError = pageReads.map((read) => read.failure).find((failure) => failure !== null) ?? null;
+  /** The settings as read since the opening; null until all of them are. */
+  let held: PageSettingsForm | null = null;
+  if (loadError === null && pageReads.every((read) => read.read)) {
+    try {
+      held = {
+        documents: documentSettingsOf(configsRead.data ?? []),
+        requiredFields: readRequiredFieldsSetting(requiredRead.data),
+        switches: pageSwitchesOf(pageConfigRead.data, DEFAULT_SWITCHES),
+      };
+    } catch (failure) {
+      loadError = failure instanceof Error ? failure : new Error(String(failure));
+    }
+  }
+  const loading = open && loadError === null && held === null;
+  const documents = edits.documents ?? held?.documents ?? NO_DOCUMENTS;
+  const requirements = edits.requirements ?? requirementsOf(held?.requiredFields ?? {});
+  const switches = edits.switches ?? held?.switches ?? DEFAULT_SWITCHES;
+  // Edited since the opening: closing then asks before the edits are dropped.
+  const dirty = Object.keys(edits).length > 0;
+
+  const openChange = (next: boolean) => {
+    setOpen(next);
+    if (next) {
+      setEdits({});
+      setExpanded(null);
+    }
+  };
+
+  /** The settings as the server holds them now, read anew through the cache. */
+  const readStored = async (): Promise<StoredPageSettings> => {
     const [configs, pageConfig, requiredSetting] = await Promise.all([
-      getDocumentConfigs(entityType),
-      tableId ? getPageConfig(tableId) : Promise.resolve(null),
-      getAppSetting(`requiredFields:${entityType}`),
+      client.fetchQuery({ ...reads.configs, staleTime: 0 }),
+      tableId !== undefined ? client.fetchQuery({ ...reads.pageConfig, staleTime: 0 }) : null,
+      client.fetchQuery({ ...reads.requiredFields, staleTime: 0 }),
     ]);
     return { configs, pageConfig, requiredFields: readRequiredFieldsSetting(requiredSetting) };
-  }, [entityType, tableId]);
-
-  const load = useCallback(async () => {
-    const request = ++loadNumber.current;
-    setLoading(true);
-    setLoadError(null);
-    try {
-      const { configs, pageConfig, requiredFields } = await readStored();
-      if (request !== loadNumber.current) return;
-      const read: PageSettingsForm = {
-        documents: documentSettingsOf(configs),
-        requiredFields,
-        switches: pageSwitchesOf(pageConfig, switchesRef.current),
-      };
-      opened.current = read;
-      setDocuments(read.documents);
-      setRequirements(requirementsOf(requiredFields));
-      setSwitches(read.switches);
-      setDirty(false);
-    } catch (failure) {
-      logger.error("Failed to load configs", failure);
-      if (request === loadNumber.current) setLoadError(formatError(failure));
-    } finally {
-      if (request === loadNumber.current) setLoading(false);
-    }
-  }, [readStored]);
-
-  const openChange = useCallback(
-    (next: boolean) => {
-      setOpen(next);
-      if (next) {
-        setExpanded(null);
-        void load();
-      }
-    },
-    [load],
-  );
+  };
 
   // Only what this dialog changed is sent, written over the settings as they are now (another window may have saved).
-  const save = useCallback(async () => {
-    if (loading || loadError !== null || saving) return;
+  const save = async () => {
+    if (loading || loadError !== null || held === null || saving) return;
     setSaving(true);
     try {
       const edited: PageSettingsForm = { documents, requiredFields: requirements.map, switches };
-      const sent = pageSettingsSave(edited, opened.current, await readStored(), Boolean(tableId));
+      const sent = pageSettingsSave(edited, held, await readStored(), Boolean(tableId));
       await Promise.all([
         ...sent.documentConfigs.map(({ documentType, request }) => saveDocumentConfig(entityType, documentType, request)),
         ...(sent.requiredFields ? [saveRequiredFields(entityType, sent.requiredFields)] : []),
         ...(tableId && sent.pageConfig ? [savePageConfig(tableId, sent.pageConfig)] : []),
       ]);
+      // What was written is read anew where it is next shown.
+      for (const { queryKey } of Object.values(reads)) void client.invalidateQueries({ queryKey, exact: true });
       toast.success("Settings saved successfully");
-      setDirty(false);
+      setEdits({});
       setOpen(false);
     } catch (failure) {
       logger.error("Failed to save settings", failure);
@@ -150,17 +136,14 @@ export function usePageSettings(tableId: string | undefined) {
     } finally {
       setSaving(false);
     }
-  }, [loading, loadError, saving, documents, requirements.map, switches, readStored, tableId, entityType]);
+  };
 
-  const edit =
-    <T>(setter: (update: (current: T) => T) => void) =>
-    (update: (current: T) => T) => {
-      setDirty(true);
-      setter(update);
-    };
-  const editDocuments = edit(setDocuments);
-  const editRequirements = edit(setRequirements);
-  const editSwitches = edit(setSwitches);
+  const editDocuments = (update: (current: DocumentSettings) => DocumentSettings) =>
+    setEdits((current) => ({ ...current, documents: update(current.documents ?? documents) }));
+  const editRequirements = (update: (current: Requirements) => Requirements) =>
+    setEdits((current) => ({ ...current, requirements: update(current.requirements ?? requirements) }));
+  const editSwitches = (update: (current: PageSwitches) => PageSwitches) =>
+    setEdits((current) => ({ ...current, switches: update(current.switches ?? switches) }));
   const toggleType = (type: string, on: boolean) =>
     editDocuments((current) => ({ ...current, selectedTypes: toggleListItem(current.selectedTypes, type, on) }));
   const setFormat = (type: string, format: string) =>
@@ -194,7 +177,7 @@ export function usePageSettings(tableId: string | undefined) {
     toggleField,
     togglePaymentType,
     loading,
-    loadError,
+    loadError: loadError === null ? null : formatError(loadError),
     saving,
     save,
     dateFormat,

@@ -40,8 +40,8 @@ export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> =
 export const READS_CHANGED_BY_EVENT: Readonly<Partial<Record<WindowEventName, readonly string[]>>> = {
   // This window changed something the activity lists (an import, a match, an undo).
   [ACTIVITY_REFRESH]: ["get_recent_activities"],
-  // A sync brings the accounting package's ledgers over anew.
-  [TALLY_SYNC_DONE]: ["list_tally_ledgers"],
+  // A sync brings the accounting package's ledgers over anew, and ends with a status of its own.
+  [TALLY_SYNC_DONE]: ["list_tally_ledgers", "get_tally_sync_status"],
 };
 
 /**

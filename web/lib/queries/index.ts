@@ -22,6 +22,7 @@ export {
   activityPageQuery,
   appConfigQuery,
   appSettingQuery,
+  pageConfigQuery,
   reminderConfigsQuery,
   type ActivityList,
 } from "./shellReads";

@@ -21,6 +21,8 @@ interface Opening extends ReadMarks {
 export interface ReadAtOpening<T> {
   /** What was read since the opening; null until then, and while closed. */
   data: T | null;
+  /** Open, and read since the opening (for a read that may answer null). */
+  read: boolean;
   /** Open, and neither read nor failed since the opening. */
   loading: boolean;
   /** The failure of a read ended since the opening (a new object for each failure). */
@@ -61,7 +63,8 @@ export function useReadAtOpening<T, K extends QueryKey>(
         .then(() => client.refetchQueries({ queryKey: key, exact: true }));
   }, [client, since]);
 
-  const data = open && marks.data > since.data ? (query.data ?? null) : null;
+  const read = open && marks.data > since.data;
+  const data = read ? (query.data ?? null) : null;
   const failure = open && marks.errors > since.errors && !query.isFetching ? query.error : null;
   const readAgain = () => {
     setSince({ ...marksNow(), askAnew: null });
@@ -69,6 +72,7 @@ export function useReadAtOpening<T, K extends QueryKey>(
   };
   return {
     data,
+    read,
     loading: open && data === null && marks.errors === since.errors,
     failure,
     reading: query.isFetching,

@@ -1,10 +1,10 @@
 // The reads of the window's shell and its administration pages kept in the
 // query cache: the bar's inbox of action items, the activity panel's list,
-// the reminder rules, the application settings and the window's own
-// configuration.
+// the reminder rules, the application settings, the window's own
+// configuration and a table's page configuration.
 
 import { queryOptions } from "@tanstack/react-query";
-import { getActionItems, getAppConfig, getAppSetting, getRecentActivities, getReminderConfigs } from "../api";
+import { getActionItems, getAppConfig, getAppSetting, getPageConfig, getRecentActivities, getReminderConfigs } from "../api";
 import type { ActionItem, AuditLogEntry } from "../types";
 import { serverKey } from "./keys";
 import { serverQuery } from "./reads";
@@ -85,3 +85,6 @@ export const appConfigQuery = () => serverQuery("get_app_config", undefined, () 
 
 /** One application setting of the server (null when never saved), as the settings page reads it. */
 export const appSettingQuery = (key: string) => serverQuery("get_app_setting", { key }, () => getAppSetting(key));
+
+/** The page configuration of the table `tableId` (null when never saved), as its settings dialog reads it at each opening. */
+export const pageConfigQuery = (tableId: string) => serverQuery("get_page_config", { tableId }, () => getPageConfig(tableId));

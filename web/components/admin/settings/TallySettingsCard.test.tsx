@@ -16,9 +16,14 @@ vi.mock("@/lib/api", () => ({
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
 }));
 vi.mock("sonner", () => ({ toast }));
+const log = vi.hoisted(() => ({ error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() }));
+vi.mock("@/lib/logger", () => ({ logger: log }));
 
-import { TALLY_SYNC_DONE, emitWindowEvent } from "@/lib/events";
+import { TALLY_SYNC_DONE, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
+import { tallySettingsQuery } from "@/lib/queries";
+import { endSession } from "@/lib/session";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { TallySettingsCard } from "./TallySettingsCard";
 
 const STORED = {
@@ -52,9 +57,11 @@ const SYNCED = {
 
 /** Opens the card and waits until its settings are shown, and the last sync's line unless none is stored. */
 async function setup({ synced = true } = {}) {
-  render(<TallySettingsCard />);
+  const cache = queryWrapper();
+  render(<TallySettingsCard />, { wrapper: cache.wrapper });
   await screen.findByRole("button", { name: "Save Tally settings" });
   if (synced) await screen.findByTestId("tally-sync-line");
+  return cache.client;
 }
 
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
@@ -91,11 +98,30 @@ describe("TallySettingsCard loading", () => {
 
   it("a failed read stays on the loading line and is logged", async () => {
     api.getTallySettings.mockRejectedValue(new Error("offline"));
-    render(<TallySettingsCard />);
-    await waitFor(() => expect(api.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error)));
+    render(<TallySettingsCard />, { wrapper: queryWrapper().wrapper });
+    await waitFor(() => expect(log.error).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error)));
     expect(screen.getByText(/Loading Tally settings…/)).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Save Tally settings" })).toBeNull();
-    expect(api.logger.error).toHaveBeenCalledWith("Failed to load Tally settings:", expect.any(Error));
+  });
+
+  it("shows what a read after a reconnection brings in the fields not typed here, keeping those typed", async () => {
+    await setup();
+    type("Company name", "Velk Group");
+    api.getTallySettings.mockResolvedValue({ ...STORED, companyName: "Elsewhere LLC", bankLedger: "Mashreq Bank" });
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
+    expect(input("Company name")).toHaveValue("Velk Group");
+  });
+
+  it("drops what was typed when the session ends, showing the next user only the stored settings", async () => {
+    const client = await setup();
+    type("Company name", "Velk Group");
+    act(() => endSession());
+    await screen.findByText(/Loading Tally settings…/);
+    api.getTallySettings.mockResolvedValue({ ...STORED, bankLedger: "Mashreq Bank" });
+    await act(() => client.refetchQueries());
+    await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
+    expect(input("Company name")).toHaveValue("Velk Trading LLC");
   });
 });
 
@@ -132,6 +158,16 @@ describe("TallySettingsCard save", () => {
       "CBD",
       "ENBD",
     ]);
+  });
+
+  it("puts what it wrote into the cached read, so the other readers of the settings follow without a read", async () => {
+    const client = await setup();
+    fireEvent.click(screen.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }));
+    await click("Save Tally settings");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
+    // The read on opening and the one the save writes over.
+    expect(api.getTallySettings).toHaveBeenCalledTimes(2);
+    expect(client.getQueryData(tallySettingsQuery().queryKey)).toEqual({ ...STORED, enabled: true });
   });
 
   it.each([

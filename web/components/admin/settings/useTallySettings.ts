@@ -1,22 +1,14 @@
 "use client";
 
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import {
-  formatError,
-  getTallySettings,
-  getTallySyncStatus,
-  logger,
-  saveTallySettings,
-  startTallyLedgerSync,
-  testTallyConnection,
-} from "@/lib/api";
-import { TALLY_SYNC_DONE, onWindowEvent } from "@/lib/events";
-import type { TallySettings, TallySyncStatus } from "@/lib/types/tally";
+import { formatError, logger, saveTallySettings, startTallyLedgerSync, testTallyConnection } from "@/lib/api";
+import { tallySettingsQuery, tallySyncStatusQuery } from "@/lib/queries";
+import type { TallySettings } from "@/lib/types/tally";
 import {
   NUMBER_FIELDS,
   buildSettingsRequest,
-  cleanBankRows,
   formOf,
   numberFieldError,
   type BankRow,
@@ -43,49 +35,44 @@ function useRunning() {
   return [running, run] as const;
 }
 
-/** The state and commands of the accounting-package settings card. */
+/** The form as changed on the card, and the form as read when it was first changed. */
+interface Typed {
+  form: SettingsForm;
+  base: SettingsForm;
+}
+
+/**
+ * The state and commands of the accounting-package settings card: the
+ * settings and the last sync read through the query cache, each field shown
+ * as read until changed here.
+ */
 export function useTallySettings() {
-  const [form, setForm] = useState<SettingsForm | null>(null);
+  const client = useQueryClient();
+  const settingsRead = useQuery(tallySettingsQuery());
+  const sync = useQuery(tallySyncStatusQuery()).data ?? null;
   /** The form as last read or saved, to tell whether anything typed is unsaved. */
-  const [held, setHeld] = useState<SettingsForm | null>(null);
+  const held = settingsRead.data ? formOf(settingsRead.data) : null;
+  const [typed, setTyped] = useState<Typed | null>(null);
+  // The read emptied (the session ended): what was typed goes with it, so the next user never meets it.
+  if (!held && typed) setTyped(null);
+  // The fields changed here as typed, every other field as read now.
+  const form = held && typed ? withUntouchedFields(typed.form, typed.base, held) : held;
   // The two as the leave question reads them between renders: a discard or a
   // save that lets a leave go on counts at once.
-  const latest = useRef({ form, held });
+  const latest = useRef({ form, held, typed });
   useLayoutEffect(() => {
-    latest.current = { form, held };
+    latest.current = { form, held, typed };
   });
-  const [sync, setSync] = useState<TallySyncStatus | null>(null);
   const [saving, runSave] = useRunning();
   const [testing, runTest] = useRunning();
   const [syncing, runSync] = useRunning();
 
-  useEffect(() => {
-    let live = true;
-    Promise.all([getTallySettings(), getTallySyncStatus()]).then(
-      ([settings, status]) => {
-        if (!live) return;
-        const loaded = formOf(settings ?? {});
-        setForm(loaded);
-        setHeld(loaded);
-        setSync(status ?? null);
-      },
-      (failure: unknown) => logger.error("Failed to load Tally settings:", failure),
-    );
-    const stop = onWindowEvent(TALLY_SYNC_DONE, () => {
-      getTallySyncStatus().then(
-        (status) => {
-          if (live && status) setSync(status);
-        },
-        () => undefined,
-      );
+  // An edit applies to the form as shown, and is kept over the form as read now.
+  const edit = (change: (current: SettingsForm) => SettingsForm) =>
+    setTyped((current) => {
+      if (!held) return current;
+      return { form: change(current ? withUntouchedFields(current.form, current.base, held) : held), base: held };
     });
-    return () => {
-      live = false;
-      stop();
-    };
-  }, []);
-
-  const edit = (change: (current: SettingsForm) => SettingsForm) => setForm((current) => (current ? change(current) : current));
   const setField = (key: string, value: unknown) =>
     edit((current) => ({ ...current, settings: { ...current.settings, [key]: value } }));
   const setList = (key: ListField, text: string) =>
@@ -102,16 +89,16 @@ export function useTallySettings() {
 
   /** Saves the form; answers whether it was saved. */
   const save = async (): Promise<boolean> => {
-    let saved = false;
+    let done = false;
     await runSave(async () => {
-      const { form: typed, held: before } = latest.current;
+      const { form: shown, held: before } = latest.current;
       // A number field marked in red keeps the save from running.
-      if (!typed || !buildSettingsRequest(typed)) return;
+      if (!shown || !buildSettingsRequest(shown)) return;
       // The fields left alone are written as the server holds them now.
-      let written = typed;
+      let written = shown;
       try {
-        const settings = await getTallySettings();
-        if (settings && before) written = withUntouchedFields(typed, before, formOf(settings));
+        const settings = await client.fetchQuery({ ...tallySettingsQuery(), staleTime: 0 });
+        if (settings && before) written = withUntouchedFields(shown, before, formOf(settings));
       } catch (failure) {
         logger.error("Failed to load Tally settings:", failure);
       }
@@ -119,17 +106,17 @@ export function useTallySettings() {
       if (!request) return;
       try {
         await saveTallySettings(request);
-        const shown = { ...formOf(request), banks: cleanBankRows(written.banks) };
-        latest.current = { form: shown, held: shown };
-        setForm(shown);
-        setHeld(shown);
-        saved = true;
+        client.setQueryData(tallySettingsQuery().queryKey, request);
+        const saved = formOf(request);
+        latest.current = { form: saved, held: saved, typed: null };
+        setTyped(null);
+        done = true;
         toast.success("Tally settings saved");
       } catch (failure) {
         toast.error(formatError(failure));
       }
     });
-    return saved;
+    return done;
   };
 
   const test = () =>
@@ -148,7 +135,7 @@ export function useTallySettings() {
     runSync(async () => {
       try {
         const status = await startTallyLedgerSync();
-        setSync(status);
+        client.setQueryData(tallySyncStatusQuery().queryKey, status);
         if (status?.status === "OK") toast.success(`Synced ${status.ledgerCount ?? 0} ledgers`);
         else if (status?.error) toast.error(status.error);
       } catch (failure) {
@@ -164,8 +151,8 @@ export function useTallySettings() {
       return now.form !== null && now.held !== null && !sameForm(now.form, now.held);
     },
     discard: () => {
-      latest.current = { form: latest.current.held, held: latest.current.held };
-      setForm(latest.current.held);
+      latest.current = { form: latest.current.held, held: latest.current.held, typed: null };
+      setTyped(null);
     },
     form,
     sync,
