@@ -94,8 +94,11 @@ describe("the remembered values", () => {
 });
 
 describe("the ledger sync line", () => {
-  it("shows the last sync read, then the answer of a new sync, which makes the ledger lists read again", async () => {
-    api.getTallySyncStatus.mockResolvedValue({ ledgerCount: 12, finishedAt: null, status: "OK" });
+  it("shows the last sync read, then the answer of a new sync, which makes the ledger lists and the sync line read again", async () => {
+    // The server answers the last sync read before the sync, and the new sync after it.
+    api.getTallySyncStatus
+      .mockResolvedValueOnce({ ledgerCount: 12, finishedAt: null, status: "OK" })
+      .mockResolvedValue({ ledgerCount: 40, finishedAt: null, status: "OK" });
     api.startTallyLedgerSync.mockResolvedValue({ ledgerCount: 40, finishedAt: null, status: "OK" });
     const synced = vi.fn();
     const stop = onWindowEvent(TALLY_SYNC_DONE, synced);
@@ -107,6 +110,8 @@ describe("the ledger sync line", () => {
     stop();
     expect(toast.success).toHaveBeenCalledWith("Synced 40 ledgers");
     expect(synced).toHaveBeenCalledTimes(1);
-    expect(api.getTallySyncStatus).toHaveBeenCalledTimes(1);
+    // The end of a sync (here or in another window) makes the sync line stale: it is read once more.
+    await waitFor(() => expect(api.getTallySyncStatus).toHaveBeenCalledTimes(2));
+    expect(screen.getByTestId("sync-line")).toHaveTextContent("40 ledgers synced · never synced");
   });
 });
