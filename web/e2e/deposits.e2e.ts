@@ -181,7 +181,8 @@ describe("a quick double save", () => {
     await field(form, "date").fill(`1003${TWO_DIGIT_YEAR}`);
     await field(form, "salesCashDate").fill(`0903${TWO_DIGIT_YEAR}`);
     await field(form, "amount").fill("100");
-    env.e2e.server.hooks.delayReplies(600, { commands: ["create_bank_daily_deposit"], times: 1 });
+    // The create is held long enough for the second save to come while it is under way, on a busy machine too.
+    env.e2e.server.hooks.delayReplies(4000, { commands: ["create_bank_daily_deposit"], times: 1 });
     await field(form, "amount").press("Enter");
     await field(form, "amount").fill("120");
     await field(form, "amount").press("Enter");
@@ -237,7 +238,8 @@ describe("editing, deleting and searching", () => {
     const kept = await deposit({ amount: 1 });
     const gone = await deposit({ amount: 2 });
     const { page } = await depositsWindow();
-    env.e2e.server.hooks.delayReplies(400, { commands: ["delete_bank_daily_deposit"], times: 1 });
+    // Held long enough for the row to be looked at while the delete is under way, on a busy machine too.
+    env.e2e.server.hooks.delayReplies(4000, { commands: ["delete_bank_daily_deposit"], times: 1 });
     await deleteByMenu(page, gone.id);
     // Until the server answers, the row stays.
     await page.getByRole("menuitem", { name: "Deleting..." }).waitFor();

@@ -87,7 +87,7 @@ describe("checking the receipts", () => {
 
     // Meanwhile someone else changes the second receipt: the server skips it.
     await env.seeder.call("update_bank_receipt", { id: second, request: { remarks: "Called the customer" } });
-    env.e2e.server.hooks.delayReplies(400, { commands: ["confirm_tally_match"], times: 1 });
+    env.e2e.server.hooks.delayReplies(3000, { commands: ["confirm_tally_match"], times: 1 });
     const confirm = dialog.getByRole("button", { name: "Confirm (2)" });
     await confirm.focus();
     await page.keyboard.press("Enter");

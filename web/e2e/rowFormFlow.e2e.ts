@@ -326,7 +326,7 @@ describe("saves and clicks across rows", () => {
     const { page } = await openPayments();
     await cell(row(page, first.id), "ref").click();
     await field(editRow(page), "ref").fill("First saved");
-    env.e2e.server.hooks.delayReplies(800, { commands: ["update_bank_payment"], times: 1 });
+    env.e2e.server.hooks.delayReplies(3000, { commands: ["update_bank_payment"], times: 1 });
     await field(editRow(page), "ref").press("Enter");
 
     // The first row's save is still under way when the second row is opened.
@@ -348,7 +348,7 @@ describe("saves and clicks across rows", () => {
     await cell(row(page, first.id), "ref").click();
     await field(editRow(page), "ref").fill("Left by a click");
     // The press leaves the first row, whose save then comes back after the click.
-    env.e2e.server.hooks.delayReplies(300, { commands: ["update_bank_payment"], times: 1 });
+    env.e2e.server.hooks.delayReplies(3000, { commands: ["update_bank_payment"], times: 1 });
     await cell(row(page, second.id), "pvNo").click();
 
     await toast(page, "Saved").waitFor();
