@@ -6,16 +6,13 @@
 // it. Dismissing takes items out of the cached list at once and tells the
 // server; a failed dismissal reads the list again.
 
-import { isCancelledError, useQuery, useQueryClient, type Query, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { logger } from "@/lib/logger";
-import { actionItemsQuery } from "@/lib/queries";
+import { actionItemsQuery, readAgainFolded } from "@/lib/queries";
 import type { ActionItem } from "@/lib/types";
 import { clearActionItems } from "./commands";
 import { msUntilDailyRefresh } from "./rules";
-
-/** The read that follows the one running, per cached read of the items. */
-const followUps = new WeakMap<Query, Promise<void>>();
 
 /**
  * Reads the items again. Asked while a read runs, one more read follows that
@@ -23,24 +20,7 @@ const followUps = new WeakMap<Query, Promise<void>>();
  * the session cancelled. A failure keeps the items shown (the cache logs it).
  */
 export function refreshActionItems(client: QueryClient): Promise<void> {
-  const options = actionItemsQuery();
-  // Answers whether the read ended in an answer or a failure rather than being cancelled.
-  const read = () =>
-    client.fetchQuery({ ...options, staleTime: 0 }).then(
-      () => true,
-      (failure: unknown) => !isCancelledError(failure),
-    );
-  const query = client.getQueryCache().find({ queryKey: options.queryKey, exact: true });
-  if (!query || query.state.fetchStatus !== "fetching") return read().then(() => undefined);
-  let next = followUps.get(query);
-  if (!next) {
-    next = read().then(async (ended) => {
-      followUps.delete(query);
-      if (ended) await read();
-    });
-    followUps.set(query, next);
-  }
-  return next;
+  return readAgainFolded(client, actionItemsQuery());
 }
 
 /** Takes the items out of the list at once and tells the server; on a failure the list is read again. */

@@ -3,6 +3,7 @@
 
 export { serverKey, commandOf, paramsOf } from "./keys";
 export { createQueryClient, connectQueryClient } from "./client";
+export { readAgainFolded } from "./foldedRead";
 export { staleReadsAfter } from "./changes";
 export {
   serverQuery,

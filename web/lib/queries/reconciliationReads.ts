@@ -15,6 +15,7 @@ import { fetchReconciliationPreview, fetchStatementImports, fetchStatementRows }
 import { mergeStatementChange, removeImport } from "../reconciliation/statementChanges";
 import type { StatementImport, StatementRow } from "../types";
 import { autoAddPreviewSchema } from "../types/autoAdd";
+import { readAgainFolded } from "./foldedRead";
 import { serverKey } from "./keys";
 
 const LINES_COMMAND = "get_bank_statements";
@@ -61,9 +62,6 @@ export function readPreviewAgain(client: QueryClient) {
   return client.fetchQuery({ ...reconciliationPreviewQuery(), staleTime: 0 });
 }
 
-// The preview reads that more changes came in behind, by query.
-const readsWanted = new WeakMap<object, { again: boolean }>();
-
 /**
  * Reads the preview again after a change: at once when shown, one read at a
  * time, with one more after it for whatever came in meanwhile (an undone
@@ -71,29 +69,11 @@ const readsWanted = new WeakMap<object, { again: boolean }>();
  * stale, to be read at the next opening.
  */
 export function readPreviewAfterChange(client: QueryClient): void {
-  const { queryKey } = reconciliationPreviewQuery();
-  const query = client.getQueryCache().find({ queryKey, exact: true });
+  const options = reconciliationPreviewQuery();
+  const query = client.getQueryCache().find({ queryKey: options.queryKey, exact: true });
   if (!query) return;
-  if (!query.isActive()) return void client.invalidateQueries({ queryKey, exact: true });
-  const wanted = readsWanted.get(query);
-  if (wanted) {
-    wanted.again = true;
-    return;
-  }
-  // A read already under way began before this change: one more follows it.
-  const fold = { again: query.state.fetchStatus === "fetching" };
-  readsWanted.set(query, fold);
-  void (async () => {
-    try {
-      await readPreviewAgain(client).catch(() => undefined);
-      while (fold.again) {
-        fold.again = false;
-        await readPreviewAgain(client).catch(() => undefined);
-      }
-    } finally {
-      readsWanted.delete(query);
-    }
-  })();
+  if (!query.isActive()) return void client.invalidateQueries({ queryKey: options.queryKey, exact: true });
+  void readAgainFolded(client, options);
 }
 
 /** Sets each cached year of lines, and the cached files, to what `change` makes of them; answers what it left for a read. */
