@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 
 export default defineConfig({
@@ -5,5 +6,7 @@ export default defineConfig({
     include: ["test/**/*.test.ts"],
     testTimeout: 15000,
     hookTimeout: 15000,
+    // One test file per core this run may use (Vitest's default keeps one back for its idle main process).
+    maxWorkers: availableParallelism(),
   },
 });

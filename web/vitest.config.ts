@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
@@ -29,6 +30,10 @@ export default defineConfig({
     // Drawing pages in jsdom is honest work that a busy two-core machine makes
     // several times slower; a test that waits on nothing still ends in time.
     testTimeout: 30_000,
+    // One test file per core this run may use. Vitest's own default leaves one
+    // core for its main process, which idles while the files run: on a two-core
+    // machine that halves the suite's speed.
+    maxWorkers: availableParallelism(),
     projects: [
       {
         extends: true,

@@ -34,16 +34,20 @@ describe("harness", () => {
 });
 
 describe("the browser suite's workers", () => {
-  it("follow the cores this run may use: one file per two cores, one to four", () => {
+  it("follow the cores this run may use and the cores a file keeps busy, one to four", () => {
     const cases = [
-      [1, 1],
-      [2, 1],
-      [3, 1],
-      [4, 2],
-      [6, 3],
-      [8, 4],
-      [64, 4],
+      // [cores per file, cores, workers]
+      [1, 1, 1],
+      [1, 2, 2],
+      [1, 3, 3],
+      [1, 8, 4],
+      [2, 1, 1],
+      [2, 2, 1],
+      [2, 3, 1],
+      [2, 4, 2],
+      [2, 6, 3],
+      [2, 64, 4],
     ] as const;
-    expect(cases.map(([cores]) => browserSuiteWorkers(cores))).toEqual(cases.map(([, workers]) => workers));
+    expect(cases.map(([perFile, cores]) => browserSuiteWorkers(perFile, cores))).toEqual(cases.map(([, , workers]) => workers));
   });
 });

@@ -17,7 +17,7 @@ export default defineConfig({
     hookTimeout: 60_000,
     // Each file starts its own stand-in server and browser contexts, so files run side by side,
     // as many as the cores this run may use carry.
-    maxWorkers: browserSuiteWorkers(),
+    maxWorkers: browserSuiteWorkers(1),
     minWorkers: 1,
   },
 });

@@ -14,7 +14,7 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 60_000,
     expect: { poll: { timeout: 15_000 } },
-    maxWorkers: browserSuiteWorkers(),
+    maxWorkers: browserSuiteWorkers(2),
     minWorkers: 1,
   },
 });
