@@ -68,7 +68,7 @@ async function detailRequestsSoFar(): Promise<string[][]> {
   await waitFor(() => expect(mocks.getDocumentsByPaths.mock.calls.flat(2)).toContain(marker));
   view.unmount();
   return mocks.getDocumentsByPaths.mock.calls
-    .map(([paths]: [string[]]) => paths.filter((path) => path !== marker))
+    .map(([paths]) => (paths as string[]).filter((path) => path !== marker))
     .filter((paths) => paths.length > 0);
 }
 
