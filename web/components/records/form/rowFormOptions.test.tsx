@@ -284,12 +284,14 @@ describe("the log lines", () => {
     ["are written when the page gives them", BASE.log, ["Updated thing"]],
     ["are left out without texts", undefined, []],
   ])("%s", async (_name, log, lines) => {
-    const { input } = renderForm({ log }, STORED);
+    const { input, onSuccess } = renderForm({ log }, STORED);
     type(input("note"), "changed");
     fireEvent.keyDown(input("note"), { key: "Enter" });
-    await untilShown(() => expect(update).toHaveBeenCalledTimes(1));
+    // The row closes once the save has ended; its log lines are written after the field's memory is kept.
+    await untilShown(() => expect(onSuccess).toHaveBeenCalled());
     await afterGivenReplies();
-    expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines);
+    expect(update).toHaveBeenCalledTimes(1);
+    await untilShown(() => expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines));
   });
 });
 
