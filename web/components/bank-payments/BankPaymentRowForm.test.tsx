@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { settle, type } from "@/tests/formTyping";
+import { advance, afterAnswerOf, type } from "@/tests/formTyping";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -34,6 +34,7 @@ import type { DocumentConfig, PageConfig } from "@/lib/types";
 import { BankPaymentRowForm } from "./BankPaymentRowForm";
 import { normalizePayment, type PaymentRow } from "./paymentRules";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { afterGivenReplies, untilShown } from "@/tests/untilShown";
 
 const YEAR = 2025;
 const COLUMN_IDS = [
@@ -158,10 +159,9 @@ describe("leaving fields of an existing row", () => {
     const { input, onSuccess } = renderForm(STORED);
     type(input("ref"), "INV-9");
     act(() => input("pvNo").focus());
-    await settle();
+    await untilShown(() => expect(mocks.toast.success).toHaveBeenCalledWith("Saved"));
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "INV-9" });
-    expect(mocks.toast.success).toHaveBeenCalledWith("Saved");
     expect(changes).toEqual([
       { type: "BankPayment", action: "update", data: expect.objectContaining({ id: "p1", ref: "INV-9" }) },
     ]);
@@ -172,9 +172,8 @@ describe("leaving fields of an existing row", () => {
     const { input, outside, onSuccess } = renderForm(STORED);
     act(() => input("ref").focus());
     act(() => outside.focus());
-    await settle();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
-    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 
   it("keeps the stored status and cheque number of a reconciled row, and pads the cheque number only once edited", async () => {
@@ -183,7 +182,7 @@ describe("leaving fields of an existing row", () => {
     expect(input("chequeNo").value).toBe("000077");
     type(input("chequeNo"), "5");
     act(() => input("ref").focus());
-    await settle();
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { chequeNo: "000005" }));
     expect(input("chequeNo").value).toBe("000005");
     expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "chequeNo", "000005", YEAR, "p1");
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { chequeNo: "000005" });
@@ -195,10 +194,10 @@ describe("leaving fields of an existing row", () => {
     type(input("pvNo"), "-12");
     expect(input("pvNo").value).toBe("12");
     act(() => outside.focus());
-    await settle();
+    await untilShown(() => expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0));
+    await afterGivenReplies();
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     expect(onSuccess).not.toHaveBeenCalled();
-    expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0);
   });
 
   it("sends a second edit made while the first is under way once it ends, with only what is new", async () => {
@@ -209,14 +208,16 @@ describe("leaving fields of an existing row", () => {
     act(() => input("pvNo").focus());
     type(input("pvNo"), "42");
     act(() => input("ref").focus());
-    await settle();
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalled());
+    await afterGivenReplies();
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
-    await act(async () => answer({ ...STORED, ref: "A" }));
-    await settle();
-    expect(mocks.updateBankPayment.mock.calls).toEqual([
-      ["p1", { ref: "A" }],
-      ["p1", { pvNo: "42" }],
-    ]);
+    answer({ ...STORED, ref: "A" });
+    await untilShown(() =>
+      expect(mocks.updateBankPayment.mock.calls).toEqual([
+        ["p1", { ref: "A" }],
+        ["p1", { pvNo: "42" }],
+      ]),
+    );
   });
 
   it("puts a refused unique value on its field without a toast and stays open", async () => {
@@ -224,8 +225,8 @@ describe("leaving fields of an existing row", () => {
     const { input, onSuccess } = renderForm(STORED);
     type(input("ref"), "X");
     fireEvent.keyDown(input("ref"), { key: "Enter" });
-    await settle();
-    expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0);
+    await untilShown(() => expect(screen.getAllByText("PV no. already exists").length).toBeGreaterThan(0));
+    await afterGivenReplies();
     expect(mocks.toast.error).not.toHaveBeenCalled();
     expect(onSuccess).not.toHaveBeenCalled();
   });
@@ -245,8 +246,8 @@ describe("the required documents", () => {
     const { input, onSuccess } = renderForm(row, {}, undefined, { documentConfigs: REQUIRED });
     type(input("ref"), "INV-1");
     fireEvent.keyDown(input("ref"), { key: "Enter" });
-    await settle();
-    expect(mocks.toast.error).toHaveBeenCalledWith(message);
+    await untilShown(() => expect(mocks.toast.error).toHaveBeenCalledWith(message));
+    await afterGivenReplies();
     expect(mocks.createBankPayment).not.toHaveBeenCalled();
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     expect(onSuccess).not.toHaveBeenCalled();
@@ -269,10 +270,9 @@ describe("the required documents", () => {
     const { input, onSuccess } = renderForm(row, {}, undefined, { documentConfigs: REQUIRED, pageConfig });
     type(input("ref"), "INV-2");
     fireEvent.keyDown(input("ref"), { key: "Enter" });
-    await settle();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "INV-2" });
     expect(mocks.toast.error).not.toHaveBeenCalled();
-    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -282,11 +282,11 @@ describe("the delayed save", () => {
     const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
     type(description, "Office rent");
     act(() => outside.focus());
-    await settle(200 + DELAYED_SAVE_MS - 100);
+    await advance(200 + DELAYED_SAVE_MS - 100);
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
-    await settle(100);
+    await advance(100);
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { description: "Office rent" });
-    expect(onSuccess).toHaveBeenCalledTimes(1);
     expect(mocks.recordFieldMemory).toHaveBeenCalledWith({
       tableId: "bank-payments",
       columnId: "description",
@@ -304,13 +304,15 @@ describe("the delayed save", () => {
     const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
     type(description, "Office rent");
     act(() => outside.focus());
-    await settle(wait);
+    await advance(wait);
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     unmount();
-    await settle();
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalled());
+    await afterGivenReplies();
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { description: "Office rent" });
-    await settle(DELAYED_SAVE_MS);
+    await advance(DELAYED_SAVE_MS);
+    await afterGivenReplies();
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
   });
 });
@@ -325,7 +327,7 @@ describe("the delayed save while the user types in another field of the row", ()
     act(() => combo("description").focus());
     for (let length = 1; length <= TEXT.length; length += 1) {
       fireEvent.change(combo("description"), { target: { value: TEXT.slice(0, length) } });
-      await settle(300);
+      await advance(300);
     }
     return { ...view, description: combo("description") };
   }
@@ -335,7 +337,7 @@ describe("the delayed save while the user types in another field of the row", ()
       "leaving the row saves the whole text 5 s later and closes",
       async ({ outside }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
         act(() => outside.focus());
-        await settle(200 + DELAYED_SAVE_MS);
+        await advance(200 + DELAYED_SAVE_MS);
       },
       { saved: true, closed: true },
     ],
@@ -343,7 +345,6 @@ describe("the delayed save while the user types in another field of the row", ()
       "Enter saves the whole text at once",
       async ({ description }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
         fireEvent.keyDown(description, { key: "Enter" });
-        await settle();
       },
       { saved: true, closed: true },
     ],
@@ -351,9 +352,9 @@ describe("the delayed save while the user types in another field of the row", ()
       "Escape and Discard send nothing",
       async ({ description }: Awaited<ReturnType<typeof typeDescriptionSlowly>>) => {
         fireEvent.keyDown(description, { key: "Escape" });
-        await settle();
+        await untilShown(() => expect(screen.getByRole("button", { name: "Discard" })).toBeInTheDocument());
         fireEvent.click(screen.getByRole("button", { name: "Discard" }));
-        await settle(DELAYED_SAVE_MS);
+        await advance(DELAYED_SAVE_MS);
       },
       { saved: false, closed: true },
     ],
@@ -363,6 +364,9 @@ describe("the delayed save while the user types in another field of the row", ()
     expect(mocks.toast.success).not.toHaveBeenCalled();
     expect(view.description.value).toBe(TEXT);
     await finish(view);
+    // The form closes either way; what it sent is checked once it has.
+    await untilShown(() => expect(expected.saved ? view.onSuccess : view.onCancel).toHaveBeenCalled());
+    await afterGivenReplies();
     if (expected.saved) {
       expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: TEXT }]]);
       expect(mocks.recordFieldMemory).toHaveBeenCalledWith(
@@ -381,16 +385,17 @@ describe("the delayed save while the user types in another field of the row", ()
     const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
     type(description, "Office rent");
     act(() => outside.focus());
-    await settle(200 + DELAYED_SAVE_MS - 1000);
+    await advance(200 + DELAYED_SAVE_MS - 1000);
     // Back into the row before the time is up: typing there goes on as long as it takes.
     type(input("ref"), "INV");
-    await settle(DELAYED_SAVE_MS * 2);
+    await advance(DELAYED_SAVE_MS * 2);
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     fireEvent.change(input("ref"), { target: { value: "INV-7" } });
     act(() => outside.focus());
-    await settle();
     // The plain field's leave saves the row at once, with both.
-    expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: "Office rent", ref: "INV-7" }]]);
+    await untilShown(() =>
+      expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { description: "Office rent", ref: "INV-7" }]]),
+    );
   });
 });
 
@@ -398,8 +403,10 @@ describe("flags", () => {
   it("saves a ticked flag of an existing row at once, with its status, without closing", async () => {
     const { cellOf, onSuccess } = renderForm(STORED);
     fireEvent.click(within(cellOf("pdcEntry")).getByRole("checkbox"));
-    await settle();
-    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { pdcEntry: "Yes", status: "COMPLETED" });
+    await untilShown(() =>
+      expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { pdcEntry: "Yes", status: "COMPLETED" }),
+    );
+    await afterGivenReplies();
     expect(onSuccess).not.toHaveBeenCalled();
   });
 });
@@ -409,13 +416,14 @@ describe("cancelling", () => {
     const { input, onCancel, unmount } = renderForm(STORED);
     type(input("ref"), "changed");
     fireEvent.keyDown(input("ref"), { key: "Escape" });
-    await settle();
-    expect(screen.getByRole("alertdialog")).toHaveTextContent("You have unsaved changes. What would you like to do?");
+    await untilShown(() =>
+      expect(screen.getByRole("alertdialog")).toHaveTextContent("You have unsaved changes. What would you like to do?"),
+    );
     fireEvent.click(screen.getByRole("button", { name: "Discard" }));
-    await settle();
-    expect(onCancel).toHaveBeenCalledTimes(1);
+    await untilShown(() => expect(onCancel).toHaveBeenCalledTimes(1));
     unmount();
-    await settle(DELAYED_SAVE_MS);
+    await advance(DELAYED_SAVE_MS);
+    await afterGivenReplies();
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
   });
 
@@ -423,16 +431,15 @@ describe("cancelling", () => {
     const { input, onSuccess } = renderForm(STORED);
     type(input("ref"), "changed");
     fireEvent.keyDown(input("ref"), { key: "Escape" });
-    await settle();
+    await untilShown(() => expect(screen.getByRole("button", { name: "Save & Close" })).toBeInTheDocument());
     fireEvent.click(screen.getByRole("button", { name: "Save & Close" }));
-    await settle();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "changed" });
-    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 
   it("closes a new row at once when only its serial number came", async () => {
     const { form, onCancel } = renderForm();
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     fireEvent.keyDown(form, { key: "Escape" });
     expect(onCancel).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("alertdialog")).toBeNull();
@@ -446,7 +453,7 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     { answer: "Save & Close", leaves: true, closedBy: "onSuccess", creates: 1 },
   ] as const)("asks about a new row's typed values; $answer", async ({ answer, leaves, closedBy, creates }) => {
     const view = renderForm();
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     type(view.input("pvNo"), "42");
     act(() => view.outside.focus());
     const leave = vi.fn();
@@ -457,15 +464,19 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Stay" }));
 
     fireEvent.click(screen.getByRole("button", { name: answer }));
-    await settle();
+    await untilShown(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    if (closedBy) await untilShown(() => expect(view[closedBy]).toHaveBeenCalled());
+    await afterGivenReplies();
     expect(leave).toHaveBeenCalledTimes(leaves ? 1 : 0);
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(creates);
     for (const close of ["onSuccess", "onCancel"] as const)
       expect(view[close]).toHaveBeenCalledTimes(close === closedBy ? 1 : 0);
     if (answer === "Stay") {
       expect(view.input("pvNo").value).toBe("42");
-      // Back in the field the user was in, not where the way out was taken.
-      expect(document.activeElement).toBe(view.input("pvNo"));
+      // Back in the field the user was in, not where the way out was taken: the closed
+      // question hands the focus back on a timer of no delay.
+      await advance(0);
+      await untilShown(() => expect(document.activeElement).toBe(view.input("pvNo")));
       // Asked again at the next way out.
       act(() => requestLeave(leave));
       expect(screen.getByRole("alertdialog")).toBeInTheDocument();
@@ -474,7 +485,7 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
 
   it("lets the page go at once when nothing would be lost", async () => {
     const fresh = renderForm();
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     const leave = vi.fn();
     act(() => requestLeave(leave));
     expect(leave).toHaveBeenCalledTimes(1);
@@ -487,8 +498,7 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     expect(leave).toHaveBeenCalledTimes(2);
     expect(screen.queryByRole("alertdialog")).toBeNull();
     edited.unmount();
-    await settle();
-    expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "saved on the way" });
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { ref: "saved on the way" }));
   });
 
   it("asks about an edit the save would refuse, and only for a leave of the page or of this edit", async () => {
@@ -504,7 +514,7 @@ describe("leaving the row by another way (a page, the year, sign-out, another ro
     expect(leave).toHaveBeenCalledTimes(1);
     expect(screen.getByRole("alertdialog")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "Save & Close" }));
-    await settle();
+    await afterGivenReplies();
     // The save is refused, so the way out is not taken.
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     expect(leave).toHaveBeenCalledTimes(1);
@@ -516,7 +526,7 @@ describe("the row's buttons", () => {
     const { cellOf, onCancel } = renderForm(STORED);
     const button = within(cellOf("actions")).getByRole("button", { name });
     act(() => button.focus());
-    await settle();
+    await untilShown(() => expect(screen.getByRole("tooltip")).toBeInTheDocument());
     fireEvent.keyDown(button, { key: "Escape" });
     expect(onCancel).toHaveBeenCalledTimes(1);
   });
@@ -527,13 +537,14 @@ describe("adding a payment", () => {
     let answer: (value: unknown) => void = () => undefined;
     mocks.createBankPayment.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
     const { input, onSuccess, cellOf } = renderForm();
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     expect(cellOf("slNo")).toHaveTextContent("4");
     type(input("amount"), "12");
     fireEvent.keyDown(input("amount"), { key: "Enter" });
     fireEvent.keyDown(input("amount"), { key: "Enter" });
     act(() => input("ref").focus());
-    await settle();
+    await untilShown(() => expect(mocks.createBankPayment).toHaveBeenCalled());
+    await afterGivenReplies();
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
     expect(mocks.createBankPayment.mock.calls[0][0]).toMatchObject({
       slNo: "17",
@@ -541,10 +552,10 @@ describe("adding a payment", () => {
       year: YEAR,
       narration: "Fill missing fields to generate narration",
     });
-    await act(async () => answer({ id: "new1", year: YEAR, amount: 12 }));
-    await settle();
+    answer({ id: "new1", year: YEAR, amount: 12 });
+    await untilShown(() => expect(onSuccess).toHaveBeenCalled());
     fireEvent.keyDown(input("amount"), { key: "Enter" });
-    await settle();
+    await afterGivenReplies();
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
     expect(onSuccess).toHaveBeenCalledTimes(1);
     expect(changes).toEqual([{ type: "BankPayment", action: "create", data: { id: "new1", year: YEAR, amount: 12 } }]);
@@ -555,8 +566,7 @@ describe("adding a payment", () => {
     act(() => input("pvNo").focus());
     const tab = fireEvent.keyDown(input("pvNo"), { key: "Tab" });
     expect(tab).toBe(false);
-    await settle();
-    expect(screen.getAllByText("PvNo is required").length).toBeGreaterThan(0);
+    await untilShown(() => expect(screen.getAllByText("PvNo is required").length).toBeGreaterThan(0));
     expect(fireEvent.keyDown(input("ref"), { key: "Tab" })).toBe(true);
   });
 });

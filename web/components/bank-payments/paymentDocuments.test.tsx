@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { createPortal } from "react-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AttachDocumentsDialogProps } from "@/components/documents/attach";
@@ -128,9 +128,8 @@ describe("the documents cell of the payment form", () => {
     const { onSuccess } = renderForm(STORED);
     fireEvent.click(screen.getByRole("button", { name: "remove a.pdf" }));
     expect(shown()).toEqual(["b.pdf"]);
-    await act(async () => undefined);
+    await waitFor(() => expect(mocks.toast.success).toHaveBeenCalledWith("Attachment removed"));
     expect(mocks.deleteAttachment).toHaveBeenCalledWith("BANK_PAYMENT", "p1", "a.pdf");
-    expect(mocks.toast.success).toHaveBeenCalledWith("Attachment removed");
     expect(changes).toEqual([{ type: "BankPayment" }]);
     fireEvent.keyDown(screen.getByRole("textbox", { name: "ref" }), { key: "Escape" });
     expect(screen.queryByRole("alertdialog")).toBeNull();
@@ -141,9 +140,8 @@ describe("the documents cell of the payment form", () => {
     mocks.deleteAttachment.mockRejectedValue(new Error("Attachment is locked"));
     renderForm(STORED);
     fireEvent.click(screen.getByRole("button", { name: "remove b.pdf" }));
-    await act(async () => undefined);
+    await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Attachment is locked"));
     expect(shown()).toEqual(["a.pdf", "b.pdf"]);
-    expect(mocks.toast.error).toHaveBeenCalledWith("Attachment is locked");
     expect(mocks.logError).toHaveBeenCalledWith("Failed to remove attachment", expect.any(Error));
   });
 
@@ -166,7 +164,7 @@ describe("the documents cell of the payment form", () => {
       dialog.onUploadComplete?.({ path: "pv.pdf", type: "PAYMENT_VOUCHER" });
       dialog.onOpenChange(false);
     });
-    await act(async () => undefined);
+    await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
     expect(mocks.createBankPayment.mock.calls[0][0].documents).toEqual([
       { path: "chq.png", type: "CHEQUE_COPY" },
@@ -184,7 +182,7 @@ describe("the documents cell of the payment form", () => {
       dialog.onUploadComplete?.({ path: "c.pdf", type: "OTHERS" });
       dialog.onOpenChange(false);
     });
-    await act(async () => undefined);
+    await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(mocks.updateBankPayment).not.toHaveBeenCalled();
     expect(changes).toEqual([
       { type: "BankPayment", action: "update", data: expect.objectContaining({ id: "p1", documents: docs("b.pdf", "c.pdf") }) },
@@ -208,9 +206,9 @@ describe("the documents cell of the payment form", () => {
     const ref = screen.getByRole("textbox", { name: "ref" });
     fireEvent.change(ref, { target: { value: "R2" } });
     fireEvent.keyDown(ref, { key: "Enter" });
-    await act(async () => undefined);
-    expect(attachButton()).toBeDisabled();
+    await waitFor(() => expect(attachButton()).toBeDisabled());
     expect(attachButton()).toHaveAttribute("aria-busy", "true");
-    await act(async () => answer({ ...STORED, ref: "R2" }));
+    answer({ ...STORED, ref: "R2" });
+    await waitFor(() => expect(attachButton()).toBeEnabled());
   });
 });

@@ -29,6 +29,7 @@ import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
+import { afterGivenReplies, untilShown } from "@/tests/untilShown";
 import { BankReconciliationPage } from "./BankReconciliationPage";
 import { LINE_PREFERENCE_SAVE_DELAY_MS } from "./useLineColumns";
 
@@ -103,15 +104,19 @@ afterEach(() => {
   vi.clearAllMocks();
 });
 
-async function settle(ms = 0) {
+/** Moves the fake clock on by `ms`, running the timers that fall due. */
+async function advance(ms: number) {
   await act(async () => {
     await vi.advanceTimersByTimeAsync(ms);
   });
 }
 
+/** The line under the title, shown once the lines, the files and the matches have been read. */
+const LOADED = "CBD statement lines matched against payments, receipts and deposits.";
+
 async function renderPage(wrapper = queryWrapper().wrapper) {
   const page = render(<BankReconciliationPage />, { wrapper });
-  await settle();
+  await untilShown(() => expect(screen.getByText(LOADED)).toBeInTheDocument());
   return page;
 }
 
@@ -154,16 +159,14 @@ describe("loading", () => {
 
   it("loads the lines of a newly chosen year into a table that starts afresh", async () => {
     const { rerender } = render(<BankReconciliationPage />, { wrapper: queryWrapper().wrapper });
-    await settle();
+    await untilShown(() => expect(shownIds()).toEqual(["c", "b", "a"]));
     fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line a" } });
-    await settle();
-    expect(shownIds()).toEqual(["a"]);
+    await untilShown(() => expect(shownIds()).toEqual(["a"]));
     mocks.year = 2024;
     mocks.getBankStatements.mockResolvedValue([line("z", "01-03")]);
     rerender(<BankReconciliationPage />);
-    await settle();
+    await untilShown(() => expect(shownIds()).toEqual(["z"]));
     expect(mocks.getBankStatements).toHaveBeenLastCalledWith(2024);
-    expect(shownIds()).toEqual(["z"]);
     expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("");
   });
 
@@ -182,11 +185,13 @@ describe("table preferences", () => {
     });
     await renderPage();
     expect(mocks.getTablePreferences).toHaveBeenCalledWith("bank-reconciliation");
-    expect(headerIds().slice(0, 4)).toEqual(["status", "debit", "date", "valueDate"]);
-    await settle(LINE_PREFERENCE_SAVE_DELAY_MS - 1);
+    await untilShown(() => expect(headerIds().slice(0, 4)).toEqual(["status", "debit", "date", "valueDate"]));
+    // The saved layout's reply has run its course: the save's delay is counted from here.
+    await afterGivenReplies();
+    await advance(LINE_PREFERENCE_SAVE_DELAY_MS - 1);
     expect(mocks.saveTablePreferences).not.toHaveBeenCalled();
-    await settle(1);
-    expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1);
+    await advance(1);
+    await untilShown(() => expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1));
     const [tableId, settings] = mocks.saveTablePreferences.mock.calls[0];
     expect(tableId).toBe("bank-reconciliation");
     expect(settings.columnOrder.slice(0, 3)).toEqual(["status", "debit", "date"]);
@@ -200,11 +205,12 @@ describe("table preferences", () => {
     mocks.getTablePreferences.mockRejectedValue(loadFailure);
     mocks.saveTablePreferences.mockRejectedValue(saveFailure);
     await renderPage();
-    expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Prefs load failed:", loadFailure);
+    await untilShown(() => expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Prefs load failed:", loadFailure));
     expect(headerIds()[0]).toBe("date");
-    await settle(LINE_PREFERENCE_SAVE_DELAY_MS);
+    await afterGivenReplies();
+    await advance(LINE_PREFERENCE_SAVE_DELAY_MS);
+    await untilShown(() => expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Prefs save failed:", saveFailure));
     expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1);
-    expect(mocks.logger.error).toHaveBeenCalledWith("[Reco] Prefs save failed:", saveFailure);
   });
 });
 
@@ -217,9 +223,10 @@ describe("the tool bar", () => {
     answer();
     fireEvent.click(screen.getByRole("button", { name: "Refresh" }));
     expect(mocks.toast.loading).toHaveBeenCalledWith("Re-matching…");
-    await settle();
-    expect(mocks.toast[kind]).toHaveBeenCalledWith(text, { id: "toast-1" });
-    expect(statusOf("b")).toBe(status);
+    await untilShown(() => {
+      expect(mocks.toast[kind]).toHaveBeenCalledWith(text, { id: "toast-1" });
+      expect(statusOf("b")).toBe(status);
+    });
   });
 
   it("filters by a status pill, and a second click clears it", async () => {
@@ -227,20 +234,17 @@ describe("the tool bar", () => {
     const pending = screen.getByTitle("Filter: Pending");
     expect(pending.textContent).toBe("Pending 2");
     fireEvent.click(pending);
-    await settle();
-    expect(shownIds()).toEqual(["c", "a"]);
+    await untilShown(() => expect(shownIds()).toEqual(["c", "a"]));
     expect(pending).toHaveAttribute("aria-pressed", "true");
     fireEvent.click(pending);
-    await settle();
-    expect(shownIds()).toEqual(["c", "b", "a"]);
+    await untilShown(() => expect(shownIds()).toEqual(["c", "b", "a"]));
   });
 
   it("hides the gap rows while sorted by another column", async () => {
     await renderPage();
     const debitHeader = document.querySelector('thead th[data-column-id="debit"]') as HTMLElement;
     fireEvent.click(within(debitHeader).getByText("DEBIT"));
-    await settle();
-    expect(document.querySelector("tr[data-gap]")).toBeNull();
+    await untilShown(() => expect(document.querySelector("tr[data-gap]")).toBeNull());
     expect(screen.getByTestId("lines-footer").textContent).toContain(" · date gaps hidden while sorted/filtered.");
   });
 });
@@ -250,9 +254,11 @@ describe("pushed changes", () => {
     await renderPage();
     const calls = mocks.previewReconciliation.mock.calls.length;
     act(() => emitWindowEvent(DATA_CHANGED, IMPORT_OF_B3));
-    await settle();
-    expect(shownIds()[0]).toBe("d");
-    expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
+    await untilShown(() => {
+      expect(shownIds()[0]).toBe("d");
+      expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
+    });
+    await afterGivenReplies();
     expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 1);
     expect(mocks.getStatementImports).toHaveBeenCalledTimes(1);
   });
@@ -273,13 +279,13 @@ describe("pushed changes", () => {
       for (const id of ["a", "c"])
         emitWindowEvent(DATA_CHANGED, { type: "ReconciliationLink", action: "delete", statementId: id });
     });
-    expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 1);
-    await act(async () => answer(EMPTY_PREVIEW));
+    await untilShown(() => expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 1));
+    answer(EMPTY_PREVIEW);
+    await untilShown(() => expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 2));
+    answer({ ...EMPTY_PREVIEW, conflicts: [{ ...CONFLICT_ON_B.conflicts[0], statementId: "a" }] });
+    await untilShown(() => expect(statusOf("a")).toBe("Conflict"));
+    await afterGivenReplies();
     expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 2);
-    await act(async () => answer({ ...EMPTY_PREVIEW, conflicts: [{ ...CONFLICT_ON_B.conflicts[0], statementId: "a" }] }));
-    await settle();
-    expect(mocks.previewReconciliation.mock.calls.length).toBe(calls + 2);
-    expect(statusOf("a")).toBe("Conflict");
     expect(statusOf("c")).toBe("Pending");
   });
 
@@ -287,9 +293,10 @@ describe("pushed changes", () => {
     await renderPage();
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankStatement", action: "importDeleted", importBatchId: "b2" }));
     act(() => emitWindowEvent(DATA_CHANGED, LINK_OF_A));
-    await settle();
-    expect(shownIds()).toEqual(["b", "a"]);
-    expect(statusOf("a")).toBe("Done");
+    await untilShown(() => {
+      expect(shownIds()).toEqual(["b", "a"]);
+      expect(statusOf("a")).toBe("Done");
+    });
     expect(document.querySelector('tr[data-row-id="a"] td[data-column-id="matchedType"]')?.textContent).toBe("BR");
     expect(screen.getByRole("button", { name: /Files \(1\)/ })).toBeInTheDocument();
   });
@@ -308,6 +315,7 @@ describe("the lines kept in the cache", () => {
     expect(shownIds()).toEqual(["d", "c", "b", "a"]);
     expect(statusOf("a")).toBe("Done");
     expect(screen.getByRole("button", { name: /Files \(3\)/ })).toBeInTheDocument();
+    await afterGivenReplies();
     expect(mocks.getBankStatements).toHaveBeenCalledTimes(1);
     expect(mocks.getStatementImports).toHaveBeenCalledTimes(1);
     expect(mocks.previewReconciliation.mock.calls.length).toBe(previews + 1);
@@ -316,12 +324,10 @@ describe("the lines kept in the cache", () => {
   it("reads them again after a reconnection, keeping the table's search", async () => {
     await renderPage();
     fireEvent.change(screen.getByRole("textbox", { name: "Search table" }), { target: { value: "line" } });
-    await settle();
     mocks.getBankStatements.mockResolvedValue([...ROWS, line("e", "01-25", "b2")]);
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
-    await settle();
+    await untilShown(() => expect(shownIds()).toEqual(["e", "c", "b", "a"]));
     expect(mocks.getBankStatements).toHaveBeenCalledTimes(2);
-    expect(shownIds()).toEqual(["e", "c", "b", "a"]);
     expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("line");
   });
 
@@ -332,12 +338,13 @@ describe("the lines kept in the cache", () => {
     let answer: (rows: unknown) => void = () => undefined;
     mocks.getBankStatements.mockReturnValue(new Promise((resolve) => (answer = resolve)));
     mocks.getStatementImports.mockResolvedValue([]);
-    await renderPage(wrapper);
+    render(<BankReconciliationPage />, { wrapper });
+    await untilShown(() => expect(mocks.getBankStatements).toHaveBeenCalledTimes(2));
+    await afterGivenReplies();
     expect(shownIds()).toEqual([]);
     expect(screen.queryByRole("button", { name: /Files/ })).toBeNull();
-    await act(async () => answer([line("z", "03-03", "b9")]));
-    await settle();
-    expect(shownIds()).toEqual(["z"]);
+    answer([line("z", "03-03", "b9")]);
+    await untilShown(() => expect(shownIds()).toEqual(["z"]));
     expect(screen.getByRole("button", { name: /^Files$/ })).toBeInTheDocument();
   });
 });

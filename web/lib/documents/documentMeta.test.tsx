@@ -34,7 +34,18 @@ function hold() {
   return open;
 }
 
-const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+let markers = 0;
+/**
+ * Reads a path nobody shows and waits for its answer, then takes it out of
+ * the recorded requests: whatever was asked before it has gone out by then,
+ * in the marker's batch or an earlier one, so the requests hold every read
+ * the test set off.
+ */
+async function afterNextBatch(client: ReturnType<typeof queryWrapper>["client"]) {
+  const marker = `marker-${++markers}`;
+  await act(() => client.fetchQuery(documentMetaQuery(marker)));
+  server.requests = server.requests.map((paths) => paths.filter((path) => path !== marker)).filter((paths) => paths.length > 0);
+}
 const png = (name: string) => ({ originalName: name, mimeType: "image/png" });
 
 beforeEach(() => {
@@ -74,9 +85,9 @@ describe("reading document details", () => {
     const { client } = queryWrapper();
     const open = hold();
     const first = read(client, "a");
-    await nextTurn(); // the first batch is sent and waits for its reply
+    await waitFor(() => expect(server.requests).toEqual([["a"]])); // the first batch is sent and waits for its reply
     const second = Promise.all([read(client, "a"), read(client, "b")]);
-    await nextTurn();
+    await waitFor(() => expect(server.requests).toHaveLength(2));
     expect(server.requests).toEqual([["a"], ["b"]]);
     open();
     expect(await first).toEqual(png("A"));
@@ -134,7 +145,7 @@ describe("useDocumentMeta", () => {
     await waitFor(() => expect(result.current.size).toBe(2));
     const settled = result.current;
     rerender({ paths: ["a", "b"] }); // same paths: no new read, same object
-    await act(nextTurn);
+    await afterNextBatch(client);
     expect(result.current).toBe(settled);
     expect(server.requests).toEqual([["a"], ["b"]]);
 
@@ -147,7 +158,7 @@ describe("useDocumentMeta", () => {
     const again = result.current;
     act(() => invalidateDocumentMeta(client, ["a", "a"]));
     await waitFor(() => expect(server.requests).toHaveLength(4));
-    await act(nextTurn);
+    await waitFor(() => expect(client.isFetching()).toBe(0));
     expect(result.current).toBe(again);
 
     rerender({ paths: [] });
@@ -160,8 +171,10 @@ describe("useDocumentMeta", () => {
     await client.fetchQuery(documentMetaQuery("z"));
     const { result } = renderHook(() => useDocumentMeta(["a"]), { wrapper });
     await waitFor(() => expect(result.current.size).toBe(1));
+    const invalidated = vi.spyOn(client, "invalidateQueries");
     act(() => invalidateDocumentMeta(client, ["z", "never-read"]));
-    await act(nextTurn);
+    await waitFor(() => expect(invalidated).toHaveBeenCalledTimes(2));
+    await afterNextBatch(client);
     expect(server.requests).toEqual([["z"], ["a"]]);
   });
 

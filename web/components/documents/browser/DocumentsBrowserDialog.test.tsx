@@ -20,6 +20,7 @@ vi.mock("../thumbnails/PdfThumbnail", () => ({ PdfThumbnail: () => <span data-te
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { afterGivenReplies } from "@/tests/untilShown";
 import { DocumentsBrowserDialog, type DocumentsBrowserDialogProps } from "./DocumentsBrowserDialog";
 
 const doc = (id: string, extra: Partial<RecentDocument> = {}): RecentDocument => ({
@@ -53,7 +54,6 @@ function renderBrowser(props: Partial<DocumentsBrowserDialogProps> = {}) {
 }
 
 const cardNames = () => screen.queryAllByRole("button", { name: /^Preview / }).map((b) => b.getAttribute("aria-label"));
-const settle = () => act(async () => {});
 
 beforeEach(() => {
   mocks.getRecentDocuments.mockReset();
@@ -69,10 +69,9 @@ describe("looking through recent documents", () => {
       doc("a", { originalName: null, fileSize: 0, filePath: "2025/03/PV-12.pdf", mimeType: "application/pdf" }),
     ]);
     renderBrowser({ entityType: "BANK_RECEIPT" });
-    await settle();
+    await waitFor(() => expect(cardNames()).toEqual(["Preview b scan.png", "Preview PV-12.pdf"]));
     expect(mocks.getRecentDocuments).toHaveBeenCalledWith("BANK_RECEIPT", 50);
     expect(screen.getByText("Select a document to attach.")).toBeTruthy();
-    expect(cardNames()).toEqual(["Preview b scan.png", "Preview PV-12.pdf"]);
     expect(screen.getByText("2.0 KB")).toBeTruthy();
     // A size of 0 is not shown: one size for two cards.
     expect(screen.getAllByText(/ KB$| B$/)).toHaveLength(1);
@@ -83,8 +82,7 @@ describe("looking through recent documents", () => {
   it("opens the preview over the shown documents at the clicked one, each naming its record", async () => {
     mocks.getRecentDocuments.mockResolvedValue([doc("a"), doc("b", { docType: "INVOICE" })]);
     renderBrowser({ entityType: "BANK_DEPOSIT" });
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: "Preview b scan.png" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Preview b scan.png" }));
     expect(mocks.preview).toHaveBeenCalledTimes(1);
     expect(mocks.preview.mock.calls[0][0]).toMatchObject({
       documents: [
@@ -99,30 +97,26 @@ describe("looking through recent documents", () => {
   it("shows a document replaced in the preview under its new path", async () => {
     mocks.getRecentDocuments.mockResolvedValue([doc("a", { originalName: null })]);
     renderBrowser();
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: "Preview a.png" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Preview a.png" }));
     const { onReplaced } = mocks.preview.mock.calls[0][0];
     act(() => onReplaced("2025/a.png", "2025/a-edited.png"));
-    await settle();
-    expect(cardNames()).toEqual(["Preview a-edited.png"]);
+    await waitFor(() => expect(cardNames()).toEqual(["Preview a-edited.png"]));
   });
 
   it("says so when there is nothing to show, and shows only the type asked for", async () => {
     mocks.getRecentDocuments.mockResolvedValue([doc("a"), doc("b", { docType: "INVOICE" })]);
     const { rerender } = renderBrowser({ docType: "TT_COPY" });
-    await settle();
+    expect(await screen.findByText("No recent documents found.")).toBeTruthy();
     expect(screen.getByText("Select a tt copy to attach.")).toBeTruthy();
-    expect(screen.getByText("No recent documents found.")).toBeTruthy();
     rerender({ open: false });
     rerender({ open: true, docType: "INVOICE" });
-    await settle();
-    expect(cardNames()).toEqual(["Preview b scan.png"]);
+    await waitFor(() => expect(cardNames()).toEqual(["Preview b scan.png"]));
   });
 
   it("draws only the rows of cards near the view in a long list", async () => {
     mocks.getRecentDocuments.mockResolvedValue(Array.from({ length: 50 }, (_, index) => doc(`d${index}`)));
     renderBrowser();
-    await settle();
+    await screen.findByRole("button", { name: "Preview d0 scan.png" });
     const drawn = cardNames().length;
     expect(drawn).toBeGreaterThan(0);
     expect(drawn).toBeLessThan(50);
@@ -134,17 +128,19 @@ describe("loading at each opening", () => {
   it("keeps the list shown, with a spinner, until the new opening's answer; a failure keeps it and says why", async () => {
     mocks.getRecentDocuments.mockResolvedValueOnce([doc("a")]);
     const { rerender } = renderBrowser();
-    await settle();
+    await screen.findByRole("button", { name: "Preview a scan.png" });
     rerender({ open: false });
     const second = deferred<RecentDocument[]>();
     mocks.getRecentDocuments.mockReturnValueOnce(second.promise);
     rerender({ open: true });
     expect(screen.getByLabelText("Loading documents")).toBeTruthy();
     expect(cardNames()).toEqual(["Preview a scan.png"]);
-    await act(async () => second.reject(new Error("socket closed")));
-    expect(mocks.toast.error).toHaveBeenCalledWith("Failed to load documents", { description: "socket closed" });
+    second.reject(new Error("socket closed"));
+    await waitFor(() =>
+      expect(mocks.toast.error).toHaveBeenCalledWith("Failed to load documents", { description: "socket closed" }),
+    );
+    await waitFor(() => expect(screen.queryByLabelText("Loading documents")).toBeNull());
     expect(cardNames()).toEqual(["Preview a scan.png"]);
-    expect(screen.queryByLabelText("Loading documents")).toBeNull();
     expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(2);
   });
 
@@ -155,14 +151,14 @@ describe("loading at each opening", () => {
     const { rerender } = renderBrowser();
     rerender({ open: false });
     rerender({ open: true });
-    await act(async () => first.resolve([doc("old")]));
-    expect(cardNames()).toEqual(["Preview old scan.png"]);
+    first.resolve([doc("old")]);
+    await waitFor(() => expect(cardNames()).toEqual(["Preview old scan.png"]));
     expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(1);
 
     rerender({ open: false });
     rerender({ open: true });
-    await act(async () => second.resolve([doc("new")]));
-    expect(cardNames()).toEqual(["Preview new scan.png"]);
+    second.resolve([doc("new")]);
+    await waitFor(() => expect(cardNames()).toEqual(["Preview new scan.png"]));
     expect(mocks.toast.error).not.toHaveBeenCalled();
   });
 
@@ -177,30 +173,31 @@ describe("loading at each opening", () => {
     mocks.getRecentDocuments.mockReturnValueOnce(next.promise);
     rerender({ open: true });
     expect(cardNames()).toEqual([]);
-    await act(async () => next.resolve([doc("b")]));
-    expect(cardNames()).toEqual(["Preview b scan.png"]);
+    next.resolve([doc("b")]);
+    await waitFor(() => expect(cardNames()).toEqual(["Preview b scan.png"]));
   });
 
   it("loads again while open when a shown document leaves its record, not for other changes", async () => {
     mocks.getRecentDocuments.mockResolvedValueOnce([doc("a"), doc("b")]);
     renderBrowser();
-    await settle();
+    await screen.findByRole("button", { name: "Preview a scan.png" });
     const change = (data: Record<string, unknown>) =>
-      act(async () => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data }));
-    await change({
+      act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data }));
+    change({
       id: "p-a",
       documents: [
         { path: "2025/a.png", type: "CHEQUE_COPY" },
         { path: "x", type: "T" },
       ],
     });
-    await change({ id: "p-other", documents: [] });
+    change({ id: "p-other", documents: [] });
+    await afterGivenReplies();
     expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(1);
 
     mocks.getRecentDocuments.mockResolvedValueOnce([doc("a2"), doc("b")]);
-    await change({ id: "p-a", documents: [{ path: "2025/a2.png", type: "CHEQUE_COPY" }] });
+    change({ id: "p-a", documents: [{ path: "2025/a2.png", type: "CHEQUE_COPY" }] });
+    await waitFor(() => expect(cardNames()).toEqual(["Preview a2 scan.png", "Preview b scan.png"]));
     expect(mocks.getRecentDocuments).toHaveBeenCalledTimes(2);
-    expect(cardNames()).toEqual(["Preview a2 scan.png", "Preview b scan.png"]);
   });
 });
 
@@ -209,9 +206,8 @@ describe("picking a document to attach", () => {
     mocks.getRecentDocuments.mockResolvedValue([doc("a"), doc("b")]);
     const onAttach = vi.fn();
     const { onOpenChange } = renderBrowser({ onAttach, docType: "CHEQUE_COPY" });
-    await settle();
+    const attach = await screen.findByRole("button", { name: "Attach b scan.png" });
     expect(screen.getByText("Select a cheque copy to attach.")).toBeTruthy();
-    const attach = screen.getByRole("button", { name: "Attach b scan.png" });
     fireEvent.click(attach);
     fireEvent.click(attach);
     expect(onAttach.mock.calls).toEqual([[{ path: "2025/b.png", type: "CHEQUE_COPY" }]]);
@@ -224,7 +220,7 @@ describe("picking a document to attach", () => {
   it("offers no Attach on a document the caller already holds", async () => {
     mocks.getRecentDocuments.mockResolvedValue([doc("a"), doc("b")]);
     renderBrowser({ onAttach: vi.fn(), heldPaths: ["2025/a.png"] });
-    await settle();
+    await screen.findByRole("button", { name: "Attach b scan.png" });
     const cards = screen.getAllByRole("button", { name: /^Preview / }).map((b) => b.parentElement!);
     expect(within(cards[0]).queryByRole("button", { name: /^Attach / })).toBeNull();
     expect(within(cards[1]).getByRole("button", { name: "Attach b scan.png" })).toBeTruthy();

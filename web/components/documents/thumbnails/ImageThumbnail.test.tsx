@@ -4,6 +4,7 @@
 import { act, fireEvent, render as renderPlain, screen, waitFor } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { afterGivenReplies } from "@/tests/untilShown";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -77,7 +78,8 @@ describe("pictures in thumbnails and tiles", () => {
     vi.stubGlobal("IntersectionObserver", FakeObserver);
     render(<PagePreviewTile src="blob:velk://localhost/7" path="huge.png" label="INVOICE page 1" />);
     const button = screen.getByRole("button", { name: "Preview INVOICE page 1" });
-    await act(() => Promise.resolve());
+    await waitFor(() => expect(FakeObserver.all.at(-1)?.targets).toHaveLength(1));
+    await afterGivenReplies();
     expect(mocks.renderImageThumbnail).not.toHaveBeenCalled();
     expect(button.querySelector("img")).toBeNull();
     act(() => FakeObserver.all.at(-1)!.enter());

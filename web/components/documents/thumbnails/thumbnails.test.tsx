@@ -1,6 +1,7 @@
 import { act, fireEvent, render as renderPlain, screen, waitFor } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { afterGivenReplies } from "@/tests/untilShown";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -56,6 +57,21 @@ beforeEach(() => {
 });
 const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
+/**
+ * Shows one more thumbnail and waits for its request of file details: every
+ * thumbnail shown before it has asked what it asks by then, in the same batch
+ * or an earlier one. Answers the paths asked, leaving out the added one.
+ */
+async function detailRequestsSoFar(): Promise<string[][]> {
+  const marker = fresh("marker");
+  const view = render(<FileThumbnail file={marker} />);
+  await waitFor(() => expect(mocks.getDocumentsByPaths.mock.calls.flat(2)).toContain(marker));
+  view.unmount();
+  return mocks.getDocumentsByPaths.mock.calls
+    .map(([paths]) => (paths as string[]).filter((path) => path !== marker))
+    .filter((paths) => paths.length > 0);
+}
+
 beforeEach(() => {
   mocks.getFileUrl.mockImplementation(async (path: string) => `http://srv/attachments/${path}`);
   mocks.getDocumentsByPaths.mockImplementation(async (paths: string[]) =>
@@ -85,7 +101,8 @@ describe("PdfThumbnail", () => {
   it("waits until the placeholder comes within 200 pixels of the visible area", async () => {
     vi.stubGlobal("IntersectionObserver", FakeObserver);
     const { container } = render(<PdfThumbnail src="http://h/b.pdf" className="box" imgClassName="pic" />);
-    await act(() => Promise.resolve());
+    await waitFor(() => expect(FakeObserver.all.at(-1)?.targets).toHaveLength(1));
+    await afterGivenReplies();
     expect(mocks.renderPdfThumbnail).not.toHaveBeenCalled();
     const observer = FakeObserver.all.at(-1)!;
     expect(observer.options.rootMargin).toBe("200px");
@@ -113,8 +130,8 @@ describe("PdfThumbnail", () => {
     mocks.renderPdfThumbnail.mockReturnValue(new Promise((resolve) => (finish = resolve)));
     const { rerender, container } = render(<PdfThumbnail src="http://h/d.pdf" onError={first} />);
     rerender(<PdfThumbnail src="http://h/d.pdf" onError={latest} />);
-    await act(async () => finish(null));
-    expect(latest).toHaveBeenCalledTimes(1);
+    act(() => finish(null));
+    await waitFor(() => expect(latest).toHaveBeenCalledTimes(1));
     expect(first).not.toHaveBeenCalled();
     expect(container.querySelector("img")).toBeNull();
   });
@@ -123,13 +140,14 @@ describe("PdfThumbnail", () => {
     const finishes: ((v: string) => void)[] = [];
     mocks.renderPdfThumbnail.mockImplementation(() => new Promise((resolve) => finishes.push(resolve)));
     const { rerender, container } = render(<PdfThumbnail src="http://h/old.pdf" />);
-    await act(() => Promise.resolve());
+    await waitFor(() => expect(finishes).toHaveLength(1));
     rerender(<PdfThumbnail src="http://h/new.pdf" />);
-    await act(() => Promise.resolve());
-    await act(async () => finishes[0]("data:image/png;old"));
+    await waitFor(() => expect(finishes).toHaveLength(2));
+    act(() => finishes[0]("data:image/png;old"));
+    await afterGivenReplies();
     expect(container.querySelector("img")).toBeNull();
-    await act(async () => finishes[1]("data:image/png;new"));
-    expect(container.querySelector("img")?.getAttribute("src")).toBe("data:image/png;new");
+    act(() => finishes[1]("data:image/png;new"));
+    await waitFor(() => expect(container.querySelector("img")?.getAttribute("src")).toBe("data:image/png;new"));
   });
 });
 
@@ -148,8 +166,7 @@ describe("FileThumbnail", () => {
     expect(mocks.getDocumentsByPaths.mock.calls[0][0]).toEqual(paths);
     first.unmount();
     render(many());
-    await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
-    expect(mocks.getDocumentsByPaths).toHaveBeenCalledTimes(1);
+    expect(await detailRequestsSoFar()).toEqual([paths]);
   });
 
   it.each([
@@ -171,7 +188,7 @@ describe("FileThumbnail", () => {
       await waitFor(() => expect(container.querySelector("img")?.getAttribute("src")).toBe(`data:image/png;128;${address}`));
     } else {
       await waitFor(() => expect(mocks.getDocumentsByPaths).toHaveBeenCalled());
-      await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
+      await afterGivenReplies();
       expect(container.querySelector("img")).toBeNull();
       expect(container.querySelector("svg.text-blue-600")).not.toBeNull();
     }
@@ -193,7 +210,7 @@ describe("FileThumbnail", () => {
     if (failure === "lookup") await waitFor(() => expect(mocks.getFileUrl).toHaveBeenCalled());
     if (failure === "render")
       await waitFor(() => expect(mocks.renderPdfThumbnail).toHaveBeenCalledWith(expect.any(String), 64));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
+    await afterGivenReplies();
     expect(container.querySelector(icon)).not.toBeNull();
     expect(container.querySelector("img")).toBeNull();
     expect(container.querySelector("[data-pdf-thumbnail]")).toBeNull();
@@ -204,9 +221,8 @@ describe("FileThumbnail", () => {
       <FileThumbnail file={{ path: "blob:velk://localhost/1", type: "X", mimeType: "image/png" }} />,
     );
     expect(container.querySelector("img")?.getAttribute("src")).toBe("blob:velk://localhost/1");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
-    expect(mocks.getFileUrl).not.toHaveBeenCalled();
-    expect(mocks.getDocumentsByPaths).not.toHaveBeenCalled();
+    expect(await detailRequestsSoFar()).toEqual([]);
+    expect(mocks.getFileUrl).not.toHaveBeenCalledWith("blob:velk://localhost/1");
   });
 
   it("is a button named by the file, with a remove control that does not reach its click", async () => {
@@ -285,7 +301,7 @@ describe("DocumentsDiff", () => {
     view.unmount();
     mocks.getFileUrl.mockImplementation(async (path: string) => `http://srv/attachments/${path}`);
     const { container } = render(<DocumentsDiff oldDocuments={[]} newDocuments={[{ path: a, type: "X" }]} />);
-    await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
+    await afterGivenReplies();
     expect(mocks.getFileUrl).toHaveBeenCalledTimes(1);
     expect(container.querySelector("img")).toBeNull();
     expect(mocks.renderPdfThumbnail).not.toHaveBeenCalled();

@@ -1,5 +1,6 @@
 import "@/tests/domStubs";
-import { settle, type } from "@/tests/formTyping";
+import { advance, afterAnswerOf, type } from "@/tests/formTyping";
+import { afterGivenReplies, untilShown } from "@/tests/untilShown";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -146,7 +147,7 @@ describe("the serial number of a new row", () => {
     ["a change when the page opts out: Escape asks first", false, true],
   ])("is %s", async (_name, snapshotOnSerialNumber, asks) => {
     const { input, onCancel } = renderForm({ snapshotOnSerialNumber });
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     fireEvent.keyDown(input("note"), { key: "Escape" });
     expect(onCancel).toHaveBeenCalledTimes(asks ? 0 : 1);
     expect(screen.queryByText("Unsaved Changes") !== null).toBe(asks);
@@ -156,39 +157,38 @@ describe("the serial number of a new row", () => {
 describe("saving a new row when a field is left", () => {
   it("creates the row once its values are valid, and closes", async () => {
     const { input, onSuccess } = renderForm({ saveNewRowOnLeave: true });
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     type(input("note"), "first");
     act(() => input("amount").focus());
-    await settle();
+    await afterGivenReplies();
     // Not valid yet: nothing is sent, and the amount not reached yet is not marked.
     expect(create).not.toHaveBeenCalled();
     expect(mocks.toast.error).not.toHaveBeenCalled();
     expect(input("amount").getAttribute("aria-invalid")).toBeNull();
     type(input("amount"), "12");
     act(() => input("note").focus());
-    await settle();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(create).toHaveBeenCalledTimes(1);
     expect(create).toHaveBeenCalledWith({ year: 2025, amount: 12, note: "first", narration: "" });
-    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 
   it("refuses with the one toast while a field left holds an error", async () => {
     const { input } = renderForm({ saveNewRowOnLeave: true });
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     act(() => input("amount").focus());
     act(() => input("note").focus());
     type(input("note"), "x");
     act(() => input("amount").focus());
-    await settle();
+    await untilShown(() => expect(mocks.toast.error).toHaveBeenCalledWith("Some fields need attention"));
+    await afterGivenReplies();
     expect(create).not.toHaveBeenCalled();
-    expect(mocks.toast.error).toHaveBeenCalledWith("Some fields need attention");
   });
 
   it("leaves a new row alone when the page does not ask for it", async () => {
     const { input } = renderForm({});
     type(input("amount"), "12");
     act(() => input("note").focus());
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     expect(create).not.toHaveBeenCalled();
   });
 });
@@ -200,15 +200,16 @@ describe("saves asked for while the add row's create is under way", () => {
       (request: object) => new Promise((resolve) => (answer = () => resolve({ id: "made1", ...request } as Row))),
     );
     const view = renderForm(options);
-    await settle();
+    await afterAnswerOf(mocks.getNextSlNo);
     type(view.input("amount"), "12");
     fireEvent.keyDown(view.input("amount"), { key: "Enter" });
-    await settle();
+    await untilShown(() => expect(create).toHaveBeenCalled());
     type(view.input("note"), "typed meanwhile");
     fireEvent.keyDown(view.input("note"), { key: "Enter" });
     fireEvent.keyDown(view.input("note"), { key: "Enter" });
-    await act(async () => answer({} as Row));
-    await settle();
+    answer({} as Row);
+    await untilShown(() => expect(view.onSuccess).toHaveBeenCalled());
+    await afterGivenReplies();
     return view;
   }
 
@@ -258,10 +259,10 @@ describe("an existing row's save with nothing to send", () => {
     // Changed and changed back in a way the request does not see: 40 and 40.0 send the same amount.
     type(input("amount"), "40.0");
     fireEvent.keyDown(input("amount"), { key: "Enter" });
-    await settle();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
+    await afterGivenReplies();
     expect(update).not.toHaveBeenCalled();
     expect(changes).toHaveLength(events);
-    expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -274,8 +275,7 @@ describe("the narration of an edit", () => {
     const { input } = renderForm({ narration }, withoutNarration);
     type(input("note"), "changed");
     fireEvent.keyDown(input("note"), { key: "Enter" });
-    await settle();
-    expect(update.mock.calls).toEqual([["r1", patch]]);
+    await untilShown(() => expect(update.mock.calls).toEqual([["r1", patch]]));
   });
 });
 
@@ -284,12 +284,14 @@ describe("the log lines", () => {
     ["are written when the page gives them", BASE.log, ["Updated thing"]],
     ["are left out without texts", undefined, []],
   ])("%s", async (_name, log, lines) => {
-    const { input } = renderForm({ log }, STORED);
+    const { input, onSuccess } = renderForm({ log }, STORED);
     type(input("note"), "changed");
     fireEvent.keyDown(input("note"), { key: "Enter" });
-    await settle();
+    // The row closes once the save has ended; its log lines are written after the field's memory is kept.
+    await untilShown(() => expect(onSuccess).toHaveBeenCalled());
+    await afterGivenReplies();
     expect(update).toHaveBeenCalledTimes(1);
-    expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines);
+    await untilShown(() => expect(mocks.logger.info.mock.calls.map(([line]) => line)).toEqual(lines));
   });
 });
 
@@ -317,14 +319,15 @@ describe("a page's own cell that reports its leave a moment after its blur", () 
     type(input("note"), "changed");
     act(() => input("amount").focus());
     fireEvent.change(input("amount"), { target: { value: "4" } });
-    await settle(200);
-    expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]);
+    await advance(200);
+    await untilShown(() => expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]));
     fireEvent.change(input("amount"), { target: { value: "45" } });
     act(() => outside.focus());
-    await settle();
-    expect(update.mock.calls).toEqual([
-      ["r1", { note: "changed" }],
-      ["r1", { amount: 45 }],
-    ]);
+    await untilShown(() =>
+      expect(update.mock.calls).toEqual([
+        ["r1", { note: "changed" }],
+        ["r1", { amount: 45 }],
+      ]),
+    );
   });
 });

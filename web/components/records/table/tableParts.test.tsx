@@ -252,7 +252,7 @@ describe("DataTable header", () => {
 
   it("sorts a text column ascending first and a number column descending first, then clears", async () => {
     render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
-    await act(async () => undefined);
+    await waitFor(() => expect(labels()).toHaveLength(3));
     const sortBy = (id: string) => fireEvent.click(header(id).querySelector("button.flex-1") as HTMLElement);
     sortBy("label");
     expect(labels()).toEqual(["alpha", "beta", "gamma"]);
@@ -266,9 +266,8 @@ describe("DataTable header", () => {
 
   it("changes a column's type and format from its menu", async () => {
     render(<DataTable<Row> columns={columns} data={rows} />, { wrapper: queryWrapper().wrapper });
-    await act(async () => undefined);
     const amounts = () => [...document.querySelectorAll('tbody td[data-column-id="amount"]')].map((td) => td.textContent);
-    expect(amounts()).toEqual(["2000", "30", "100"]);
+    await waitFor(() => expect(amounts()).toEqual(["2000", "30", "100"]));
     const trigger = screen.getByLabelText("Column type: number");
     fireEvent.keyDown(trigger, { key: "Enter" });
     expect(screen.getByText("Property Settings")).toBeInTheDocument();
