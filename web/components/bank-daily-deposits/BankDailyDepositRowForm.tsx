@@ -1,15 +1,10 @@
 "use client";
 
-import { useEffect, useMemo, useState, type FocusEvent } from "react";
-import {
-  createBankDailyDeposit,
-  getAppSetting,
-  getDocumentConfigs,
-  getPageConfig,
-  logger,
-  updateBankDailyDeposit,
-} from "@/lib/api";
+import { useQuery } from "@tanstack/react-query";
+import { useMemo, type FocusEvent } from "react";
+import { createBankDailyDeposit, logger, updateBankDailyDeposit } from "@/lib/api";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
+import { appSettingQuery, documentConfigsQuery, pageConfigQuery } from "@/lib/queries";
 import type { ColumnMeta, DocumentConfig, PageConfig } from "@/lib/types";
 import { selectOnFocus } from "@/components/records/editing/inputFocusUtils";
 import { rememberedField } from "@/components/records/form/fieldKinds";
@@ -18,7 +13,6 @@ import { textValue } from "@/components/records/form/rowFormConfig";
 import { useRecordsPageContext } from "@/components/records/page/RecordsPageContext";
 import type { RowFormProps } from "@/components/records/table/types";
 import {
-  DEFAULT_MAX_SALES_CASH_DAYS,
   DEPOSITS_TABLE_ID,
   DEPOSIT_ENTITY_TYPE,
   DEPOSIT_RECORD_TYPE,
@@ -156,38 +150,20 @@ export function bankDailyDepositFormConfig(options: {
 }
 
 /**
- * What the form reads each time it opens: the document configurations and
- * the page configuration of the deposits, and the sales-cash limit (5 until
- * the setting says otherwise).
+ * What the form reads through the query cache each time it opens: the
+ * document configurations and the page configuration of the deposits, and
+ * the sales-cash limit (5 until the setting says otherwise). Each counts once
+ * read; until then the table's copies stand.
  */
 export function useDepositFormSettings(): DepositFormSettings {
-  const [settings, setSettings] = useState<DepositFormSettings>({
-    maxSalesCashDays: DEFAULT_MAX_SALES_CASH_DAYS,
-    documentConfigs: null,
-    pageConfig: null,
-  });
-  useEffect(() => {
-    let current = true;
-    Promise.all([
-      getDocumentConfigs(DEPOSIT_ENTITY_TYPE),
-      getPageConfig(DEPOSITS_TABLE_ID),
-      getAppSetting(MAX_SALES_CASH_DAYS_KEY),
-    ]).then(
-      ([documentConfigs, pageConfig, setting]) => {
-        if (!current) return;
-        setSettings({
-          maxSalesCashDays: readMaxSalesCashDays(setting?.value),
-          documentConfigs: Array.isArray(documentConfigs) ? documentConfigs : null,
-          pageConfig: pageConfig ?? null,
-        });
-      },
-      (failure: unknown) => logger.error("Failed to load configs", failure),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
-  return settings;
+  const documentConfigs = useQuery(documentConfigsQuery(DEPOSIT_ENTITY_TYPE)).data;
+  const pageConfig = useQuery(pageConfigQuery(DEPOSITS_TABLE_ID)).data;
+  const setting = useQuery(appSettingQuery(MAX_SALES_CASH_DAYS_KEY)).data;
+  return {
+    maxSalesCashDays: readMaxSalesCashDays(setting?.value),
+    documentConfigs: Array.isArray(documentConfigs) ? documentConfigs : null,
+    pageConfig: pageConfig ?? null,
+  };
 }
 
 /** The row form of the daily deposits table: adds a deposit, or edits the one it opened on. */

@@ -199,6 +199,17 @@ describe("table preferences", () => {
     expect(settings.columnSizing).not.toHaveProperty("bogus");
   });
 
+  it("keeps the columns as they are when the preferences are read again after a reconnection", async () => {
+    mocks.getTablePreferences.mockResolvedValue({ settings: { columnOrder: ["status", "debit"] } });
+    await renderPage();
+    expect(headerIds().slice(0, 2)).toEqual(["status", "debit"]);
+    mocks.getTablePreferences.mockResolvedValue({ settings: { columnOrder: ["credit", "balance"] } });
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await settle();
+    expect(mocks.getTablePreferences).toHaveBeenCalledTimes(2);
+    expect(headerIds().slice(0, 2)).toEqual(["status", "debit"]);
+  });
+
   it("logs a failed load and a failed save, and still saves", async () => {
     const loadFailure = new Error("no prefs");
     const saveFailure = new Error("read-only");

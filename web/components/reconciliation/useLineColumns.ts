@@ -7,12 +7,14 @@
 import type { DragEndEvent } from "@dnd-kit/core";
 import { arrayMove } from "@dnd-kit/sortable";
 import type { ColumnSizingState } from "@tanstack/react-table";
+import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
 import { columnValuesFilterFn } from "@/components/records/header/columnValuesFilter";
 import type { RecordColumnDef } from "@/components/records/table/engine";
 import type { RecordColumn } from "@/components/records/table/types";
 import { searchColumnDef } from "@/components/records/table/useColumnLayout";
-import { getTablePreferences, logger, saveTablePreferences } from "@/lib/api";
+import { logger, saveTablePreferences } from "@/lib/api";
+import { tablePreferencesQuery } from "@/lib/queries";
 import { formatRecoDate } from "@/lib/reconciliation/reconciliationRules";
 import {
   LINE_COLUMNS,
@@ -78,29 +80,26 @@ export const COLUMN_LABELS: ReadonlyMap<string, string> = new Map(LINE_COLUMNS.m
 
 const INITIAL_SIZING: ColumnSizingState = Object.fromEntries(LINE_COLUMNS.map((column) => [column.id, column.width]));
 
-/** The saved layout read once at mount, then saved a second after every change (and once after loading). */
+/**
+ * The saved layout read through the query cache when the table opens and
+ * applied once, from the first read since then (a later read, after a
+ * reconnection, leaves the columns as they are now); then saved a second
+ * after every change (and once after loading).
+ */
 function useSavedLayout(
   columnOrder: string[],
   columnSizing: ColumnSizingState,
   apply: (order: string[] | null, sizing: ColumnSizingState) => void,
 ) {
+  const read = useQuery(tablePreferencesQuery(RECO_TABLE_ID));
   const [loaded, setLoaded] = useState(false);
-  useEffect(() => {
-    let current = true;
-    getTablePreferences(RECO_TABLE_ID)
-      .then((reply) => {
-        if (!current) return;
-        const layout = readLineLayout(reply);
-        apply(layout.columnOrder, layout.columnSizing);
-      })
-      .catch((error: unknown) => logger.error("[Reco] Prefs load failed:", error))
-      .finally(() => {
-        if (current) setLoaded(true);
-      });
-    return () => {
-      current = false;
-    };
-  }, [apply]);
+  if (!loaded && read.isFetchedAfterMount && !read.isFetching) {
+    setLoaded(true);
+    if (read.status === "success") {
+      const layout = readLineLayout(read.data);
+      apply(layout.columnOrder, layout.columnSizing);
+    } else if (read.error) logger.error("[Reco] Prefs load failed:", read.error);
+  }
 
   useEffect(() => {
     if (!loaded) return;

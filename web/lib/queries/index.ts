@@ -23,8 +23,11 @@ export {
   activityPageQuery,
   appConfigQuery,
   appSettingQuery,
+  backupSettingsQuery,
   pageConfigQuery,
   reminderConfigsQuery,
+  reminderLogsQuery,
+  tablePreferencesQuery,
   type ActivityList,
 } from "./shellReads";
 export {

@@ -1,10 +1,21 @@
 // The reads of the window's shell and its administration pages kept in the
 // query cache: the bar's inbox of action items, the activity panel's list,
-// the reminder rules, the application settings, the window's own
-// configuration and a table's page configuration.
+// the reminder rules and their check logs, the application settings, the
+// backup's settings, the window's own configuration and a table's page
+// configuration and preferences.
 
 import { queryOptions } from "@tanstack/react-query";
-import { getActionItems, getAppConfig, getAppSetting, getPageConfig, getRecentActivities, getReminderConfigs } from "../api";
+import {
+  getActionItems,
+  getAppConfig,
+  getAppSetting,
+  getBackupSettings,
+  getPageConfig,
+  getRecentActivities,
+  getReminderConfigs,
+  getReminderLogs,
+  getTablePreferences,
+} from "../api";
 import type { ActionItem, AuditLogEntry } from "../types";
 import { serverKey } from "./keys";
 import { serverQuery } from "./reads";
@@ -79,6 +90,22 @@ export const activityListQuery = (year: number, entityType: string) =>
 
 /** The reminder rules, as the reminders page lists them. */
 export const reminderConfigsQuery = () => serverQuery("get_reminder_configs", undefined, () => getReminderConfigs());
+
+/** How many check results of a rule its log shows. */
+const REMINDER_LOG_LIMIT = 50;
+
+/** The latest check results of the reminder rule `configId`, as its log dialog reads them at each opening. */
+export const reminderLogsQuery = (configId: string) =>
+  serverQuery("get_reminder_logs", { config_id: configId, limit: REMINDER_LOG_LIMIT }, () =>
+    getReminderLogs(configId, REMINDER_LOG_LIMIT),
+  );
+
+/** The backup's settings as the server holds them (secrets only as whether one is stored), read at each visit of the page. */
+export const backupSettingsQuery = () => serverQuery("get_backup_settings", undefined, () => getBackupSettings());
+
+/** The saved preferences of the table `tableId` (null when never saved), read when the table opens. */
+export const tablePreferencesQuery = (tableId: string) =>
+  serverQuery("get_table_preferences", { tableId }, () => getTablePreferences(tableId));
 
 /** The window's configuration (`config.json` of the native side), as the settings read it. */
 export const appConfigQuery = () => serverQuery("get_app_config", undefined, () => getAppConfig());

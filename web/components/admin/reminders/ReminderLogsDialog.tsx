@@ -73,7 +73,7 @@ export function ReminderLogsDialog({ logs }: { logs: ReturnType<typeof useRemind
           ) : logs.failed ? (
             <div className="flex flex-col items-center gap-3 p-6 text-center text-sm">
               <p className="text-muted-foreground">The logs could not be read from the server.</p>
-              <Button type="button" variant="outline" size="sm" onClick={() => void logs.retry()}>
+              <Button type="button" variant="outline" size="sm" onClick={logs.retry}>
                 <RefreshCwIcon />
                 Retry
               </Button>

@@ -153,6 +153,24 @@ describe("the reminders page", () => {
     expect(screen.queryByText("The logs could not be read from the server.")).toBeNull();
   });
 
+  it("shows at the next opening only what was read for it, not the reply to a read the dialog closed on", async () => {
+    const entry = (id: string) => ({ ok: true, value: { id, triggered: false, checkedAt: "2025-06-16T09:00:00.000Z" } });
+    let answerFirst: (entries: unknown[]) => void = () => {};
+    api.getReminderLogs.mockReturnValueOnce(new Promise((resolve) => (answerFirst = resolve)));
+    await openPage();
+    await click("View logs");
+    expect(screen.getByRole("status", { name: "Loading logs" })).toBeTruthy();
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+    api.getReminderLogs.mockResolvedValueOnce([entry("fresh")]);
+    await click("View logs");
+    await act(async () => answerFirst([entry("late")]));
+    const dialog = screen.getByRole("dialog");
+    await waitFor(() => expect(dialog.querySelector('[data-log-id="fresh"]')).not.toBeNull());
+    expect(dialog.querySelector('[data-log-id="late"]')).toBeNull();
+  });
+
   it("offers Retry for the users of a rule aimed at chosen users once their read failed", async () => {
     const logged = vi.spyOn(logger, "error").mockImplementation(() => undefined);
     api.getUsers.mockRejectedValueOnce(new Error("Server unreachable"));

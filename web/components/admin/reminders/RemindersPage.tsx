@@ -50,7 +50,7 @@ export function RemindersPage() {
               testing={rules.testingId === rule.id}
               onToggle={() => void rules.toggle(rule)}
               onTest={() => void rules.test(rule)}
-              onLogs={() => void logs.show(rule)}
+              onLogs={() => logs.show(rule)}
               onEdit={() => editor.openEdit(rule)}
               onDelete={() => void rules.remove(rule)}
             />

@@ -9,10 +9,13 @@ import {
   buildWrittenSettings,
   formOfSettings,
   hasUnsavedBackupChanges,
-  heldAfterTest,
   isValidBackupTime,
   scheduleOfTime,
+  settingsAfterSave,
+  settingsAfterTest,
+  settingsAfterWrite,
   storedAfterSave,
+  storedSecretsOf,
   timeOfSchedule,
   withUntouchedFields,
   type BackupForm,
@@ -227,13 +230,67 @@ describe("fields left alone", () => {
   });
 });
 
-describe("what the server holds after a connection test", () => {
-  it("is the tested connection with the schedule and retentions held before", () => {
-    const held = { ...FORM, sftpHost: "b.example", retentionLocalDays: "9" };
-    const tested = { ...FORM, sftpHost: "a.example", sftpPort: "22", authKind: "key" as const, backupTime: "05:00" };
-    const after = heldAfterTest(held, tested);
-    expect(after).toEqual({ ...tested, backupTime: "02:30", retentionLocalDays: "9" });
+describe("what the server holds after a write", () => {
+  // The server's copy before: a pinned key for b.example:22, a stored password, retentions of its own.
+  const before = {
+    enabled: false,
+    schedule: "30 2 * * *",
+    retentionLocalDays: 9,
+    retentionSftpDays: 30,
+    sftpHost: "b.example",
+    sftpPort: 22,
+    sftpUser: "old",
+    sftpDir: "~/old",
+    authKind: "password",
+    allowLegacySshRsa: false,
+    hasPassword: true,
+    hostKeySha256: "SHA256:abc",
+    hostKeyEndpoint: "b.example:22",
+  };
+  const tested = { ...FORM, sftpHost: "a.example", sftpPort: "22", authKind: "key" as const, backupTime: "05:00" };
+  const key = typed({ privateKey: "KEY" });
+  const written = (built: { request?: Record<string, unknown> }) => built.request!;
+
+  it.each([
+    [
+      "a test stores the tested connection, the schedule and retentions as before",
+      settingsAfterTest(before, written(buildTestRequest(tested, key))),
+      {
+        ...tested,
+        sftpHost: "a.example",
+        sftpUser: "velk",
+        sftpDir: "~/backups",
+        backupTime: "02:30",
+        retentionLocalDays: "9",
+      },
+      storedSecretsOf(before),
+    ],
+    [
+      "a run stores its fields; what is known of the secrets stays",
+      settingsAfterWrite(before, written(buildWrittenSettings(tested, key))),
+      { ...tested, sftpHost: "a.example", sftpUser: "velk", sftpDir: "~/backups" },
+      storedSecretsOf(before),
+    ],
+    [
+      "a save stores its fields and the key sent; the new host drops the pinned key",
+      settingsAfterSave(before, written(buildWrittenSettings(tested, key))),
+      { ...tested, sftpHost: "a.example", sftpUser: "velk", sftpDir: "~/backups" },
+      { ...storedSecretsOf(before), hasPrivateKey: true, hostKeySha256: "", hostKeyEndpoint: "a.example:22" },
+    ],
+  ])("%s", (_case, after, form, stored) => {
+    expect(formOfSettings(after)).toEqual(form);
+    expect(storedSecretsOf(after)).toEqual(stored);
+    // A secret sent never joins the copy the page keeps.
+    expect(Object.keys(after)).not.toContain("privateKey");
     // Typing the first host again is a change from what the server now holds.
-    expect(withUntouchedFields({ ...after, sftpHost: "b.example" }, after, after).sftpHost).toBe("b.example");
+    const held = formOfSettings(after);
+    expect(withUntouchedFields({ ...held, sftpHost: "b.example" }, held, held).sftpHost).toBe("b.example");
+  });
+
+  it("a save with nothing read before starts from what it sent", () => {
+    const after = settingsAfterSave(null, written(buildWrittenSettings(tested, typed({ password: "pw" }))));
+    expect(formOfSettings(after)).toEqual({ ...tested, sftpHost: "a.example", sftpUser: "velk", sftpDir: "~/backups" });
+    expect(storedSecretsOf(after)).toEqual({ ...NO_STORED_SECRETS, hasPassword: true, hostKeyEndpoint: "a.example:22" });
+    expect(Object.keys(after)).not.toContain("password");
   });
 });

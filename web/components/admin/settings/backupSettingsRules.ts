@@ -3,8 +3,9 @@
 // send. Secrets travel only when typed in this visit of the page, so a save
 // never erases a stored secret the user did not replace.
 
-import { leadingWholeNumber } from "./generalSettingsRules";
 import { changedOver } from "@/lib/fieldsLeftAlone";
+import type { BackupSettings } from "@/lib/types/backup";
+import { leadingWholeNumber } from "./generalSettingsRules";
 
 export type AuthKind = "password" | "key";
 
@@ -223,16 +224,35 @@ export function storedAfterSave(stored: StoredSecrets, sent: Record<string, unkn
 }
 
 /** The fields a connection test stores before it connects: no schedule and no retention. */
-const TESTED_FIELDS = ["enabled", "sftpHost", "sftpPort", "sftpUser", "sftpDir", "authKind", "allowLegacySshRsa"] as const;
+const TESTED_FIELDS: readonly string[] = [
+  "enabled",
+  "sftpHost",
+  "sftpPort",
+  "sftpUser",
+  "sftpDir",
+  "authKind",
+  "allowLegacySshRsa",
+];
+
+const SECRET_FIELDS: readonly string[] = ["password", "privateKey", "keyPassphrase"];
 
 /**
- * The form as the server holds it after a test of `written` was accepted:
- * the connection fields as written, the schedule and retentions as before.
+ * The server's settings once it stored `sent` (the written settings of a run):
+ * the fields sent over those of `settings`; a secret sent never joins them.
  */
-export function heldAfterTest(held: BackupForm, written: BackupForm): BackupForm {
-  const next = { ...held };
-  for (const key of TESTED_FIELDS) Object.assign(next, { [key]: written[key] });
-  return next;
+export function settingsAfterWrite(settings: BackupSettings | null, sent: Record<string, unknown>): BackupSettings {
+  const fields = Object.entries(sent).filter(([key]) => !SECRET_FIELDS.includes(key));
+  return { ...settings, ...Object.fromEntries(fields) };
+}
+
+/** The server's settings after a save of `sent`: its fields, and the secrets and pinned key as `storedAfterSave` tells. */
+export function settingsAfterSave(settings: BackupSettings | null, sent: Record<string, unknown>): BackupSettings {
+  return { ...settingsAfterWrite(settings, sent), ...storedAfterSave(storedSecretsOf(settings ?? {}), sent) };
+}
+
+/** The server's settings after a connection test of `sent` was accepted: the connection as sent, the schedule and retentions as before. */
+export function settingsAfterTest(settings: BackupSettings | null, sent: Record<string, unknown>): BackupSettings {
+  return settingsAfterWrite(settings, Object.fromEntries(Object.entries(sent).filter(([key]) => TESTED_FIELDS.includes(key))));
 }
 
 /**

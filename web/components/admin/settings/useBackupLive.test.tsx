@@ -10,21 +10,23 @@ const api = vi.hoisted(() => ({
 vi.mock("@/lib/api", () => api);
 
 import { BACKUP_PROGRESS } from "@/lib/events";
+import { queryWrapper } from "@/tests/queryWrapper";
 import { START_STATUS } from "./backupStatusRules";
 import { useBackupLive } from "./useBackupLive";
 
 const progress = (change: Record<string, unknown>) =>
-  act(() => {
+  // The cache tells its readers of a push in a later microtask, which the act waits for.
+  act(async () => {
     window.dispatchEvent(new CustomEvent(BACKUP_PROGRESS, { detail: change }));
   });
 
 describe("the live backup status", () => {
   it("tells of every successful connection test, also when the last status stays the same", async () => {
-    api.getBackupStatus.mockResolvedValue({ ...START_STATUS });
+    api.getBackupStatus.mockResolvedValue({ ...START_STATUS, lastRunAt: "2026-01-01T09:00:00Z", lastStatus: "ok" });
     api.getBackupLogs.mockResolvedValue([]);
     const onTestOk = vi.fn();
-    const hook = renderHook(() => useBackupLive(onTestOk));
-    await waitFor(() => expect(api.getBackupLogs).toHaveBeenCalled());
+    const hook = renderHook(() => useBackupLive(onTestOk), { wrapper: queryWrapper().wrapper });
+    await waitFor(() => expect(hook.result.current.status.lastRunAt).toBe("2026-01-01T09:00:00Z"));
 
     // Two tests of different hosts, as the server reports them; then a run and a failed test.
     const tests = [

@@ -1,9 +1,11 @@
 "use client";
 
-import type { BackupStatus } from "@/lib/types";
+import { queryOptions, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { clearBackupLogs, getBackupLogs, getBackupStatus, logger } from "@/lib/api";
-import { BACKUP_LOG, BACKUP_PROGRESS, WS_RECONNECTED, onWindowEvent } from "@/lib/events";
+import { BACKUP_LOG, BACKUP_PROGRESS, onWindowEvent } from "@/lib/events";
+import { serverKey } from "@/lib/queries";
+import type { BackupStatus } from "@/lib/types";
 import {
   BACKUP_LOG_LIMIT,
   EMPTY_LOG,
@@ -16,14 +18,41 @@ import {
 } from "./backupStatusRules";
 
 /**
- * The live status and log of the backup: read on opening, then following
- * `BACKUP_PROGRESS` and `BACKUP_LOG` while the page is open. Events pushed
- * while the connection was down are lost, so both are read again after a
- * reconnection. `onTestOk` runs each time a connection test has succeeded.
+ * The backup's status, kept only while the page shows it: a read merged over
+ * what the pushes brought meanwhile.
+ */
+const backupStatusQuery = () =>
+  queryOptions({
+    queryKey: serverKey("get_backup_status"),
+    queryFn: async ({ client, queryKey }): Promise<BackupStatus> => {
+      const read = await getBackupStatus();
+      return mergeStatus(client.getQueryData<BackupStatus>(queryKey) ?? START_STATUS, read);
+    },
+    gcTime: 0,
+  });
+
+/** The backup's log, kept only while the page shows it: a read merged with the entries pushed meanwhile. */
+const backupLogQuery = () =>
+  queryOptions({
+    queryKey: serverKey("get_backup_logs", { limit: BACKUP_LOG_LIMIT }),
+    queryFn: async ({ client, queryKey }): Promise<BackupLogState> => {
+      const read = await getBackupLogs(BACKUP_LOG_LIMIT);
+      return mergeLogRead(client.getQueryData<BackupLogState>(queryKey) ?? EMPTY_LOG, read);
+    },
+    gcTime: 0,
+  });
+
+/**
+ * The live status and log of the backup: read through the query cache on
+ * opening, then following `BACKUP_PROGRESS` and `BACKUP_LOG` while the page
+ * is open. Events pushed while the connection was down are lost; the cache
+ * reads both again after a reconnection. `onTestOk` runs each time a
+ * connection test has succeeded.
  */
 export function useBackupLive(onTestOk: () => void) {
-  const [status, setStatus] = useState<BackupStatus>(START_STATUS);
-  const [log, setLog] = useState<BackupLogState>(EMPTY_LOG);
+  const client = useQueryClient();
+  const status = useQuery(backupStatusQuery()).data ?? START_STATUS;
+  const log = useQuery(backupLogQuery()).data ?? EMPTY_LOG;
   const [clearing, setClearing] = useState(false);
   const latestOnTestOk = useRef(onTestOk);
   useEffect(() => {
@@ -31,27 +60,19 @@ export function useBackupLive(onTestOk: () => void) {
   });
 
   useEffect(() => {
-    let live = true;
-    const read = () =>
-      Promise.all([getBackupStatus(), getBackupLogs(BACKUP_LOG_LIMIT)]).then(
-        ([status, entries]) => {
-          if (!live) return;
-          setStatus((current) => mergeStatus(current, status));
-          setLog((current) => mergeLogRead(current, entries));
-        },
-        (failure: unknown) => logger.error("Failed to load backup status:", failure),
-      );
-    void read();
-    const stopProgress = onWindowEvent(BACKUP_PROGRESS, (change) => setStatus((current) => mergeStatus(current, change)));
-    const stopLog = onWindowEvent(BACKUP_LOG, (entry) => setLog((current) => appendLogEntry(current, entry)));
-    const stopReconnected = onWindowEvent(WS_RECONNECTED, () => void read());
+    const statusKey = backupStatusQuery().queryKey;
+    const logKey = backupLogQuery().queryKey;
+    const stopProgress = onWindowEvent(BACKUP_PROGRESS, (change) =>
+      client.setQueryData(statusKey, (current) => mergeStatus(current ?? START_STATUS, change)),
+    );
+    const stopLog = onWindowEvent(BACKUP_LOG, (entry) =>
+      client.setQueryData(logKey, (current) => appendLogEntry(current ?? EMPTY_LOG, entry)),
+    );
     return () => {
-      live = false;
       stopProgress();
       stopLog();
-      stopReconnected();
     };
-  }, []);
+  }, [client]);
 
   // The pinned key is read again each time a test has just succeeded.
   const previousStatus = useRef<BackupStatus>(START_STATUS);
@@ -66,7 +87,7 @@ export function useBackupLive(onTestOk: () => void) {
     setClearing(true);
     try {
       await clearBackupLogs();
-      setLog(EMPTY_LOG);
+      client.setQueryData(backupLogQuery().queryKey, EMPTY_LOG);
     } catch (failure) {
       logger.error("Failed to clear the backup log:", failure);
     } finally {

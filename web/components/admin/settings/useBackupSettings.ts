@@ -1,8 +1,11 @@
 "use client";
 
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { isCancelledError, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, getBackupSettings, logger, runBackupNow, saveBackupSettings, testBackupConnection } from "@/lib/api";
+import { formatError, logger, runBackupNow, saveBackupSettings, testBackupConnection } from "@/lib/api";
+import { backupSettingsQuery } from "@/lib/queries";
+import type { BackupSettings } from "@/lib/types/backup";
 import {
   DEFAULT_BACKUP_FORM,
   NO_STORED_SECRETS,
@@ -13,13 +16,13 @@ import {
   endpointOf,
   formOfSettings,
   hasUnsavedBackupChanges,
-  heldAfterTest,
-  storedAfterSave,
+  settingsAfterSave,
+  settingsAfterTest,
+  settingsAfterWrite,
   storedSecretsOf,
   withUntouchedFields,
   type BackupForm,
   type Built,
-  type StoredSecrets,
   type TypedSecrets,
 } from "./backupSettingsRules";
 
@@ -41,52 +44,76 @@ function useBusy() {
   return [busy, run] as const;
 }
 
-/** The backup settings form: the server's settings, the secrets typed in this visit, save, run and test. */
+/** The form as changed here, and the form as read when it was last changed. */
+interface Typed {
+  form: BackupForm;
+  base: BackupForm;
+}
+
+/**
+ * The backup settings form: the server's settings read through the query
+ * cache, each field shown as read until changed here (a read again never
+ * replaces what is being typed); the secrets typed in this visit; save, run
+ * and test.
+ */
 export function useBackupSettings() {
-  const [form, setForm] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
-  const [held, setHeld] = useState<BackupForm>(DEFAULT_BACKUP_FORM);
+  const client = useQueryClient();
+  const settingsRead = useQuery(backupSettingsQuery());
+  const settings = settingsRead.data && typeof settingsRead.data === "object" ? settingsRead.data : null;
+  /** The form as the server holds it, as far as this page knows. */
+  const held = settings ? formOfSettings(settings) : DEFAULT_BACKUP_FORM;
+  const stored = settings ? storedSecretsOf(settings) : NO_STORED_SECRETS;
+  const [typed, setTyped] = useState<Typed | null>(null);
   const [secrets, setSecrets] = useState<TypedSecrets>(NO_TYPED_SECRETS);
-  const [stored, setStored] = useState<StoredSecrets>(NO_STORED_SECRETS);
-  const latestStored = useRef(stored);
-  useLayoutEffect(() => {
-    latestStored.current = stored;
-  });
+  // The read emptied (the session ended): what was typed goes with it, so the next user never meets it.
+  const emptied = settingsRead.isPending && !settingsRead.isFetching;
+  if (emptied && (typed !== null || secrets !== NO_TYPED_SECRETS)) {
+    setTyped(null);
+    setSecrets(NO_TYPED_SECRETS);
+  }
+  // The fields changed here as typed, every other field as read now.
+  const form = typed ? withUntouchedFields(typed.form, typed.base, held) : held;
   const [saving, runSave] = useBusy();
   const [starting, runStart] = useBusy();
   const [testing, runTest] = useBusy();
-  const live = useRef(true);
-  const latest = useRef({ form, held, secrets });
+  // What the commands and the leave question read between renders: a save that lets a leave go on counts at once.
+  const latest = useRef({ form, held, secrets, typed });
   useLayoutEffect(() => {
-    latest.current = { form, held, secrets };
+    latest.current = { form, held, secrets, typed };
   });
 
-  useEffect(() => {
-    live.current = true;
-    getBackupSettings().then(
-      (settings) => {
-        if (!live.current || !settings || typeof settings !== "object") return;
-        const loaded = formOfSettings(settings);
-        setForm(loaded);
-        setHeld(loaded);
-        setStored(storedSecretsOf(settings));
-      },
-      (failure: unknown) => logger.error("Failed to load backup settings:", failure),
-    );
-    return () => {
-      live.current = false;
-    };
-  }, []);
+  /** Reads the settings again; answers them, or null when the read failed (logged as `failed`). */
+  const readAgain = async (failed: string): Promise<BackupSettings | null> => {
+    try {
+      const settings = await client.fetchQuery({ ...backupSettingsQuery(), staleTime: 0 });
+      return settings && typeof settings === "object" ? settings : null;
+    } catch (failure) {
+      // A read the end of the session called off concerns nobody any more.
+      if (!isCancelledError(failure)) logger.error(failed, failure);
+      return null;
+    }
+  };
+
+  /**
+   * Puts what the server holds after a write from this page into the cached
+   * read, and answers it with what was cached before; nothing when the
+   * session ended meanwhile (the read was emptied), so nothing of this user
+   * stays for the next.
+   */
+  const afterWrite = (change: (settings: BackupSettings | null) => BackupSettings) => {
+    const { queryKey } = backupSettingsQuery();
+    if ((client.getQueryState(queryKey)?.status ?? "pending") === "pending") return null;
+    const before = client.getQueryData(queryKey) ?? null;
+    const after = change(before);
+    client.setQueryData(queryKey, after);
+    return { before, after };
+  };
 
   /** After a successful test: the pinned key and what is stored, read again; the typed secrets emptied. */
   const refreshPinnedKey = () => {
-    getBackupSettings().then(
-      (settings) => {
-        if (!live.current || !settings || typeof settings !== "object") return;
-        setStored(storedSecretsOf(settings));
-        setSecrets(NO_TYPED_SECRETS);
-      },
-      (failure: unknown) => logger.error("Failed to read the pinned SFTP host key:", failure),
-    );
+    void readAgain("Failed to read the pinned SFTP host key:").then((settings) => {
+      if (settings) setSecrets(NO_TYPED_SECRETS);
+    });
   };
 
   /**
@@ -103,13 +130,8 @@ export function useBackupSettings() {
       toast.error(checked.error);
       return null;
     }
-    let form = typed;
-    try {
-      const settings = await getBackupSettings();
-      if (settings && typeof settings === "object") form = withUntouchedFields(typed, before, formOfSettings(settings));
-    } catch (failure) {
-      logger.error("Failed to load backup settings:", failure);
-    }
+    const settings = await readAgain("Failed to load backup settings:");
+    const form = settings ? withUntouchedFields(typed, before, formOfSettings(settings)) : typed;
     const built = build(form, secrets);
     if (built.error !== undefined) {
       toast.error(built.error);
@@ -118,32 +140,29 @@ export function useBackupSettings() {
     return { form, request: built.request };
   };
 
-  /**
-   * What the server holds now that a run or test stored what it carried: a
-   * field typed again later with the same value counts as changed from it.
-   */
-  const keepHeld = (stored: BackupForm) => {
-    latest.current = { ...latest.current, held: stored };
-    setHeld(stored);
-  };
-
   /** Saves the settings; answers whether they were saved. */
   const save = async (): Promise<boolean> => {
     let saved = false;
     await runSave(async () => {
-      const typed = latest.current.form;
+      const typedBefore = latest.current.typed;
       const written = await formToWrite(buildWrittenSettings);
-      if (!written || !live.current) return;
+      if (!written) return;
       try {
         await saveBackupSettings(written.request);
-        if (!live.current) return;
+        const cached = afterWrite((settings) => settingsAfterSave(settings, written.request));
+        if (!cached) return;
         // What was typed during the save stays on the page, unsaved.
-        const now = latest.current.form === typed ? written.form : latest.current.form;
-        latest.current = { form: now, held: written.form, secrets: NO_TYPED_SECRETS };
-        setForm(now);
-        setHeld(written.form);
+        const changedMeanwhile = latest.current.typed !== typedBefore;
+        const heldNow = formOfSettings(cached.after);
+        latest.current = {
+          ...latest.current,
+          form: changedMeanwhile ? latest.current.form : heldNow,
+          held: heldNow,
+          secrets: NO_TYPED_SECRETS,
+          typed: changedMeanwhile ? latest.current.typed : null,
+        };
+        if (!changedMeanwhile) setTyped(null);
         setSecrets(NO_TYPED_SECRETS);
-        setStored((current) => storedAfterSave(current, written.request));
         saved = true;
         toast.success("Backup settings saved successfully");
       } catch (failure) {
@@ -157,15 +176,13 @@ export function useBackupSettings() {
   const runNow = () =>
     runStart(async () => {
       const written = await formToWrite(buildWrittenSettings);
-      if (!written || !live.current) return;
+      if (!written) return;
       try {
         await runBackupNow(written.request);
         // The run stored the settings it carried; on a new host or port the
         // server dropped the pinned key, so the page reads what it holds now.
-        if (live.current) {
-          keepHeld(written.form);
-          if (endpointOf(written.request) !== latestStored.current.hostKeyEndpoint) refreshPinnedKey();
-        }
+        const cached = afterWrite((settings) => settingsAfterWrite(settings, written.request));
+        if (cached && endpointOf(written.request) !== storedSecretsOf(cached.before ?? {}).hostKeyEndpoint) refreshPinnedKey();
         toast.success("Backup started — progress appears below");
       } catch (failure) {
         logger.error("Failed to start backup:", failure);
@@ -176,17 +193,24 @@ export function useBackupSettings() {
   const test = () =>
     runTest(async () => {
       const written = await formToWrite(buildTestRequest);
-      if (!written || !live.current) return;
+      if (!written) return;
       try {
         await testBackupConnection(written.request);
         // The test stored the connection details it carried.
-        if (live.current) keepHeld(heldAfterTest(latest.current.held, written.form));
+        afterWrite((settings) => settingsAfterTest(settings, written.request));
         toast.info("Testing SFTP connection — watch the log below");
       } catch (failure) {
         logger.error("Failed to test SFTP connection:", failure);
         toast.error(formatError(failure));
       }
     });
+
+  // An edit applies to the form as shown, and is kept over the form as read now.
+  const edit = (change: (current: BackupForm) => BackupForm) =>
+    setTyped((current) => ({
+      form: change(current ? withUntouchedFields(current.form, current.base, held) : held),
+      base: held,
+    }));
 
   return {
     form,
@@ -196,8 +220,7 @@ export function useBackupSettings() {
     saving,
     starting,
     testing,
-    setField: <K extends keyof BackupForm>(key: K, value: BackupForm[K]) =>
-      setForm((current) => ({ ...current, [key]: value })),
+    setField: <K extends keyof BackupForm>(key: K, value: BackupForm[K]) => edit((current) => ({ ...current, [key]: value })),
     setSecret: (key: keyof TypedSecrets, value: string) => setSecrets((current) => ({ ...current, [key]: value })),
     save,
     runNow,
@@ -205,9 +228,9 @@ export function useBackupSettings() {
     refreshPinnedKey,
     hasUnsavedChanges: () => hasUnsavedBackupChanges(latest.current.form, latest.current.held, latest.current.secrets),
     discard: () => {
-      const heldNow = latest.current.held;
-      latest.current = { form: heldNow, held: heldNow, secrets: NO_TYPED_SECRETS };
-      setForm(heldNow);
+      const { held } = latest.current;
+      latest.current = { ...latest.current, form: held, secrets: NO_TYPED_SECRETS, typed: null };
+      setTyped(null);
       setSecrets(NO_TYPED_SECRETS);
     },
   };

@@ -3,13 +3,15 @@
 // The state of auto add: the server's proposal, read afresh at every opening
 // (and change of side or year while open) through the query cache; the moves, selection, edits, view
 // and filter laid over it; the add, sent once at a time; and the entry preview
-// of an already matched line.
+// of an already matched line, read through the cache as well.
 
+import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { confirmAutoAdd, formatError, getRecoEntry } from "@/lib/api";
+import { confirmAutoAdd, formatError } from "@/lib/api";
 import { checkReply } from "@/lib/api/replies";
 import { autoAddPreviewQuery, useReadAtOpening } from "@/lib/queries";
+import { recoEntryQuery } from "@/components/reconciliation/matching/matchingApi";
 import { autoAddResultSchema, type AutoAddCandidate, type AutoAddPreview, type AutoAddSkippedLine } from "@/lib/types/autoAdd";
 import {
   NO_MOVES,
@@ -100,36 +102,30 @@ export interface MatchedEntryState {
   close: () => void;
 }
 
-/** The entry preview of an already matched line, fetched when opened; a reply for another line is dropped. */
+/**
+ * The entry preview of an already matched line, read through the query cache
+ * while open (an entry read before is shown at once while read again); a
+ * reply for a line no longer shown lands nowhere, and a failed read closes
+ * the preview.
+ */
 function useMatchedEntry(): MatchedEntryState {
-  const [state, setState] = useState<{ line: AutoAddSkippedLine | null; entry: object | null; loading: boolean }>({
-    line: null,
-    entry: null,
-    loading: false,
+  const [line, setLine] = useState<AutoAddSkippedLine | null>(null);
+  const read = useQuery({
+    ...recoEntryQuery(line?.linkEntityType ?? "", line?.linkEntityId ?? ""),
+    enabled: line !== null,
   });
-  const asked = useRef(0);
-  const close = useCallback(() => {
-    asked.current += 1;
-    setState({ line: null, entry: null, loading: false });
-  }, []);
-  const show = useCallback(
-    (line: AutoAddSkippedLine) => {
-      const ask = ++asked.current;
-      setState({ line, entry: null, loading: true });
-      getRecoEntry(line.linkEntityType ?? "", line.linkEntityId ?? "").then(
-        (entry) => {
-          if (ask === asked.current) setState({ line, entry: entry ?? null, loading: false });
-        },
-        (failure: unknown) => {
-          if (ask !== asked.current) return;
-          toast.error("Could not load matched entry", { description: formatError(failure) });
-          close();
-        },
-      );
-    },
-    [close],
-  );
-  return { ...state, show, close };
+  const close = useCallback(() => setLine(null), []);
+  // A failed read closes the preview in the render that shows it, and is said once.
+  const failure = line !== null && read.isError && !read.isFetching ? read.error : null;
+  const [failed, setFailed] = useState<Error | null>(null);
+  if (failure && failure !== failed) {
+    setFailed(failure);
+    setLine(null);
+  }
+  useEffect(() => {
+    if (failed) toast.error("Could not load matched entry", { description: formatError(failed) });
+  }, [failed]);
+  return { line, entry: line ? (read.data ?? null) : null, loading: line !== null && read.isLoading, show: setLine, close };
 }
 
 export interface AutoAddState {
