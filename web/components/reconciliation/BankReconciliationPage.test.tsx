@@ -205,8 +205,9 @@ describe("table preferences", () => {
     expect(headerIds().slice(0, 2)).toEqual(["status", "debit"]);
     mocks.getTablePreferences.mockResolvedValue({ settings: { columnOrder: ["credit", "balance"] } });
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
-    await settle();
-    expect(mocks.getTablePreferences).toHaveBeenCalledTimes(2);
+    await untilShown(() => expect(mocks.getTablePreferences).toHaveBeenCalledTimes(2));
+    // The second read's reply has come in and changed nothing.
+    await afterGivenReplies();
     expect(headerIds().slice(0, 2)).toEqual(["status", "debit"]);
   });
 
