@@ -84,6 +84,17 @@ describe("bank payments", () => {
     ]);
   });
 
+  it("answers a year's list as it stood when read, even when its reply is held back past a change", async () => {
+    const client = await ctx.signIn(ADMIN);
+    const created = await client.call("create_bank_payment", { request: PAYMENT });
+    ctx.server().hooks.delayReplies(1000, { commands: ["get_bank_payments"], times: 1 });
+    // One connection's commands run in the order sent: the list is read before the change.
+    const held = client.call("get_bank_payments", { year: 2025 });
+    await client.call("update_bank_payment", { id: created.id, request: { amount: 99 } });
+    expect((await held).map((p: { amount: number }) => p.amount)).toEqual([PAYMENT.amount]);
+    expect((await client.call("get_bank_payments", { year: 2025 })).map((p: { amount: number }) => p.amount)).toEqual([99]);
+  });
+
   it.each([
     [{ ...PAYMENT, year: undefined }, "year must be a whole number such as 2025"],
     [{ ...PAYMENT, amount: "12" }, "amount must be a number"],

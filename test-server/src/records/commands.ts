@@ -140,11 +140,14 @@ function remove(ctx: UserContext, kind: RecordKind, record: BankRecord, batchId:
 
 function kindCommands(kind: RecordKind): CommandTable {
   return {
+    // A year can hold thousands of records: each is copied one level deep,
+    // which is a whole copy as the store changes a record only by replacing
+    // its fields (documents included), never a field's value in place.
     [`get_${kind.plural}`]: signedIn((p, ctx) => {
       const year = readYear(p.raw.year);
       return recordsOf(ctx.store, kind)
         .filter((r) => r.year === year)
-        .map(copy);
+        .map((r) => ({ ...r }));
     }),
 
     [`create_${kind.single}`]: signedIn((p, ctx) => create(kind, p, ctx)),

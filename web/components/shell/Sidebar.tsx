@@ -14,12 +14,14 @@ import {
   BellRing,
   Users,
 } from "lucide-react";
+import { useIsFetching } from "@tanstack/react-query";
 import Link from "next/link";
-import { usePathname } from "next/navigation";
+import { usePathname, useRouter } from "next/navigation";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { whenIdle } from "@/lib/idle";
 import { useCurrentUser } from "@/lib/queries";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
@@ -73,6 +75,29 @@ function useOffersAdmin(): boolean {
   return role === undefined || role === "ADMIN";
 }
 
+/**
+ * Fetches the pages of the side bar ahead (their code and content), once no
+ * read of the window is under way and the page is idle: a page opening with
+ * a year of records reads and draws it first, and a move to another page
+ * still finds it fetched.
+ */
+function PagesFetchedAhead({ routes }: { routes: readonly string[] }) {
+  const router = useRouter();
+  const reading = useIsFetching() > 0;
+  const [fetched, setFetched] = useState(false);
+  useEffect(() => {
+    if (reading || fetched) return;
+    return whenIdle(() => {
+      for (const route of routes) router.prefetch(route);
+      setFetched(true);
+    });
+  }, [reading, fetched, routes, router]);
+  return null;
+}
+
+const ALL_ROUTES = SIDEBAR_ENTRIES.map((entry) => entry.route);
+const BANK_ROUTES = SIDEBAR_ENTRIES.filter((entry) => entry.group === "Bank").map((entry) => entry.route);
+
 /** The column of links to the record pages and the administration pages. */
 export function Sidebar() {
   const pathname = usePathname() ?? "/";
@@ -94,7 +119,7 @@ export function Sidebar() {
           aria-label={collapsed ? entry.title : undefined}
           asChild
         >
-          <Link href={entry.route} aria-current={active ? "page" : undefined}>
+          <Link href={entry.route} prefetch={false} aria-current={active ? "page" : undefined}>
             <Icon />
             {!collapsed && entry.title}
           </Link>
@@ -121,6 +146,7 @@ export function Sidebar() {
         data-testid="sidebar"
         data-collapsed={collapsed}
       >
+        <PagesFetchedAhead routes={offersAdmin ? ALL_ROUTES : BANK_ROUTES} />
         <nav className="flex flex-col gap-1 overflow-y-auto">
           {heading("Bank")}
           {entries("Bank")}

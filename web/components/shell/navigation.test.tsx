@@ -18,7 +18,7 @@ const api = vi.hoisted(() => ({
 }));
 vi.mock("@/lib/api", () => api);
 
-const router = vi.hoisted(() => ({ push: vi.fn(), replace: vi.fn(), refresh: vi.fn() }));
+const router = vi.hoisted(() => ({ push: vi.fn(), replace: vi.fn(), refresh: vi.fn(), prefetch: vi.fn() }));
 const nav = vi.hoisted(() => ({ path: "/bank-payments" }));
 vi.mock("next/navigation", () => ({ useRouter: () => router, usePathname: () => nav.path }));
 
@@ -595,6 +595,25 @@ describe("Sidebar", () => {
     render(<Sidebar />, withCache());
     await waitFor(() => expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(headings));
     expect(screen.getAllByRole("link")).toHaveLength(links);
+  });
+
+  it.each([
+    ["an administrator", "ADMIN", 9],
+    ["a plain user", "USER", 4],
+  ])("fetches the pages it offers %s ahead once no read is under way", async (_who, role, pages) => {
+    router.prefetch.mockReset();
+    const user = { id: "u3", name: "Huda", role };
+    const held = deferred<typeof user>();
+    api.getCurrentUser.mockImplementation(() => held.promise);
+    render(<Sidebar />, withCache());
+    // A task after the render's own: a fetch ahead asked at the render would have run by then.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(router.prefetch).not.toHaveBeenCalled();
+    await act(async () => held.resolve(user));
+    await waitFor(() => expect(router.prefetch).toHaveBeenCalled());
+    const shown = screen.getAllByRole("link").map((link) => link.getAttribute("href"));
+    expect(router.prefetch.mock.calls.map(([route]) => route)).toEqual(shown);
+    expect(shown).toHaveLength(pages);
   });
 
   it("collapses by itself in a narrow window and never expands by itself", () => {

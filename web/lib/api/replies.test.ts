@@ -16,6 +16,14 @@ describe("a list checked in slices", () => {
     );
   });
 
+  it("gives back the reply's own records, keys the schema does not name included", async () => {
+    const reply = [{ ...payment(0), addedByServer: "kept" }, payment(1)];
+    const checked = await checkListInSlices("get_bank_payments", bankPaymentSchema, reply, 0);
+    expect(checked).toHaveLength(2);
+    checked.forEach((record, index) => expect(record).toBe(reply[index]));
+    expect(checked[0]).toMatchObject({ addedByServer: "kept" });
+  });
+
   it.each([
     ["a record that does not match", [...list(5), { ...payment(5), amount: "five" }, { ...payment(6), pvDate: "soon" }]],
     ["a reply that is no list", { records: [] }],

@@ -147,6 +147,11 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
  * slices of about `sliceMs`, letting the page draw and answer input between
  * them: a year of records takes longer to check than a frame lasts. The
  * check starts in a task of its own, after the one that received the reply.
+ *
+ * `element` reads a record as it is (a loose record schema: no transforms,
+ * defaults or dropped keys), so the reply's own elements are given back once
+ * checked rather than the schema's copies of them: a year of records is not
+ * made twice, which would hold the page in collecting the first copy.
  */
 export async function checkListInSlices<S extends z.ZodType>(
   command: string,
@@ -162,7 +167,7 @@ export async function checkListInSlices<S extends z.ZodType>(
     const result = element.safeParse(reply[index]);
     // A mismatch is described from the whole reply, as a check of the whole list describes it.
     if (!result.success) return checkReply(command, z.array(element), reply);
-    checked[index] = result.data;
+    checked[index] = reply[index] as z.output<S>;
     if (performance.now() - sliceStart >= sliceMs) {
       await nextTask();
       sliceStart = performance.now();
