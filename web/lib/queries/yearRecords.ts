@@ -9,8 +9,7 @@
 // A merge keeps the time of the last read (`dataUpdatedAt`), so a reader can
 // tell a fresh read of the list from a change merged into it.
 
-import { queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
 import type { z } from "zod";
 import { getBankDailyDeposits, getBankPayments, getBankReceipts } from "../api";
 import { isChangeOf, type DataChange, type RecordKind } from "../events";
@@ -69,20 +68,9 @@ export function yearRecordsQuery<K extends YearRecordKind>(kind: K, year: number
   });
 }
 
-/**
- * A year's records of `kind` from the shared cache (read when not there yet).
- * A read the page's opening needs is sent while the page is first drawn, not
- * once it is on the screen: a year's reply is then on its way while the rest
- * of the window is drawn. The query takes that read as its own when it is
- * mounted, with no second read when it has failed meanwhile.
- */
+/** A year's records of `kind` from the shared cache (read when not there yet). */
 export function useYearRecords<K extends YearRecordKind>(kind: K, year: number, options: { enabled?: boolean } = {}) {
-  const client = useQueryClient();
-  const query = yearRecordsQuery(kind, year);
-  const enabled = options.enabled ?? true;
-  const [askedAtOpening] = useState(() => enabled && client.getQueryState(query.queryKey) === undefined);
-  if (askedAtOpening && client.getQueryState(query.queryKey) === undefined) void client.prefetchQuery(query);
-  return useQuery({ ...query, enabled, retryOnMount: !askedAtOpening });
+  return useQuery({ ...yearRecordsQuery(kind, year), enabled: options.enabled ?? true });
 }
 
 type WireRecord = Readonly<Record<string, unknown>> & { id: string };
