@@ -12,13 +12,40 @@ describe("a toast on the bank payments page", () => {
     [1280, 720],
     [1440, 900],
   ])("leaves the table's page buttons free in a %ix%i window", async (width, height) => {
-    for (let index = 1; index <= 40; index++) await seed({ pvNo: String(index), amount: index });
+    const seeded = [];
+    for (let index = 1; index <= 40; index++) seeded.push(await seed({ pvNo: String(index), amount: index }));
     const { page } = await openPayments();
     await page.setViewportSize({ width, height });
-    await toast(page, "Welcome back").waitFor();
-    const shown = await toast(page, "Welcome back").boundingBox();
-    const buttons = await page.getByRole("button", { name: "Go to next page" }).boundingBox();
-    if (!shown || !buttons) throw new Error("toast or page button not drawn");
+    // A toast lives four seconds, which a busy machine can spend between two
+    // steps of the test: the page itself measures the toast and the buttons
+    // in the task that draws a new one, a refused delete's.
+    const measured = page.evaluate(
+      () =>
+        new Promise<{ shown: DOMRect; buttons: DOMRect } | null>((resolve) => {
+          const measure = () => {
+            const shown = [...document.querySelectorAll("[data-sonner-toast]")].find((node) =>
+              node.textContent?.includes("Record is locked"),
+            );
+            if (!shown) return false;
+            const buttons = document.querySelector('button[aria-label="Go to next page"]');
+            resolve(
+              buttons
+                ? { shown: shown.getBoundingClientRect().toJSON(), buttons: buttons.getBoundingClientRect().toJSON() }
+                : null,
+            );
+            return true;
+          };
+          const watch = new MutationObserver(() => {
+            if (measure()) watch.disconnect();
+          });
+          watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+        }),
+    );
+    env.e2e.server.hooks.failCommands("Record is locked", { commands: ["delete_bank_payment"], times: 1 });
+    await deleteByMenu(page, seeded[seeded.length - 1].id);
+    const rects = await measured;
+    if (!rects) throw new Error("page button not drawn");
+    const { shown, buttons } = rects;
     const overlaps =
       shown.x < buttons.x + buttons.width &&
       buttons.x < shown.x + shown.width &&
