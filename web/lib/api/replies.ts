@@ -149,8 +149,8 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
  * check starts in a task of its own, after the one that received the reply.
  *
  * `element` reads a record as it is (a loose record schema: no transforms,
- * defaults or dropped keys), so the reply's own elements are given back once
- * checked rather than the schema's copies of them: a year of records is not
+ * defaults or dropped keys), so the reply itself is given back once checked
+ * rather than the schema's copies of its records: a year of records is not
  * made twice, which would hold the page in collecting the first copy.
  */
 export async function checkListInSlices<S extends z.ZodType>(
@@ -161,17 +161,15 @@ export async function checkListInSlices<S extends z.ZodType>(
 ): Promise<z.output<S>[]> {
   await nextTask();
   if (!Array.isArray(reply)) return checkReply(command, z.array(element), reply);
-  const checked: z.output<S>[] = new Array(reply.length);
   let sliceStart = performance.now();
   for (let index = 0; index < reply.length; index++) {
     const result = element.safeParse(reply[index]);
     // A mismatch is described from the whole reply, as a check of the whole list describes it.
     if (!result.success) return checkReply(command, z.array(element), reply);
-    checked[index] = reply[index] as z.output<S>;
     if (performance.now() - sliceStart >= sliceMs) {
       await nextTask();
       sliceStart = performance.now();
     }
   }
-  return checked;
+  return reply as z.output<S>[];
 }
