@@ -344,7 +344,7 @@ describe("editing a stored picture", () => {
     const edit = editor(page);
     await edit.getByRole("button", { name: "Rotate Left" }).click();
     await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
-    env.e2e.server.hooks.delayReplies(1500, { commands: ["replace_document"] });
+    env.e2e.server.hooks.delayReplies(4000, { commands: ["replace_document"] });
     await edit.getByRole("button", { name: "Save Edits" }).click();
     await page.keyboard.press("Escape");
     await edit.getByRole("button", { name: "Close" }).click();

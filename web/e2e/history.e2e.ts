@@ -128,7 +128,7 @@ describe("page settings", () => {
       slNoConfig: { restartEveryYear: true },
     };
     const { page } = await openPayments();
-    const stopDelay = env.e2e.server.hooks.delayReplies(1500, { commands: ["get_page_config"] });
+    const stopDelay = env.e2e.server.hooks.delayReplies(4000, { commands: ["get_page_config"] });
     await page.getByRole("button", { name: "Settings", exact: true }).click();
     const restart = switchNamed(page, "Restart Serial Number Every Year");
     await restart.waitFor();

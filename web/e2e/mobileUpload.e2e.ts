@@ -185,7 +185,7 @@ describe("phone upload", () => {
     const { payment, window, page, dialog } = await chequeCopyFromPhone("94", "phone page.png");
     await dialog.getByRole("tab", { name: "DESKTOP UPLOAD" }).click();
     await pickFiles(page, tile(dialog, "PAYMENT VOUCHER"), [png("voucher.png")]);
-    env.e2e.server.hooks.delayReplies(1500, { commands: ["attach_document_to_record"] });
+    env.e2e.server.hooks.delayReplies(4000, { commands: ["attach_document_to_record"] });
 
     await dialog.getByRole("button", { name: "Upload", exact: true }).click();
     await dialog.getByRole("button", { name: "Uploading..." }).waitFor();

@@ -124,7 +124,7 @@ describe("the connection test", () => {
 
   it("is disabled while the package is slow to answer", async () => {
     const { page } = await openSettings();
-    env.e2e.server.hooks.tally.setDelay(600);
+    env.e2e.server.hooks.tally.setDelay(4000);
     const testButton = page.getByRole("button", { name: "Test connection" });
     await testButton.click();
     await expect.poll(() => testButton.isDisabled()).toBe(true);
