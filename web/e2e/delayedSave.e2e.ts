@@ -38,57 +38,53 @@ const ENDINGS: [string, (page: Page) => Promise<void>, string][] = [
 ];
 
 describe("typing the description after leaving the payee", () => {
-  it.each(ENDINGS)(
-    "sends nothing while the keys come; %s",
-    async (_name, end, expected) => {
-      const stored = await seed({
-        paymentType: "TT",
-        pvNo: "7",
-        favoredTo: "Gulf Traders",
-        description: "Office rent",
-        amount: 70,
-      });
-      const window = await openPayments();
-      const { page } = window;
-      await cell(row(page, stored.id), "favoredTo").click();
-      const form = editRow(page);
-      const description = cell(form, "description").getByRole("combobox");
-      await cell(form, "favoredTo").getByRole("combobox").press("Tab");
-      // The field opens its list of remembered descriptions: what is typed replaces the text.
-      await expect.poll(() => description.evaluate((input) => input === document.activeElement)).toBe(true);
-      const started = Date.now();
-      await page.keyboard.type(TEXT, { delay: KEY_DELAY_MS });
-      expect(Date.now() - started).toBeGreaterThan(DELAYED_SAVE_MS);
-      expect(await description.inputValue()).toBe(TEXT);
-      expect(window.commands("update_bank_payment")).toEqual([]);
-      expect(await toast(page, "Saved").count()).toBe(0);
+  it.each(ENDINGS)("sends nothing while the keys come; %s", async (_name, end, expected) => {
+    const stored = await seed({
+      paymentType: "TT",
+      pvNo: "7",
+      favoredTo: "Gulf Traders",
+      description: "Office rent",
+      amount: 70,
+    });
+    const window = await openPayments();
+    const { page } = window;
+    await cell(row(page, stored.id), "favoredTo").click();
+    const form = editRow(page);
+    const description = cell(form, "description").getByRole("combobox");
+    await cell(form, "favoredTo").getByRole("combobox").press("Tab");
+    // The field opens its list of remembered descriptions: what is typed replaces the text.
+    await expect.poll(() => description.evaluate((input) => input === document.activeElement)).toBe(true);
+    const started = Date.now();
+    await page.keyboard.type(TEXT, { delay: KEY_DELAY_MS });
+    expect(Date.now() - started).toBeGreaterThan(DELAYED_SAVE_MS);
+    expect(await description.inputValue()).toBe(TEXT);
+    expect(window.commands("update_bank_payment")).toEqual([]);
+    expect(await toast(page, "Saved").count()).toBe(0);
 
-      await end(page);
-      await form.waitFor({ state: "detached", timeout: DELAYED_SAVE_MS * 3 });
-      await expect.poll(() => cell(row(page, stored.id), "description").textContent()).toBe(expected);
-      expect(storedDescription(stored.id)).toBe(expected);
-      expect(await cell(row(page, stored.id), "narration").textContent()).toContain(expected);
-      if (expected === TEXT) {
-        expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
-          // The narration the save builds (the record had none) has the whole text too.
-          { description: TEXT, narration: `TT Issued to Gulf Traders for ${TEXT} AED 70.00` },
+    await end(page);
+    await form.waitFor({ state: "detached", timeout: DELAYED_SAVE_MS * 3 });
+    await expect.poll(() => cell(row(page, stored.id), "description").textContent()).toBe(expected);
+    expect(storedDescription(stored.id)).toBe(expected);
+    expect(await cell(row(page, stored.id), "narration").textContent()).toContain(expected);
+    if (expected === TEXT) {
+      expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+        // The narration the save builds (the record had none) has the whole text too.
+        { description: TEXT, narration: `TT Issued to Gulf Traders for ${TEXT} AED 70.00` },
+      ]);
+      await expect
+        .poll(() => linkedMemories(window).map((params) => params.request))
+        .toEqual([
+          {
+            tableId: "bank-payments",
+            columnId: "description",
+            value: TEXT,
+            linkedColumnId: "favoredTo",
+            linkedValue: "Gulf Traders",
+          },
         ]);
-        await expect
-          .poll(() => linkedMemories(window).map((params) => params.request))
-          .toEqual([
-            {
-              tableId: "bank-payments",
-              columnId: "description",
-              value: TEXT,
-              linkedColumnId: "favoredTo",
-              linkedValue: "Gulf Traders",
-            },
-          ]);
-      } else {
-        expect(window.commands("update_bank_payment")).toEqual([]);
-        expect(linkedMemories(window)).toEqual([]);
-      }
-    },
-    60_000,
-  );
+    } else {
+      expect(window.commands("update_bank_payment")).toEqual([]);
+      expect(linkedMemories(window)).toEqual([]);
+    }
+  });
 });

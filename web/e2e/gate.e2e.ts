@@ -62,9 +62,7 @@ describe("session gate after a reconnection", () => {
     await e2e.server.close();
     restarted = await startServer({ port, webExportDir: null });
     await restarted.hooks.createUser(USER);
-    await app.page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fdashboard", {
-      timeout: 15_000,
-    });
+    await app.page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fdashboard");
     expect(app.pageErrors).toEqual([]);
     await app.close();
   });

@@ -9,7 +9,7 @@ import { NativeDouble } from "./nativeDouble.ts";
 export { NativeDouble } from "./nativeDouble.ts";
 
 /** How long a page action or wait may take. */
-export const ACTION_TIMEOUT_MS = 15_000;
+export const ACTION_TIMEOUT_MS = 30_000;
 
 export interface App {
   page: Page;

@@ -89,7 +89,7 @@ async function typingWindow() {
 const question = (page: Page) => page.getByRole("alertdialog").filter({ hasText: "Restore the row you were typing?" });
 
 // Each test signs in, types, restarts the server and waits for the reconnection: longer than most.
-describe("a server restart while a row is typed", { timeout: 60_000 }, () => {
+describe("a server restart while a row is typed", () => {
   it("with the sessions kept: the window stays signed in and the row keeps what was typed", async () => {
     const { page, location, userChecks } = await typingWindow();
     const checksBefore = userChecks.length;

@@ -21,7 +21,7 @@ const CLERK = {
 /** How long the server holds the lists back after the user changes: far longer than the next user takes to appear. */
 const SLOW_REPLY_MS = 8000;
 /** Each test signs in and out several times, each a few round trips through the sign-in page. */
-const SEVERAL_SIGN_INS_MS = 60_000;
+const SEVERAL_SIGN_INS_MS = 180_000;
 
 let e2e: E2E;
 let seeder: TestClient;

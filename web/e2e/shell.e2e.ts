@@ -227,12 +227,63 @@ describe("signed in", () => {
 describe("messages on the pages", () => {
   beforeAll(ensureAdmin);
 
-  /** A box as the page lays it out, in window pixels. */
-  const box = async (page: Page, selector: string) => {
-    const found = await page.locator(selector).first().boundingBox();
-    expect(found, selector).not.toBeNull();
-    return found!;
-  };
+  interface Placement {
+    toast: DOMRect;
+    navbar: DOMRect;
+    width: number;
+    /** Whether each of the bar's controls on the right takes the pointer at its centre. */
+    controlsFree: Record<string, boolean>;
+  }
+
+  /**
+   * Watches the page for the toast with `text` to come to rest below the dashboard's bar, and measures it there,
+   * with the bar's controls, in the page itself: a toast lives four seconds, which a busy machine can spend
+   * between two steps of the test.
+   */
+  const placementOf = (page: Page, text: string) =>
+    page.evaluate(
+      (wanted) =>
+        new Promise<Placement>((resolve) => {
+          let measuring = false;
+          const controls = () => ({
+            "the user": document.querySelector('[data-testid="navbar-user"]'),
+            "Log out": document.querySelector('button[aria-label="Log out"]'),
+            "the year": document.querySelector('[data-testid="year-selector"]'),
+          });
+          const check = () => {
+            if (measuring) return;
+            // Compared as the page reads it: runs of white space as one space.
+            const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((node) =>
+              (node.textContent ?? "").replace(/\s+/g, " ").includes(wanted.replace(/\s+/g, " ").trim()),
+            );
+            const navbar = document.querySelector("[data-slot=navbar] header");
+            const found = controls();
+            if (!toast || toast.getAttribute("data-mounted") !== "true" || !navbar) return;
+            if (Object.values(found).some((control) => !control)) return;
+            measuring = true;
+            watch.disconnect();
+            // Measured where the toast's entrance ends, not on its way in.
+            void Promise.all(toast.getAnimations({ subtree: true }).map((animation) => animation.finished)).then(() => {
+              const controlsFree: Record<string, boolean> = {};
+              for (const [name, control] of Object.entries(controls())) {
+                const target = control!.getBoundingClientRect();
+                const hit = document.elementFromPoint(target.x + target.width / 2, target.y + target.height / 2);
+                controlsFree[name] = control!.contains(hit);
+              }
+              resolve({
+                toast: toast.getBoundingClientRect().toJSON(),
+                navbar: navbar.getBoundingClientRect().toJSON(),
+                width: window.innerWidth,
+                controlsFree,
+              });
+            });
+          };
+          const watch = new MutationObserver(check);
+          watch.observe(document.body, { childList: true, subtree: true, attributes: true });
+          check();
+        }),
+      text,
+    );
 
   it.each([["normal"], ["comfortable"]])(
     "shows toasts at the top right below the navigation bar, leaving its controls free (%s density)",
@@ -240,33 +291,16 @@ describe("messages on the pages", () => {
       const app = await connectedApp();
       await app.context.addInitScript((value) => localStorage.setItem("viewDensity", value), density);
       await app.open("/login?returnUrl=%2Fdashboard");
+      const placement = placementOf(app.page, `Welcome back, ${ADMIN.name}!`);
       await signIn(app, ADMIN.pin);
       await waitForPath(app, "/dashboard");
-      const page = app.page;
-      await page.getByTestId("navbar-user").waitFor();
-      const shown = toast(page, `Welcome back, ${ADMIN.name}!`);
-      await shown.waitFor();
+      const { toast: message, navbar, width, controlsFree } = await placement;
 
-      const navbar = await box(page, "[data-slot=navbar] header");
-      const message = (await shown.boundingBox())!;
       expect(message.y).toBeGreaterThanOrEqual(navbar.y + navbar.height);
-      const width = await page.evaluate(() => window.innerWidth);
       expect(message.x + message.width).toBeGreaterThan(width - 64);
       expect(message.y).toBeLessThan(navbar.y + navbar.height + 64);
-
       // The bar's controls on the right take the pointer while the toast shows.
-      for (const control of [
-        page.getByTestId("navbar-user"),
-        page.getByRole("button", { name: "Log out" }),
-        page.getByTestId("year-selector"),
-      ]) {
-        const target = (await control.boundingBox())!;
-        const hit = await control.evaluate((element, point) => element.contains(document.elementFromPoint(point.x, point.y)), {
-          x: target.x + target.width / 2,
-          y: target.y + target.height / 2,
-        });
-        expect(hit).toBe(true);
-      }
+      expect(controlsFree).toEqual({ "the user": true, "Log out": true, "the year": true });
     },
   );
 

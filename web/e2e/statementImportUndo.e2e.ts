@@ -31,7 +31,7 @@ const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", 
 const lineCount = (page: Page) => page.locator("tbody tr[data-row-id]").count();
 
 // One user's whole flow (import, activity panel, undo, redo): longer than most tests.
-describe("undoing a statement import", { timeout: 60_000 }, () => {
+describe("undoing a statement import", () => {
   it("takes the import back with Ctrl+Z for every client, lists it as one import, and Ctrl+Shift+Z brings it back", async () => {
     // An older change of the same user, made elsewhere: the undo must leave it alone.
     const receipt = await env.seeder.call("create_bank_receipt", {
