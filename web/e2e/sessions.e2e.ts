@@ -203,8 +203,9 @@ describe("the next user on the same page", () => {
 
       await signIn(page, ADMIN);
       const summary = { title: "2 items need action", body: "PV-1 is due · PV-2 is due — open the notifications panel" };
-      await expect.poll(() => app.native.notifications()).toEqual([summary]);
+      // The toast first: it lives four seconds, the desktop notice stays on record.
       await toast(page, "PV-1 is due · PV-2 is due").waitFor();
+      await expect.poll(() => app.native.notifications()).toEqual([summary]);
       expect(sent.filter((command) => command === "get_pending_notifications")).toHaveLength(1);
       expect(sent.indexOf("get_pending_notifications")).toBeGreaterThan(sent.indexOf("login"));
       await expect.poll(() => seeder.call("get_pending_notifications", { limit: 50 })).toEqual([]);
