@@ -52,9 +52,15 @@ function subscribeProgress(listener: () => void): () => void {
   return () => progressListeners.delete(listener);
 }
 
+/**
+ * The command layer, loaded on demand so that it is not part of the first
+ * paint, but asked for as soon as this module runs in the window: it is then
+ * fetched while the page hydrates, not after.
+ */
+const commandLayer = typeof window === "undefined" ? null : import("@/lib/api");
+
 async function autoConnect(): Promise<void> {
-  // Loaded on demand so that the command layer is not part of the first paint.
-  const { getAppConfig, getServerConnectionStatus } = await import("@/lib/api");
+  const { getAppConfig, getServerConnectionStatus } = await (commandLayer ?? import("@/lib/api"));
   const config = await getAppConfig();
   const serverUrl = config?.server_url;
   if (!serverUrl) return;

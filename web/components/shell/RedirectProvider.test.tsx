@@ -1,4 +1,5 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -11,7 +12,12 @@ vi.mock("next/navigation", () => ({
   usePathname: () => mocks.pathname,
   useRouter: () => ({ push: mocks.push }),
 }));
-const api = vi.hoisted(() => ({ getCurrentUser: vi.fn() }));
+const api = vi.hoisted(() => ({
+  getCurrentUser: vi.fn(),
+  getBankPayments: vi.fn(),
+  getBankReceipts: vi.fn(),
+  getBankDailyDeposits: vi.fn(),
+}));
 vi.mock("@/lib/api", () => api);
 vi.mock("@/lib/wsClient", () => ({ wsClient: { status: { connected: true } } }));
 vi.mock("@/lib/sessionGate", async (original) => ({
@@ -22,6 +28,7 @@ vi.mock("@/lib/sessionGate", async (original) => ({
 import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { onSessionEnded } from "@/lib/session";
 import { useCurrentUser } from "@/lib/queries";
+import { SELECTED_YEAR_KEY } from "@/lib/workingYear";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { RedirectProvider } from "./RedirectProvider";
 
@@ -44,6 +51,69 @@ function show(path: string) {
 beforeEach(() => {
   mocks.push.mockReset();
   mocks.checkSession.mockReset();
+  for (const read of [api.getBankPayments, api.getBankReceipts, api.getBankDailyDeposits])
+    read.mockReset().mockResolvedValue([]);
+});
+
+/** The year reads sent so far, as "kind year". */
+function yearReadsSent(): string[] {
+  const sent = (name: string, read: typeof api.getBankPayments) => read.mock.calls.map(([year]) => `${name} ${year}`);
+  return [
+    ...sent("payments", api.getBankPayments),
+    ...sent("receipts", api.getBankReceipts),
+    ...sent("deposits", api.getBankDailyDeposits),
+  ];
+}
+
+describe("RedirectProvider: the year reads of the window's first page", () => {
+  /** A page that notes the year reads sent by the time it is first drawn. */
+  function Page({ seen }: { seen: string[][] }) {
+    useState(() => seen.push(yearReadsSent()));
+    return <p>page</p>;
+  }
+  const showPage = (path: string, seen: string[][]) => {
+    mocks.pathname = path;
+    return (
+      <RedirectProvider>
+        <Page seen={seen} />
+      </RedirectProvider>
+    );
+  };
+
+  beforeEach(() => localStorage.setItem(SELECTED_YEAR_KEY, "2024"));
+
+  it.each<[string, string[]]>([
+    ["/dashboard", ["payments 2024", "receipts 2024"]],
+    ["/bank-payments", ["payments 2024"]],
+    ["/bank-receipts", ["receipts 2024"]],
+    ["/bank-daily-deposits/", ["deposits 2024"]],
+    ["/bank-reconciliation", []],
+  ])("%s: sent once the check approves, before the page is drawn", async (path, reads) => {
+    const answer = pendingCheck();
+    const seen: string[][] = [];
+    render(showPage(path, seen), queryWrapper());
+    expect(yearReadsSent()).toEqual([]);
+    await answer("approve");
+    expect(seen).toEqual([reads]);
+    expect(yearReadsSent()).toEqual(reads);
+  });
+
+  it("sends none when the check finds nobody signed in", async () => {
+    const answer = pendingCheck();
+    render(showPage("/dashboard", []), queryWrapper());
+    await answer("login");
+    expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fdashboard");
+    expect(yearReadsSent()).toEqual([]);
+  });
+
+  it("sends none for a page after the first was shown: that page reads what it needs itself", async () => {
+    const answer = pendingCheck();
+    const seen: string[][] = [];
+    const { rerender } = render(showPage("/login", seen), queryWrapper());
+    rerender(showPage("/dashboard", seen));
+    await answer("approve");
+    expect(yearReadsSent()).toEqual([]);
+  });
 });
 
 describe("RedirectProvider", () => {

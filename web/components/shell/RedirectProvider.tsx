@@ -4,9 +4,10 @@ import { useQueryClient } from "@tanstack/react-query";
 import { usePathname, useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
-import { currentUserQuery } from "@/lib/queries";
+import { currentUserQuery, sendReadsAtOpening } from "@/lib/queries";
 import { endSession } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
+import { readWorkingYear } from "@/lib/workingYear";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
 
@@ -16,18 +17,23 @@ import { FullWindowSpinner } from "./FullWindowSpinner";
  * pages show at once while their own check runs. Each check asks the server
  * (a session can be ended elsewhere) and leaves the answer in the query
  * cache, where the bar, the side bar and the pages read it without asking
- * again.
+ * again. The check that lets the window's first page show also sends the
+ * year reads that page opens with, before it is drawn.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
   const router = useRouter();
   const queryClient = useQueryClient();
   const [approved, setApproved] = useState(false);
+  const shown = useRef(false);
   const currentPath = useRef(pathname);
   const rememberedPath = useRef<string | null>(null);
   const generation = useRef(0);
   // A public page counts as shown: later pages show at once while their check runs.
   if (!approved && isPublicPath(pathname)) setApproved(true);
+  useEffect(() => {
+    if (approved) shown.current = true;
+  }, [approved]);
 
   const runCheck = useCallback(
     async (path: string) => {
@@ -42,8 +48,11 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       );
       if (!stillCurrent()) return;
       rememberedPath.current = path;
-      if (outcome === "approve") setApproved(true);
-      else {
+      if (outcome === "approve") {
+        if (!shown.current) sendReadsAtOpening(queryClient, path, readWorkingYear());
+        shown.current = true;
+        setApproved(true);
+      } else {
         // A row being typed is kept for this window, to be offered back once the same user signs in again.
         keepUnsavedRowForSignIn();
         // The session is gone: nothing else kept for its user waits for the next one.

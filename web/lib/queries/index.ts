@@ -39,7 +39,7 @@ export {
   statementLinesQuery,
   tallyMatchQuery,
 } from "./reconciliationReads";
-export { yearRecordsQuery } from "./yearRecords";
+export { sendReadsAtOpening, yearRecordsQuery } from "./yearRecords";
 export { useReadAtOpening } from "./readAtOpening";
 export {
   deletePermissionQuery,

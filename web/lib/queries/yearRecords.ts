@@ -68,6 +68,31 @@ export function yearRecordsQuery<K extends YearRecordKind>(kind: K, year: number
   });
 }
 
+/** The year's records each page reads as it opens: the dashboard's overview figures, a records page's rows. */
+const READS_AT_OPENING: Readonly<Record<string, readonly YearRecordKind[]>> = {
+  "/dashboard": ["payments", "receipts"],
+  "/bank-payments": ["payments"],
+  "/bank-receipts": ["receipts"],
+  "/bank-daily-deposits": ["deposits"],
+};
+
+/** The kinds of year records the page at `path` reads as it opens (none for other pages). */
+export function yearReadsAtOpening(path: string): readonly YearRecordKind[] {
+  const page = path.length > 1 && path.endsWith("/") ? path.slice(0, -1) : path;
+  return READS_AT_OPENING[page] ?? [];
+}
+
+/**
+ * Sends the year reads the page at `path` opens with, before the page is
+ * drawn: a year's reply is then on its way while the window draws its frame
+ * and the page. Only for a session known to be signed in (the server refuses
+ * the reads otherwise). The page's own queries take these reads as theirs;
+ * a read already cached or under way is not sent again.
+ */
+export function sendReadsAtOpening(client: QueryClient, path: string, year: number): void {
+  for (const kind of yearReadsAtOpening(path)) void client.prefetchQuery(yearRecordsQuery(kind, year));
+}
+
 /** A year's records of `kind` from the shared cache (read when not there yet). */
 export function useYearRecords<K extends YearRecordKind>(kind: K, year: number, options: { enabled?: boolean } = {}) {
   return useQuery({ ...yearRecordsQuery(kind, year), enabled: options.enabled ?? true });

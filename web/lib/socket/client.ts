@@ -3,9 +3,9 @@
 // replies, raises server pushes as window events, publishes its status and
 // reconnects with back-off after an established connection is lost. This
 // file holds the life of one connection; the probing, the handshake, the
-// table of unanswered requests, the reconnection schedule, the fan-out of
-// status and events, the stored session and the handshake identity are parts
-// of their own beside it.
+// order in which received frames are handled, the table of unanswered
+// requests, the reconnection schedule, the fan-out of status and events, the
+// stored session and the handshake identity are parts of their own beside it.
 
 import { logger as defaultLogger, type Logger } from "../logger";
 import type { UpdateAnnouncement } from "../types";
@@ -30,6 +30,7 @@ import { ConnectionAttempt, detachSocket } from "./attempt";
 import { StatusChannel, raiseEvent, readFrame } from "./fanOut";
 import { authenticate } from "./handshake";
 import { nativeUpdaterIdentity } from "./identity";
+import { FrameQueue, isLargeFrame } from "./frameQueue";
 import { connectByProbe, type ProbeRun } from "./probe";
 import { ReconnectSchedule } from "./reconnectSchedule";
 import { RequestTable } from "./requestTable";
@@ -65,6 +66,7 @@ export class WSClient {
   private readonly reconnect: ReconnectSchedule;
   private readonly statusChannel: StatusChannel;
   private readonly session: SessionToken;
+  private readonly frames: FrameQueue;
 
   constructor(options: WSClientOptions = {}) {
     this.timings = { ...DEFAULT_TIMINGS, ...options.timings };
@@ -76,6 +78,7 @@ export class WSClient {
     this.requests = new RequestTable(this.log);
     this.reconnect = new ReconnectSchedule(this.timings);
     this.statusChannel = new StatusChannel(this.log);
+    this.frames = new FrameQueue(this.log);
     this.session = new SessionToken(
       options.storage ?? (() => (typeof localStorage === "undefined" ? undefined : localStorage)),
     );
@@ -216,8 +219,12 @@ export class WSClient {
         this.setStatus({ state: "connected" });
         void this.completeHandshake(attempt, socket);
       },
-      message: (data) => this.handleMessage(data),
-      close: (code) => this.handleClose(attempt, code),
+      // Frames and the closing are handled in the order the socket delivered them (see `FrameQueue`).
+      message: (data) => this.frames.add(() => this.handleMessage(data), isLargeFrame(data)),
+      close: (code) =>
+        this.frames.add(() => {
+          if (this.ws === socket) this.handleClose(attempt, code);
+        }),
     });
     return attempt.done;
   }
