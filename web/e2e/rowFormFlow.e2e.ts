@@ -266,6 +266,8 @@ describe("a view change that would hide an edited row that cannot be saved", () 
     await question(page).waitFor({ state: "detached" });
     expect(await field(form, "amount").inputValue()).toBe("12e");
     expect(await form.count()).toBe(1);
+    // The refusals of the Enter and of the leave are one toast, not a stack growing over the page buttons.
+    expect(await page.locator("[data-sonner-toast]", { hasText: "Some fields need attention" }).count()).toBeLessThanOrEqual(1);
 
     await apply(page);
     await question(page).getByRole("button", { name: "Discard" }).click();

@@ -191,8 +191,10 @@ describe("a marked field on a row left unchanged", () => {
     await toast(page, NEED_ATTENTION).waitFor();
     expect(await form.count()).toBe(1);
 
+    // A refusal while the toast shows renews it: the leave's own refusal is seen once the first has gone.
+    await toast(page, NEED_ATTENTION).waitFor({ state: "detached" });
     await page.getByRole("heading", { name: "Bank Payments" }).click();
-    await expect.poll(() => page.locator("[data-sonner-toast]", { hasText: NEED_ATTENTION }).count()).toBe(2);
+    await toast(page, NEED_ATTENTION).waitFor();
     expect(await form.count()).toBe(1);
     expect(window.commands("update_bank_payment")).toEqual([]);
 

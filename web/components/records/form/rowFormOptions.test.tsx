@@ -179,7 +179,14 @@ describe("saving a new row when a field is left", () => {
     act(() => input("note").focus());
     type(input("note"), "x");
     act(() => input("amount").focus());
-    await untilShown(() => expect(mocks.toast.error).toHaveBeenCalledWith("Some fields need attention"));
+    await untilShown(() => expect(mocks.toast.error).toHaveBeenCalled());
+    act(() => input("note").focus());
+    act(() => input("amount").focus());
+    await untilShown(() => expect(mocks.toast.error.mock.calls.length).toBeGreaterThan(1));
+    // Each refusal renews the one toast instead of stacking another copy of it.
+    const [first, ...later] = mocks.toast.error.mock.calls;
+    expect(first).toEqual(["Some fields need attention", { id: expect.any(String) }]);
+    for (const call of later) expect(call).toEqual(first);
     await afterGivenReplies();
     expect(create).not.toHaveBeenCalled();
   });

@@ -25,6 +25,13 @@ import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveSta
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 
 export const FIELDS_NEED_ATTENTION = "Some fields need attention";
+/**
+ * The refusal is one toast, renewed by each refusal, never a stack of copies:
+ * the stack grows down over the page's tool bar, and a copy that slid in
+ * between the press and the release of a click on a page button took the
+ * click for itself.
+ */
+const FIELDS_NEED_ATTENTION_TOAST = { id: "fields-need-attention" } as const;
 
 interface SaveOutcome {
   ok: boolean;
@@ -105,7 +112,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     });
     if (Object.keys(blocking).length === 0) return false;
     setErrors(blocking);
-    toast.error(FIELDS_NEED_ATTENTION);
+    toast.error(FIELDS_NEED_ATTENTION, FIELDS_NEED_ATTENTION_TOAST);
     return true;
   };
 
