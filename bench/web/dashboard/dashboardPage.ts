@@ -17,7 +17,16 @@ import type { Page } from "playwright-core";
 import { dashboardFigures, type DashboardLists } from "@/lib/dashboard/dashboardData";
 import { mergeYearRecordChange } from "@/lib/queries/yearRecords";
 import { bankPaymentSchema } from "@/lib/types/bankPayment";
-import { firstRow, longestTask, runBenchmark, settledDashboard, signedInPage, withPageRig } from "../payments/pageRig.ts";
+import {
+  WITHOUT_CONNECTION_WAIT,
+  firstRow,
+  lessConnectionWait,
+  longestTask,
+  runBenchmark,
+  settledDashboard,
+  signedInPage,
+  withPageRig,
+} from "../payments/pageRig.ts";
 import { DASHBOARD_SETTLED, longestOf, openQuietWindow } from "../payments/quietWindow.ts";
 import { deposits, payments, receipts, summary } from "../payments/seed.ts";
 
@@ -127,13 +136,16 @@ async function main(): Promise<void> {
     console.log(fineSummary("figures: compute (Node)", rules.figures));
     console.log(fineSummary("live change: merge one create and recompute (Node)", rules.merges));
     console.log(summary("dashboard: open (page load to figures)", dashboardLoads));
+    console.log(summary(WITHOUT_CONNECTION_WAIT, lessConnectionWait(dashboardLoads)));
     console.log(summary("dashboard: longest task from load to settled", longestTasks));
     console.log(summary("dashboard: compliance tab to first rows", tabSwitches));
     console.log(summary("payments: open (page load to first rows)", paymentLoads));
+    console.log(summary(WITHOUT_CONNECTION_WAIT, lessConnectionWait(paymentLoads)));
     console.log(
       "without the driver's recording of the socket's frames (page's clock; the stand-in server's answers are part of the load):",
     );
     console.log(summary("  dashboard: open (page load to figures)", quietLoads));
+    console.log(summary(`  ${WITHOUT_CONNECTION_WAIT}`, lessConnectionWait(quietLoads)));
     console.log(summary("  dashboard: longest task from load to settled", quietLongestTasks));
     console.log(summary("  stand-in server: the two years' reads", serverTimes));
   });

@@ -18,7 +18,9 @@ import {
   DEPOSITS_PAGE,
   PAYMENTS_PAGE,
   RECEIPTS_PAGE,
+  WITHOUT_CONNECTION_WAIT,
   firstRow,
+  lessConnectionWait,
   pageProbe,
   runBenchmark,
   settledDashboard,
@@ -132,7 +134,9 @@ async function main(): Promise<void> {
         `${benched.name} page, ${ROWS} records of ${YEAR} (${(replyBytes / 1e6).toFixed(1)} MB of JSON), Chromium, stand-in server on loopback:`,
       );
       console.log(summary(`open ${benched.route} (page load to first rows)`, figures.pageLoads));
+      console.log(summary(WITHOUT_CONNECTION_WAIT, lessConnectionWait(figures.pageLoads)));
       console.log(summary("  the same on the page's clock", figures.pageLoadsInPage));
+      console.log(summary(`  ${WITHOUT_CONNECTION_WAIT}`, lessConnectionWait(figures.pageLoadsInPage)));
       console.log(summary("move from the settled dashboard to first rows", figures.navigations));
       console.log(summary("  the same on the page's clock", figures.navigationsInPage));
       console.log(summary("save one edited row (Enter to the table showing it)", figures.saves));
@@ -140,6 +144,7 @@ async function main(): Promise<void> {
         "  without the driver's recording of the socket's frames (page's clock; the stand-in server's answer is part of the load):",
       );
       console.log(summary(`  open ${benched.route} (page load to first rows)`, figures.quietPageLoads));
+      console.log(summary(`  ${WITHOUT_CONNECTION_WAIT}`, lessConnectionWait(figures.quietPageLoads)));
       console.log(summary("  longest task of that page load", figures.quietLongestTasks));
       console.log(summary("  move from the settled dashboard to first rows", figures.quietNavigations));
       console.log(summary(`  stand-in server: ${benched.readCommand}`, figures.serverTimes));

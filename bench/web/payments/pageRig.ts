@@ -4,6 +4,7 @@
 // records pages they open.
 
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { CONNECT_DELAY_MS } from "@/components/connection/WsProvider";
 import { DEMO_ADMIN, startServer, type RunningServer } from "../../../test-server/src/index.ts";
 import { CHROMIUM_ARGS, CHROMIUM_PATH, EXPORT_DIR, buildExportIfStale } from "../../../web/e2e/globalSetup.ts";
 import { NativeDouble } from "../../../web/e2e/nativeDouble.ts";
@@ -100,6 +101,17 @@ export interface PageProbe {
   /** When the dashboard's figures were first in a frame. */
   figuresAt: number | null;
 }
+
+/**
+ * A fresh page load waits `CONNECT_DELAY_MS` after the native side reports
+ * its connection before the socket connects, as the connection rules fix;
+ * page loads are given again without it, for what the interface's own work
+ * takes.
+ */
+export const WITHOUT_CONNECTION_WAIT = `  excluding the ${CONNECT_DELAY_MS} ms connection wait the connection rules fix`;
+
+/** Page loads less the connection wait (see `WITHOUT_CONNECTION_WAIT`). */
+export const lessConnectionWait = (loads: readonly number[]): number[] => loads.map((load) => load - CONNECT_DELAY_MS);
 
 /** The page's own record (see `PAGE_PROBE`). */
 export const pageProbe = (page: Page) => page.evaluate(() => (window as unknown as { __benchProbe: PageProbe }).__benchProbe);

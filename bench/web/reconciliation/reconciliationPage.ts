@@ -9,7 +9,14 @@
 
 import { randomUUID } from "node:crypto";
 import type { Page } from "playwright-core";
-import { firstRow, runBenchmark, signedInPage, withPageRig } from "../payments/pageRig.ts";
+import {
+  WITHOUT_CONNECTION_WAIT,
+  firstRow,
+  lessConnectionWait,
+  runBenchmark,
+  signedInPage,
+  withPageRig,
+} from "../payments/pageRig.ts";
 import { payments, summary } from "../payments/seed.ts";
 
 const RUNS = Number(process.argv[2] ?? 5);
@@ -121,9 +128,11 @@ async function main(): Promise<void> {
       `bank reconciliation page, ${LINES} statement lines of ${YEAR} (no entries to match); bank payments page, ${PAYMENTS} payments; Chromium, stand-in server on loopback:`,
     );
     console.log(summary("reconciliation: open (page load to first lines)", recoLoads));
+    console.log(summary(WITHOUT_CONNECTION_WAIT, lessConnectionWait(recoLoads)));
     console.log(summary("reconciliation: switch the month", monthSwitches));
     console.log(summary("reconciliation: one search keystroke", recoKeys));
     console.log(summary("payments: open (page load to first rows)", paymentLoads));
+    console.log(summary(WITHOUT_CONNECTION_WAIT, lessConnectionWait(paymentLoads)));
     console.log(summary("payments: one search keystroke", paymentKeys));
   });
 }
