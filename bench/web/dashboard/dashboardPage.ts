@@ -70,7 +70,7 @@ function measureRules(lists: DashboardLists) {
 function fineSummary(name: string, values: number[]): string {
   const sorted = [...values].sort((a, b) => a - b);
   const ms = (value: number) => `${value.toFixed(3)} ms`;
-  return `${name.padEnd(52)} median ${ms(sorted[Math.floor(sorted.length / 2)])}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
+  return `${name.padEnd(66)} median ${ms(sorted[Math.floor(sorted.length / 2)])}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
 }
 
 const figureShown = (page: Page) => page.locator('[data-figure="payments"] [data-figure-value]');

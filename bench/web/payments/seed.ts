@@ -89,5 +89,5 @@ export function median(values: number[]): number {
 export function summary(name: string, values: number[]): string {
   const sorted = [...values].sort((a, b) => a - b);
   const ms = (value: number) => `${value.toFixed(0).padStart(5)} ms`;
-  return `${name.padEnd(52)} median ${ms(median(values))}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
+  return `${name.padEnd(66)} median ${ms(median(values))}  min ${ms(sorted[0])}  max ${ms(sorted.at(-1)!)}  (${values.length} runs)`;
 }
