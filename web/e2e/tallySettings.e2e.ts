@@ -7,6 +7,7 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { ACTION_TIMEOUT_MS } from "./harness.ts";
 import { addRow, cell, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
 import { toastShown } from "./toasts.ts";
 
@@ -38,7 +39,8 @@ describe("saving the settings", () => {
         .getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" })
         .getAttribute("aria-checked"),
     ).toBe("false");
-    const told = env.seeder.waitForEvent("DATA_CHANGED", (change) => change?.key === "tally");
+    // Listened for from before the save; the typing before it can take longer than a few seconds on a busy machine.
+    const told = env.seeder.waitForEvent("DATA_CHANGED", (change) => change?.key === "tally", ACTION_TIMEOUT_MS);
 
     await page.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }).click();
     await input(page, "Payment ledger groups (comma separated)").fill(" Sundry Creditors , ,Indirect Expenses,");
