@@ -45,7 +45,9 @@ describe("the record of toasts", () => {
     await tryPin(app, "12");
     await tryPin(app, "1");
     expect(await toastShown(page, SHORT_PIN)).toEqual({ seq: 1, title: SHORT_PIN, description: "", type: "error" });
-    expect(await toastShown(page, { title: "4-digit", description: "" })).toMatchObject({ seq: 2, title: SHORT_PIN });
+    expect(await toastShown(page, SHORT_PIN)).toMatchObject({ seq: 2, title: SHORT_PIN });
+    // Another text takes the toasts afresh.
+    expect(await toastShown(page, { title: "4-digit", description: "" })).toMatchObject({ seq: 1, title: SHORT_PIN });
     // Both are taken: a third wait fails, naming what is on record.
     await expect(toastShown(page, SHORT_PIN, { timeout: 500 })).rejects.toThrow(
       `No toast "${SHORT_PIN}" was shown; toasts on record: "${SHORT_PIN}" (error), "${SHORT_PIN}" (error)`,

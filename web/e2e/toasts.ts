@@ -30,13 +30,14 @@ interface TextMatcher {
 interface RecordEntry extends ShownToast {
   /** Which toast showed it: a toast whose text changes gives one entry per text. */
   toast: string;
-  taken: boolean;
+  /** The texts waits took it for. */
+  takenFor: string[];
 }
 
 /** The page's record, installed by `installToastRecord`. */
 interface ToastRecord {
   entries: RecordEntry[];
-  /** Takes the earliest entry matching that no earlier call took (nor, for the same toast, one matching alike). */
+  /** Takes the earliest entry matching whose toast no earlier call took for the same text. */
   take(matcher: TextMatcher): ShownToast | null;
   list(matcher: TextMatcher | null): ShownToast[];
   /** Holds the next toast drawn that matches; `held` then finds it while it is live. */
@@ -130,7 +131,7 @@ function installToastRecord(heldAttribute: string): void {
     const state = JSON.stringify([title, description, type]);
     if (life.state !== state) {
       life.state = state;
-      const entry = { seq: entries.length + 1, toast: life.id, title, description, type, taken: false };
+      const entry: RecordEntry = { seq: entries.length + 1, toast: life.id, title, description, type, takenFor: [] };
       entries.push(entry);
       const hold = holds.findIndex(({ matcher }) => matches(matcher, entry));
       if (hold >= 0 && !heldToasts.has(life.id)) {
@@ -146,11 +147,12 @@ function installToastRecord(heldAttribute: string): void {
   const record: ToastRecord = {
     entries,
     take(matcher) {
+      const text = JSON.stringify(matcher);
       const takenBefore = (entry: RecordEntry) =>
-        entries.some((other) => other.toast === entry.toast && other.taken && matches(matcher, other));
+        entries.some((other) => other.toast === entry.toast && other.takenFor.includes(text));
       const entry = entries.find((candidate) => matches(matcher, candidate) && !takenBefore(candidate));
       if (!entry) return null;
-      entry.taken = true;
+      entry.takenFor.push(text);
       return visible(entry);
     },
     list: (matcher) => entries.filter((entry) => !matcher || matches(matcher, entry)).map(visible),
@@ -191,9 +193,10 @@ export async function recordToasts(context: BrowserContext): Promise<void> {
 }
 
 /**
- * Waits until a toast showing `text` is on record and takes it: each call takes the earliest matching toast not taken
- * before, so two waits for one text need two toasts (a toast whose text changes stays one toast for a text it keeps
- * showing). Returns the toast as it was drawn.
+ * Waits until a toast showing `text` is on record and takes it for that text: each call takes the earliest matching
+ * toast not taken before for the same text, so two waits for one text need two toasts (a toast whose text changes
+ * stays one toast for a text it keeps showing), while waits for its title and for its description both find it.
+ * Returns the toast as it was drawn.
  */
 export async function toastShown(page: Page, text: ToastText, options: { timeout?: number } = {}): Promise<ShownToast> {
   try {
