@@ -5,7 +5,8 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { ADMIN, YEAR, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { ADMIN, YEAR, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -83,7 +84,7 @@ describe("the activity panel", () => {
       .first();
     await updated.hover();
     await updated.getByRole("button", { name: "Undo" }).click();
-    await toast(page, "Action undone").waitFor();
+    await toastShown(page, "Action undone");
     await expect.poll(() => storedPayments()[0].description).toBe("Freight");
     await expect.poll(() => entries(page).first().textContent()).toContain(`${ADMIN.name} undid Payment Gulf Logistics`);
     // Undone entries and undos offer no undo of their own.
@@ -102,7 +103,7 @@ describe("the activity panel", () => {
     await card.getByText("deleted").waitFor();
     expect(await card.textContent()).toContain(`${ADMIN.name} deleted 3 Payments`);
     await card.getByRole("button", { name: "Undo All" }).click();
-    await toast(page, "Batch undone (3 reverted)").waitFor();
+    await toastShown(page, "Batch undone (3 reverted)");
     await expect.poll(() => storedPayments().length).toBe(3);
     await card.getByRole("button", { name: "Redo All" }).waitFor();
   });

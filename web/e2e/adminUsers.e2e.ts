@@ -10,7 +10,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
 import type { App } from "./harness.ts";
 import type { NativeCall } from "./nativeDouble.ts";
-import { ADMIN, YEAR, cell, row, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { ADMIN, YEAR, cell, row, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -88,7 +89,7 @@ async function createUser(page: Page, name: string, pin: string, role: "User" | 
   await page.getByPlaceholder("4-Digit PIN", { exact: true }).fill(pin);
   await page.getByLabel("Role").selectOption({ label: role });
   await page.getByRole("button", { name: "Save", exact: true }).click();
-  await toast(page, "User created successfully").waitFor();
+  await toastShown(page, "User created successfully");
 }
 
 describe("a new user's permissions", () => {
@@ -103,11 +104,11 @@ describe("a new user's permissions", () => {
     await page.keyboard.type("2a5b8");
     expect(await page.getByPlaceholder("4-Digit PIN", { exact: true }).inputValue()).toBe("258");
     await page.keyboard.press("Enter");
-    await toast(page, "Please fill in all fields with a 4-digit PIN").waitFor();
+    await toastShown(page, "Please fill in all fields with a 4-digit PIN");
     expect(admin.commands("create_user")).toEqual([]);
     await page.keyboard.type("0");
     await page.keyboard.press("Enter");
-    await toast(page, "User created successfully").waitFor();
+    await toastShown(page, "User created successfully");
     // The form closes and the keyboard carries on from the "+" button.
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Add user");
     const sent = admin.commands("create_user")[0];
@@ -117,93 +118,90 @@ describe("a new user's permissions", () => {
     await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("20 of 20 columns visible");
   });
 
-  // Two windows and two reloads of the payments page: honest work that a busy machine makes slow.
-  it(
-    "are followed by the payments page of the user's own window: the columns and the delete right",
-    { timeout: 90_000 },
-    async () => {
-      const seeded = await seed({
-        pvNo: "501",
-        chequeNo: "9001",
-        amount: 740,
-        favoredTo: "Desert Supplies",
-        description: "Paper",
-      });
-      await env.e2e.server.hooks.createUser({ ...CLERK, role: "USER" });
-      const admin = await openUsers();
-      const { page } = admin;
-      await userRow(page, CLERK.name).locator("button").first().click();
-      await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
-      await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("20 of 20 columns visible");
+  // Two windows and two reloads of the payments page: honest work that a busy machine makes slow, within the
+  // suite's two minutes a test.
+  it("are followed by the payments page of the user's own window: the columns and the delete right", async () => {
+    const seeded = await seed({
+      pvNo: "501",
+      chequeNo: "9001",
+      amount: 740,
+      favoredTo: "Desert Supplies",
+      description: "Paper",
+    });
+    await env.e2e.server.hooks.createUser({ ...CLERK, role: "USER" });
+    const admin = await openUsers();
+    const { page } = admin;
+    await userRow(page, CLERK.name).locator("button").first().click();
+    await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("20 of 20 columns visible");
 
-      // The user's window: every column, and no selection (no delete right).
-      const clerk = await signInElsewhere(CLERK.pin);
-      await row(clerk, seeded.id).waitFor();
-      expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
-      expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
-      // Nor does the row menu offer Delete.
-      expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
-      expect(storedPayments()).toHaveLength(1);
+    // The user's window: every column, and no selection (no delete right).
+    const clerk = await signInElsewhere(CLERK.pin);
+    await row(clerk, seeded.id).waitFor();
+    expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(1);
+    expect(await cell(row(clerk, seeded.id), "select").count()).toBe(0);
+    // Nor does the row menu offer Delete.
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History"]);
+    expect(storedPayments()).toHaveLength(1);
 
-      // Unticking AMOUNT saves the whole list less that column.
-      await columnBox(page, "amount").click();
-      await toast(page, "Permissions updated").waitFor();
-      await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
-      expect(storedUser(CLERK.name)?.permissions).toEqual([
-        { tableId: "bank-payments", allowedColumns: PAYMENT_COLUMNS.filter((id) => id !== "amount"), canDelete: false },
-      ]);
+    // Unticking AMOUNT saves the whole list less that column.
+    await columnBox(page, "amount").click();
+    await toastShown(page, "Permissions updated");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
+    expect(storedUser(CLERK.name)?.permissions).toEqual([
+      { tableId: "bank-payments", allowedColumns: PAYMENT_COLUMNS.filter((id) => id !== "amount"), canDelete: false },
+    ]);
 
-      // Keyboard: Space on a focused box toggles it too.
-      await columnBox(page, "description").focus();
-      await page.keyboard.press("Space");
-      await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
-      // The box keeps the focus through the save, so the keyboard goes on from it.
-      await page.keyboard.press("Space");
-      await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
-      await page.keyboard.press("Space");
-      await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
-      await page.getByRole("button", { name: "Can Delete" }).click();
-      await toast(page, "Delete permission granted").waitFor();
-      expect(storedUser(CLERK.name)?.permissions?.[0]).toMatchObject({ canDelete: true });
+    // Keyboard: Space on a focused box toggles it too.
+    await columnBox(page, "description").focus();
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
+    // The box keeps the focus through the save, so the keyboard goes on from it.
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("19 of 20 columns visible");
+    await page.keyboard.press("Space");
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe("18 of 20 columns visible");
+    await page.getByRole("button", { name: "Can Delete" }).click();
+    await toastShown(page, "Delete permission granted");
+    expect(storedUser(CLERK.name)?.permissions?.[0]).toMatchObject({ canDelete: true });
 
-      // The records page reads the user's permissions when it loads.
-      await clerk.reload();
-      await row(clerk, seeded.id).waitFor();
-      expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(0);
-      expect(await cell(row(clerk, seeded.id), "description").count()).toBe(0);
-      expect(await cell(row(clerk, seeded.id), "pvNo").textContent()).toBe("501");
+    // The records page reads the user's permissions when it loads.
+    await clerk.reload();
+    await row(clerk, seeded.id).waitFor();
+    expect(await cell(row(clerk, seeded.id), "amount").count()).toBe(0);
+    expect(await cell(row(clerk, seeded.id), "description").count()).toBe(0);
+    expect(await cell(row(clerk, seeded.id), "pvNo").textContent()).toBe("501");
 
-      // An edit of a shown column keeps the hidden values stored.
-      await cell(row(clerk, seeded.id), "favoredTo").click();
-      const form = clerk.locator('tr[data-row-form="edit"]');
-      const favored = cell(form, "favoredTo").locator("input").first();
-      await favored.fill("Desert Supplies LLC");
-      await favored.press("Enter");
-      await toast(clerk, "Saved").waitFor();
-      await expect.poll(() => storedPayments()[0]?.favoredTo).toBe("Desert Supplies LLC");
-      expect(storedPayments()[0]).toMatchObject({ amount: 740, description: "Paper", year: YEAR });
+    // An edit of a shown column keeps the hidden values stored.
+    await cell(row(clerk, seeded.id), "favoredTo").click();
+    const form = clerk.locator('tr[data-row-form="edit"]');
+    const favored = cell(form, "favoredTo").locator("input").first();
+    await favored.fill("Desert Supplies LLC");
+    await favored.press("Enter");
+    await toastShown(clerk, "Saved");
+    await expect.poll(() => storedPayments()[0]?.favoredTo).toBe("Desert Supplies LLC");
+    expect(storedPayments()[0]).toMatchObject({ amount: 740, description: "Paper", year: YEAR });
 
-      // With the delete right the row menu offers Delete, the selection is offered and the batch delete goes through.
-      await cell(row(clerk, seeded.id), "select").waitFor();
-      expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History", "Delete"]);
-      await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
-      await clerk.getByRole("button", { name: "Delete Selected" }).click();
-      await clerk
-        .getByRole("alertdialog")
-        .getByRole("button", { name: /^Delete/ })
-        .click();
-      await toast(clerk, "1 bank payments deleted successfully").waitFor();
-      expect(storedPayments()).toEqual([]);
+    // With the delete right the row menu offers Delete, the selection is offered and the batch delete goes through.
+    await cell(row(clerk, seeded.id), "select").waitFor();
+    expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History", "Delete"]);
+    await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
+    await clerk.getByRole("button", { name: "Delete Selected" }).click();
+    await clerk
+      .getByRole("alertdialog")
+      .getByRole("button", { name: /^Delete/ })
+      .click();
+    await toastShown(clerk, "1 bank payments deleted successfully");
+    expect(storedPayments()).toEqual([]);
 
-      // Revoked again: after a reload the selection is gone.
-      await page.getByRole("button", { name: "Can Delete" }).click();
-      await toast(page, "Delete permission revoked").waitFor();
-      await seed({ pvNo: "502", chequeNo: "9002", amount: 5 });
-      await clerk.reload();
-      await clerk.locator("tbody tr[data-row-id]").first().waitFor();
-      expect(await clerk.locator('td[data-column-id="select"]').count()).toBe(0);
-    },
-  );
+    // Revoked again: after a reload the selection is gone.
+    await page.getByRole("button", { name: "Can Delete" }).click();
+    await toastShown(page, "Delete permission revoked");
+    await seed({ pvNo: "502", chequeNo: "9002", amount: 5 });
+    await clerk.reload();
+    await clerk.locator("tbody tr[data-row-id]").first().waitFor();
+    expect(await clerk.locator('td[data-column-id="select"]').count()).toBe(0);
+  });
 });
 
 describe("typed text on the users page", () => {
@@ -363,14 +361,14 @@ describe("the guards", () => {
     await userRow(page, ADMIN.name)
       .getByRole("button", { name: `Delete ${ADMIN.name}` })
       .click();
-    await toast(page, last).waitFor();
+    await toastShown(page, last);
     expect(admin.questions[0].args).toMatchObject({
       message: "Are you sure you want to delete this user?",
       buttons: "OkCancel",
     });
 
     await page.getByRole("button", { name: "Make User" }).click();
-    await toast(page, last).nth(0).waitFor();
+    await toastShown(page, last);
     await page.getByRole("button", { name: "Deactivate" }).click();
     await expect.poll(() => admin.commands("update_user").length).toBe(2);
     expect(storedUser(ADMIN.name)).toMatchObject({ role: "ADMIN", isActive: true });
@@ -381,7 +379,7 @@ describe("the guards", () => {
     await userRow(page, ADMIN.name)
       .getByRole("button", { name: `Delete ${ADMIN.name}` })
       .click();
-    await toast(page, "You cannot delete your own account").waitFor();
+    await toastShown(page, "You cannot delete your own account");
     expect(storedUser(ADMIN.name)).toBeDefined();
   });
 
@@ -402,7 +400,7 @@ describe("the guards", () => {
     // The selected user (Lina, just created) is deleted: the first remaining user is selected.
     admin.answer.value = "Ok";
     await userRow(page, "Lina Audit").getByRole("button", { name: "Delete Lina Audit" }).click();
-    await toast(page, "User deleted").waitFor();
+    await toastShown(page, "User deleted");
     await userRow(page, "Lina Audit").waitFor({ state: "detached" });
     expect(storedUser("Lina Audit")).toBeUndefined();
     await expect.poll(() => userRow(page, ADMIN.name).getAttribute("aria-current")).toBe("true");

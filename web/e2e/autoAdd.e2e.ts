@@ -5,8 +5,9 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { PAYMENTS_PAGE, YEAR, cell, row, setUpRecordsPage, toast, type PaymentsPageEnv } from "./paymentsPage.ts";
+import { PAYMENTS_PAGE, YEAR, cell, row, setUpRecordsPage, type PaymentsPageEnv } from "./paymentsPage.ts";
 import { RECEIPTS_PAGE } from "./receiptsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
 
@@ -72,7 +73,7 @@ describe("auto add on the payments page", () => {
     expect(await lineRow(page, "fee").textContent()).toContain("Not addable");
 
     await dialog(page).getByRole("button", { name: "Add selected (2)" }).click();
-    await toast(page, "Added 2 entries").waitFor();
+    await toastShown(page, "Added 2 entries");
     await dialog(page).waitFor({ state: "detached" });
     expect(commands("confirm_auto_add")).toHaveLength(1);
 
@@ -94,7 +95,7 @@ describe("auto add on the payments page", () => {
     // The global undo takes back both entries and both links.
     await page.locator("body").click({ position: { x: 5, y: 5 } });
     await page.keyboard.press("Control+z");
-    await toast(page, "Undid batch").waitFor();
+    await toastShown(page, "Undid batch");
     await expect.poll(() => status("tt").textContent()).toBe("Pending");
     expect(await status("chq").textContent()).toBe("Pending");
     expect(env.e2e.server.store.data.records.BANK_PAYMENT).toEqual([]);
@@ -121,7 +122,7 @@ describe("auto add on the receipts page", () => {
     await lineRow(page, "rtt").getByRole("button", { name: "Add" }).click();
     await dialog(page).getByRole("tab", { name: "Add (1)" }).click();
     await dialog(page).getByRole("button", { name: "Add selected (1)" }).click();
-    await toast(page, "Added 1 entry").waitFor();
+    await toastShown(page, "Added 1 entry");
     expect(commands("confirm_auto_add")[0]).toMatchObject({ ignoredStatementIds: [], unignoredStatementIds: ["rtt"] });
     const [receipt] = receipts.env.e2e.server.store.data.records.BANK_RECEIPT ?? [];
     expect(receipt).toMatchObject({ paymentType: "TT", amount: 4200, party: "PALM RESIDENCES", bankReconciled: "Yes" });

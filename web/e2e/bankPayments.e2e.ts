@@ -12,11 +12,11 @@ import {
   editRow,
   field,
   row,
-  toast,
   typeDate,
   setUpPaymentsPage,
   withoutClientId,
 } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -45,7 +45,7 @@ describe("creating a payment", () => {
     await field(form, "amount")
       .press("Enter")
       .catch(() => undefined);
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     await form.waitFor({ state: "detached" });
 
     const creates = window.commands("create_bank_payment");
@@ -103,7 +103,7 @@ describe("creating a payment", () => {
     await page.getByRole("button", { name: "Add Record" }).click();
     const box = cell(addRow(page), "bankReconciled").getByRole("checkbox");
     await box.click();
-    await toast(page, "Cannot check Bank Reconciled if Realized Date is empty").waitFor();
+    await toastShown(page, "Cannot check Bank Reconciled if Realized Date is empty");
     expect(await box.getAttribute("data-state")).toBe("unchecked");
 
     await typeDate(addRow(page), "realizedDate", `1004${TWO_DIGIT_YEAR}`);
@@ -140,7 +140,7 @@ describe("editing a payment", () => {
     expect(await cell(form, "pdcEntry").getByRole("checkbox").getAttribute("data-state")).toBe("checked");
     await field(form, "ref").fill("INV-7");
     await field(form, "ref").press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     await form.waitFor({ state: "detached" });
 
     const updates = window.commands("update_bank_payment");
@@ -171,7 +171,7 @@ describe("editing a payment", () => {
     });
 
     await field(form, "chequeNo").press("Enter");
-    await toast(page, "Some fields need attention").waitFor();
+    await toastShown(page, "Some fields need attention");
     expect(window.commands("update_bank_payment")).toEqual([]);
     expect(storedPayments().find((payment) => payment.id === other.id)?.chequeNo).toBe("000600");
   });
@@ -183,7 +183,7 @@ describe("editing a payment", () => {
 
     const status = cell(row(page, stored.id), "status").locator("select");
     await status.selectOption("CANCELLED");
-    await toast(page, "Database is locked").waitFor();
+    await toastShown(page, "Database is locked");
     await expect.poll(() => status.inputValue()).toBe("PENDING");
     expect(storedPayments()[0].status).toBe("PENDING");
   });
@@ -201,7 +201,7 @@ describe("deleting", () => {
     await page.getByRole("menuitem", { name: "Confirm Delete?" }).waitFor();
     expect(window.commands("delete_bank_payment")).toEqual([]);
     await page.getByRole("menuitem", { name: "Confirm Delete?" }).click();
-    await toast(page, "Bank payment deleted successfully").waitFor();
+    await toastShown(page, "Bank payment deleted successfully");
     await row(page, gone.id).waitFor({ state: "detached" });
     expect(storedPayments().map((payment) => payment.id)).toEqual([kept.id]);
   });
@@ -220,7 +220,7 @@ describe("deleting", () => {
       .getByRole("alertdialog")
       .getByRole("button", { name: /^Delete/ })
       .click();
-    await toast(page, "2 bank payments deleted successfully").waitFor();
+    await toastShown(page, "2 bank payments deleted successfully");
     expect(window.commands("delete_bank_payments_batch").map(withoutClientId)).toEqual([
       { ids: expect.arrayContaining([first.id, third.id]) },
     ]);
@@ -240,7 +240,7 @@ describe("two windows", () => {
     await field(form, "pvNo").fill("501");
     await field(form, "amount").fill("75");
     await field(form, "amount").press("Enter");
-    await toast(left.page, "Created").waitFor();
+    await toastShown(left.page, "Created");
     const created = storedPayments()[0];
 
     await expect.poll(() => cell(row(right.page, created.id), "pvNo").textContent()).toBe("501");

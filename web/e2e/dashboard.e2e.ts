@@ -8,7 +8,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { TestClient } from "../../test-server/src/index.ts";
 import { attachDialog, finishDialog, pickFiles, png, tile } from "./documentsPage.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
-import { toast } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Dana Dashboard", pin: "5821", role: "ADMIN" as const };
 const YEAR = new Date().getFullYear();
@@ -163,7 +163,7 @@ describe("the documents compliance table", () => {
     await chequeCell.hover();
     await chequeCell.getByRole("button", { name: "Remove attachment" }).click();
     await question.getByRole("button", { name: "Remove" }).click();
-    await toast(page, "Attachment removed").waitFor();
+    await toastShown(page, "Attachment removed");
     await chequeCell.getByRole("button", { name: "Upload cheque copy" }).waitFor();
     expect(documentsOf().map((document) => document.type)).toEqual(["PAYMENT_VOUCHER"]);
   });
@@ -187,7 +187,7 @@ describe("the documents compliance table", () => {
     await cell.hover();
     await cell.getByRole("button", { name: "Remove attachment" }).click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
-    await toast(page, "Storage is read-only").waitFor();
+    await toastShown(page, "Storage is read-only");
     expect(await cell.locator("[data-file-thumbnail]").count()).toBe(1);
   });
 

@@ -7,8 +7,9 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { cell, editRow, row, toast, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { cell, editRow, row, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
 import { DELAYED_SAVE_MS } from "../components/records/form/useDelayedSave.ts";
+import { toastsShown } from "./toasts.ts";
 
 const { openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -59,7 +60,7 @@ describe("typing the description after leaving the payee", () => {
     expect(Date.now() - started).toBeGreaterThan(DELAYED_SAVE_MS);
     expect(await description.inputValue()).toBe(TEXT);
     expect(window.commands("update_bank_payment")).toEqual([]);
-    expect(await toast(page, "Saved").count()).toBe(0);
+    expect(await toastsShown(page, "Saved")).toEqual([]);
 
     await end(page);
     await form.waitFor({ state: "detached", timeout: DELAYED_SAVE_MS * 3 });

@@ -16,9 +16,9 @@ import {
   field,
   row,
   setUpRecordsPage,
-  toast,
   type RecordsPageUnderTest,
 } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const DEPOSITS_PAGE: RecordsPageUnderTest = {
   route: "/bank-daily-deposits",
@@ -82,7 +82,7 @@ describe("adding a deposit", () => {
       .toBe(`SALES CASH DT: ${YEAR}-03-08,${YEAR}-03-09 (Shop takings) DEPOSITED ON 10/03/${TWO_DIGIT_YEAR} AED 50.50`);
     // Leaving the last field with every value valid creates the deposit and closes the row.
     await page.keyboard.press("Tab");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     await form.waitFor({ state: "detached" });
 
     const creates = sent("create_bank_daily_deposit");
@@ -114,7 +114,7 @@ describe("adding a deposit", () => {
     await field(form, "amount").fill("20");
     await field(form, "amount").press("Enter");
     await page.getByText("Date is required").waitFor();
-    await toast(page, "Some fields need attention").waitFor();
+    await toastShown(page, "Some fields need attention");
     expect(sent("create_bank_daily_deposit")).toEqual([]);
     expect(stored()).toEqual([]);
   });
@@ -157,7 +157,7 @@ describe("the sales-cash limit", () => {
 
     await field(form, "salesCashDate").fill(`0703${TWO_DIGIT_YEAR}`);
     await field(form, "salesCashDate").press("Enter");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     expect(stored().map((record) => record.salesCashDate)).toEqual([`${YEAR}-03-07`]);
   });
 
@@ -169,7 +169,7 @@ describe("the sales-cash limit", () => {
     expect(await field(form, "salesCashDate").inputValue()).toBe(`01/03/${TWO_DIGIT_YEAR}, 02/03/`);
     expect(await field(form, "salesCashDate").getAttribute("aria-invalid")).toBe("true");
     await field(form, "salesCashDate").press("Enter");
-    await toast(page, "Some fields need attention").waitFor();
+    await toastShown(page, "Some fields need attention");
     expect(sent("create_bank_daily_deposit")).toEqual([]);
   });
 });
@@ -206,7 +206,7 @@ describe("editing, deleting and searching", () => {
     const form = editRow(page);
     await cell(form, "description").getByRole("combobox").fill("Till two");
     await cell(form, "description").getByRole("combobox").press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     expect(sent("update_bank_daily_deposit").map(({ id, request }) => ({ id, request }))).toEqual([
       { id: kept.id, request: { description: "Till two" } },
     ]);
@@ -228,7 +228,7 @@ describe("editing, deleting and searching", () => {
     await page.getByRole("grid").waitFor({ state: "detached" });
     expect(await form.count()).toBe(1);
     await field(form, "salesCashDate").press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     expect(sent("update_bank_daily_deposit").map(({ request }) => request)).toEqual([
       { salesCashDate: `${YEAR}-03-07,${YEAR}-03-09` },
     ]);
@@ -244,7 +244,7 @@ describe("editing, deleting and searching", () => {
     // Until the server answers, the row stays.
     await page.getByRole("menuitem", { name: "Deleting..." }).waitFor();
     expect(await shownIds(page)).toContain(gone.id);
-    await toast(page, "Bank daily deposit deleted successfully").waitFor();
+    await toastShown(page, "Bank daily deposit deleted successfully");
     await row(page, gone.id).waitFor({ state: "detached" });
     expect(stored().map((record) => record.id)).toEqual([kept.id]);
   });
@@ -255,7 +255,7 @@ describe("editing, deleting and searching", () => {
     const third = await deposit({ amount: 3 });
     const { page, sent } = await depositsWindow();
     await deleteSelected(page, [first.id, third.id]);
-    await toast(page, "2 deposits deleted successfully").waitFor();
+    await toastShown(page, "2 deposits deleted successfully");
     expect(sent("delete_bank_daily_deposits_batch").map((params) => params.ids)).toEqual([
       expect.arrayContaining([first.id, third.id]),
     ]);

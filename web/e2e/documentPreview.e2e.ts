@@ -15,7 +15,7 @@ import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { cell, row } from "./paymentsPage.ts";
 import {
   attachDialog,
   finishDialog,
@@ -27,6 +27,7 @@ import {
   tile,
   type LocalFile,
 } from "./documentsPage.ts";
+import { holdToast, toastShown, toastsShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, stored, storedDocuments } = setUpDocumentsPage();
 
@@ -237,8 +238,9 @@ describe("editing a stored picture", () => {
 
     // The stored file is untouched until saved.
     expect(storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
+    const replacedToast = await holdToast(page, "Document replaced");
     await edit.getByRole("button", { name: "Save Edits" }).click();
-    await toast(page, "Document replaced").waitFor();
+    await toastShown(page, "Document replaced");
     await edit.waitFor({ state: "detached" });
 
     // The record holds the new file in the old one's place; the preview shows it at once.
@@ -253,9 +255,10 @@ describe("editing a stored picture", () => {
     expect(facts.middle[2]).toBeGreaterThan(200);
     expect(facts.middle[0]).toBeLessThan(60);
 
-    // Undo within the toast's time restores the old file, on the record and in the preview.
-    await toast(page, "Document replaced").getByRole("button", { name: "Undo" }).click();
-    await toast(page, "Document restored").waitFor();
+    // Undo within the toast's time (held, as a pointer resting on it holds it) restores the old file, on the record
+    // and in the preview.
+    await (await replacedToast()).getByRole("button", { name: "Undo" }).click();
+    await toastShown(page, "Document restored");
     await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
     await expect.poll(async () => (await pictureFacts(picture))?.width).toBe(200);
 
@@ -266,16 +269,20 @@ describe("editing a stored picture", () => {
     await expect.poll(() => first.evaluate((thumb) => thumb === document.activeElement)).toBe(true);
   });
 
-  /** Turns the shown picture once and saves it as the new version; answers the replacing file's stored path. */
+  /**
+   * Turns the shown picture once and saves it as the new version; answers the replacing file's stored path and the
+   * toast that tells it, held on screen for its Undo.
+   */
   async function replaceShownPicture(page: Page, dialog: Locator, paymentId: string, oldPath: string) {
     await dialog.getByRole("button", { name: "Edit image" }).click();
     const edit = editor(page);
     await edit.getByRole("button", { name: "Rotate Right" }).click();
     await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 90°");
+    const replacedToast = await holdToast(page, "Document replaced");
     await edit.getByRole("button", { name: "Save Edits" }).click();
-    await toast(page, "Document replaced").waitFor();
+    await toastShown(page, "Document replaced");
     await expect.poll(() => storedDocuments(paymentId)[0]?.path).not.toBe(oldPath);
-    return storedDocuments(paymentId)[0].path;
+    return { newPath: storedDocuments(paymentId)[0].path, replacedToast: await replacedToast() };
   }
 
   /** A second user's connection, as another window of the server would change the record. */
@@ -307,19 +314,19 @@ describe("editing a stored picture", () => {
       { path: image, type: "CHEQUE_COPY" },
       { path: voucher, type: "PAYMENT_VOUCHER" },
     ]);
-    const newPath = await replaceShownPicture(page, dialog, String(payment.id), image);
+    const { newPath, replacedToast } = await replaceShownPicture(page, dialog, String(payment.id), image);
     const other = await otherUser();
     try {
       await change(other, String(payment.id), newPath);
       const after = storedDocuments(payment.id);
-      await toast(page, "Document replaced").getByRole("button", { name: "Undo" }).click();
+      await replacedToast.getByRole("button", { name: "Undo" }).click();
       if (restored) {
-        await toast(page, "Document restored").waitFor();
+        await toastShown(page, "Document restored");
         await expect.poll(() => storedDocuments(payment.id).map((d) => d.path)).toEqual([image, voucher]);
         expect(stored(payment.id)?.description).toBe("Edited in another window");
       } else {
-        await toast(page, "Cannot undo: the document is no longer attached to this record").waitFor();
-        expect(await toast(page, "Document restored").count()).toBe(0);
+        await toastShown(page, "Cannot undo: the document is no longer attached to this record");
+        expect(await toastsShown(page, "Document restored")).toEqual([]);
         expect(storedDocuments(payment.id)).toEqual(after);
       }
     } finally {
@@ -351,7 +358,7 @@ describe("editing a stored picture", () => {
     expect(await page.getByRole("alertdialog").count()).toBe(0);
     expect(await edit.isVisible()).toBe(true);
     // The save then ends as it would have: the new file in the old one's place, the editor closed.
-    await toast(page, "Document replaced").waitFor();
+    await toastShown(page, "Document replaced");
     await edit.waitFor({ state: "detached" });
     expect(storedDocuments(payment.id)[0]?.path).not.toBe(image);
   });
@@ -365,7 +372,7 @@ describe("editing a stored picture", () => {
     await edit.getByRole("button", { name: "Rotate Left" }).click();
     await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
     await edit.getByRole("button", { name: "Save Edits" }).click();
-    await toast(page, "Failed to replace document").waitFor();
+    await toastShown(page, "Failed to replace document");
     // The edits are still there to try again; nothing changed on the record or in the preview.
     expect(await edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
     expect(storedDocuments(payment.id)).toEqual([{ path: image, type: "CHEQUE_COPY" }]);
@@ -457,7 +464,7 @@ describe("pages picked into the attach dialog", () => {
     await edit.getByRole("button", { name: "Rotate Right" }).click();
     await expect.poll(() => size.textContent()).toBe("200 × 100 · 90°");
     await edit.getByRole("button", { name: "Save Edits" }).click();
-    await toast(page, "Image updated").waitFor();
+    await toastShown(page, "Image updated");
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => isFocused(editButton)).toBe(true);
     await expect.poll(() => picture.getAttribute("src")).not.toBe(before);
@@ -503,7 +510,7 @@ describe("pages picked into the attach dialog", () => {
     const cheque = tile(dialog, "CHEQUE COPY");
     await pickFiles(page, cheque, [{ name: "scan.pdf", mimeType: "image/png", buffer: PNG_BYTES }]);
     await cheque.getByRole("button", { name: "Edit image" }).click();
-    await toast(page, "PDFs can't be edited — open the preview instead.").waitFor();
+    await toastShown(page, "PDFs can't be edited — open the preview instead.");
     expect(await editor(page).count()).toBe(0);
     expect(await dialog.isVisible()).toBe(true);
   });

@@ -5,7 +5,7 @@
 // global undo taking back one opening's attachments.
 
 import { describe, expect, it } from "vitest";
-import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
+import { addRow, cell, field, row } from "./paymentsPage.ts";
 import {
   attachDialog,
   dropFiles,
@@ -17,6 +17,7 @@ import {
   thumbnails,
   tile,
 } from "./documentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, storedPayments, storedDocuments, setTypes } = setUpDocumentsPage();
 
@@ -36,7 +37,7 @@ describe("attaching to a new payment", () => {
     await expect.poll(() => tile(dialog, "CHEQUE COPY").getByText("2 PAGES").isVisible()).toBe(true);
     await finishDialog(dialog);
 
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     await form.waitFor({ state: "detached" });
     const creates = window.commands("create_bank_payment");
     expect(creates).toHaveLength(1);
@@ -129,7 +130,7 @@ describe("replacing and removing pages", () => {
     await pages.nth(1).hover();
     await pages.nth(1).getByRole("button", { name: "Remove page" }).click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
-    await toast(page, "Page removed").waitFor();
+    await toastShown(page, "Page removed");
     // The stored page is detached at once.
     await expect.poll(() => storedDocuments(payment.id).map((document) => document.path)).toEqual([first]);
     await finishDialog(dialog);
@@ -185,7 +186,7 @@ describe("required documents", () => {
     const form = addRow(page);
     await field(form, "ref").fill("INV-8");
     await field(form, "ref").press("Enter");
-    await toast(page, "Missing required documents: CHEQUE COPY, PAYMENT VOUCHER").waitFor();
+    await toastShown(page, "Missing required documents: CHEQUE COPY, PAYMENT VOUCHER");
     expect(window.commands("create_bank_payment")).toEqual([]);
     expect(await form.isVisible()).toBe(true);
     // The typed text stays.
@@ -195,13 +196,13 @@ describe("required documents", () => {
     const dialog = attachDialog(page);
     await pickFiles(page, tile(dialog, "CHEQUE COPY"), [png("cheque.png")]);
     await finishDialog(dialog);
-    await toast(page, "Missing required documents: PAYMENT VOUCHER").waitFor();
+    await toastShown(page, "Missing required documents: PAYMENT VOUCHER");
     expect(window.commands("create_bank_payment")).toEqual([]);
 
     await form.getByRole("button", { name: "Upload attachments (Desktop/Mobile)" }).click();
     await pickFiles(page, tile(attachDialog(page), "PAYMENT VOUCHER"), [pdf("voucher.pdf")]);
     await finishDialog(attachDialog(page));
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     expect(window.commands("create_bank_payment")).toHaveLength(1);
   });
 });

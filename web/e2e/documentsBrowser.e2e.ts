@@ -5,8 +5,9 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { addRow, cell, field, row, toast } from "./paymentsPage.ts";
+import { addRow, cell, field, row } from "./paymentsPage.ts";
 import { attachDialog, pdf, png, setUpDocumentsPage, tile } from "./documentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
 
@@ -134,8 +135,8 @@ describe("attaching a stored document to another payment", () => {
     await picker.getByRole("button", { name: "Attach cheque front.png" }).focus();
     await page.keyboard.press("Enter");
     await picker.waitFor({ state: "detached" });
-    await toast(page, "Document selected").waitFor();
-    await toast(page, "Document staged").waitFor();
+    await toastShown(page, "Document selected");
+    await toastShown(page, "Document staged");
     await cheque.getByText("1 PAGE").waitFor();
     // Nothing reaches the record before the button.
     expect(window.commands("attach_document_to_record")).toEqual([]);

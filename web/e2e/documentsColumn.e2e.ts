@@ -5,8 +5,9 @@
 // update without documents keeping the ones shown.
 
 import { describe, expect, it } from "vitest";
-import { cell, row, toast } from "./paymentsPage.ts";
+import { cell, row } from "./paymentsPage.ts";
 import { attachDialog, finishDialog, pdf, pickFiles, png, setUpDocumentsPage, thumbnails, tile } from "./documentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, storedDocuments } = setUpDocumentsPage();
 
@@ -94,7 +95,7 @@ describe("removing a document", () => {
     await thumbnails(docsCell).nth(0).focus();
     await page.keyboard.press("Backspace");
     await question.getByRole("button", { name: "Remove" }).click();
-    await toast(page, "Attachment removed").waitFor();
+    await toastShown(page, "Attachment removed");
     expect(window.commands("delete_attachment").map(({ client_id: _c, ...rest }) => rest)).toEqual([
       { entityType: "BANK_PAYMENT", id: payment.id, filePath: first },
     ]);
@@ -125,7 +126,7 @@ describe("removing a document", () => {
     await page.keyboard.press("Delete");
     await page.getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
     await docsCell.getByText("No docs").waitFor();
-    await toast(page, "Attachment is locked").waitFor();
+    await toastShown(page, "Attachment is locked");
     await expect.poll(() => thumbnails(docsCell).count()).toBe(1);
     expect(storedDocuments(payment.id).map((document) => document.path)).toEqual([only]);
   });

@@ -5,6 +5,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from "playwrig
 import { inject } from "vitest";
 import { startServer, type RunningServer, type ServerOptions } from "../../test-server/src/index.ts";
 import { NativeDouble } from "./nativeDouble.ts";
+import { recordToasts } from "./toasts.ts";
 
 export { NativeDouble } from "./nativeDouble.ts";
 
@@ -49,6 +50,7 @@ export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> 
     context.setDefaultTimeout(ACTION_TIMEOUT_MS);
     const native = new NativeDouble();
     await native.install(context);
+    await recordToasts(context);
     const page = await context.newPage();
     const pageErrors: string[] = [];
     page.on("pageerror", (error) => pageErrors.push(error.message));

@@ -6,7 +6,8 @@
 
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
-import { ADMIN, addRow, cell, field, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, cell, field, row, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -33,7 +34,7 @@ async function openSettings(page: Page) {
 
 async function saveSettings(page: Page) {
   await settingsDialog(page).getByRole("button", { name: "Save Settings" }).click();
-  await toast(page, "Settings saved successfully").waitFor();
+  await toastShown(page, "Settings saved successfully");
   await settingsDialog(page).waitFor({ state: "detached" });
 }
 
@@ -82,7 +83,7 @@ describe("page settings", () => {
     const form = addRow(page);
     await field(form, "ref").fill("R-1");
     await field(form, "ref").press("Enter");
-    await toast(page, "Missing required documents: PAYMENT VOUCHER").waitFor();
+    await toastShown(page, "Missing required documents: PAYMENT VOUCHER");
     expect(storedPayments()).toHaveLength(1);
     // The typed row is given up on purpose.
     await field(form, "ref").press("Escape");
@@ -96,7 +97,7 @@ describe("page settings", () => {
     await page.getByRole("button", { name: "Add Record" }).click();
     await field(addRow(page), "ref").fill("R-2");
     await field(addRow(page), "ref").press("Enter");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     expect(storedPayments().map((payment) => payment.ref)).toContain("R-2");
   });
 
@@ -191,7 +192,7 @@ describe("histories", () => {
     expect(await cell(row(page, payment.id), "ref").locator("[data-history]").count()).toBe(0);
 
     await popover.getByRole("button", { name: "Undo last change" }).click();
-    await toast(page, "Action undone").waitFor();
+    await toastShown(page, "Action undone");
     await expect.poll(() => storedPayments()[0].description).toBe("Freight");
     await expect.poll(() => description.textContent()).toBe("Freight");
     // The click stayed in the popover: no row form opened behind it.
@@ -210,13 +211,13 @@ describe("histories", () => {
     expect(await entries.nth(2).textContent()).toContain(ADMIN.name);
 
     await dialog.getByRole("button", { name: "Redo" }).click();
-    await toast(page, "Action redone").waitFor();
+    await toastShown(page, "Action redone");
     await expect.poll(() => storedPayments()[0].description).toBe("Office rent");
     await expect.poll(() => entries.count()).toBe(4);
     expect(await entries.nth(0).textContent()).toContain("Redone");
 
     await dialog.getByRole("button", { name: "Undo" }).click();
-    await toast(page, "Action undone").waitFor();
+    await toastShown(page, "Action undone");
     await expect.poll(() => storedPayments()[0].description).toBe("Freight");
   });
 });

@@ -6,7 +6,8 @@
 import type { Page } from "playwright-core";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { FieldMemory, TallyLedger } from "../../test-server/src/store.ts";
-import { setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments } = setUpPaymentsPage();
 
@@ -87,7 +88,7 @@ describe("the remembered values under the ledgers", () => {
     await page.keyboard.type(" rolls");
     await page.keyboard.press("Tab");
     await page.getByRole("button", { name: 'Edit "Toner"' }).click();
-    await toast(page, "Finish the open edit first: Enter saves, Escape cancels").waitFor();
+    await toastShown(page, "Finish the open edit first: Enter saves, Escape cancels");
     expect(await editor.inputValue()).toBe("Paper rolls");
     await editor.press("Escape");
     await editor.waitFor({ state: "detached" });
@@ -103,7 +104,7 @@ describe("the remembered values under the ledgers", () => {
 
     await editor.fill("  Printer paper ");
     await editor.press("Enter");
-    await toast(page, "Updated").waitFor();
+    await toastShown(page, "Updated");
     await editor.waitFor({ state: "detached" });
     expect(window.commands("update_field_memory").map(({ id, request }) => ({ id, request }))).toEqual([
       { id: "m1", request: { value: "Printer paper" } },
@@ -115,7 +116,7 @@ describe("the remembered values under the ledgers", () => {
     });
 
     await page.getByRole("button", { name: 'Delete "Toner"' }).click();
-    await toast(page, 'Removed "Toner"').waitFor();
+    await toastShown(page, 'Removed "Toner"');
     await expect.poll(() => chips(page, "payment", "Desert Supplies").allTextContents()).toEqual(["Printer paper3x"]);
     expect(env.e2e.server.store.data.fieldMemories.map((m) => m.id)).toEqual(["m1", "m3", "m4", "m5"]);
   });
@@ -137,7 +138,7 @@ describe("the remembered values under the ledgers", () => {
     await page.keyboard.press("End");
     await page.keyboard.type(" box");
     await page.keyboard.press("Enter");
-    await toast(page, "Updated").waitFor();
+    await toastShown(page, "Updated");
     expect(window.commands("update_field_memory").map(({ id, request }) => ({ id, request }))).toEqual([
       { id: "m6", request: { value: "Float box" } },
     ]);
@@ -147,7 +148,7 @@ describe("the remembered values under the ledgers", () => {
     await ledger(page, "receipt", "Petty Cash").getByRole("button", { name: 'Edit "Float box"' }).click();
     await page.keyboard.type("es");
     await ledger(page, "payment", "Petty Cash").getByRole("button", { name: 'Delete "Float box"' }).click();
-    await toast(page, 'Removed "Float box"').waitFor();
+    await toastShown(page, 'Removed "Float box"');
     await expect.poll(() => chips(page, "receipt", "Petty Cash").count()).toBe(0);
     await page.getByRole("link", { name: "Users & Permissions" }).click();
     await page.waitForURL((url) => url.pathname === "/admin/users");
@@ -186,10 +187,7 @@ describe("the remembered values under the ledgers", () => {
 
     await page.getByPlaceholder("Search ledgers...").fill("");
     await page.getByRole("button", { name: "Sync ledgers" }).click();
-    await page
-      .locator("[data-sonner-toast]", { hasText: /Synced \d+ ledgers/ })
-      .first()
-      .waitFor();
+    await toastShown(page, /Synced \d+ ledgers/);
     await ledger(page, "payment", "Al Waha Printing Press").waitFor();
     await expect.poll(() => page.getByTestId("sync-line").textContent()).toMatch(/^\d+ ledgers synced · last sync /);
   });

@@ -10,7 +10,8 @@ import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
 import { attachDialog, pickFiles, png, setUpDocumentsPage, tile, type LocalFile } from "./documentsPage.ts";
-import { ADMIN, addRow, cell, field, row, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, cell, field, row } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 /** The server's clock runs this far ahead of the real one; a test moves it to let sessions expire. */
 let clockAhead = 0;
@@ -114,7 +115,7 @@ describe("phone upload", () => {
 
     await dialog.getByRole("button", { name: "Upload", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
-    await toast(page, "2 documents attached").waitFor();
+    await toastShown(page, "2 documents attached");
     const [complete] = window.commands("complete_mobile_upload");
     expect(complete.fileNames).toEqual(["PV-88-p1.png", "PV-88-p2.png"]);
     const documents = storedDocuments(payment.id);
@@ -231,7 +232,7 @@ describe("phone upload", () => {
     await dialog.getByRole("button", { name: "Upload", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
     // As with pages from this computer, the row form saves the new payment with them.
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
 
     const [create] = window.commands("create_bank_payment");
     const documents = (create.request as { documents: { path: string; type: string }[] }).documents;

@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
+import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Rana Admin", pin: "9753", role: "ADMIN" as const };
 const CLERK = { name: "Clara Clerk", pin: "2468", role: "USER" as const };
@@ -32,7 +33,6 @@ afterEach(async () => {
 });
 
 const paymentIds = () => (e2e.server.store.data.records.BANK_PAYMENT ?? []).map((record) => record.id);
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text });
 const path = (page: Page) => new URL(page.url()).pathname;
 
 async function signIn(page: Page, pin: string): Promise<void> {
@@ -132,7 +132,7 @@ describe("shortcuts", () => {
     await bindingButton(page, "Go to Dashboard").click();
     await expect.poll(() => bindingButton(page, "Go to Dashboard").textContent()).toBe("Press keys…");
     await page.keyboard.press("Alt+Digit1");
-    await toast(page, "That combination is already used — pick another").waitFor();
+    await toastShown(page, "That combination is already used — pick another");
     await page.keyboard.press("Alt+KeyJ");
     await expect.poll(() => bindingButton(page, "Go to Dashboard").textContent()).toBe("Alt + J");
     const clerkId = e2e.server.store.data.users.find((user) => user.name === CLERK.name)!.id;
@@ -192,15 +192,15 @@ describe("global undo", () => {
     await focusNewTextField(page);
     await page.keyboard.type("draft");
     await page.keyboard.press("Control+z");
-    await toast(page, "Undid Payment create").waitFor();
+    await toastShown(page, "Undid Payment create");
     expect(paymentIds()).not.toContain(created.id);
     // The field kept its text: the key went to the server's undo, not the field's.
     expect(await page.getByLabel("Scratch field").inputValue()).toBe("draft");
 
     await page.keyboard.press("Control+z");
-    await toast(page, "Nothing to undo").waitFor();
+    await toastShown(page, "Nothing to undo");
     await page.keyboard.press("Control+Shift+KeyZ");
-    await toast(page, "Redid Payment create").waitFor();
+    await toastShown(page, "Redid Payment create");
     expect(paymentIds()).toContain(created.id);
   });
 });

@@ -6,7 +6,8 @@
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { ADMIN, addRow, field, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { ADMIN, addRow, field, row, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toastShown, toastsShown } from "./toasts.ts";
 
 const inboxButton = (page: Page) => page.getByTestId("notifications-button");
 const badge = (page: Page) => page.getByTestId("notifications-badge");
@@ -37,7 +38,7 @@ describe("notifications and the action inbox", () => {
     hooks.sendNotification(notification);
 
     await expect.poll(() => badge(page).textContent()).toBe("1");
-    await toast(page, "PV-77 is due today").waitFor();
+    await toastShown(page, "PV-77 is due today");
     expect(await inboxButton(page).getAttribute("aria-label")).toBe("1 item need action");
 
     await inboxButton(page).click();
@@ -48,7 +49,7 @@ describe("notifications and the action inbox", () => {
 
     // Another notification with its own key is shown too; by then the second push of the first key was handled.
     hooks.sendNotification({ title: "Receipt bounced", body: "R-12 came back", dedupKey: "bounce:r-12" });
-    await toast(page, "R-12 came back").waitFor();
+    await toastShown(page, "R-12 came back");
     // The system notification goes over the bridge and may land just after the toast.
     await expect
       .poll(() => app.native.notifications())
@@ -56,7 +57,8 @@ describe("notifications and the action inbox", () => {
         { title: "Cheque due", body: "PV-77 is due today" },
         { title: "Receipt bounced", body: "R-12 came back" },
       ]);
-    expect(await page.locator("[data-sonner-toast]", { hasText: "PV-77 is due today" }).count()).toBe(1);
+    // The first key's second push drew no second toast, even one that came and went.
+    expect(await toastsShown(page, "PV-77 is due today")).toHaveLength(1);
   });
 
   it("opens an item's record from another page, and offers no way to a table that is not a records page", async () => {
@@ -148,7 +150,7 @@ describe("notifications and the action inbox", () => {
     await expect
       .poll(() => app.native.notifications().at(-1))
       .toEqual({ title: "3 items need action", body: "PV-1 is due · PV-2 is due · and 1 more — open the notifications panel" });
-    await toast(page, "and 1 more").waitFor();
+    await toastShown(page, "and 1 more");
     expect(app.native.notifications().length).toBe(shownBefore + 1);
     // The seeding client was cut off too.
     env.seeder = await TestClient.connectAuthed(env.e2e.server.wsUrl);

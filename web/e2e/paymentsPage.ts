@@ -117,7 +117,6 @@ export function setUpPaymentsPage(serverOptions: ServerOptions = {}) {
   return { env, openPayments: openPage, seed, storedPayments: stored };
 }
 
-export const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 export const row = (page: Page, id: unknown) => page.locator(`tbody tr[data-row-id="${String(id)}"]:not([data-row-form])`);
 export const cell = (scope: Locator, column: string) => scope.locator(`td[data-column-id="${column}"]`);
 export const addRow = (page: Page) => page.locator('tr[data-row-form="new"]');

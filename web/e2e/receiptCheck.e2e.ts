@@ -6,8 +6,9 @@
 
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
-import { YEAR, cell, row, toast } from "./paymentsPage.ts";
+import { YEAR, cell, row } from "./paymentsPage.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPage, seed, stored } = setUpReceiptsPage();
 const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
@@ -96,9 +97,8 @@ describe("checking the receipts", () => {
     expect(await confirm.isDisabled()).toBe(true);
     expect(await dialog.isVisible()).toBe(true);
 
-    const outcome = toast(page, "Applied 1 · skipped 1 · failed 0");
-    await outcome.waitFor();
-    expect(await outcome.textContent()).toContain("Receipt #2 changed since the check; run the check again");
+    const outcome = await toastShown(page, "Applied 1 · skipped 1 · failed 0");
+    expect(`${outcome.title} ${outcome.description}`).toContain("Receipt #2 changed since the check; run the check again");
     await dialog.waitFor({ state: "detached" });
     expect(count("confirm_tally_match")).toBe(1);
 
@@ -126,7 +126,7 @@ describe("checking the receipts", () => {
     try {
       const { page } = await openPage();
       await checkButton(page).click();
-      await toast(page, "Could not check receipts with Tally").waitFor();
+      await toastShown(page, "Could not check receipts with Tally");
       await checkDialog(page).waitFor({ state: "detached" });
     } finally {
       env.e2e.server.hooks.tally.setUnreachable(false);

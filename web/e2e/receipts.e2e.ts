@@ -16,11 +16,11 @@ import {
   field,
   openAddRow,
   row,
-  toast,
   typeDate,
   withoutClientId,
 } from "./paymentsPage.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPage, seed, stored } = setUpReceiptsPage();
 
@@ -75,7 +75,7 @@ describe("adding a receipt", () => {
     const narration = `CHQ# 000321 DT: 01/04/${TWO_DIGIT_YEAR} RECEIVED FROM Desert Traders FOR INV-7 DEPOSITED ON 02/04/${TWO_DIGIT_YEAR} AED 4,200.00`;
     await expect.poll(() => cell(form, "narration").textContent()).toBe(narration);
     await page.keyboard.press("Enter");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
 
     const [create] = window.commands("create_bank_receipt").map(withoutClientId);
     expect(create.request).toMatchObject({
@@ -118,7 +118,7 @@ describe("adding a receipt", () => {
     const narration = `${built} REALIZED ON 06/05/${TWO_DIGIT_YEAR} AED 500.00`;
     await expect.poll(shown).toBe(narration);
     await page.keyboard.press("Enter");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
 
     const [create] = window.commands("create_bank_receipt");
     expect(create.request).toMatchObject({ amount: 500, realizationDate: day("05-06"), narration });
@@ -133,7 +133,7 @@ describe("adding a receipt", () => {
     await typeDate(form, "depDate", `0101${String(YEAR - 1).slice(2)}`);
     await field(form, "amount").fill("10");
     await field(form, "amount").press("Enter");
-    await toast(window.page, "Some fields need attention").waitFor();
+    await toastShown(window.page, "Some fields need attention");
     expect(window.commands("create_bank_receipt")).toEqual([]);
   });
 });
@@ -147,7 +147,7 @@ describe("editing", () => {
     await cell(row(page, receipt.id), "remarks").click();
     await field(editRow(page), "remarks").fill("Paid in person");
     await field(editRow(page), "remarks").press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     await cell(row(page, receipt.id), "status").locator("select").selectOption("COMPLETED");
     await expect.poll(() => stored()[0].status).toBe("COMPLETED");
 
@@ -169,7 +169,7 @@ describe("editing", () => {
     await box(realised.id, "bankReconciled").click();
     await box(unrealised.id, "bankEntry").click();
     await box(unrealised.id, "bankReconciled").click();
-    await toast(page, "Cannot check Bank Reconciled if Realized Date is empty").waitFor();
+    await toastShown(page, "Cannot check Bank Reconciled if Realized Date is empty");
     await expect.poll(() => window.commands("update_bank_receipt").length).toBe(3);
 
     expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
@@ -188,7 +188,7 @@ describe("editing", () => {
     await cell(row(page, realised.id), "remarks").click();
     await field(editRow(page), "remarks").fill("Checked");
     await field(editRow(page), "remarks").press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     expect(window.commands("update_bank_receipt").map(withoutClientId).at(-1)).toEqual({
       id: realised.id,
       request: { remarks: "Checked" },
@@ -206,11 +206,11 @@ describe("deleting", () => {
     const { page } = window;
 
     await deleteByMenu(page, fourth.id);
-    await toast(page, "Bank receipt deleted successfully").waitFor();
+    await toastShown(page, "Bank receipt deleted successfully");
     await row(page, fourth.id).waitFor({ state: "detached" });
 
     await deleteSelected(page, [first.id, third.id]);
-    await toast(page, "2 bank receipts deleted successfully").waitFor();
+    await toastShown(page, "2 bank receipts deleted successfully");
     expect(window.commands("delete_bank_receipt").map(withoutClientId)).toEqual([{ id: fourth.id }]);
     expect(window.commands("delete_bank_receipts_batch").map(withoutClientId)).toEqual([
       { ids: expect.arrayContaining([first.id, third.id]) },

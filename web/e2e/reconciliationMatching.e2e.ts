@@ -6,6 +6,7 @@
 import type { Locator, Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { YEAR, YY, day, setUpReconciliationPage } from "./reconciliationPage.ts";
+import { holdToast, toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Mona Matcher", pin: "3141", role: "ADMIN" as const };
 const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
@@ -48,7 +49,6 @@ const createReceipt = (request: Record<string, unknown>) =>
 const storedLinks = () =>
   env.e2e.server.store.data.reconciliationLinks.map((link) => `${link.statementId}:${link.entityId}:${link.matchType}`).sort();
 
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 const statusOf = (page: Page, id: string) => page.locator(`tbody tr[data-row-id="${id}"] td[data-column-id="status"]`);
 const dialogNamed = (page: Page, slot: string): Locator => page.locator(`[data-slot="${slot}"]`);
 
@@ -84,7 +84,7 @@ async function openPreview(page: Page): Promise<Locator> {
 async function confirmBothAutomatic(page: Page) {
   const dialog = await openPreview(page);
   await dialog.getByRole("button", { name: "Confirm (2)" }).click();
-  await toast(page, "Reconciled 2 lines").waitFor();
+  await toastShown(page, "Reconciled 2 lines");
   await expect.poll(() => statusOf(page, "tt").textContent()).toBe("Done");
   await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Done");
 }
@@ -105,7 +105,7 @@ describe("matching statement lines", () => {
     expect(await conflict.getByRole("button", { name: "Use this candidate" }).count()).toBe(0);
 
     await dialog.getByRole("button", { name: "Confirm (2)" }).click();
-    await toast(page, "Reconciled 2 lines").waitFor();
+    await toastShown(page, "Reconciled 2 lines");
     await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Done");
     expect(await statusOf(page, "tt").textContent()).toBe("Done");
     expect(commands("confirm_reconciliation").map(({ matches }) => matches)).toEqual([
@@ -131,7 +131,7 @@ describe("matching statement lines", () => {
     await expect.poll(() => manual.locator("tr[data-candidate]").count()).toBe(1);
     await manual.getByText("Oasis One").click();
     await manual.getByRole("button", { name: "Confirm match" }).click();
-    await toast(page, "Manually reconciled").waitFor();
+    await toastShown(page, "Manually reconciled");
     await expect.poll(() => statusOf(page, "ord").textContent()).toBe("Done");
     // The preview was read again after the manual match: nothing is left to resolve.
     await expect.poll(() => again.getByTestId("conflict-head").textContent()).toBe("0 conflictsNo conflicts.");
@@ -172,7 +172,7 @@ describe("matching statement lines", () => {
     expect(await confirm.isDisabled()).toBe(true);
     await manual.getByRole("checkbox", { name: "I understand — confirm anyway" }).click();
     await confirm.click();
-    await toast(page, "Manually reconciled").waitFor();
+    await toastShown(page, "Manually reconciled");
     await expect.poll(() => statusOf(page, "new").textContent()).toBe("Done");
     expect(commands("confirm_reconciliation").map(({ matches }) => matches)).toEqual([
       [{ statementId: "new", entityType: "BANK_RECEIPT", entityId: far.id, matchType: "MANUAL" }],
@@ -189,7 +189,7 @@ describe("matching statement lines", () => {
     const card = page.locator('[data-slot="activity-batch"]').first();
     await expect.poll(() => card.textContent()).toContain("reconciled 2 entries");
     await card.getByRole("button", { name: "Undo All" }).click();
-    await toast(page, "Batch undone (2 reverted)").waitFor();
+    await toastShown(page, "Batch undone (2 reverted)");
     await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Pending");
     expect(await statusOf(page, "tt").textContent()).toBe("Pending");
     expect(storedLinks()).toEqual([]);
@@ -201,9 +201,11 @@ describe("matching statement lines", () => {
     expect(await statusOf(page, "tt").textContent()).toBe("Pending");
     expect(storedLinks()).toEqual([]);
 
+    // The toast of this confirmation (not of an earlier one) is held on screen until its Undo is clicked.
+    const reconciled = await holdToast(page, "Reconciled 2 lines");
     await confirmBothAutomatic(page);
-    await toast(page, "Reconciled 2 lines").getByRole("button", { name: "Undo" }).click();
-    await toast(page, "Undone (2 lines)").waitFor();
+    await (await reconciled()).getByRole("button", { name: "Undo" }).click();
+    await toastShown(page, "Undone (2 lines)");
     await expect.poll(() => statusOf(page, "chq").textContent()).toBe("Pending");
     expect(storedLinks()).toEqual([]);
   });

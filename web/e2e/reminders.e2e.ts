@@ -8,7 +8,8 @@
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import type { NativeCall } from "./nativeDouble.ts";
-import { setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments } = setUpPaymentsPage();
 
@@ -72,7 +73,7 @@ describe("a reminder rule", () => {
     await page.getByLabel("Rule Name").focus();
     await page.keyboard.type("Daily Deposit Entry");
     await page.keyboard.press("Enter");
-    await toast(page, "Message is required").waitFor();
+    await toastShown(page, "Message is required");
     expect(window.commands("create_reminder_config")).toEqual([]);
 
     // Read once: the request is checked against what was typed, even when a minute turns meanwhile.
@@ -81,10 +82,10 @@ describe("a reminder rule", () => {
     await page.getByLabel("Reminder Message").fill("Please complete today's bank daily deposit entries.");
     await page.getByLabel("Repeat Pattern").selectOption("weekly");
     await page.getByRole("button", { name: "Create Reminder" }).click();
-    await toast(page, "Select at least one day for weekly pattern").waitFor();
+    await toastShown(page, "Select at least one day for weekly pattern");
     await page.getByLabel("Repeat Pattern").selectOption("daily");
     await page.getByRole("button", { name: "Create Reminder" }).click();
-    await toast(page, "Reminder created").waitFor();
+    await toastShown(page, "Reminder created");
     await dialog(page).waitFor({ state: "detached" });
 
     const [request] = window.commands("create_reminder_config").map((params) => params.request);
@@ -108,8 +109,8 @@ describe("a reminder rule", () => {
     // Testing: no deposit today, so the rule would fire.
     await rule.getByRole("button", { name: "Test now" }).click();
     const status = `No entries with date on ${today()}`;
-    await toast(page, `Condition violated: ${status}`).waitFor();
-    await toast(page, 'Reminder "Daily Deposit Entry" would fire now.').waitFor();
+    await toastShown(page, `Condition violated: ${status}`);
+    await toastShown(page, 'Reminder "Daily Deposit Entry" would fire now.');
     await expect
       .poll(() => window.pluginCalls.filter((call) => call.command === "plugin:notification|notify").map((call) => call.args))
       .toEqual([
@@ -130,7 +131,7 @@ describe("a reminder rule", () => {
     });
     env.e2e.server.hooks.reminders.setInterval(0);
     // The window is told too: a toast and a system notification of the reminder.
-    await toast(page, "Please complete today's bank daily deposit entries.").waitFor();
+    await toastShown(page, "Please complete today's bank daily deposit entries.");
     await expect
       .poll(() =>
         window.pluginCalls.filter((call) => call.command === "plugin:notification|notify").map((call) => call.args.title),
@@ -202,7 +203,7 @@ describe("a reminder rule", () => {
     expect(window.commands("delete_reminder_config")).toEqual([]);
     window.answer.value = "Ok";
     await rule.getByRole("button", { name: "Delete" }).click();
-    await toast(page, "Reminder deleted").waitFor();
+    await toastShown(page, "Reminder deleted");
     await page.getByText("No reminder rules configured").waitFor();
     expect(env.e2e.server.store.data.reminderConfigs).toEqual([]);
   });
@@ -229,7 +230,7 @@ describe("a reminder rule's numbers and log", () => {
     await page.getByLabel("Check Window (min)").fill("0");
     await page.getByLabel("Lookback (days)").fill("0");
     await page.getByRole("button", { name: "Save Changes" }).click();
-    await toast(page, "Reminder updated").waitFor();
+    await toastShown(page, "Reminder updated");
     expect(window.commands("update_reminder_config").map((params) => params.request)).toEqual([
       expect.objectContaining({
         checkWindowMinutes: 60,
@@ -254,7 +255,7 @@ describe("a reminder rule's numbers and log", () => {
     await rule.getByRole("button", { name: "View logs" }).click();
     const logs = dialog(page);
     await logs.getByText("The logs could not be read from the server.").waitFor();
-    await toast(page, "Database is busy").waitFor();
+    await toastShown(page, "Database is busy");
     expect(await logs.getByText(/No logs yet/).count()).toBe(0);
 
     await logs.getByRole("button", { name: "Retry" }).click();

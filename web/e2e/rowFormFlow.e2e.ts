@@ -6,7 +6,8 @@
 
 import type { Locator, Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
-import { YEAR, addRow, cell, editRow, field, row, toast, typeDate, setUpPaymentsPage } from "./paymentsPage.ts";
+import { YEAR, addRow, cell, editRow, field, row, typeDate, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toastShown, toastsShown } from "./toasts.ts";
 
 const LEDGERS = ["Al Noor Trading", "Desert Supplies", "Gulf Traders"];
 /** A PV date the working year refuses, as the date field shows it. */
@@ -232,7 +233,7 @@ describe("a view change that would hide an edited row that cannot be saved", () 
     const form = editRow(page);
     await field(form, "amount").fill("12e");
     await page.keyboard.press("Enter");
-    await toast(page, "Some fields need attention").waitFor();
+    await toastShown(page, "Some fields need attention");
     return form;
   }
 
@@ -267,7 +268,7 @@ describe("a view change that would hide an edited row that cannot be saved", () 
     expect(await field(form, "amount").inputValue()).toBe("12e");
     expect(await form.count()).toBe(1);
     // The refusals of the Enter and of the leave are one toast, not a stack growing over the page buttons.
-    expect(await page.locator("[data-sonner-toast]", { hasText: "Some fields need attention" }).count()).toBeLessThanOrEqual(1);
+    expect(await toastsShown(page, "Some fields need attention")).toHaveLength(1);
 
     await apply(page);
     await question(page).getByRole("button", { name: "Discard" }).click();
@@ -314,7 +315,7 @@ describe("the payee's ledger picker", () => {
     await picker.pressSequentially("gulf");
     await page.getByRole("option", { name: /Gulf Traders/ }).waitFor();
     await picker.press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     const updates = window.commands("update_bank_payment");
     expect(updates).toHaveLength(1);
     expect(updates[0]).toMatchObject({ id: stored.id, request: { favoredTo: "Gulf Traders" } });
@@ -335,7 +336,7 @@ describe("saves and clicks across rows", () => {
     await cell(row(page, second.id), "ref").click();
     const secondForm = page.locator(`tr[data-row-form="edit"][data-row-id="${String(second.id)}"]`);
     await secondForm.waitFor();
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     await expect.poll(() => cell(row(page, first.id), "ref").textContent()).toBe("First saved");
     expect(await secondForm.count()).toBe(1);
     await field(secondForm, "ref").fill("Second typed");
@@ -353,7 +354,7 @@ describe("saves and clicks across rows", () => {
     env.e2e.server.hooks.delayReplies(3000, { commands: ["update_bank_payment"], times: 1 });
     await cell(row(page, second.id), "pvNo").click();
 
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     await expect.poll(() => cell(row(page, first.id), "ref").textContent()).toBe("Left by a click");
     const secondForm = page.locator(`tr[data-row-form="edit"][data-row-id="${String(second.id)}"]`);
     expect(await secondForm.count()).toBe(1);

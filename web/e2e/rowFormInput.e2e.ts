@@ -6,7 +6,8 @@
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, toast, setUpPaymentsPage } from "./paymentsPage.ts";
+import { TWO_DIGIT_YEAR, YEAR, addRow, cell, editRow, field, row, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toast, toastShown } from "./toasts.ts";
 
 const { openPayments, seed, storedPayments } = setUpPaymentsPage();
 
@@ -52,7 +53,7 @@ describe("dates that are not dates", () => {
     await date.pressSequentially(digits);
     await date.press("Enter");
 
-    await toast(page, NEED_ATTENTION).waitFor();
+    await toastShown(page, NEED_ATTENTION);
     await fieldMessage(page, message).waitFor();
     expect(await date.inputValue()).toBe(shown);
     expect(await date.getAttribute("aria-invalid")).toBe("true");
@@ -79,7 +80,7 @@ describe("dates that are not dates", () => {
 
     // Leaving the field inside the row, then Enter: each is refused.
     await date.press("Tab");
-    await toast(page, NEED_ATTENTION).waitFor();
+    await toastShown(page, NEED_ATTENTION);
     await field(form, "ref").press("Enter");
     await fieldMessage(page, "Invalid date").waitFor();
     expect(await form.count()).toBe(1);
@@ -92,7 +93,7 @@ describe("dates that are not dates", () => {
     await date.press("ControlOrMeta+a");
     await date.press("Backspace");
     await date.press("Enter");
-    await toast(page, "Saved").waitFor();
+    await toastShown(page, "Saved");
     expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
       expect.objectContaining({ chequeDate: null }),
     ]);
@@ -123,7 +124,7 @@ describe("amounts that are not numbers or are too large", () => {
       await page.keyboard.insertText(typed);
       await amount.press("Enter");
 
-      await toast(page, NEED_ATTENTION).waitFor();
+      await toastShown(page, NEED_ATTENTION);
       await fieldMessage(page, message).waitFor();
       expect(await amount.inputValue()).toBe(typed);
       expect(window.commands("create_bank_payment")).toEqual([]);
@@ -132,7 +133,7 @@ describe("amounts that are not numbers or are too large", () => {
       await amount.press("ControlOrMeta+a");
       await page.keyboard.insertText("1,234.50");
       await amount.press("Enter");
-      await toast(page, "Created").waitFor();
+      await toastShown(page, "Created");
       expect(
         window.commands("create_bank_payment").map((params) => (params.request as Record<string, unknown>).amount),
       ).toEqual([1234.5]);
@@ -166,7 +167,7 @@ describe("years typed in full", () => {
     expect(await field(form, "ref").inputValue()).toBe("");
 
     await field(form, "ref").press("Enter");
-    await toast(page, "Created").waitFor();
+    await toastShown(page, "Created");
     const request = window.commands("create_bank_payment")[0].request as Record<string, unknown>;
     expect(request).toMatchObject({
       pvDate: `${YEAR}-03-20T00:00:00.000Z`,
@@ -188,13 +189,13 @@ describe("a marked field on a row left unchanged", () => {
     await fieldMessage(page, `Date must be within the selected year ${YEAR}`).waitFor();
 
     await field(form, "chequeNo").press("Enter");
-    await toast(page, NEED_ATTENTION).waitFor();
+    await toastShown(page, NEED_ATTENTION);
     expect(await form.count()).toBe(1);
 
     // A refusal while the toast shows renews it: the leave's own refusal is seen once the first has gone.
     await toast(page, NEED_ATTENTION).waitFor({ state: "detached" });
     await page.getByRole("heading", { name: "Bank Payments" }).click();
-    await toast(page, NEED_ATTENTION).waitFor();
+    await toastShown(page, NEED_ATTENTION);
     expect(await form.count()).toBe(1);
     expect(window.commands("update_bank_payment")).toEqual([]);
 

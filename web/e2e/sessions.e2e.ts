@@ -10,6 +10,7 @@ import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
+import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Sami Admin", pin: "1357", role: "ADMIN" as const };
 const CLERK = {
@@ -92,7 +93,6 @@ async function signIn(page: Page, user: { name: string; pin: string }): Promise<
 const inboxBadge = (page: Page) => page.getByTestId("notifications-badge");
 const activityBadge = (page: Page) => page.locator('[data-slot="activity-badge"]');
 const panel = (page: Page) => page.getByTestId("notifications-panel");
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 
 /** The ways a session ends in the window: the bar's button, the shortcut, or the gate finding it ended elsewhere. */
 const ENDINGS: [string, (page: Page) => Promise<void>][] = [
@@ -169,7 +169,7 @@ describe("the next user on the same page", () => {
       });
       hooks().push("PAYMENT_ACTION_NEEDED", receiptAlert("R-1"));
       hooks().push("REMINDER_TRIGGERED", { name: "Deposits", message: "Enter today's deposits", tableId: "BankDailyDeposit" });
-      await toast(page, "Enter today's deposits").waitFor();
+      await toastShown(page, "Enter today's deposits");
       await expect
         .poll(() => app.native.notifications())
         .toEqual([
@@ -204,7 +204,7 @@ describe("the next user on the same page", () => {
       await signIn(page, ADMIN);
       const summary = { title: "2 items need action", body: "PV-1 is due · PV-2 is due — open the notifications panel" };
       // The toast first: it lives four seconds, the desktop notice stays on record.
-      await toast(page, "PV-1 is due · PV-2 is due").waitFor();
+      await toastShown(page, "PV-1 is due · PV-2 is due");
       await expect.poll(() => app.native.notifications()).toEqual([summary]);
       expect(sent.filter((command) => command === "get_pending_notifications")).toHaveLength(1);
       expect(sent.indexOf("get_pending_notifications")).toBeGreaterThan(sent.indexOf("login"));

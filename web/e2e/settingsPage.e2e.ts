@@ -11,7 +11,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { hostKeyOf } from "../../test-server/src/commands/backupSettings.ts";
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
-import { ADMIN, toast } from "./paymentsPage.ts";
+import { ADMIN } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const PASSWORD = "correct-horse-battery";
 const PASSPHRASE = "very-secret-passphrase";
@@ -109,17 +110,17 @@ describe("general settings", () => {
       await input(page, "Maximum Days Difference").fill(days);
       expect(await input(page, "Maximum Days Difference").getAttribute("aria-invalid")).toBe("true");
       await button(page, "Save Settings").click();
-      await toast(page, "Please enter a value between 1 and 365").waitFor();
+      await toastShown(page, "Please enter a value between 1 and 365");
     }
     expect(commands("save_app_setting")).toEqual([]);
 
     await input(page, "Maximum Days Difference").fill("3.5");
     await input(page, "Date Format").selectOption("yyyy-MM-dd");
-    await toast(page, "Date format updated to yyyy-MM-dd").waitFor();
+    await toastShown(page, "Date format updated to yyyy-MM-dd");
     expect(commands("save_app_setting")).toEqual([]);
     // Enter in the field saves what it shows.
     await input(page, "Maximum Days Difference").press("Enter");
-    await toast(page, "Settings saved successfully").waitFor();
+    await toastShown(page, "Settings saved successfully");
     expect(e2e.server.store.data.appSettings).toMatchObject({ maxSalesCashDateDays: "3", dateFormat: "yyyy-MM-dd" });
 
     await reload(page);
@@ -133,11 +134,11 @@ describe("general settings", () => {
     const second = await openSettings();
     await input(first.page, "Maximum Days Difference").fill("33");
     await button(first.page, "Save Settings").click();
-    await toast(first.page, "Settings saved successfully").waitFor();
+    await toastShown(first.page, "Settings saved successfully");
 
     // The second window still shows the days it read; Enter there without typing stores nothing.
     await input(second.page, "Maximum Days Difference").press("Enter");
-    await toast(second.page, "Settings saved successfully").waitFor();
+    await toastShown(second.page, "Settings saved successfully");
     await input(second.page, "Date Format").selectOption("yyyy/MM/dd");
     await button(second.page, "Save Settings").click();
     await expect.poll(() => e2e.server.store.data.appSettings.dateFormat).toBe("yyyy/MM/dd");
@@ -168,7 +169,7 @@ describe("view density", () => {
 
     await button(page, "Comfortable").focus();
     await page.keyboard.press("Enter");
-    await toast(page, "View set to Comfortable").waitFor();
+    await toastShown(page, "View set to Comfortable");
     expect(await zoom()).toBe("1.125");
     await page.getByText("Larger text, padding and rows — easier to read. Applies immediately").waitFor();
 
@@ -201,7 +202,7 @@ describe("scheduled backup", () => {
     expect(await input(page, "Backup time (HH:MM)").getAttribute("aria-invalid")).toBe("true");
     await input(page, "SFTP Password").fill(PASSWORD);
     await button(page, "Save Backup Settings").click();
-    await toast(page, "Enter the backup time as HH:MM (00:00 to 23:59)").waitFor();
+    await toastShown(page, "Enter the backup time as HH:MM (00:00 to 23:59)");
     expect(commands("save_backup_settings")).toEqual([]);
 
     await input(page, "Backup time (HH:MM)").fill("02:30");
@@ -209,7 +210,7 @@ describe("scheduled backup", () => {
     await input(page, "Key Passphrase").fill(PASSPHRASE);
     await input(page, "Authentication").selectOption("password");
     await button(page, "Save Backup Settings").click();
-    await toast(page, "Backup settings saved successfully").waitFor();
+    await toastShown(page, "Backup settings saved successfully");
     expect(commands("save_backup_settings").at(-1)?.request).toMatchObject({
       enabled: true,
       schedule: "30 2 * * *",
@@ -229,7 +230,7 @@ describe("scheduled backup", () => {
     // A save without typing the secrets again keeps them stored.
     await input(page, "SFTP Username").fill("velk2");
     await button(page, "Save Backup Settings").click();
-    await toast(page, "Backup settings saved successfully").waitFor();
+    await toastShown(page, "Backup settings saved successfully");
     const last = commands("save_backup_settings").at(-1)?.request as Record<string, unknown>;
     expect(Object.keys(last)).not.toContain("password");
     expect(await seeder.call("get_backup_settings")).toMatchObject({
@@ -247,18 +248,18 @@ describe("scheduled backup", () => {
     const { page } = await openSettings();
     await fillConnection(page, "2200");
     await button(page, "Test SFTP").click();
-    await toast(page, "Enter the SFTP password before testing").waitFor();
+    await toastShown(page, "Enter the SFTP password before testing");
 
     await input(page, "SFTP Password").fill(PASSWORD);
     await button(page, "Test SFTP").click();
-    await toast(page, "Testing SFTP connection — watch the log below").waitFor();
+    await toastShown(page, "Testing SFTP connection — watch the log below");
     await logBox(page).getByText("[test] Host key pinned").waitFor();
     await expect.poll(() => input(page, "Host Key Fingerprint").inputValue()).toMatch(/^SHA256:/);
     expect(await input(page, "SFTP Password").inputValue()).toBe("");
     await statusBox(page).getByText("test-ok").waitFor();
 
     await button(page, "Back Up Now").click();
-    await toast(page, "Backup started — progress appears below").waitFor();
+    await toastShown(page, "Backup started — progress appears below");
     await statusBox(page)
       .getByText(/^Running — /)
       .waitFor();
@@ -313,7 +314,7 @@ describe("scheduled backup", () => {
     await input(page, "SFTP Host").fill("c.example");
     await input(page, "SFTP Password").fill(PASSWORD);
     await button(page, "Back Up Now").click();
-    await toast(page, "Backup started — progress appears below").waitFor();
+    await toastShown(page, "Backup started — progress appears below");
     await expect.poll(() => fingerprint.inputValue()).toBe("");
     expect(await input(page, "SFTP Password").inputValue()).toBe("");
     await page.getByText("The host key is not verified yet.").waitFor();
@@ -329,14 +330,14 @@ describe("scheduled backup", () => {
     await input(first.page, "Backup time (HH:MM)").fill("01:15");
     await input(first.page, "SFTP Host").fill("new.example.net");
     await button(first.page, "Save Backup Settings").click();
-    await toast(first.page, "Backup settings saved successfully").waitFor();
+    await toastShown(first.page, "Backup settings saved successfully");
 
     // The second window changes only the local retention, then starts a run without typing anything.
     await input(second.page, "Host share retention (days)").fill("9");
     await button(second.page, "Save Backup Settings").click();
-    await toast(second.page, "Backup settings saved successfully").waitFor();
+    await toastShown(second.page, "Backup settings saved successfully");
     await button(second.page, "Back Up Now").click();
-    await toast(second.page, "Backup started — progress appears below").waitFor();
+    await toastShown(second.page, "Backup started — progress appears below");
     expect(await seeder.call("get_backup_settings")).toMatchObject({
       schedule: "15 1 * * *",
       sftpHost: "new.example.net",
@@ -409,11 +410,11 @@ describe("the cards of the accounting package and of updates", () => {
     const { page } = await openSettings();
     await input(page, "Company name").fill("Velk Demo Trading LLC");
     await button(page, "Save Tally settings").click();
-    await toast(page, "Tally settings saved").waitFor();
+    await toastShown(page, "Tally settings saved");
     expect(await seeder.call("get_tally_settings")).toMatchObject({ companyName: "Velk Demo Trading LLC" });
 
     await page.getByTestId("application-updates-card").getByRole("button", { name: "Check for updates" }).click();
-    await toast(page, "You're up to date").waitFor();
+    await toastShown(page, "You're up to date");
   });
 
   it("a save of the accounting-package card in a second window keeps what the first window saved", async () => {
@@ -422,11 +423,11 @@ describe("the cards of the accounting package and of updates", () => {
     await input(first.page, "Company name").fill("First Window Trading");
     await input(first.page, "Payment ledger groups (comma separated)").fill("Sundry Creditors, Expenses");
     await button(first.page, "Save Tally settings").click();
-    await toast(first.page, "Tally settings saved").waitFor();
+    await toastShown(first.page, "Tally settings saved");
 
     await input(second.page, "Bank ledger").fill("Second Window Bank");
     await button(second.page, "Save Tally settings").click();
-    await toast(second.page, "Tally settings saved").waitFor();
+    await toastShown(second.page, "Tally settings saved");
     expect(await seeder.call("get_tally_settings")).toMatchObject({
       companyName: "First Window Trading",
       paymentGroups: ["Sundry Creditors", "Expenses"],

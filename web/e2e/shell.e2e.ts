@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { startE2E, type App, type E2E } from "./harness.ts";
+import { placementOf, toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "  Ana Admin ", pin: "4821" };
 
@@ -30,8 +31,6 @@ async function connectedApp(options?: Parameters<E2E["newApp"]>[0]): Promise<App
   return app;
 }
 
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text });
-
 async function waitForPath(app: App, path: string): Promise<void> {
   await app.page.waitForURL((url) => url.pathname + url.search === path);
 }
@@ -51,24 +50,24 @@ describe("first start", () => {
     await page.getByText("VELK v3.2.8").waitFor();
 
     await page.getByRole("button", { name: "Create Admin Account" }).click();
-    await toast(page, "Please enter your name").waitFor();
+    await toastShown(page, "Please enter your name");
 
     await page.getByLabel("Your Name").fill(ADMIN.name);
     await page.getByLabel("4-Digit PIN").fill("4a8b2c1d9");
     expect(await page.getByLabel("4-Digit PIN").inputValue()).toBe("4821");
     await page.getByLabel("Confirm PIN").fill("4822");
     await page.getByRole("button", { name: "Create Admin Account" }).click();
-    await toast(page, "PINs do not match").waitFor();
+    await toastShown(page, "PINs do not match");
 
     await page.getByLabel("Confirm PIN").fill(ADMIN.pin);
     await page.getByRole("button", { name: "Create Admin Account" }).click();
-    await toast(page, `Admin account created for ${ADMIN.name}!`).waitFor();
+    await toastShown(page, `Admin account created for ${ADMIN.name}!`);
     expect(e2e.server.store.data.users.map((user) => user.name)).toEqual([ADMIN.name]);
 
     await page.getByText("Enter your 4-digit PIN to continue").waitFor();
     await signIn(app, ADMIN.pin);
     await waitForPath(app, "/dashboard");
-    await toast(page, `Welcome back, ${ADMIN.name}!`).waitFor();
+    await toastShown(page, `Welcome back, ${ADMIN.name}!`);
     await page.getByRole("heading", { name: "Dashboard" }).waitFor();
     await page.getByTestId("server-connection-indicator").getByText(`Connected (${e2e.server.wsUrl})`).waitFor();
   });
@@ -88,9 +87,9 @@ describe("signed in", () => {
     await app.page.getByText("Enter your 4-digit PIN to continue").waitFor();
 
     await signIn(app, "12");
-    await toast(app.page, "Please enter a 4-digit PIN").waitFor();
+    await toastShown(app.page, "Please enter a 4-digit PIN");
     await signIn(app, "0000");
-    await toast(app.page, "Invalid PIN").waitFor();
+    await toastShown(app.page, "Invalid PIN");
     expect(app.location()).toBe("/login");
     // The refused PIN is gone from the field, which keeps the focus for the next try.
     const field = app.page.getByLabel("4-Digit PIN");
@@ -141,11 +140,11 @@ describe("signed in", () => {
 
     await page.getByLabel("Server URL").fill("127.0.0.1:1");
     await page.getByRole("button", { name: "Connect to Server" }).click();
-    await toast(page, "Could not connect: server unreachable on HTTPS or HTTP.").waitFor();
+    await toastShown(page, "Could not connect: server unreachable on HTTPS or HTTP.");
 
     await page.getByLabel("Server URL").fill(` 127.0.0.1:${e2e.server.port} `);
     await page.getByLabel("Server URL").press("Enter");
-    await toast(page, "Connected to server!").waitFor();
+    await toastShown(page, "Connected to server!");
     await page.getByText("Enter your 4-digit PIN to continue").waitFor();
     expect(app.native.config).toEqual({
       server_url: e2e.server.wsUrl,
@@ -164,7 +163,7 @@ describe("signed in", () => {
     const page = app.page;
     await page.getByLabel("Server URL").fill(`127.0.0.1:${e2e.server.port}`);
     await page.getByRole("button", { name: "Connect to Server" }).click();
-    await toast(page, "Connected to server!").waitFor();
+    await toastShown(page, "Connected to server!");
     await expect.poll(() => app.native.callsOf("save_app_config").length).toBe(1);
     // The address, the other texts null and the silent-update flag left to the native side.
     const saved = app.native.callsOf("save_app_config")[0].args;
@@ -191,14 +190,14 @@ describe("signed in", () => {
     expect(await field.isDisabled()).toBe(true);
 
     await page.getByRole("button", { name: "Disconnect" }).click();
-    await toast(page, "Disconnected from server").waitFor();
+    await toastShown(page, "Disconnected from server");
     await page.getByTestId("connection-state").getByText("Disconnected", { exact: true }).waitFor();
 
     // Saved as typed, without connecting.
     const address = `  127.0.0.1:${e2e.server.port}  `;
     await field.fill(address);
     await page.getByRole("button", { name: "Save Configuration" }).click();
-    await toast(page, "Configuration saved successfully").waitFor();
+    await toastShown(page, "Configuration saved successfully");
     const expected = {
       server_url: `ws://127.0.0.1:${e2e.server.port}/ws`,
       db_path: "/data/velk.db",
@@ -211,7 +210,7 @@ describe("signed in", () => {
     // Connected through the probe, then stored the same way.
     app.native.config.server_url = null;
     await page.getByRole("button", { name: "Connect", exact: true }).click();
-    await toast(page, "Connected to server successfully").waitFor();
+    await toastShown(page, "Connected to server successfully");
     await expect.poll(() => app.native.config).toEqual(expected);
     const saves = app.native.callsOf("save_app_config");
     expect(saves.at(-1)?.args).toMatchObject({
@@ -227,63 +226,12 @@ describe("signed in", () => {
 describe("messages on the pages", () => {
   beforeAll(ensureAdmin);
 
-  interface Placement {
-    toast: DOMRect;
-    navbar: DOMRect;
-    width: number;
-    /** Whether each of the bar's controls on the right takes the pointer at its centre. */
-    controlsFree: Record<string, boolean>;
-  }
-
-  /**
-   * Watches the page for the toast with `text` to come to rest below the dashboard's bar, and measures it there,
-   * with the bar's controls, in the page itself: a toast lives four seconds, which a busy machine can spend
-   * between two steps of the test.
-   */
-  const placementOf = (page: Page, text: string) =>
-    page.evaluate(
-      (wanted) =>
-        new Promise<Placement>((resolve) => {
-          let measuring = false;
-          const controls = () => ({
-            "the user": document.querySelector('[data-testid="navbar-user"]'),
-            "Log out": document.querySelector('button[aria-label="Log out"]'),
-            "the year": document.querySelector('[data-testid="year-selector"]'),
-          });
-          const check = () => {
-            if (measuring) return;
-            // Compared as the page reads it: runs of white space as one space.
-            const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((node) =>
-              (node.textContent ?? "").replace(/\s+/g, " ").includes(wanted.replace(/\s+/g, " ").trim()),
-            );
-            const navbar = document.querySelector("[data-slot=navbar] header");
-            const found = controls();
-            if (!toast || toast.getAttribute("data-mounted") !== "true" || !navbar) return;
-            if (Object.values(found).some((control) => !control)) return;
-            measuring = true;
-            watch.disconnect();
-            // Measured where the toast's entrance ends, not on its way in.
-            void Promise.all(toast.getAnimations({ subtree: true }).map((animation) => animation.finished)).then(() => {
-              const controlsFree: Record<string, boolean> = {};
-              for (const [name, control] of Object.entries(controls())) {
-                const target = control!.getBoundingClientRect();
-                const hit = document.elementFromPoint(target.x + target.width / 2, target.y + target.height / 2);
-                controlsFree[name] = control!.contains(hit);
-              }
-              resolve({
-                toast: toast.getBoundingClientRect().toJSON(),
-                navbar: navbar.getBoundingClientRect().toJSON(),
-                width: window.innerWidth,
-                controlsFree,
-              });
-            });
-          };
-          const watch = new MutationObserver(check);
-          watch.observe(document.body, { childList: true, subtree: true, attributes: true });
-          check();
-        }),
-      text,
-    );
+  /** The controls on the right of the dashboard's bar. */
+  const barControls = {
+    "the user": '[data-testid="navbar-user"]',
+    "Log out": 'button[aria-label="Log out"]',
+    "the year": '[data-testid="year-selector"]',
+  };
 
   it.each([["normal"], ["comfortable"]])(
     "shows toasts at the top right below the navigation bar, leaving its controls free (%s density)",
@@ -291,16 +239,25 @@ describe("messages on the pages", () => {
       const app = await connectedApp();
       await app.context.addInitScript((value) => localStorage.setItem("viewDensity", value), density);
       await app.open("/login?returnUrl=%2Fdashboard");
-      const placement = placementOf(app.page, `Welcome back, ${ADMIN.name}!`);
+      // Measured by the page where the toast comes to rest: a busy machine can spend its four seconds in one step.
+      const placement = placementOf(app.page, `Welcome back, ${ADMIN.name}!`, {
+        navbar: "[data-slot=navbar] header",
+        ...barControls,
+      });
       await signIn(app, ADMIN.pin);
       await waitForPath(app, "/dashboard");
-      const { toast: message, navbar, width, controlsFree } = await placement;
+      const { toast: message, viewport, elements } = await placement;
+      const { navbar, ...controls } = elements;
 
       expect(message.y).toBeGreaterThanOrEqual(navbar.y + navbar.height);
-      expect(message.x + message.width).toBeGreaterThan(width - 64);
+      expect(message.x + message.width).toBeGreaterThan(viewport.width - 64);
       expect(message.y).toBeLessThan(navbar.y + navbar.height + 64);
       // The bar's controls on the right take the pointer while the toast shows.
-      expect(controlsFree).toEqual({ "the user": true, "Log out": true, "the year": true });
+      expect(Object.fromEntries(Object.entries(controls).map(([name, { free }]) => [name, free]))).toEqual({
+        "the user": true,
+        "Log out": true,
+        "the year": true,
+      });
     },
   );
 
@@ -318,13 +275,13 @@ describe("messages on the pages", () => {
 
     await page.getByLabel("Server URL").fill("http://nohost.invalid:2577");
     await page.getByRole("button", { name: "Connect", exact: true }).click();
-    await toast(page, "Could not reach nohost.invalid:2577").waitFor();
+    await toastShown(page, "Could not reach nohost.invalid:2577");
     await state.getByText("Could not reach nohost.invalid:2577").waitFor();
 
     const probeFailed = "Could not connect: server unreachable on HTTPS or HTTP.";
     await page.getByLabel("Server URL").fill("127.0.0.1:1");
     await page.getByRole("button", { name: "Connect", exact: true }).click();
-    await toast(page, probeFailed).waitFor();
+    await toastShown(page, probeFailed);
     await state.getByText(probeFailed).waitFor();
     for (const place of [state, badge]) {
       const text = await place.innerText();

@@ -7,6 +7,7 @@ import { utils, write } from "@e965/xlsx";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { YEAR, YY, day, setUpReconciliationPage, type ReconciliationWindow as Window } from "./reconciliationPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Sami Statements", pin: "1618", role: "ADMIN" as const };
 const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
@@ -77,7 +78,6 @@ async function seedNovember() {
   });
 }
 
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 const importDialog = (page: Page) => page.getByRole("dialog", { name: "Import bank statement" });
 const listedStatuses = (dialog: Locator) =>
   dialog.locator("tbody tr").evaluateAll((rows) => rows.map((row) => row.getAttribute("data-line-status")));
@@ -116,7 +116,7 @@ describe("importing a statement file", () => {
     expect(await dialog.locator("tbody tr").first().textContent()).toBe(`02/01/${YY}CreditTRANSFER FROM ACME1500new`);
 
     await dialog.getByRole("button", { name: "Import 3 lines" }).click();
-    await toast(window.page, "Imported 3 new lines").waitFor();
+    await toastShown(window.page, "Imported 3 new lines");
     await importDialog(window.page).waitFor({ state: "detached" });
 
     const [sent] = window.commands("import_bank_statement");
@@ -178,12 +178,12 @@ describe("importing a statement file", () => {
     const file = januaryStatement();
     let dialog = await openImport(window.page);
     await drop(window, "/home/clerk/Statements/notes.txt", Buffer.from("x"));
-    await toast(window.page, "Unsupported file: notes.txt (expected .xlsx or .xls)").waitFor();
+    await toastShown(window.page, "Unsupported file: notes.txt (expected .xlsx or .xls)");
 
     await drop(window, "/home/clerk/Statements/jan.xlsx", file);
     await dialog.getByText("3 statement lines found in jan.xlsx").waitFor();
     await dialog.getByRole("button", { name: "Import 3 lines" }).click();
-    await toast(window.page, "Imported 3 new lines").waitFor();
+    await toastShown(window.page, "Imported 3 new lines");
     await importDialog(window.page).waitFor({ state: "detached" });
 
     dialog = await openImport(window.page);
@@ -197,7 +197,7 @@ describe("importing a statement file", () => {
     expect(await listedStatuses(dialog)).toEqual(["duplicate", "duplicate", "duplicate"]);
 
     await dialog.getByRole("button", { name: "Import 0 lines" }).click();
-    await toast(window.page, "Imported 0 new lines, skipped 3 duplicates").waitFor();
+    await toastShown(window.page, "Imported 0 new lines, skipped 3 duplicates");
     expect(env.e2e.server.store.data.statements).toHaveLength(3);
     expect(window.app.native.callsOf("read_file_bytes").map((call) => call.args.path)).toEqual([
       "/home/clerk/Statements/jan.xlsx",
@@ -220,7 +220,7 @@ describe("importing a statement file", () => {
       .waitFor();
     expect(await dialog.getByTestId("outside-period").count()).toBe(0);
     await dialog.getByRole("button", { name: "Import 2 lines" }).click();
-    await toast(window.page, "Imported 2 new lines").waitFor();
+    await toastShown(window.page, "Imported 2 new lines");
     const stored = env.e2e.server.store.data.statements;
     expect(stored.map((line) => [line.date, line.valueDate, line.description])).toEqual([
       [day("01-05"), day("01-13"), "TRANSFER FROM ACME"],
@@ -262,7 +262,7 @@ describe("importing a statement file", () => {
         "Check the period before importing; the import is still possible.",
     );
     await dialog.getByRole("button", { name: "Import 2 lines" }).click();
-    await toast(window.page, "Imported 2 new lines").waitFor();
+    await toastShown(window.page, "Imported 2 new lines");
     await importDialog(window.page).waitFor({ state: "detached" });
 
     // November's file ends on the 27th: only the 28th to the 30th are missing before December's lines.
@@ -298,7 +298,7 @@ describe("importing a statement file", () => {
     const dialog = await openImport(importer.page);
     await pick(dialog, "jan.xlsx", januaryStatement());
     await dialog.getByRole("button", { name: "Import 3 lines" }).click();
-    await toast(importer.page, "Imported 3 new lines").waitFor();
+    await toastShown(importer.page, "Imported 3 new lines");
 
     await expect.poll(() => watcher.page.locator("tbody tr[data-row-id]").count()).toBe(3);
     await watcher.page.getByRole("button", { name: "Files (1)" }).click();
@@ -341,7 +341,7 @@ describe("deleting an imported file", () => {
     await confirm.getByText(`· Delta LLC · 640.00 · 01/03/${YY}`).waitFor();
     await confirm.getByRole("button", { name: "Delete + unlink (2 lines, 1 unlinks)" }).click();
 
-    await toast(window.page, "Deleted 2 lines from 'mar.xlsx', unlinked 1 entries").waitFor();
+    await toastShown(window.page, "Deleted 2 lines from 'mar.xlsx', unlinked 1 entries");
     expect(window.commands("delete_statement_import").map(({ client_id: _id, ...params }) => params)).toEqual([
       { importBatchId, force: true },
     ]);
@@ -384,7 +384,7 @@ describe("deleting an imported file", () => {
     const confirm = window.page.getByRole("dialog", { name: "Delete statement file?" });
     await confirm.getByText("1 linked entry will be unlinked:").waitFor();
     await confirm.getByRole("button", { name: "Delete + unlink (3 lines, 1 unlinks)" }).click();
-    await toast(window.page, "Deleted 3 lines from 'dec-jan.xlsx', unlinked 1 entries").waitFor();
+    await toastShown(window.page, "Deleted 3 lines from 'dec-jan.xlsx', unlinked 1 entries");
     expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([true]);
     expect(env.e2e.server.store.data.statements).toEqual([]);
   });
@@ -402,7 +402,7 @@ describe("deleting an imported file", () => {
 
     await dialog.getByRole("button", { name: "Delete mar.xlsx" }).click();
     await window.page.getByRole("alertdialog", { name: question }).getByRole("button", { name: "OK" }).click();
-    await toast(window.page, "Deleted 2 lines from 'mar.xlsx'").waitFor();
+    await toastShown(window.page, "Deleted 2 lines from 'mar.xlsx'");
     expect(window.commands("delete_statement_import").map((params) => params.force)).toEqual([false]);
     // Each question was worded from the server's word on what the deletion removes.
     expect(window.commands("preview_delete_statement_import")).toHaveLength(2);

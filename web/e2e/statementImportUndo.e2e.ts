@@ -8,6 +8,7 @@ import { utils, write } from "@e965/xlsx";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { YEAR, day, setUpReconciliationPage } from "./reconciliationPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Una Undo", pin: "3141", role: "ADMIN" as const };
 const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
@@ -27,7 +28,6 @@ function marchStatement(): Buffer {
   return Buffer.from(write(book, { type: "array", bookType: "xlsx" }) as ArrayBuffer);
 }
 
-const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 const lineCount = (page: Page) => page.locator("tbody tr[data-row-id]").count();
 
 // One user's whole flow (import, activity panel, undo, redo): longer than most tests.
@@ -45,7 +45,7 @@ describe("undoing a statement import", () => {
       .getByTestId("statement-file-input")
       .setInputFiles({ name: "mar.xlsx", mimeType: "application/octet-stream", buffer: marchStatement() });
     await dialog.getByRole("button", { name: "Import 2 lines" }).click();
-    await toast(page, "Imported 2 new lines").waitFor();
+    await toastShown(page, "Imported 2 new lines");
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => lineCount(page)).toBe(2);
     const imported = env.e2e.server.store.data.statements.map((line) => line.id);
@@ -59,7 +59,7 @@ describe("undoing a statement import", () => {
     // A second client hears the lines go, and come back.
     const removed = env.seeder.waitForEvent("DATA_CHANGED", (change) => change.action === "importDeleted");
     await page.keyboard.press("Control+z");
-    await toast(page, "Undid import of 2 statement lines").waitFor();
+    await toastShown(page, "Undid import of 2 statement lines");
     expect(((await removed).data as { deletedIds: string[] }).deletedIds).toEqual(imported);
     await expect.poll(() => lineCount(page)).toBe(0);
     expect(env.e2e.server.store.data.statementImports).toEqual([]);
@@ -67,7 +67,7 @@ describe("undoing a statement import", () => {
 
     const back = env.seeder.waitForEvent("DATA_CHANGED", (change) => change.action === "import");
     await page.keyboard.press("Control+Shift+Z");
-    await toast(page, "Redid import of 2 statement lines").waitFor();
+    await toastShown(page, "Redid import of 2 statement lines");
     expect(((await back).data as { data: { id: string }[] }).data.map((line) => line.id)).toEqual(imported);
     await expect.poll(() => lineCount(page)).toBe(2);
     await page.getByRole("button", { name: "Files (1)" }).waitFor();

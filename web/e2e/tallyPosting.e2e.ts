@@ -6,7 +6,8 @@
 
 import type { Locator, Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
-import { YEAR, cell, row, setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { YEAR, cell, row, setUpPaymentsPage } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed } = setUpPaymentsPage();
 
@@ -151,7 +152,7 @@ describe("posting through the preview", () => {
     expect(pdcPost?.status).toBe("SUCCESS");
     expect(pdcPost?.requestXml).toContain("PDC rent for April");
     expect(pdcPost?.requestXml).toContain("Courier Charges");
-    await toast(page, `Posted to Tally as voucher ${pdcPost?.voucherNumber}`).waitFor();
+    await toastShown(page, `Posted to Tally as voucher ${pdcPost?.voucherNumber}`);
     await expect.poll(() => flagBox(page, payment.id, "PDC_ENTRY").isChecked()).toBe(true);
     expect(await flagTip(page, payment.id, "PDC_ENTRY")).toBe("Uncheck to revert in Tally");
 
@@ -172,7 +173,7 @@ describe("posting through the preview", () => {
       .poll(() => flagBox(page, payment.id, "BANK_ENTRY").evaluate((box) => box === document.activeElement))
       .toBe(true);
     const bankPost = attempts(payment.id).find((post) => post.flagKind === "BANK_ENTRY");
-    await toast(page, `Posted to Tally as voucher ${bankPost?.voucherNumber}`).waitFor();
+    await toastShown(page, `Posted to Tally as voucher ${bankPost?.voucherNumber}`);
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(true);
 
     // The reconciliation mark, from the cell's button.
@@ -181,7 +182,7 @@ describe("posting through the preview", () => {
     await reco.getByText("Post bank reconciliation to Tally").waitFor();
     await reco.getByRole("button", { name: "Confirm & post" }).click();
     await previewDialog(page).waitFor({ state: "detached" });
-    await toast(page, `Posted to Tally as voucher ${bankPost?.voucherNumber}`).waitFor();
+    await toastShown(page, `Posted to Tally as voucher ${bankPost?.voucherNumber}`);
     await expect.poll(() => flagBox(page, payment.id, "BANK_RECO").isChecked()).toBe(true);
     expect(storedFlag(payment.id, "bankReconciled")).toBe("Yes");
     expect(commands("tally_post").map((params) => (params.request as { flagKind: string }).flagKind)).toEqual([
@@ -256,7 +257,7 @@ describe("answers that leave the flag", () => {
     env.e2e.server.hooks.tally.failNextPost({ error: "Ledger Courier Charges is closed" });
     const preview = await openPreview(page, payment.id, "BANK_ENTRY");
     await preview.getByRole("button", { name: "Confirm & post" }).click();
-    await toast(page, "Ledger Courier Charges is closed").waitFor();
+    await toastShown(page, "Ledger Courier Charges is closed");
     await preview.getByText("Ledger Courier Charges is closed").first().waitFor();
     await preview.getByRole("button", { name: "Cancel" }).click();
     await previewDialog(page).waitFor({ state: "detached" });
@@ -276,7 +277,7 @@ describe("answers that leave the flag", () => {
     await expect.poll(() => attempts(payment.id)[0]?.status).toBe("FAILED");
     const error = attempts(payment.id)[0]?.error ?? "";
     expect(error).toMatch(/\S/);
-    await toast(page, error).waitFor();
+    await toastShown(page, error);
     await preview.getByText(error).first().waitFor();
     await preview.getByRole("button", { name: "Cancel" }).click();
     await previewDialog(page).waitFor({ state: "detached" });
@@ -294,7 +295,7 @@ describe("answers that leave the flag", () => {
 
     expect(await flagButton(page, payment.id, "BANK_ENTRY").getAttribute("title")).toBe("Re-check in Tally");
     await flagButton(page, payment.id, "BANK_ENTRY").click();
-    await toast(page, `Tally already has voucher ${voucher}`).waitFor();
+    await toastShown(page, `Tally already has voucher ${voucher}`);
     expect(commands("tally_preview_post")).toHaveLength(1);
     expect(await previewDialog(page).count()).toBe(0);
     expect(await flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(true);
@@ -321,7 +322,7 @@ describe("taking a posting back", () => {
 
     await flagBox(page, payment.id, "BANK_ENTRY").click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Delete from Tally" }).click();
-    await toast(page, `Removed from Tally (voucher ${posted?.voucherNumber})`).waitFor();
+    await toastShown(page, `Removed from Tally (voucher ${posted?.voucherNumber})`);
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(false);
     expect(storedFlag(payment.id, "bankEntry")).toBe("");
     expect(commands("tally_revert_reconciliation").at(-1)?.request).toMatchObject({ flagKind: "BANK_ENTRY", confirm: true });
@@ -343,7 +344,7 @@ describe("taking a posting back", () => {
     const confirm = page.getByRole("alertdialog");
     await confirm.getByText("Clear bank entry in VELK?").waitFor();
     await confirm.getByRole("button", { name: "Clear in VELK" }).click();
-    await toast(page, "VELK flag cleared; voucher stays in Tally").waitFor();
+    await toastShown(page, "VELK flag cleared; voucher stays in Tally");
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(false);
   });
 });

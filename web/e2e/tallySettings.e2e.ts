@@ -7,7 +7,9 @@
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { addRow, cell, setUpPaymentsPage, toast, type PaymentsWindow } from "./paymentsPage.ts";
+import { ACTION_TIMEOUT_MS } from "./harness.ts";
+import { addRow, cell, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments } = setUpPaymentsPage();
 
@@ -37,7 +39,8 @@ describe("saving the settings", () => {
         .getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" })
         .getAttribute("aria-checked"),
     ).toBe("false");
-    const told = env.seeder.waitForEvent("DATA_CHANGED", (change) => change?.key === "tally");
+    // Listened for from before the save; the typing before it can take longer than a few seconds on a busy machine.
+    const told = env.seeder.waitForEvent("DATA_CHANGED", (change) => change?.key === "tally", ACTION_TIMEOUT_MS);
 
     await page.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }).click();
     await input(page, "Payment ledger groups (comma separated)").fill(" Sundry Creditors , ,Indirect Expenses,");
@@ -50,7 +53,7 @@ describe("saving the settings", () => {
     await page.getByLabel("Bank short code", { exact: true }).last().fill("adcb");
     await page.getByLabel("Reconciliation write mode").selectOption("bankersdate_status");
     await saveButton(page).click();
-    await toast(page, "Tally settings saved").waitFor();
+    await toastShown(page, "Tally settings saved");
 
     const [request] = window.commands("save_tally_settings").map((params) => params.request as Record<string, unknown>);
     expect(request).toMatchObject({
@@ -102,22 +105,20 @@ describe("the connection test", () => {
     const testButton = page.getByRole("button", { name: "Test connection" });
 
     await testButton.click();
-    await toast(page, `Connected to Tally; company "${PACKAGE_COMPANY}" is open`).waitFor();
+    await toastShown(page, `Connected to Tally; company "${PACKAGE_COMPANY}" is open`);
 
     env.e2e.server.hooks.tally.setUnreachable(true);
     await testButton.click();
-    const unreachable = toast(page, "Tally is not reachable at http://127.0.0.1:9000");
-    await unreachable.waitFor();
-    expect(await unreachable.getAttribute("data-type")).toBe("error");
+    const unreachable = await toastShown(page, "Tally is not reachable at http://127.0.0.1:9000");
+    expect(unreachable.type).toBe("error");
     env.e2e.server.hooks.tally.setUnreachable(false);
 
     await input(page, "Company name").fill("Another Company LLC");
     await saveButton(page).click();
-    await toast(page, "Tally settings saved").waitFor();
+    await toastShown(page, "Tally settings saved");
     await testButton.click();
-    const otherCompany = toast(page, 'company "Another Company LLC" is not open');
-    await otherCompany.waitFor();
-    expect(await otherCompany.getAttribute("data-type")).toBe("error");
+    const otherCompany = await toastShown(page, 'company "Another Company LLC" is not open');
+    expect(otherCompany.type).toBe("error");
     await input(page, "Company name").fill(PACKAGE_COMPANY);
     await saveButton(page).click();
   });
@@ -128,7 +129,7 @@ describe("the connection test", () => {
     const testButton = page.getByRole("button", { name: "Test connection" });
     await testButton.click();
     await expect.poll(() => testButton.isDisabled()).toBe(true);
-    await toast(page, "Connected to Tally").waitFor();
+    await toastShown(page, "Connected to Tally");
     expect(await testButton.isDisabled()).toBe(false);
   });
 });
@@ -154,13 +155,13 @@ describe("the ledger sync", () => {
     const { page } = settings;
     env.e2e.server.hooks.tally.setUnreachable(true);
     await page.getByRole("button", { name: "Sync ledgers" }).click();
-    await toast(page, "Tally is not reachable at http://127.0.0.1:9000").waitFor();
+    await toastShown(page, "Tally is not reachable at http://127.0.0.1:9000");
     await expect.poll(() => page.getByTestId("tally-sync-line").textContent()).toContain("(FAILED) — Tally is not reachable");
     env.e2e.server.hooks.tally.setUnreachable(false);
 
     await page.getByRole("button", { name: "Sync ledgers" }).click();
     const count = (env.e2e.server.store.data.tallyLedgers ?? []).length;
-    await toast(page, `Synced ${count} ledgers`).waitFor();
+    await toastShown(page, `Synced ${count} ledgers`);
     await expect
       .poll(() => page.getByTestId("tally-sync-line").textContent())
       .toMatch(new RegExp(`^${count} ledgers synced · .*\\(OK\\)$`));

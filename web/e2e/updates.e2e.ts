@@ -10,7 +10,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { TestClient } from "../../test-server/src/index.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { UPDATES_DIR } from "./nativeDouble.ts";
-import { ADMIN, PAYMENTS_PAGE, YEAR, addRow, field, toast } from "./paymentsPage.ts";
+import { ADMIN, PAYMENTS_PAGE, YEAR, addRow, field } from "./paymentsPage.ts";
+import { toastShown } from "./toasts.ts";
 
 const MIB = 1024 * 1024;
 const SHA = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
@@ -169,7 +170,7 @@ describe("downloading and installing", () => {
       expectedSha256: SHA,
       expectedSize: MIB,
     });
-    await toast(page, "Downloading VELK v3.3.0").getByText("1.0 MB — you can keep working.").waitFor();
+    await toastShown(page, { title: "Downloading VELK v3.3.0", description: "1.0 MB — you can keep working." });
     await expectBanner(page, "Downloading VELK v3.3.0, 0%", ["Downloading", "0% of 1.0 MB"]);
     expect(await mainButton(page).getAttribute("aria-disabled")).toBe("true");
     expect(await mainButton(page).getAttribute("title")).toBe("Downloading v3.3.0… 0%");
@@ -191,7 +192,7 @@ describe("downloading and installing", () => {
     await expectBanner(page, "Downloading VELK v3.3.0, 75%", []);
     second.succeed(`${UPDATES_DIR}/VELK-3.3.0.dmg`);
     await expectBanner(page, "VELK v3.3.0 ready to install", ["Install", "v3.3.0 ready"]);
-    await toast(page, "VELK v3.3.0 downloaded").getByText("One click to install.").waitFor();
+    await toastShown(page, { title: "VELK v3.3.0 downloaded", description: "One click to install." });
     await expect
       .poll(() => native.notifications())
       .toEqual([{ title: "VELK update ready", body: "Version 3.3.0 downloaded — open VELK to install." }]);
@@ -200,7 +201,7 @@ describe("downloading and installing", () => {
     await page.keyboard.press("Enter");
     const instructions = page.getByRole("dialog", { name: "Install VELK v3.3.0 on macOS" });
     await instructions.getByText("The disk image is already open in Finder — three quick steps:").waitFor();
-    await toast(page, "Disk image opened").getByText("Drag VELK into Applications, then reopen it.").waitFor();
+    await toastShown(page, { title: "Disk image opened", description: "Drag VELK into Applications, then reopen it." });
     await instructions.getByRole("button", { name: "Reopen disk image" }).click();
     await instructions.waitFor({ state: "detached" });
     // The keyboard focus is back on the pill, where the dialog came from.
@@ -235,7 +236,10 @@ describe("silent updates", () => {
     const download = await native.nextDownload();
     expect(offers(app, "3.3.0")).toEqual([]);
     download.succeed(`${UPDATES_DIR}/VELK-3.3.0.dmg`);
-    await toast(page, "VELK v3.3.0 downloaded").getByText("It will restart after 15 minutes without activity.").waitFor();
+    await toastShown(page, {
+      title: "VELK v3.3.0 downloaded",
+      description: "It will restart after 15 minutes without activity.",
+    });
     await expect
       .poll(() => native.notifications())
       .toEqual([{ title: "VELK update ready", body: "Version 3.3.0 will install after 15 minutes without activity." }]);
@@ -316,7 +320,7 @@ describe("silent updates", () => {
     const text = "Silent updates were disabled — install manually instead.";
     await expectBanner(page, `Update download failed: ${text}`, [text]);
     await page.clock.resume();
-    await toast(page, text).waitFor();
+    await toastShown(page, text);
     expect(await countdown(page).count()).toBe(0);
     expect(launches(app)).toEqual([]);
   });
@@ -337,11 +341,11 @@ describe("the settings card", () => {
     const app = await openSettings();
     const { page } = app;
     await checkButton(page).click();
-    await toast(page, "You're up to date").getByText("VELK v3.2.8 is the latest.").waitFor();
+    await toastShown(page, { title: "You're up to date", description: "VELK v3.2.8 is the latest." });
 
     e2e.server.hooks.setUpdateAnnouncement(announcement("3.3.1"));
     await checkButton(page).click();
-    await toast(page, "VELK v3.3.1 is available").getByText("Click Update to download it.").waitFor();
+    await toastShown(page, { title: "VELK v3.3.1 is available", description: "Click Update to download it." });
     await card(page).getByText("VELK v3.3.1 is available (1.0 MB).").waitFor();
     await card(page).getByRole("button", { name: "Later" }).click();
     await expect.poll(() => snoozeRecord(page)).toContain('"version":"3.3.1"');
@@ -359,7 +363,7 @@ describe("the settings card", () => {
 
     e2e.server.hooks.failCommands("Update service unavailable", { commands: ["get_update_info"], times: 1 });
     await checkButton(page).click();
-    await toast(page, "Update check failed: Update service unavailable").waitFor();
+    await toastShown(page, "Update check failed: Update service unavailable");
     expect(await checkButton(page).isEnabled()).toBe(true);
   });
 
@@ -372,9 +376,10 @@ describe("the settings card", () => {
 
     await silentSwitch.focus();
     await page.keyboard.press("Space");
-    await toast(page, "Silent auto-updates enabled")
-      .getByText("Announced updates now install with no clicks and restart the app. Applies fully after the next start.")
-      .waitFor();
+    await toastShown(page, {
+      title: "Silent auto-updates enabled",
+      description: "Announced updates now install with no clicks and restart the app. Applies fully after the next start.",
+    });
     expect(await silentSwitch.getAttribute("aria-checked")).toBe("true");
     expect(native.config).toEqual({ ...before, silent_update: true });
     expect(native.callsOf("save_app_config").at(-1)?.args).toMatchObject({
@@ -387,13 +392,14 @@ describe("the settings card", () => {
 
     native.failures.set("save_app_config", "config.json is read-only");
     await page.keyboard.press("Space");
-    await toast(page, "config.json is read-only").waitFor();
+    await toastShown(page, "config.json is read-only");
     expect(await silentSwitch.getAttribute("aria-checked")).toBe("true");
     native.failures.delete("save_app_config");
     await page.keyboard.press("Space");
-    await toast(page, "Silent auto-updates disabled")
-      .getByText("Updates will again require a manual Update → Install click.")
-      .waitFor();
+    await toastShown(page, {
+      title: "Silent auto-updates disabled",
+      description: "Updates will again require a manual Update → Install click.",
+    });
     expect(native.config.silent_update).toBe(false);
   });
 });

@@ -5,7 +5,8 @@
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { setUpPaymentsPage, toast } from "./paymentsPage.ts";
+import { setUpPaymentsPage } from "./paymentsPage.ts";
+import { toast } from "./toasts.ts";
 
 const { env, openPayments } = setUpPaymentsPage();
 

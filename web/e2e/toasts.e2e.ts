@@ -1,0 +1,89 @@
+// The record of toasts every page keeps for its tests, against the sign-in
+// page's refusals: each toast drawn is on record once, each wait takes one,
+// a reload starts a new record, and a held toast outlives its four seconds.
+
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { startE2E, type App, type E2E } from "./harness.ts";
+import { holdToast, toast, toastShown, toastsShown } from "./toasts.ts";
+
+const SHORT_PIN = "Please enter a 4-digit PIN";
+
+let e2e: E2E;
+const apps: App[] = [];
+
+beforeAll(async () => {
+  e2e = await startE2E();
+  await e2e.server.hooks.createUser({ name: "Rita Records", pin: "2468", role: "ADMIN" });
+});
+afterAll(() => e2e?.close());
+afterEach(async () => {
+  for (const app of apps.splice(0)) {
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  }
+});
+
+async function signInPage(prepare?: (app: App) => Promise<void>): Promise<App> {
+  const app = await e2e.newApp();
+  apps.push(app);
+  app.native.connectTo(e2e.server.wsUrl);
+  await prepare?.(app);
+  await app.open("/login");
+  await app.page.getByText("Enter your 4-digit PIN to continue").waitFor();
+  return app;
+}
+
+async function tryPin(app: App, pin: string): Promise<void> {
+  await app.page.getByLabel("4-Digit PIN").fill(pin);
+  await app.page.getByRole("button", { name: "Sign In" }).click();
+}
+
+describe("the record of toasts", () => {
+  it("keeps each toast drawn, gives each to one wait, and starts anew with the document", async () => {
+    const app = await signInPage();
+    const { page } = app;
+    await tryPin(app, "12");
+    await tryPin(app, "1");
+    expect(await toastShown(page, SHORT_PIN)).toEqual({ seq: 1, title: SHORT_PIN, description: "", type: "error" });
+    expect(await toastShown(page, SHORT_PIN)).toMatchObject({ seq: 2, title: SHORT_PIN });
+    // Another text takes the toasts afresh.
+    expect(await toastShown(page, { title: "4-digit", description: "" })).toMatchObject({ seq: 1, title: SHORT_PIN });
+    // Both are taken: a third wait fails, naming what is on record.
+    await expect(toastShown(page, SHORT_PIN, { timeout: 500 })).rejects.toThrow(
+      `No toast "${SHORT_PIN}" was shown; toasts on record: "${SHORT_PIN}" (error), "${SHORT_PIN}" (error)`,
+    );
+    await expect(toastShown(page, "Invalid PIN", { timeout: 500 })).rejects.toThrow('No toast "Invalid PIN" was shown');
+    await tryPin(app, "0000");
+    expect(await toastShown(page, /^Invalid PIN/)).toMatchObject({ seq: 3, type: "error" });
+    expect((await toastsShown(page, "PIN")).map(({ seq }) => seq)).toEqual([1, 2, 3]);
+
+    await page.reload();
+    await page.getByText("Enter your 4-digit PIN to continue").waitFor();
+    expect(await toastsShown(page)).toEqual([]);
+    // A wait begun before a toast goes on in the reloaded document.
+    const waiting = toastShown(page, SHORT_PIN);
+    await tryPin(app, "9");
+    expect(await waiting).toMatchObject({ seq: 1, title: SHORT_PIN });
+  });
+
+  it("holds a toast on screen past its lifetime, where an unheld one goes", async () => {
+    const app = await signInPage((opened) => opened.page.clock.install());
+    const { page } = app;
+    await tryPin(app, "12");
+    await toastShown(page, SHORT_PIN);
+    await toast(page, SHORT_PIN).waitFor();
+    // Sonner's timers run on the page's clock: ten seconds later the unheld toast is gone.
+    await page.clock.runFor(10_000);
+    await toast(page, SHORT_PIN).waitFor({ state: "detached" });
+
+    const held = await holdToast(page, SHORT_PIN);
+    await tryPin(app, "34");
+    const live = await held();
+    await page.clock.runFor(10_000);
+    expect(await live.getAttribute("data-removed")).toBe("false");
+    expect(await live.textContent()).toBe(SHORT_PIN);
+    await live.getByRole("button", { name: "Close toast" }).click();
+    await live.waitFor({ state: "detached" });
+    expect((await toastsShown(page, SHORT_PIN)).length).toBe(2);
+  });
+});
