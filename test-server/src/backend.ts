@@ -36,6 +36,8 @@ export interface ReplyRule {
   /** Commands the rule applies to; none: every command. */
   commands?: string[];
   delayMs?: number;
+  /** Holds the replies until the rule is removed (or the rules are cleared), then sends them. */
+  hold?: boolean;
   drop?: boolean;
   /** Refuses the command with this message without running it (internal error code unless `failCode`). */
   fail?: string;
@@ -46,6 +48,9 @@ export interface ReplyRule {
 
 interface ActiveRule extends ReplyRule {
   remaining: number;
+  /** Settles when a holding rule lets its replies go. */
+  released: Promise<void>;
+  release: () => void;
 }
 
 export interface BackendOptions {
@@ -232,14 +237,20 @@ export class Backend {
   // ---- test hooks on replies ----------------------------------------------
 
   addReplyRule(rule: ReplyRule): () => void {
-    const active: ActiveRule = { ...rule, remaining: rule.times ?? Number.POSITIVE_INFINITY };
+    let release = () => {};
+    const released = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const active: ActiveRule = { ...rule, remaining: rule.times ?? Number.POSITIVE_INFINITY, released, release };
     this.rules.push(active);
     return () => {
       this.rules = this.rules.filter((r) => r !== active);
+      active.release();
     };
   }
 
   clearReplyRules(): void {
+    for (const rule of this.rules) rule.release();
     this.rules = [];
   }
 
@@ -325,6 +336,7 @@ export class Backend {
         this.pendingTimers.add(timer);
       });
     }
+    if (rule?.hold) await rule.released;
     if (rule?.drop) return;
     this.send(conn, reply);
   }

@@ -111,6 +111,11 @@ export interface TestHooks {
   push(event: string, data?: unknown): void;
   /** Holds back the replies of the named commands (all when none) by `ms`; returns a function that ends it. */
   delayReplies(ms: number, rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  /**
+   * Runs the named commands (all when none) but holds their replies back until the returned
+   * function is called, which sends them: a test acts while a command is under way for as long as it needs.
+   */
+  holdReplies(rule?: Omit<ReplyRule, "delayMs" | "drop" | "hold">): () => void;
   /** Runs the commands but sends no reply; returns a function that ends it. */
   dropReplies(rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
   /** Refuses the named commands (all when none) with `message` without running them; returns a function that ends it. */
@@ -269,6 +274,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
   const hooks: TestHooks = {
     push: (event, data = null) => backend.push(event, data),
     delayReplies: (ms, rule = {}) => backend.addReplyRule({ ...rule, delayMs: ms }),
+    holdReplies: (rule = {}) => backend.addReplyRule({ ...rule, hold: true }),
     dropReplies: (rule = {}) => backend.addReplyRule({ ...rule, drop: true }),
     failCommands: (message, rule = {}) => backend.addReplyRule({ ...rule, fail: message }),
     clearReplyRules: () => backend.clearReplyRules(),

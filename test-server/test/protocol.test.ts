@@ -116,7 +116,9 @@ describe("frames", () => {
     const client = await ctx.connect();
     client.sendRaw("{not json");
     const replies = await repliesFor(client, null);
-    expect(replies).toEqual([{ id: null, status: "error", error: { code: ErrorCode.PARSE_ERROR, message: "Malformed JSON frame" } }]);
+    expect(replies).toEqual([
+      { id: null, status: "error", error: { code: ErrorCode.PARSE_ERROR, message: "Malformed JSON frame" } },
+    ]);
   });
 });
 
@@ -155,6 +157,27 @@ describe("test hooks", () => {
     await vi.waitFor(async () => expect(await client.call("check_admin")).toBe(true), { timeout: 10_000, interval: 50 });
     await client.drained();
     expect(client.replies.filter((r) => r.id === id)).toEqual([]);
+  });
+
+  it("holds the replies of chosen commands until let go, the command having run", async () => {
+    const { hooks } = ctx.server();
+    const client = await ctx.connect();
+    const release = hooks.holdReplies({ commands: ["setup_admin"], times: 1 });
+    const held = client.request("setup_admin", { name: "Root", pin: "9090" }, "held");
+    // The command runs meanwhile; other replies go out.
+    await vi.waitFor(async () => expect(await client.call("check_admin")).toBe(true), { timeout: 10_000, interval: 50 });
+    await client.drained();
+    expect(client.replies.filter((r) => r.id === "held")).toEqual([]);
+    release();
+    expect((await held).status).toBe("success");
+
+    // Clearing the rules lets held replies go too.
+    hooks.holdReplies({ commands: ["check_admin"] });
+    const second = client.request("check_admin", {}, "cleared");
+    await client.drained();
+    expect(client.replies.filter((r) => r.id === "cleared")).toEqual([]);
+    hooks.clearReplyRules();
+    expect((await second).status).toBe("success");
   });
 
   it("refuses chosen commands without running them, then answers again", async () => {

@@ -88,7 +88,7 @@ describe("checking the receipts", () => {
 
     // Meanwhile someone else changes the second receipt: the server skips it.
     await env.seeder.call("update_bank_receipt", { id: second, request: { remarks: "Called the customer" } });
-    env.e2e.server.hooks.delayReplies(3000, { commands: ["confirm_tally_match"], times: 1 });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["confirm_tally_match"], times: 1 });
     const confirm = dialog.getByRole("button", { name: "Confirm (2)" });
     await confirm.focus();
     await page.keyboard.press("Enter");
@@ -96,6 +96,7 @@ describe("checking the receipts", () => {
     await page.keyboard.press("Escape");
     expect(await confirm.isDisabled()).toBe(true);
     expect(await dialog.isVisible()).toBe(true);
+    answer();
 
     const outcome = await toastShown(page, "Applied 1 · skipped 1 · failed 0");
     expect(`${outcome.title} ${outcome.description}`).toContain("Receipt #2 changed since the check; run the check again");
