@@ -329,13 +329,14 @@ describe("saves and clicks across rows", () => {
     const { page } = await openPayments();
     await cell(row(page, first.id), "ref").click();
     await field(editRow(page), "ref").fill("First saved");
-    env.e2e.server.hooks.delayReplies(3000, { commands: ["update_bank_payment"], times: 1 });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
     await field(editRow(page), "ref").press("Enter");
 
     // The first row's save is still under way when the second row is opened.
     await cell(row(page, second.id), "ref").click();
     const secondForm = page.locator(`tr[data-row-form="edit"][data-row-id="${String(second.id)}"]`);
     await secondForm.waitFor();
+    answer();
     await toastShown(page, "Saved");
     await expect.poll(() => cell(row(page, first.id), "ref").textContent()).toBe("First saved");
     expect(await secondForm.count()).toBe(1);
@@ -351,8 +352,9 @@ describe("saves and clicks across rows", () => {
     await cell(row(page, first.id), "ref").click();
     await field(editRow(page), "ref").fill("Left by a click");
     // The press leaves the first row, whose save then comes back after the click.
-    env.e2e.server.hooks.delayReplies(3000, { commands: ["update_bank_payment"], times: 1 });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
     await cell(row(page, second.id), "pvNo").click();
+    answer();
 
     await toastShown(page, "Saved");
     await expect.poll(() => cell(row(page, first.id), "ref").textContent()).toBe("Left by a click");

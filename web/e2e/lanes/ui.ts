@@ -97,8 +97,12 @@ export interface Lane {
   start(serverOptions?: ServerOptions): Promise<LaneRun>;
 }
 
-/** How long a wait for something the user would see may take. */
-export const UI_TIMEOUT_MS = 15_000;
+/**
+ * How long a wait for something the user would see may take: as long as the
+ * Chromium suite's waits, since a machine with every core busy made the
+ * engine without a JIT take longer than 15 s for one step.
+ */
+export const UI_TIMEOUT_MS = 30_000;
 
 export function describeTarget(target: Target): string {
   if (target.label) return target.label;

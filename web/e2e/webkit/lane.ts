@@ -182,7 +182,12 @@ function webkitUi(
   stop: () => Promise<void>,
 ): Ui {
   const files = mkdtempSync(join(tmpdir(), "velk-webkit-files-"));
-  const firstShown = (target: Target) => driver.executeScript<WebElement | null>(`return ${firstShownScript(target)};`);
+  /** The first shown match, or null; also null when the match went away while the driver handed it over. */
+  const firstShown = (target: Target) =>
+    driver.executeScript<WebElement | null>(`return ${firstShownScript(target)};`).catch((error: unknown) => {
+      if ((error as Error).name === "StaleElementReferenceError") return null;
+      throw error;
+    });
   const shown = (target: Target) => waitUntil(describeTarget(target), async () => (await firstShown(target)) ?? undefined);
   /**
    * The first shown match, brought to the middle of the view as a person scrolls to what they point at
