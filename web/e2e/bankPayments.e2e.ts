@@ -40,11 +40,12 @@ describe("creating a payment", () => {
     await field(form, "amount").fill("1234.5");
     await cell(form, "pdcEntry").getByRole("checkbox").click();
     // Slow replies: a second Enter while the create is under way sends nothing more.
-    env.e2e.server.hooks.delayReplies(3000, { commands: ["create_bank_payment"], times: 1 });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });
     await field(form, "amount").press("Enter");
     await field(form, "amount")
       .press("Enter")
       .catch(() => undefined);
+    answer();
     await toastShown(page, "Created");
     await form.waitFor({ state: "detached" });
 

@@ -181,11 +181,12 @@ describe("a quick double save", () => {
     await field(form, "date").fill(`1003${TWO_DIGIT_YEAR}`);
     await field(form, "salesCashDate").fill(`0903${TWO_DIGIT_YEAR}`);
     await field(form, "amount").fill("100");
-    // The create is held long enough for the second save to come while it is under way, on a busy machine too.
-    env.e2e.server.hooks.delayReplies(4000, { commands: ["create_bank_daily_deposit"], times: 1 });
+    // The create's reply is held until the second save has come while it is under way.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_daily_deposit"], times: 1 });
     await field(form, "amount").press("Enter");
     await field(form, "amount").fill("120");
     await field(form, "amount").press("Enter");
+    answer();
     await form.waitFor({ state: "detached" });
 
     await expect.poll(() => sent("update_bank_daily_deposit").length).toBe(1);
@@ -238,12 +239,13 @@ describe("editing, deleting and searching", () => {
     const kept = await deposit({ amount: 1 });
     const gone = await deposit({ amount: 2 });
     const { page } = await depositsWindow();
-    // Held long enough for the row to be looked at while the delete is under way, on a busy machine too.
-    env.e2e.server.hooks.delayReplies(4000, { commands: ["delete_bank_daily_deposit"], times: 1 });
+    // Held until the row has been looked at while the delete is under way.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["delete_bank_daily_deposit"], times: 1 });
     await deleteByMenu(page, gone.id);
     // Until the server answers, the row stays.
     await page.getByRole("menuitem", { name: "Deleting..." }).waitFor();
     expect(await shownIds(page)).toContain(gone.id);
+    answer();
     await toastShown(page, "Bank daily deposit deleted successfully");
     await row(page, gone.id).waitFor({ state: "detached" });
     expect(stored().map((record) => record.id)).toEqual([kept.id]);
