@@ -119,13 +119,14 @@ describe("removing a document", () => {
     const docsCell = cell(row(page, payment.id), "docs");
     await expect.poll(() => thumbnails(docsCell).count()).toBe(1);
 
-    // The refusal comes late enough that a busy machine still draws the row without the document first.
-    env.e2e.server.hooks.delayReplies(4000, { commands: ["delete_attachment"], times: 1 });
+    // The refusal is held until the row has been drawn without the document.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["delete_attachment"], times: 1 });
     env.e2e.server.hooks.failCommands("Attachment is locked", { commands: ["delete_attachment"], times: 1 });
     await thumbnails(docsCell).nth(0).focus();
     await page.keyboard.press("Delete");
     await page.getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
     await docsCell.getByText("No docs").waitFor();
+    answer();
     await toastShown(page, "Attachment is locked");
     await expect.poll(() => thumbnails(docsCell).count()).toBe(1);
     expect(storedDocuments(payment.id).map((document) => document.path)).toEqual([only]);

@@ -186,12 +186,13 @@ describe("phone upload", () => {
     const { payment, window, page, dialog } = await chequeCopyFromPhone("94", "phone page.png");
     await dialog.getByRole("tab", { name: "DESKTOP UPLOAD" }).click();
     await pickFiles(page, tile(dialog, "PAYMENT VOUCHER"), [png("voucher.png")]);
-    env.e2e.server.hooks.delayReplies(4000, { commands: ["attach_document_to_record"] });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["attach_document_to_record"] });
 
     await dialog.getByRole("button", { name: "Upload", exact: true }).click();
     await dialog.getByRole("button", { name: "Uploading..." }).waitFor();
     await page.keyboard.press("Alt+Digit3");
     expect(new URL(page.url()).pathname).toBe("/bank-payments");
+    answer();
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
     expect(window.commands("complete_mobile_upload")).toHaveLength(1);
