@@ -10,7 +10,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "../lib/domainConstants.ts";
 import type { App } from "./harness.ts";
 import type { NativeCall } from "./nativeDouble.ts";
-import { ADMIN, YEAR, cell, row, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
+import { ADMIN, YEAR, cell, deleteSelected, row, setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
 import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
@@ -185,12 +185,7 @@ describe("a new user's permissions", () => {
     // With the delete right the row menu offers Delete, the selection is offered and the batch delete goes through.
     await cell(row(clerk, seeded.id), "select").waitFor();
     expect(await rowMenuItems(clerk, seeded.id)).toEqual(["View History", "Delete"]);
-    await cell(row(clerk, seeded.id), "select").getByRole("checkbox").click();
-    await clerk.getByRole("button", { name: "Delete Selected" }).click();
-    await clerk
-      .getByRole("alertdialog")
-      .getByRole("button", { name: /^Delete/ })
-      .click();
+    await deleteSelected(clerk, [seeded.id]);
     await toastShown(clerk, "1 bank payments deleted successfully");
     expect(storedPayments()).toEqual([]);
 

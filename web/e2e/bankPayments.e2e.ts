@@ -9,6 +9,7 @@ import {
   YEAR,
   addRow,
   cell,
+  deleteSelected,
   editRow,
   field,
   row,
@@ -214,13 +215,7 @@ describe("deleting", () => {
     const window = await openPayments();
     const { page } = window;
 
-    await cell(row(page, first.id), "select").getByRole("checkbox").click();
-    await cell(row(page, third.id), "select").getByRole("checkbox").click();
-    await page.getByRole("button", { name: "Delete Selected" }).click();
-    await page
-      .getByRole("alertdialog")
-      .getByRole("button", { name: /^Delete/ })
-      .click();
+    await deleteSelected(page, [first.id, third.id]);
     await toastShown(page, "2 bank payments deleted successfully");
     expect(window.commands("delete_bank_payments_batch").map(withoutClientId)).toEqual([
       { ids: expect.arrayContaining([first.id, third.id]) },
