@@ -110,14 +110,14 @@ export interface TestHooks {
   /** Pushes an event to every authenticated connection. */
   push(event: string, data?: unknown): void;
   /** Holds back the replies of the named commands (all when none) by `ms`; returns a function that ends it. */
-  delayReplies(ms: number, rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  delayReplies(ms: number, rule?: Omit<ReplyRule, "delayMs" | "drop" | "hold">): () => void;
   /**
    * Runs the named commands (all when none) but holds their replies back until the returned
    * function is called, which sends them: a test acts while a command is under way for as long as it needs.
    */
   holdReplies(rule?: Omit<ReplyRule, "delayMs" | "drop" | "hold">): () => void;
   /** Runs the commands but sends no reply; returns a function that ends it. */
-  dropReplies(rule?: Omit<ReplyRule, "delayMs" | "drop">): () => void;
+  dropReplies(rule?: Omit<ReplyRule, "delayMs" | "drop" | "hold">): () => void;
   /** Refuses the named commands (all when none) with `message` without running them; returns a function that ends it. */
   failCommands(message: string, rule?: Pick<ReplyRule, "commands" | "times" | "failCode">): () => void;
   clearReplyRules(): void;
