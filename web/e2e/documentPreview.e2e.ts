@@ -351,12 +351,13 @@ describe("editing a stored picture", () => {
     const edit = editor(page);
     await edit.getByRole("button", { name: "Rotate Left" }).click();
     await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("200 × 100 · 270°");
-    env.e2e.server.hooks.delayReplies(4000, { commands: ["replace_document"] });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["replace_document"] });
     await edit.getByRole("button", { name: "Save Edits" }).click();
     await page.keyboard.press("Escape");
     await edit.getByRole("button", { name: "Close" }).click();
     expect(await page.getByRole("alertdialog").count()).toBe(0);
     expect(await edit.isVisible()).toBe(true);
+    answer();
     // The save then ends as it would have: the new file in the old one's place, the editor closed.
     await toastShown(page, "Document replaced");
     await edit.waitFor({ state: "detached" });

@@ -129,13 +129,13 @@ describe("page settings", () => {
       slNoConfig: { restartEveryYear: true },
     };
     const { page } = await openPayments();
-    const stopDelay = env.e2e.server.hooks.delayReplies(4000, { commands: ["get_page_config"] });
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["get_page_config"] });
     await page.getByRole("button", { name: "Settings", exact: true }).click();
     const restart = switchNamed(page, "Restart Serial Number Every Year");
     await restart.waitFor();
     expect(await restart.evaluate((element) => element.matches(":disabled"))).toBe(true);
+    answer();
     await expect.poll(() => restart.evaluate((element) => element.matches(":disabled"))).toBe(false);
-    stopDelay();
 
     // Another window saves mandatory documents, no saving without them and a required field.
     await env.seeder.call("save_document_config", {

@@ -19,8 +19,6 @@ const CLERK = {
   role: "USER" as const,
   permissions: [{ tableId: "bank-payments", allowedColumns: [], canDelete: true }],
 };
-/** How long the server holds the lists back after the user changes: far longer than the next user takes to appear. */
-const SLOW_REPLY_MS = 8000;
 /** Each test signs in and out several times, each a few round trips through the sign-in page. */
 const SEVERAL_SIGN_INS_MS = 180_000;
 
@@ -131,7 +129,7 @@ describe("the next user on the same page", () => {
 
       await endSession(page);
       await page.waitForURL((url) => url.pathname === "/login");
-      hooks().delayReplies(SLOW_REPLY_MS, { commands: ["get_action_items", "get_recent_activities"] });
+      const answer = hooks().holdReplies({ commands: ["get_action_items", "get_recent_activities"] });
       await signIn(page, CLERK);
 
       // The clerk's own list is still on its way: nothing of the administrator's stands in for it.
@@ -142,9 +140,8 @@ describe("the next user on the same page", () => {
       expect(await panel(page).getByText(receiptsItem).count()).toBe(0);
 
       // Then the clerk's own: the payments item, never the receipts one.
-      await panel(page)
-        .getByText(paymentsItem)
-        .waitFor({ timeout: SLOW_REPLY_MS + 10_000 });
+      answer();
+      await panel(page).getByText(paymentsItem).waitFor();
       expect(await panel(page).getByText(receiptsItem).count()).toBe(0);
       expect(await activityBadge(page).count()).toBe(0);
     },
