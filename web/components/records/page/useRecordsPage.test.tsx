@@ -1,4 +1,5 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
+import { useLayoutEffect } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -109,6 +110,32 @@ describe("loading", () => {
     // The other year's late reply stays in its own place.
     await act(async () => pending.get(2024)?.([payment("a2024", 2024)]));
     expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
+  });
+
+  it("is loading until the first rows are in, and a read again of the year shown replaces them without loading", async () => {
+    const { client, wrapper } = queryWrapper();
+    const seen: { loading: boolean; rows: number }[] = [];
+    const hook = renderHook(
+      () => {
+        const state = useRecordsPage(KIND, 2025);
+        // What each drawn state shows (renders that React throws away draw nothing).
+        useLayoutEffect(() => {
+          seen.push({ loading: state.loading, rows: state.rows.length });
+        });
+        return state;
+      },
+      { wrapper },
+    );
+    await waitFor(() => expect(hook.result.current.loading).toBe(false));
+    // The table is never given the year without its rows.
+    expect(seen.filter((render) => !render.loading && render.rows === 0)).toEqual([]);
+
+    seen.length = 0;
+    list.mockImplementation(async (year: number) => [payment(`c${year}`, year)]);
+    await act(() => client.invalidateQueries());
+    await waitFor(() => expect(ids(hook.result.current.rows)).toEqual(["c2025"]));
+    expect(seen.length).toBeGreaterThan(0);
+    expect(seen.every((render) => !render.loading)).toBe(true);
   });
 
   it.each([

@@ -14,7 +14,7 @@
 // after a reconnection or a change that could not be merged); changes pushed
 // in between are merged into the rows here as into the cache.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
@@ -104,6 +104,11 @@ export function allowedColumnsOf(user: User | null | undefined, tableId: string)
   return permission ? parseStringList(permission.allowedColumns) : null;
 }
 
+/** Whether rows of `year` have not been taken from a read yet (`seededKey`: the year and time of the read taken). */
+function firstReadOfYear(seededKey: string | null, year: number): boolean {
+  return seededKey === null || !seededKey.startsWith(`${year}:`);
+}
+
 function asRecords(reply: unknown): Record<string, unknown>[] {
   return Array.isArray(reply) ? reply.filter((item) => typeof item === "object" && item !== null) : [];
 }
@@ -156,11 +161,16 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
 
   // The year's rows, taken afresh at each read of the list (a merged change keeps the time of the read).
   const records = useYearRecords(kind.records, year);
-  const readKey = records.data ? `${year}:${records.dataUpdatedAt}` : null;
   const [seededKey, setSeededKey] = useState<string | null>(null);
-  if (readKey !== null && readKey !== seededKey && records.data) {
+  // A year's first rows are drawn in a render of their own, which yields to the browser between
+  // the table's parts instead of holding the page for the whole table in one task; until then the
+  // page stays loading. Later reads of the year shown replace its rows at once.
+  const deferredData = useDeferredValue(records.data);
+  const data = firstReadOfYear(seededKey, year) && deferredData !== records.data ? undefined : records.data;
+  const readKey = data ? `${year}:${records.dataUpdatedAt}` : null;
+  if (readKey !== null && readKey !== seededKey && data) {
     setSeededKey(readKey);
-    setRowsState(asRecords(records.data).map(kind.normalize));
+    setRowsState(asRecords(data).map(kind.normalize));
   }
   useLayoutEffect(() => {
     rowsRef.current = rows;
@@ -263,7 +273,7 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
   const allowedColumns = useMemo(() => allowedColumnsOf(user, kind.tableId), [user, kind.tableId]);
 
   // Loading from the render that brings a new year until its rows and configuration are in (or failed).
-  const rowsPending = records.isPending || (readKey !== null && readKey !== seededKey);
+  const rowsPending = records.isPending || (records.data !== undefined && (readKey === null || readKey !== seededKey));
   const loading = configYear !== year || rowsPending;
   // The log tells when a year's table is on screen (what a click in it lands on from then on).
   const logTag = kind.logTag;
