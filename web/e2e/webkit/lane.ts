@@ -266,8 +266,6 @@ function webkitUi(
       }
     },
     async pickFiles(opener, input, picked) {
-      // The chooser opened by the click answers with the files the driver gives the input.
-      await (await shown(opener)).click();
       const paths = picked.map((file) => {
         const path = join(mkdtempSync(join(files, "pick-")), file.name);
         writeFileSync(path, file.buffer);
@@ -277,6 +275,21 @@ function webkitUi(
         describeTarget(input),
         async () => (await driver.executeScript<WebElement | null>(`return ${firstScript(input)};`)) ?? undefined,
       );
+      // Under automation the engine dismisses the chooser the page opens, as no files are queued for it;
+      // then the driver queues the files and opens a chooser of its own. A chooser still open when the
+      // driver clicks would swallow that click, so the driver waits for the page's to be dismissed.
+      await driver.executeScript(
+        'arguments[0].addEventListener("cancel", () => { arguments[0].dataset.chooserDismissed = "yes"; }, { once: true });',
+        element,
+      );
+      await (await shown(opener)).click();
+      await waitUntil(
+        `the file chooser opened from ${describeTarget(opener)} to be dismissed`,
+        async () =>
+          (await driver.executeScript<boolean>('return arguments[0].dataset.chooserDismissed === "yes";', element)) ||
+          undefined,
+      );
+      await driver.executeScript("delete arguments[0].dataset.chooserDismissed;", element);
       await element.sendKeys(paths.join("\n"));
     },
     evaluate,
