@@ -233,9 +233,15 @@ function webkitUi(
         await element.click();
       } catch (error) {
         // The driver finds another element, or none of this one, where the pointer would go.
-        const name = (error as Error).name;
-        if (name !== "ElementClickInterceptedError" && name !== "ElementNotInteractableError") throw error;
+        const { name, message } = error as Error;
+        const unexplained = name === "WebDriverError" && message === "";
+        if (name !== "ElementClickInterceptedError" && name !== "ElementNotInteractableError" && !unexplained) throw error;
         const cover = await driver.executeScript<string>(`return (${coverOf})(arguments[0]);`, element);
+        // The driver now and then fails a click without saying why; the page's side is what can be told.
+        if (unexplained)
+          throw new Error(
+            `the driver's click on ${describeTarget(target)} failed unexplained; the pointer there meets ${cover}`,
+          );
         throw new Error(`${describeTarget(target)} cannot be clicked: the pointer there meets ${cover}`);
       }
     },
@@ -275,9 +281,9 @@ function webkitUi(
         describeTarget(input),
         async () => (await driver.executeScript<WebElement | null>(`return ${firstScript(input)};`)) ?? undefined,
       );
-      // Under automation the engine dismisses the chooser the page opens, as no files are queued for it;
-      // then the driver queues the files and opens a chooser of its own. A chooser still open when the
-      // driver clicks would swallow that click, so the driver waits for the page's to be dismissed.
+      // Under automation the engine dismisses the chooser the page opens (no files are queued for it) and
+      // the driver sets the files on the input itself. Set while that chooser was still open, the pick was
+      // lost now and then; waiting for the dismissal first keeps the order a person's pick has.
       await driver.executeScript(
         'arguments[0].addEventListener("cancel", () => { arguments[0].dataset.chooserDismissed = "yes"; }, { once: true });',
         element,
