@@ -184,9 +184,19 @@ describe("saving a new row when a field is left", () => {
     act(() => input("amount").focus());
     await untilShown(() => expect(mocks.toast.error.mock.calls.length).toBeGreaterThan(1));
     // Each refusal renews the one toast instead of stacking another copy of it.
-    const [first, ...later] = mocks.toast.error.mock.calls;
-    expect(first).toEqual(["Some fields need attention", { id: expect.any(String) }]);
-    for (const call of later) expect(call).toEqual(first);
+    const calls = [...mocks.toast.error.mock.calls] as [string, { id: string; onAutoClose: () => void }][];
+    const ids = calls.map(([text, options]) => [text, options.id]);
+    expect(new Set(ids.map(String)).size).toBe(1);
+    expect(ids[0]?.[0]).toBe("Some fields need attention");
+
+    // Once that toast has begun to leave, a renewal would go with it: the next refusal is a toast of its own.
+    act(() => calls[0]?.[1].onAutoClose());
+    act(() => input("note").focus());
+    act(() => input("amount").focus());
+    await untilShown(() => expect(mocks.toast.error.mock.calls.length).toBeGreaterThan(calls.length));
+    const renewed = mocks.toast.error.mock.calls.at(-1) as [string, { id: string }];
+    expect(renewed[0]).toBe("Some fields need attention");
+    expect(renewed[1].id).not.toBe(ids[0]?.[1]);
     await afterGivenReplies();
     expect(create).not.toHaveBeenCalled();
   });

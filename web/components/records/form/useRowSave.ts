@@ -26,12 +26,23 @@ import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 
 export const FIELDS_NEED_ATTENTION = "Some fields need attention";
 /**
- * The refusal is one toast, renewed by each refusal, never a stack of copies:
- * the stack grows down over the page's tool bar, and a copy that slid in
- * between the press and the release of a click on a page button took the
- * click for itself.
+ * The refusal is one toast, renewed by each refusal while it shows, never a
+ * stack of copies: the stack grows down over the page's tool bar, and a copy
+ * that slid in between the press and the release of a click on a page button
+ * took the click for itself. Once the toast has begun to leave, a renewal
+ * would be lost with it, so the next refusal shows a toast of its own.
  */
-const FIELDS_NEED_ATTENTION_TOAST = { id: "fields-need-attention" } as const;
+let shownRefusal: string | null = null;
+let refusals = 0;
+
+function showFieldsNeedAttention(): void {
+  const id = shownRefusal ?? `fields-need-attention-${++refusals}`;
+  shownRefusal = id;
+  const gone = () => {
+    if (shownRefusal === id) shownRefusal = null;
+  };
+  toast.error(FIELDS_NEED_ATTENTION, { id, onAutoClose: gone, onDismiss: gone });
+}
 
 interface SaveOutcome {
   ok: boolean;
@@ -112,7 +123,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     });
     if (Object.keys(blocking).length === 0) return false;
     setErrors(blocking);
-    toast.error(FIELDS_NEED_ATTENTION, FIELDS_NEED_ATTENTION_TOAST);
+    showFieldsNeedAttention();
     return true;
   };
 
