@@ -105,4 +105,18 @@ describe("the record's history dialog", () => {
     await waitFor(() => expect(toasts.error).toHaveBeenCalledWith("history is unavailable", expect.anything()));
     expect(shown()).toEqual(["after-1"]);
   });
+
+  it("opens with the focus on itself, not on Undo, and the first Escape closes it", async () => {
+    const onOpenChange = vi.fn();
+    const { wrapper } = queryWrapper();
+    render(<TransactionHistoryDialog entityType="BANK_PAYMENT" entityId="p1" open onOpenChange={onOpenChange} />, {
+      wrapper,
+    });
+    await waitFor(() => expect(shown()).toEqual(["after-1"]));
+
+    const dialog = screen.getByRole("dialog");
+    await waitFor(() => expect(document.activeElement).toBe(dialog));
+    fireEvent.keyDown(dialog, { key: "Escape" });
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
 });

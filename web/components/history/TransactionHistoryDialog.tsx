@@ -95,7 +95,16 @@ export function TransactionHistoryDialog({
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="flex max-h-[80vh] max-w-[672px] flex-col" data-slot="record-history">
+      <DialogContent
+        className="flex max-h-[80vh] max-w-[672px] flex-col"
+        data-slot="record-history"
+        // The dialog itself takes the focus, not "Undo": an Enter right after opening must not undo, and
+        // the first Escape must close the dialog rather than the button's tooltip shown on focus.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          (event.currentTarget as HTMLElement | null)?.focus();
+        }}
+      >
         <DialogHeader>
           <div className="flex items-center justify-between gap-2 pr-6">
             <DialogTitle className="flex items-center gap-2">
