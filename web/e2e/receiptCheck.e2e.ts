@@ -8,7 +8,7 @@ import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { YEAR, cell, row } from "./paymentsPage.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
-import { toast, toastShown } from "./toasts.ts";
+import { letToastsGo, toastShown } from "./toasts.ts";
 
 const { env, openPage, seed, stored } = setUpReceiptsPage();
 const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
@@ -112,10 +112,8 @@ describe("checking the receipts", () => {
     const storedFlag = (id: string) => stored().find((record) => record.id === id)?.bankEntry;
     expect([first, second, third].map((id) => storedFlag(id) ?? "")).toEqual(["Yes", "", ""]);
 
-    // The applied receipt counts as checked at the next check. The outcome's toast lies over the
-    // header's buttons and stays while the pointer rests on it, so the pointer moves off and lets it go.
-    await page.mouse.move(0, 0);
-    await toast(page, "Applied 1 · skipped 1 · failed 0").waitFor({ state: "detached" });
+    // The applied receipt counts as checked at the next check; the outcome's toast covers the button.
+    await letToastsGo(page);
     await checkButton(page).click();
     await checkDialog(page).getByText("Skipped (1)").waitFor();
     await checkDialog(page)

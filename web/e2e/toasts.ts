@@ -229,6 +229,15 @@ export function toastsShown(page: Page, text?: ToastText): Promise<ShownToast[]>
 export const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 
 /**
+ * Lets the toasts on screen go before a click on what they cover, as a person does: a pointer resting on the
+ * toaster keeps its toasts, and a click's retries would put it there each time, so it moves off first.
+ */
+export async function letToastsGo(page: Page): Promise<void> {
+  await page.mouse.move(0, 0);
+  await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached" });
+}
+
+/**
  * Holds the next toast showing `text` on screen from the moment it is drawn, as a pointer resting on the toaster
  * does, so a test can act inside it however long its steps take. Called before what shows the toast; the function
  * it returns waits for that toast and gives it, live.
