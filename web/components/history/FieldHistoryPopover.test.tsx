@@ -1,5 +1,6 @@
 import "@/tests/domStubs";
 import { act, cleanup, fireEvent, render as renderPlain, screen, type RenderOptions } from "@testing-library/react";
+import type { QueryClient } from "@tanstack/react-query";
 import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuditLogEntry } from "@/lib/types";
@@ -30,7 +31,9 @@ vi.mock("@/lib/api", () => ({
 }));
 
 const { FieldHistoryPopover } = await import("./FieldHistoryPopover");
+const { RecordHistoryScope } = await import("./RecordHistoryScope");
 const { queryWrapper } = await import("@/tests/queryWrapper");
+const { recordHistoryQuery } = await import("@/lib/queries");
 const { endSession } = await import("@/lib/session");
 const { DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
 const { untilShown } = await import("@/tests/untilShown");
@@ -46,20 +49,31 @@ const change = (id: string, field: string, from: unknown, to: unknown): AuditLog
   isUndone: false,
 });
 
+/** Counts the draws of each cell's content. */
+const drawn = new Map<string, number>();
+function Content({ id, field }: { id: string; field: string }) {
+  const key = `${id}-${field}`;
+  drawn.set(key, (drawn.get(key) ?? 0) + 1);
+  return <span data-testid={key}>{field}</span>;
+}
+
 function Row({ id, fields, disabled = false }: { id: string; fields: string[]; disabled?: boolean }) {
   return (
     <div data-testid={`row-${id}`}>
-      {fields.map((field) => (
-        <FieldHistoryPopover key={field} entityType="BANK_PAYMENT" entityId={id} field={field} isDisabled={disabled}>
-          <span data-testid={`${id}-${field}`}>{field}</span>
-        </FieldHistoryPopover>
-      ))}
+      <RecordHistoryScope entityType="BANK_PAYMENT" entityId={id} fields={fields} disabled={disabled}>
+        {fields.map((field) => (
+          <FieldHistoryPopover key={field} field={field}>
+            <Content id={id} field={field} />
+          </FieldHistoryPopover>
+        ))}
+      </RecordHistoryScope>
     </div>
   );
 }
 
 /** Renders inside the test's cache of server reads, shared by every render of the test. */
 let wrapper: RenderOptions["wrapper"];
+let client: QueryClient;
 const render = (ui: ReactElement) => renderPlain(ui, { wrapper });
 
 const wait = async (ms: number) => {
@@ -73,11 +87,12 @@ const cellOf = (id: string) => screen.getByTestId(id).parentElement as HTMLEleme
 
 beforeEach(() => {
   vi.useFakeTimers();
-  wrapper = queryWrapper().wrapper;
+  ({ wrapper, client } = queryWrapper());
   server.history = { p1: [change("2", "ref", "a", "b"), change("1", "amount", 1, 2)] };
   server.fail = false;
   server.requests = [];
   server.undo = { success: true };
+  drawn.clear();
   toasts.success.mockReset();
   toasts.error.mockReset();
 });
@@ -101,6 +116,21 @@ describe("loading a record's history", () => {
     await untilShown(() => hasHistory("p1-ref"));
     hasHistory("p1-amount");
     expect(cellOf("p1-description").hasAttribute("data-history")).toBe(false);
+  });
+
+  it("follows a record's history once for its row, and marks its cells without drawing their content again", async () => {
+    render(<Row id="p1" fields={["ref", "amount", "description"]} />);
+    const followers = () =>
+      client
+        .getQueryCache()
+        .find({ queryKey: recordHistoryQuery("BANK_PAYMENT", "p1").queryKey })
+        ?.getObserversCount();
+    expect(followers()).toBe(1);
+    await wait(300);
+    await untilShown(() => hasHistory("p1-ref"));
+    hasHistory("p1-amount");
+    expect(followers()).toBe(1);
+    expect(Object.fromEntries(drawn)).toEqual({ "p1-ref": 1, "p1-amount": 1, "p1-description": 1 });
   });
 
   it("asks nothing for a row taken down before the delay, for the flags or while disabled", async () => {

@@ -1,14 +1,14 @@
 "use client";
 
 import { Loader2, Redo2, Undo2 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { Button } from "@/components/ui/button";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { cn } from "@/lib/utils";
-import { TALLY_FLAG_FIELDS } from "@/lib/uiUtils";
+import type { AuditLogEntry } from "@/lib/types";
 import { HistoryChange } from "./HistoryChange";
-import { entriesOfField, formatEntryTime } from "./historyRules";
-import { useCachedRecordHistory } from "./useCachedRecordHistory";
+import { entriesOfField, formatEntryTime, type FieldChange } from "./historyRules";
+import { fieldTakesHistory, useScopedRecordHistory, type ScopedRecordHistory } from "./RecordHistoryScope";
 import { useReloadRecordHistory } from "./useRecordHistory";
 import { useRecordUndo, type UndoDirection } from "./useRecordUndo";
 
@@ -16,10 +16,7 @@ import { useRecordUndo, type UndoDirection } from "./useRecordUndo";
 const CLOSE_DELAY_MS = 150;
 
 export interface FieldHistoryPopoverProps {
-  entityType: string;
-  entityId: string;
   field: string;
-  isDisabled?: boolean;
   children: ReactNode;
 }
 
@@ -75,22 +72,21 @@ function UndoRedoButtons({
 }
 
 /**
- * A cell with the change history of its field: a blue mark when the field
- * has changes, and while the pointer rests on the cell a popover listing them
- * with undo and redo of the record's last change. Nothing is loaded for the
- * posting flags or while disabled.
+ * A cell with the change history of its field, read once for its row by the
+ * `RecordHistoryScope` around it: a blue mark when the field has changes, and
+ * while the pointer rests on the cell a popover listing them with undo and
+ * redo of the record's last change. Outside a scope (or while it is disabled)
+ * and for the posting flags the cell shows its content alone.
  */
-export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = false, children }: FieldHistoryPopoverProps) {
-  const enabled = !isDisabled && !TALLY_FLAG_FIELDS.has(field) && entityId !== "";
-  const { entries, loading } = useCachedRecordHistory(entityType, entityId, enabled);
+export function FieldHistoryPopover({ field, children }: FieldHistoryPopoverProps) {
+  const history = useScopedRecordHistory();
+  const entries = history?.entries;
   const changes = useMemo(() => entriesOfField(entries ?? [], field), [entries, field]);
   const hover = useHoverOpen();
-  const reload = useReloadRecordHistory(entityType, entityId);
-  const undo = useRecordUndo(entityType, entityId, reload);
-  const hasHistory = enabled && changes.length > 0;
   const box = useRef<HTMLDivElement>(null);
 
-  if (!enabled) return <>{children}</>;
+  if (!history || !fieldTakesHistory(field)) return <>{children}</>;
+  const hasHistory = changes.length > 0;
   // The box stays the same whether or not the field has history, so the cell's
   // content is never mounted again; the popover exists only with history.
   return (
@@ -116,40 +112,62 @@ export function FieldHistoryPopover({ entityType, entityId, field, isDisabled = 
           />
         )}
       </div>
-      {hasHistory && (
-        <Popover open={hover.open} onOpenChange={hover.setOpen}>
-          <PopoverAnchor virtualRef={box} />
-          <PopoverContent
-            side="bottom"
-            align="start"
-            className="w-80 p-3"
-            data-slot="field-history"
-            onOpenAutoFocus={(event) => event.preventDefault()}
-            onCloseAutoFocus={(event) => event.preventDefault()}
-            onPointerEnter={hover.enter}
-            onPointerLeave={hover.leave}
-            // The row behind the popover must not take the click as a cell click.
-            onClick={(event) => event.stopPropagation()}
-          >
-            <div className="mb-2 flex items-center justify-between gap-2">
-              <h4 className="truncate text-sm font-semibold">History: {field}</h4>
-              <UndoRedoButtons running={undo.running} disabled={loading} onRun={(direction) => void undo.run(direction)} />
-            </div>
-            <div className="max-h-[250px] space-y-2 overflow-y-auto text-xs">
-              {loading ? (
-                <p className="text-muted-foreground">Loading history...</p>
-              ) : (
-                changes.map(({ entry, change }) => (
-                  <div key={entry.id} className="border-b pb-1 last:border-b-0" data-slot="field-history-entry">
-                    <div className="text-muted-foreground">{formatEntryTime(entry.createdAt, "MMM d, HH:mm")}</div>
-                    <HistoryChange change={change} />
-                  </div>
-                ))
-              )}
-            </div>
-          </PopoverContent>
-        </Popover>
-      )}
+      {hasHistory && <FieldChanges history={history} field={field} changes={changes} box={box} hover={hover} />}
     </>
+  );
+}
+
+type FieldEntry = { entry: AuditLogEntry; change: FieldChange };
+
+/** The popover of a cell whose field has changes, with undo and redo of the record's last change. */
+function FieldChanges({
+  history,
+  field,
+  changes,
+  box,
+  hover,
+}: {
+  history: ScopedRecordHistory;
+  field: string;
+  changes: readonly FieldEntry[];
+  box: RefObject<HTMLDivElement | null>;
+  hover: ReturnType<typeof useHoverOpen>;
+}) {
+  const reload = useReloadRecordHistory(history.entityType, history.entityId);
+  const undo = useRecordUndo(history.entityType, history.entityId, reload);
+  const { loading } = history;
+  return (
+    <Popover open={hover.open} onOpenChange={hover.setOpen}>
+      <PopoverAnchor virtualRef={box} />
+      <PopoverContent
+        side="bottom"
+        align="start"
+        className="w-80 p-3"
+        data-slot="field-history"
+        onOpenAutoFocus={(event) => event.preventDefault()}
+        onCloseAutoFocus={(event) => event.preventDefault()}
+        onPointerEnter={hover.enter}
+        onPointerLeave={hover.leave}
+        // The row behind the popover must not take the click as a cell click.
+        onClick={(event) => event.stopPropagation()}
+      >
+        <div className="mb-2 flex items-center justify-between gap-2">
+          <h4 className="truncate text-sm font-semibold">History: {field}</h4>
+          <UndoRedoButtons running={undo.running} disabled={loading} onRun={(direction) => void undo.run(direction)} />
+        </div>
+        <div className="max-h-[250px] space-y-2 overflow-y-auto text-xs">
+          {loading ? (
+            <p className="text-muted-foreground">Loading history...</p>
+          ) : (
+            changes.map(({ entry, change }) => (
+              <div key={entry.id} className="border-b pb-1 last:border-b-0" data-slot="field-history-entry">
+                <div className="text-muted-foreground">{formatEntryTime(entry.createdAt, "MMM d, HH:mm")}</div>
+                <HistoryChange change={change} />
+              </div>
+            ))
+          )}
+        </div>
+      </PopoverContent>
+    </Popover>
   );
 }

@@ -1,4 +1,5 @@
 export { FieldHistoryPopover } from "./FieldHistoryPopover";
+export { RecordHistoryScope } from "./RecordHistoryScope";
 export { TransactionHistoryDialog } from "./TransactionHistoryDialog";
 export { HistoryChange } from "./HistoryChange";
 export * from "./historyRules";

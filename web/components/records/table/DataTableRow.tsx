@@ -8,7 +8,7 @@ import { cn } from "@/lib/utils";
 import { clickOpensEditor, isDocumentsCellIncomplete, isMarkedEmpty } from "./cellMarks";
 import { ACTIONS_COLUMN, DOCS_COLUMN, EXPAND_COLUMN, SELECT_COLUMN } from "./columnLayout";
 import { renderTableCell, type CellUpdate } from "./renderTableCell";
-import { FieldHistorySlot } from "./slots";
+import { FieldHistorySlot, RowHistorySlot } from "./slots";
 import { TableCheckbox } from "./TableCheckbox";
 import { LazyDropdownMenu } from "./lazyOverlay";
 import type { RecordColumn, TableRecord } from "./types";
@@ -26,7 +26,18 @@ export interface RowColumn<T extends TableRecord = TableRecord> {
 }
 
 /** Cells drawn without the field history around them. */
-const WITHOUT_HISTORY: ReadonlySet<string> = new Set([EXPAND_COLUMN, ACTIONS_COLUMN, "narration"]);
+const WITHOUT_HISTORY: ReadonlySet<string> = new Set([SELECT_COLUMN, EXPAND_COLUMN, ACTIONS_COLUMN, "narration"]);
+
+/** The fields whose cells show their history, kept for each set of columns the rows are drawn with. */
+const historyFieldsOf = new WeakMap<readonly RowColumn[], readonly string[]>();
+function historyFields(columns: readonly RowColumn[]): readonly string[] {
+  let fields = historyFieldsOf.get(columns);
+  if (!fields) {
+    fields = columns.map((column) => column.id).filter((id) => !WITHOUT_HISTORY.has(id));
+    historyFieldsOf.set(columns, fields);
+  }
+  return fields;
+}
 
 export interface DataTableRowProps<T extends TableRecord = TableRecord> {
   record: T;
@@ -106,62 +117,63 @@ function DataTableRowInner<T extends TableRecord>({
         focused && "row-focus-flash",
       )}
     >
-      {columns.map((column) => {
-        const value = column.read(record);
-        if (column.id === SELECT_COLUMN) {
+      <RowHistorySlot
+        entityType={entityType}
+        entityId={rowId}
+        fields={historyFields(columns as readonly RowColumn[])}
+        isDisabled={historyDisabled}
+      >
+        {columns.map((column) => {
+          const value = column.read(record);
+          if (column.id === SELECT_COLUMN) {
+            return (
+              <td
+                key={column.id}
+                data-column-id={column.id}
+                style={{ width: column.width }}
+                className="px-2"
+                onClick={(event) => event.stopPropagation()}
+              >
+                <TableCheckbox
+                  aria-label="Select row"
+                  checked={selected}
+                  onCheckedChange={(next) => onToggleSelected(rowId, next)}
+                />
+              </td>
+            );
+          }
+          if (column.id === ACTIONS_COLUMN) {
+            return (
+              <td key={column.id} data-column-id={column.id} style={{ width: column.width }} className="px-1 text-center">
+                <RowActionsMenu record={record} renderActions={renderActions} />
+              </td>
+            );
+          }
+          const content = renderTableCell(
+            { value, record, columnId: column.id, column: column.definition, entityType, documentConfigs },
+            column.meta,
+            column.definition?.noCellEdit ? undefined : onUpdate,
+          );
+          const docs = column.id === DOCS_COLUMN;
+          const incomplete = docs
+            ? isDocumentsCellIncomplete(value, record.paymentType, documentConfigs)
+            : isMarkedEmpty(column.id, column.meta, value);
+          const editable = onEditCell !== undefined && clickOpensEditor(column.id, column.meta);
           return (
             <td
               key={column.id}
               data-column-id={column.id}
-              style={{ width: column.width }}
-              className="px-2"
-              onClick={(event) => event.stopPropagation()}
+              data-empty={incomplete ? "" : undefined}
+              title={incomplete && !docs ? "Field is empty" : undefined}
+              style={{ width: column.width, maxWidth: column.width }}
+              className={cn("overflow-hidden px-2 text-sm text-ellipsis whitespace-nowrap", editable && "cursor-pointer")}
+              onClick={editable ? () => onEditCell(rowId, column.id) : undefined}
             >
-              <TableCheckbox
-                aria-label="Select row"
-                checked={selected}
-                onCheckedChange={(next) => onToggleSelected(rowId, next)}
-              />
+              {WITHOUT_HISTORY.has(column.id) ? content : <FieldHistorySlot field={column.id}>{content}</FieldHistorySlot>}
             </td>
           );
-        }
-        if (column.id === ACTIONS_COLUMN) {
-          return (
-            <td key={column.id} data-column-id={column.id} style={{ width: column.width }} className="px-1 text-center">
-              <RowActionsMenu record={record} renderActions={renderActions} />
-            </td>
-          );
-        }
-        const content = renderTableCell(
-          { value, record, columnId: column.id, column: column.definition, entityType, documentConfigs },
-          column.meta,
-          column.definition?.noCellEdit ? undefined : onUpdate,
-        );
-        const docs = column.id === DOCS_COLUMN;
-        const incomplete = docs
-          ? isDocumentsCellIncomplete(value, record.paymentType, documentConfigs)
-          : isMarkedEmpty(column.id, column.meta, value);
-        const editable = onEditCell !== undefined && clickOpensEditor(column.id, column.meta);
-        return (
-          <td
-            key={column.id}
-            data-column-id={column.id}
-            data-empty={incomplete ? "" : undefined}
-            title={incomplete && !docs ? "Field is empty" : undefined}
-            style={{ width: column.width, maxWidth: column.width }}
-            className={cn("overflow-hidden px-2 text-sm text-ellipsis whitespace-nowrap", editable && "cursor-pointer")}
-            onClick={editable ? () => onEditCell(rowId, column.id) : undefined}
-          >
-            {WITHOUT_HISTORY.has(column.id) ? (
-              content
-            ) : (
-              <FieldHistorySlot entityType={entityType} entityId={rowId} field={column.id} isDisabled={historyDisabled}>
-                {content}
-              </FieldHistorySlot>
-            )}
-          </td>
-        );
-      })}
+        })}
+      </RowHistorySlot>
     </tr>
   );
 }

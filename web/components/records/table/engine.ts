@@ -58,3 +58,24 @@ export const SEARCH_COLUMN = "__search";
 export function rowIdOf(record: TableRecord, index: number): string {
   return record.id === null || record.id === undefined ? String(index) : String(record.id);
 }
+
+/** Which row ids the records hold. */
+export interface RowIds {
+  has(id: string): boolean;
+}
+
+/**
+ * The row ids of `data`, gathered at the first question rather than at once:
+ * a year's records are drawn without anyone asking (nothing ticked, no record
+ * to focus), and gathering 10,000 ids on each new list would hold the render
+ * that builds the table.
+ */
+export function rowIdsOf(data: readonly TableRecord[]): RowIds {
+  let ids: Set<string> | null = null;
+  return {
+    has(id) {
+      ids ??= new Set(data.map((record, index) => rowIdOf(record, index)));
+      return ids.has(id);
+    },
+  };
+}

@@ -8,7 +8,7 @@
 
 import type { ReactNode } from "react";
 import { DocumentsCell } from "@/components/documents/DocumentsCell";
-import { FieldHistoryPopover, TransactionHistoryDialog } from "@/components/history";
+import { FieldHistoryPopover, RecordHistoryScope, TransactionHistoryDialog } from "@/components/history";
 import { PageSettingsDialog } from "@/components/page-settings";
 import type { DocumentConfig } from "@/lib/types";
 import { recordIdText } from "../cells/cellUpdate";
@@ -45,22 +45,28 @@ export function PageSettingsSlot({ tableId, records }: PageSettingsProps): React
   return <PageSettingsDialog tableId={tableId} records={records} />;
 }
 
-export interface FieldHistoryProps {
+export interface RowHistoryProps {
   entityType: string | undefined;
   entityId: string;
-  field: string;
+  /** The fields of the row's cells that show their history. */
+  fields: readonly string[];
   isDisabled: boolean;
   children: ReactNode;
 }
 
-/** Wraps a cell with its field's change history; a table without an entity type has none. */
-export function FieldHistorySlot({ entityType, entityId, field, isDisabled, children }: FieldHistoryProps) {
+/** Reads a row's record history once for the cells inside; a table without an entity type has none. */
+export function RowHistorySlot({ entityType, entityId, fields, isDisabled, children }: RowHistoryProps) {
   if (!entityType) return <>{children}</>;
   return (
-    <FieldHistoryPopover entityType={entityType} entityId={entityId} field={field} isDisabled={isDisabled}>
+    <RecordHistoryScope entityType={entityType} entityId={entityId} fields={fields} disabled={isDisabled}>
       {children}
-    </FieldHistoryPopover>
+    </RecordHistoryScope>
   );
+}
+
+/** Wraps a cell with its field's change history, from the row's history slot around it. */
+export function FieldHistorySlot({ field, children }: { field: string; children: ReactNode }) {
+  return <FieldHistoryPopover field={field}>{children}</FieldHistoryPopover>;
 }
 
 export interface RecordHistoryProps {

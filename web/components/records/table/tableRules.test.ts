@@ -10,6 +10,7 @@ import {
   normalizeColumnOrder,
   shownDataColumns,
 } from "./columnLayout";
+import { rowIdsOf } from "./engine";
 import { clampPageIndex, pageCount, pageIndexAfterResize, pageOfPosition, rowsPerPage } from "./pageArithmetic";
 import { columnKey, type RecordColumn } from "./types";
 
@@ -24,6 +25,40 @@ describe("page size", () => {
     ["one pixel short", 40 + 4 + 36 * 10 - 1, 40, 36, 9],
   ])("%s", (_name, container, header, row, expected) => {
     expect(rowsPerPage(container, header, row)).toBe(expected);
+  });
+});
+
+describe("row ids", () => {
+  const records = [{ id: "p-1" }, { id: 7 }, { id: null }, {}, { id: "" }];
+
+  it.each([
+    ["a text id", "p-1", true],
+    ["a number id as text", "7", true],
+    ["a record without id by its position", "2", true],
+    ["a record with an undefined id by its position", "3", true],
+    ["an empty text id", "", true],
+    ["an id no record holds", "p-2", false],
+    ["the position of a record that has an id", "0", false],
+  ])("%s", (_name, id, held) => {
+    expect(rowIdsOf(records).has(id)).toBe(held);
+  });
+
+  it("reads the records only at the first question, and once", () => {
+    let reads = 0;
+    const counted = Array.from({ length: 3 }, (_, index) => ({
+      get id() {
+        reads++;
+        return `r-${index}`;
+      },
+    }));
+    const ids = rowIdsOf(counted);
+    expect(reads).toBe(0);
+    expect(ids.has("r-2")).toBe(true);
+    const firstQuestion = reads;
+    expect(firstQuestion).toBeGreaterThanOrEqual(3);
+    expect(ids.has("r-9")).toBe(false);
+    expect(ids.has("r-0")).toBe(true);
+    expect(reads).toBe(firstQuestion);
   });
 });
 

@@ -7,6 +7,7 @@
 import type { PaginationState } from "@tanstack/react-table";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { VELK_FOCUS_RECORD, onWindowEvent } from "@/lib/events";
+import type { RowIds } from "./engine";
 import { pageOfPosition } from "./pageArithmetic";
 import { clearPendingRecordFocus, getPendingRecordFocus } from "./recordFocus";
 
@@ -24,7 +25,7 @@ export interface FocusTable {
 export interface RecordFocusOptions {
   table: FocusTable;
   data: unknown;
-  dataIds: ReadonlySet<string>;
+  dataIds: RowIds;
   pageSize: number;
   setPagination: Dispatch<SetStateAction<PaginationState>>;
 }

@@ -6,12 +6,12 @@
 
 import type { RowSelectionState } from "@tanstack/react-table";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { rowIdOf } from "./engine";
+import { rowIdsOf } from "./engine";
 import type { TableRecord } from "./types";
 
 export function useRowSelection(selection: boolean, data: readonly TableRecord[]) {
   const [rowSelection, setRowSelection] = useState<RowSelectionState>({});
-  const dataIds = useMemo(() => new Set(data.map((record, index) => rowIdOf(record, index))), [data]);
+  const dataIds = useMemo(() => rowIdsOf(data), [data]);
   const selectedIds = useMemo(
     () => (selection ? Object.keys(rowSelection).filter((id) => rowSelection[id] && dataIds.has(id)) : []),
     [selection, rowSelection, dataIds],
