@@ -5,7 +5,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from "playwrig
 import { inject } from "vitest";
 import { startServer, type RunningServer, type ServerOptions } from "../../test-server/src/index.ts";
 import { NativeDouble } from "./nativeDouble.ts";
-import { recordToasts } from "./toasts.ts";
+import { letToastsGoBeforeActions, recordToasts } from "./toasts.ts";
 
 export { NativeDouble } from "./nativeDouble.ts";
 
@@ -51,6 +51,8 @@ export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> 
     const native = new NativeDouble();
     await native.install(context);
     await recordToasts(context);
+    // Every page of the context, the first and any a test opens beside it; the page may close before the call ends.
+    context.on("page", (opened) => void letToastsGoBeforeActions(opened).catch(() => undefined));
     const page = await context.newPage();
     const pageErrors: string[] = [];
     page.on("pageerror", (error) => pageErrors.push(error.message));

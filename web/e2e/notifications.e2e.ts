@@ -123,6 +123,7 @@ describe("notifications and the action inbox", () => {
     await expect.poll(() => badge(page).textContent()).toBe("3");
 
     await inboxButton(page).click();
+    await panel(page).getByText("3 entries need action today").waitFor();
     await card(page, "Second item").getByRole("button", { name: "Done" }).click();
     await panel(page).getByText("2 entries need action today").waitFor();
     await panel(page).getByRole("button", { name: "Refresh" }).click();

@@ -8,7 +8,7 @@ import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
 import { YEAR, cell, row } from "./paymentsPage.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
-import { letToastsGo, toastShown } from "./toasts.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPage, seed, stored } = setUpReceiptsPage();
 const day = (monthDay: string) => `${YEAR}-${monthDay}T00:00:00.000Z`;
@@ -112,8 +112,7 @@ describe("checking the receipts", () => {
     const storedFlag = (id: string) => stored().find((record) => record.id === id)?.bankEntry;
     expect([first, second, third].map((id) => storedFlag(id) ?? "")).toEqual(["Yes", "", ""]);
 
-    // The applied receipt counts as checked at the next check; the outcome's toast covers the button.
-    await letToastsGo(page);
+    // The applied receipt counts as checked at the next check; the click waits for the outcome's toast over the button to go.
     await checkButton(page).click();
     await checkDialog(page).getByText("Skipped (1)").waitFor();
     await checkDialog(page)

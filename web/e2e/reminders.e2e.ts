@@ -9,7 +9,7 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import type { NativeCall } from "./nativeDouble.ts";
 import { setUpPaymentsPage, type PaymentsWindow } from "./paymentsPage.ts";
-import { letToastsGo, toastShown } from "./toasts.ts";
+import { toastShown } from "./toasts.ts";
 
 const { env, openPayments } = setUpPaymentsPage();
 
@@ -139,8 +139,7 @@ describe("a reminder rule", () => {
       .toEqual(["Test Reminder: Daily Deposit Entry", "Daily Deposit Entry"]);
     await expect.poll(() => page.getByTestId("notifications-button").getAttribute("aria-label")).toBe("1 item need action");
 
-    // The toasts of the test and of the reminder cover the rule's buttons.
-    await letToastsGo(page);
+    // The toasts of the test and of the reminder cover the rule's buttons: the click waits until they have gone.
     await rule.getByRole("button", { name: "View logs" }).click();
     const logs = dialog(page);
     await logs.getByRole("heading", { name: "Reminder Logs" }).waitFor();
@@ -254,7 +253,6 @@ describe("a reminder rule's numbers and log", () => {
       stored("l3", "2025-06-17T09:00:00.000Z", true),
     ];
     env.e2e.server.hooks.failCommands("Database is busy", { commands: ["get_reminder_logs"], times: 1 });
-    await letToastsGo(page);
     await rule.getByRole("button", { name: "View logs" }).click();
     const logs = dialog(page);
     await logs.getByText("The logs could not be read from the server.").waitFor();

@@ -86,4 +86,24 @@ describe("the record of toasts", () => {
     await live.waitFor({ state: "detached" });
     expect((await toastsShown(page, SHORT_PIN)).length).toBe(2);
   });
+
+  it("lets a toast the pointer rests on go before the next action", async () => {
+    const app = await signInPage((opened) => opened.page.clock.install());
+    const { page } = app;
+    await tryPin(app, "12");
+    const resting = toast(page, SHORT_PIN);
+    await resting.waitFor();
+    // The pointer rests on the toast, as it does where a toast comes under the button just clicked.
+    const box = (await resting.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await expect.poll(() => resting.getAttribute("data-expanded")).toBe("true");
+    await page.clock.runFor(10_000);
+    expect(await resting.getAttribute("data-removed")).toBe("false");
+
+    // The next action, wherever it acts, first moves the pointer off: the toast's time runs again.
+    await page.getByLabel("4-Digit PIN").fill("1");
+    expect(await resting.getAttribute("data-expanded")).toBe("false");
+    await page.clock.runFor(10_000);
+    await resting.waitFor({ state: "detached" });
+  });
 });

@@ -3,7 +3,8 @@
 // of every toast drawn in it (installed by the harness before any script of
 // the page runs): a test waits for a toast on record, not for a live one.
 // Tests that read or act on a live toast find it with `toast`, and keep it on
-// screen with `holdToast` as a pointer resting on it would.
+// screen with `holdToast` as a pointer resting on it would; any other toast a
+// pointer keeps is let go before the next action (`letToastsGoBeforeActions`).
 
 import type { BrowserContext, Locator, Page } from "playwright-core";
 
@@ -229,12 +230,25 @@ export function toastsShown(page: Page, text?: ToastText): Promise<ShownToast[]>
 export const toast = (page: Page, text: string) => page.locator("[data-sonner-toast]", { hasText: text }).first();
 
 /**
- * Lets the toasts on screen go before a click on what they cover, as a person does: a pointer resting on the
- * toaster keeps its toasts, and a click's retries would put it there each time, so it moves off first.
+ * The toasts a pointer resting on the toaster keeps on screen: sonner expands the stack under the pointer and stops
+ * their timers until it leaves. A stack holding a toast the test holds is left alone.
  */
-export async function letToastsGo(page: Page): Promise<void> {
-  await page.mouse.move(0, 0);
-  await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached" });
+const TOASTS_KEPT_BY_POINTER = `[data-sonner-toaster]:not(:has([${HELD}])) > [data-sonner-toast][data-expanded="true"]:not([data-removed="true"])`;
+
+/**
+ * Lets the toasts go that the pointer keeps, before each action of the page's tests, as a person moves the pointer
+ * off a toast to reach what it covers. A pointer left where a toast came (the click that raised it, a button at the
+ * top right) keeps that toast for good, and an action on what it covers would wait behind it to its time-out: the
+ * pointer moves over the stack and off it, which lets the timers run again, and the action goes on once the toast it
+ * waited behind has gone. Installed by the harness on each page.
+ */
+export async function letToastsGoBeforeActions(page: Page): Promise<void> {
+  await page.addLocatorHandler(page.locator(TOASTS_KEPT_BY_POINTER).first(), async (kept) => {
+    // Over the stack first: the stack may have been expanded by events no real pointer made.
+    const box = await kept.boundingBox();
+    if (box) await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.move(0, 0);
+  });
 }
 
 /**
