@@ -90,8 +90,13 @@ describe("the record of toasts", () => {
   it("lets a toast the pointer rests on go before the next action", async () => {
     const app = await signInPage((opened) => opened.page.clock.install());
     const { page } = app;
+    // The page's time stands still from here on but for the test's own steps: a busy machine must not let the
+    // toast go before the pointer reaches it.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await tryPin(app, "12");
     const resting = toast(page, SHORT_PIN);
+    // The toaster draws a new toast from a timer of its own.
+    await page.clock.runFor(100);
     await resting.waitFor();
     // The pointer rests on the toast, as it does where a toast comes under the button just clicked.
     const box = (await resting.boundingBox())!;
