@@ -243,12 +243,18 @@ const TOASTS_KEPT_BY_POINTER = `[data-sonner-toaster]:not(:has([${HELD}])) > [da
  * waited behind has gone. Installed by the harness on each page.
  */
 export async function letToastsGoBeforeActions(page: Page): Promise<void> {
-  await page.addLocatorHandler(page.locator(TOASTS_KEPT_BY_POINTER).first(), async (kept) => {
-    // Over the stack first: the stack may have been expanded by events no real pointer made.
-    const box = await kept.boundingBox();
-    if (box) await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.move(0, 0);
-  });
+  await page.addLocatorHandler(
+    page.locator(TOASTS_KEPT_BY_POINTER).first(),
+    async (kept) => {
+      // Over the stack first: the stack may have been expanded by events no real pointer made.
+      const box = await kept.boundingBox();
+      if (box) await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.move(0, 0);
+    },
+    // The action or wait goes on at once: a toast let go may still be on screen for seconds, and a wait for something
+    // else must not wait for it.
+    { noWaitAfter: true },
+  );
 }
 
 /**
