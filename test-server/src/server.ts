@@ -152,6 +152,8 @@ export interface TestHooks {
   backup: {
     setStepMs(ms: number): void;
     failConnection(message: string | null): void;
+    /** Holds a run or test in progress before its next step (true), or lets it go on (false). */
+    hold(on: boolean): void;
   };
 }
 
@@ -303,6 +305,7 @@ export async function startServer(options: ServerOptions = {}): Promise<RunningS
       failConnection: (message) => {
         backup.connectionFailure = message;
       },
+      hold: (on) => backup.hold(on),
     },
     reminders: {
       checkNow: () => reminderControl(backend, { checkNow: true }).checked,

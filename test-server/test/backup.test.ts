@@ -217,6 +217,23 @@ describe("backup run", () => {
     expect(second[0].seq).toBeGreaterThan(first.at(-1)!.seq);
     expect(second.at(-1)?.message).toBe("SFTP upload is disabled; local copy only");
   });
+
+  it("waits at its step while held, and goes on to its end once let go", async () => {
+    const admin = await ctx.signIn(ADMIN);
+    await admin.call("clear_backup_logs");
+    ctx.server().hooks.backup.hold(true);
+    try {
+      await admin.call("run_backup_now", { request: { ...SETTINGS, enabled: false } });
+      // Round trips enough for every step of an unheld run at no delay.
+      for (let i = 0; i < 5; i++) expect(await admin.call("get_backup_logs", { limit: 300 })).toEqual([]);
+      expect(await admin.call("get_backup_status")).toMatchObject({ running: true, phase: "archive" });
+    } finally {
+      ctx.server().hooks.backup.hold(false);
+    }
+    const log = await settle(admin);
+    expect(log.map((entry) => entry.message).at(-1)).toBe("SFTP upload is disabled; local copy only");
+    expect(await admin.call("get_backup_status")).toMatchObject({ running: false, lastStatus: "ok" });
+  });
 });
 
 describe("general settings", () => {

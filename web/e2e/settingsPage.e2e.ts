@@ -50,6 +50,7 @@ afterAll(async () => {
 beforeEach(() => {
   e2e.server.hooks.clearReplyRules();
   e2e.server.hooks.backup.failConnection(null);
+  e2e.server.hooks.backup.hold(false);
 });
 afterEach(async () => {
   for (const app of apps.splice(0)) {
@@ -258,6 +259,8 @@ describe("scheduled backup", () => {
     expect(await input(page, "SFTP Password").inputValue()).toBe("");
     await statusBox(page).getByText("test-ok").waitFor();
 
+    // The run waits at its first step while the page is looked at, however slow the machine.
+    e2e.server.hooks.backup.hold(true);
     await button(page, "Back Up Now").click();
     await toastShown(page, "Backup started — progress appears below");
     await statusBox(page)
@@ -266,6 +269,7 @@ describe("scheduled backup", () => {
     expect(await button(page, "Back Up Now").isDisabled()).toBe(true);
     expect(await button(page, "Test SFTP").isDisabled()).toBe(true);
     expect(await button(page, "Save Backup Settings").isDisabled()).toBe(false);
+    e2e.server.hooks.backup.hold(false);
     await statusBox(page)
       .getByText(/^Transferred .+ \/ 48\.0 MB/)
       .waitFor();
@@ -275,6 +279,8 @@ describe("scheduled backup", () => {
     await statusBox(page)
       .getByText(/^Host share: copied — velk-backup-/)
       .waitFor();
+    // The file's name shows a moment before the run's last log line and its end arrive.
+    await statusBox(page).getByText("ok", { exact: true }).waitFor();
     expect(await button(page, "Back Up Now").isEnabled()).toBe(true);
 
     // Newest first.

@@ -45,6 +45,9 @@ export class BackupMachine {
   /** When set, the simulated SFTP server refuses every connection with this text. */
   connectionFailure: string | null = null;
   private timer: NodeJS.Timeout | null = null;
+  /** While set, a run or test waits before its next step until the hold is let go. */
+  private held = false;
+  private heldStep: (() => void) | null = null;
 
   constructor(private readonly backend: Backend) {
     this.status.nextRunAt = this.nextRun();
@@ -93,6 +96,15 @@ export class BackupMachine {
   stop(): void {
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
+    this.heldStep = null;
+  }
+
+  /** Holds a run or test before its next step, or lets it go on from the step it waits at. */
+  hold(on: boolean): void {
+    this.held = on;
+    const step = on ? null : this.heldStep;
+    this.heldStep = null;
+    step?.();
   }
 
   private update(change: Partial<BackupStatus>): void {
@@ -113,6 +125,10 @@ export class BackupMachine {
     const next = (index: number) => {
       this.timer = null;
       if (index >= steps.length) return;
+      if (this.held) {
+        this.heldStep = () => next(index);
+        return;
+      }
       steps[index]();
       this.timer = setTimeout(() => next(index + 1), this.stepMs);
     };
