@@ -2,15 +2,15 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-const mocks = vi.hoisted(() => ({
-  pathname: "/dashboard",
-  push: vi.fn(),
-  checkSession: vi.fn(),
-}));
+const mocks = vi.hoisted(() => {
+  const push = vi.fn();
+  // One router for the whole window, as the framework's is.
+  return { pathname: "/dashboard", push, router: { push }, checkSession: vi.fn() };
+});
 
 vi.mock("next/navigation", () => ({
   usePathname: () => mocks.pathname,
-  useRouter: () => ({ push: mocks.push }),
+  useRouter: () => mocks.router,
 }));
 const api = vi.hoisted(() => ({
   getCurrentUser: vi.fn(),
@@ -179,13 +179,14 @@ describe("RedirectProvider", () => {
     const { rerender } = render(page("/dashboard"), queryWrapper());
     await screen.findByText("user Rana");
     rerender(page("/bank-payments"));
-    await waitFor(() => expect(api.getCurrentUser.mock.calls.length).toBeGreaterThanOrEqual(2));
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
+    await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(2));
+    expect(mocks.checkSession).toHaveBeenCalledTimes(2);
 
     api.getCurrentUser.mockResolvedValue({ id: "u1", name: "Rana Q", role: "ADMIN" });
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     await screen.findByText("user Rana Q");
-    expect(api.getCurrentUser).toHaveBeenCalledTimes(mocks.checkSession.mock.calls.length);
+    expect(api.getCurrentUser).toHaveBeenCalledTimes(3);
+    expect(mocks.checkSession).toHaveBeenCalledTimes(3);
     expect(mocks.push).not.toHaveBeenCalled();
   });
 });
