@@ -16,6 +16,7 @@ vi.mock("@/lib/api", () => ({
   getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
   getCurrentUser: () => mocks.getCurrentUser(),
   getBankPayments: (year: number) => list(year),
+  canUserDeleteRecord: async () => true,
   formatError: (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
   logger: mocks.logger,
 }));

@@ -14,6 +14,7 @@
 // after a reconnection or a change that could not be merged); changes pushed
 // in between are merged into the rows here as into the cache.
 
+import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
@@ -22,6 +23,7 @@ import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/
 import { useCurrentUser, useYearRecords, type YearRecordKind } from "@/lib/queries";
 import type { DocumentConfig, PageConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { parseStringList } from "@/lib/uiUtils";
+import { readDeletePermission } from "../table/useDeletePermission";
 import {
   appendRows,
   mergeOutsideRecords,
@@ -133,12 +135,15 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     setRowsState(next);
   }, []);
 
-  // The year's configuration, again whenever the year changes.
+  // The year's configuration, again whenever the year changes. The user's delete right comes with it: it
+  // decides the table's selection column, which must be there when the rows are first drawn.
+  const queryClient = useQueryClient();
   const [configYear, setConfigYear] = useState<number | null>(null);
   useEffect(() => {
     let current = true;
     const { entityType, tableId, loadRequiredFields, texts } = latest.current.kind;
     const requiredFieldsMap = loadRequiredFields === false ? Promise.resolve({}) : getRequiredFields(entityType);
+    const deleteRight = readDeletePermission(queryClient, entityType);
     Promise.all([requiredFieldsMap, getPageConfig(tableId), getDocumentConfigs(entityType)])
       .then(([map, config, documents]) => {
         if (!current) return;
@@ -151,13 +156,15 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
         if (texts.loadFailed) logger.error(texts.loadFailed, failure);
         toast.error(formatError(failure));
       })
-      .finally(() => {
-        if (current) setConfigYear(year);
-      });
+      .finally(() =>
+        deleteRight.then(() => {
+          if (current) setConfigYear(year);
+        }),
+      );
     return () => {
       current = false;
     };
-  }, [year]);
+  }, [year, queryClient]);
 
   // The year's rows, taken afresh at each read of the list (a merged change keeps the time of the read).
   const records = useYearRecords(kind.records, year);
