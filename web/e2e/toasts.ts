@@ -248,16 +248,7 @@ export async function letToastsGoBeforeActions(page: Page): Promise<void> {
     async (kept) => {
       // Over the stack first: the stack may have been expanded by events no real pointer made. A second at most for
       // its place: the toast may have gone meanwhile, and a longer wait here would hold up the test's own.
-      const box = await kept
-        .evaluate(
-          (node) => {
-            const { x, y, width, height } = node.getBoundingClientRect();
-            return { x, y, width, height };
-          },
-          null,
-          { timeout: 1_000 },
-        )
-        .catch(() => null);
+      const box = await kept.boundingBox({ timeout: 1_000 }).catch(() => null);
       if (box) await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
       await page.mouse.move(0, 0);
     },
