@@ -306,8 +306,12 @@ export async function placementOf(page: Page, text: string, elements: Record<str
       if (!toast || toast.getAttribute("data-mounted") !== "true") return null;
       const found = Object.entries(selectors).map(([name, selector]) => [name, document.querySelector(selector)] as const);
       if (found.some(([, element]) => !element)) return null;
-      // At rest once its entrance (a transition started when sonner marks it mounted) is over.
-      if (toast.getAnimations({ subtree: true }).some((animation) => animation.playState === "running")) return null;
+      // At rest once its entrance (a transition started when sonner marks it mounted) is over and no other toast is
+      // on its way out: sonner keeps a leaving toast in the stack for its exit, invisible and with its hit area
+      // doubled, and the sign-in's welcome can be leaving just as the toast measured comes in.
+      const stack = toast.parentElement ?? toast;
+      if (stack.querySelector('[data-sonner-toast][data-removed="true"]')) return null;
+      if (stack.getAnimations({ subtree: true }).some((animation) => animation.playState === "running")) return null;
       const box = (element: Element) => {
         const { x, y, width, height } = element.getBoundingClientRect();
         return { x, y, width, height };

@@ -16,6 +16,7 @@ vi.mock("@/lib/api", () => ({
   getTallySettings: () => mocks.getTallySettings(),
   saveTablePreferences: async () => null,
   canUserDeleteRecord: async () => true,
+  getAuditLogs: async () => [],
   updateBankReceipt: vi.fn(),
   deleteBankReceipt: vi.fn(),
   deleteBankReceiptsBatch: vi.fn(),
