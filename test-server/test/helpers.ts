@@ -19,6 +19,15 @@ export const errorOf = async (promise: Promise<unknown>) => {
 };
 
 /** A settable clock, for expiry and back-off rules. */
+/**
+ * Every value of a stored document, as text. A secret kept in the clear is one of them; a search of the document's
+ * whole text would also find a four-digit PIN inside a random salt, hash or time, by chance.
+ */
+export function storedValues(document: unknown): string[] {
+  if (document === null || typeof document !== "object") return [String(document)];
+  return Object.values(document).flatMap(storedValues);
+}
+
 export class FakeClock {
   constructor(public ms = Date.UTC(2025, 5, 15, 9, 0, 0)) {}
   readonly now = () => this.ms;

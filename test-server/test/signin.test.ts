@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ErrorCode } from "../src/protocol.ts";
-import { ADMIN, CLERK, FakeClock, useServer, errorOf } from "./helpers.ts";
+import { ADMIN, CLERK, FakeClock, useServer, errorOf, storedValues } from "./helpers.ts";
 
 describe("first administrator", () => {
   const ctx = useServer();
@@ -29,8 +29,7 @@ describe("first administrator", () => {
   it("keeps only a salted hash of each PIN", async () => {
     const client = await ctx.connect();
     await client.call("setup_admin", { name: "Ada", pin: "2468" });
-    const stored = JSON.stringify(ctx.server().store.data);
-    expect(stored).not.toContain("2468");
+    expect(storedValues(ctx.server().store.data)).not.toContain("2468");
     expect(ctx.server().store.data.users[0].pinHash).toMatch(/^scrypt\$\d+\$[0-9a-f]{32}\$[0-9a-f]{64}$/);
   });
 

@@ -6,6 +6,7 @@ import { TestClient } from "../src/client.ts";
 import { DEMO_ADMIN, demoNarration, type DemoNarrationInput } from "../src/demo.ts";
 import { startServer } from "../src/server.ts";
 import { readDataFile } from "../src/store.ts";
+import { storedValues } from "./helpers.ts";
 
 const dir = mkdtempSync(join(tmpdir(), "velk-data-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
@@ -31,7 +32,7 @@ describe("the data file", () => {
       await client.call("create_bank_payment", { request: { year: 2025, pvNo: "7", amount: 5 } });
       return client.call("upload_file", { fileName: "a.txt", fileData: [104, 105] });
     });
-    expect(readFileSync(dataFile, "utf8")).not.toContain("2468");
+    expect(storedValues(JSON.parse(readFileSync(dataFile, "utf8")))).not.toContain("2468");
 
     await withServer({ dataFile, storageDir, demo: true }, async (client) => {
       expect((await client.call("login", { pin: "2468" })).name).toBe("Ada");
