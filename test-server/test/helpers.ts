@@ -18,7 +18,6 @@ export const errorOf = async (promise: Promise<unknown>) => {
   throw new Error("the command succeeded");
 };
 
-/** A settable clock, for expiry and back-off rules. */
 /**
  * Every value of a stored document, as text. A secret kept in the clear is one of them; a search of the document's
  * whole text would also find a four-digit PIN inside a random salt, hash or time, by chance.
@@ -28,6 +27,7 @@ export function storedValues(document: unknown): string[] {
   return Object.values(document).flatMap(storedValues);
 }
 
+/** A settable clock, for expiry and back-off rules. */
 export class FakeClock {
   constructor(public ms = Date.UTC(2025, 5, 15, 9, 0, 0)) {}
   readonly now = () => this.ms;
