@@ -137,7 +137,8 @@ describe("phone panel sessions", () => {
     await waitFor(() => expect(within(tile("CHEQUE COPY")).getByText("2 PAGES")).toBeInTheDocument());
     const previews = within(tile("CHEQUE COPY")).getAllByRole("button", { name: /^Preview CHEQUE COPY page/ });
     expect(previews[0].querySelector("img")?.getAttribute("src")).toMatch(/^http:\/\/server\/attachments\/f\/a\.jpg\?v=\d+$/);
-    expect(onPendingChange).toHaveBeenLastCalledWith(true);
+    // The pending flag is passed on from an effect, which may run after the page is drawn.
+    await waitFor(() => expect(onPendingChange).toHaveBeenLastCalledWith(true));
   });
 
   it("shows the QR code again once the only page is removed, and keeps a page whose removal fails", async () => {
@@ -157,7 +158,7 @@ describe("phone panel sessions", () => {
     await waitFor(() => expect(within(invoice).getByRole("button", { name: "Show QR code for INVOICE" })).toBeInTheDocument());
     expect(callsOf("delete")).toEqual([["a"], ["a"]]);
     expect(mocks.toast.success).toHaveBeenCalledWith("Page removed");
-    expect(onPendingChange).toHaveBeenLastCalledWith(false);
+    await waitFor(() => expect(onPendingChange).toHaveBeenLastCalledWith(false));
   });
 
   it("shows a type's code in Add a page and gives the focus back to its tile when done", async () => {
