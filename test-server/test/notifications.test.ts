@@ -41,8 +41,14 @@ describe("action items", () => {
     for (const [name, client] of Object.entries(clients)) {
       const listed = await client.call("get_action_items", { limit: 50 });
       const sees = seers.includes(name);
-      expect(listed.map((i: { id: string }) => i.id), name).toEqual(sees ? [raised.id] : []);
-      expect(client.events.some((e) => e.event === "ACTION_ITEMS_CHANGED"), name).toBe(sees);
+      expect(
+        listed.map((i: { id: string }) => i.id),
+        name,
+      ).toEqual(sees ? [raised.id] : []);
+      expect(
+        client.events.some((e) => e.event === "ACTION_ITEMS_CHANGED"),
+        name,
+      ).toBe(sees);
     }
     expect(stranger.events).toEqual([]);
   });
@@ -87,17 +93,58 @@ describe("action items", () => {
     const titles = async (client: typeof ada) => (await client.call("get_action_items")).map((i: { title: string }) => i.title);
     const told = (client: typeof ada) => client.events.filter((e) => e.event === "ACTION_ITEMS_CHANGED").length;
 
-    const raised = hooks.raiseActionItem({ kind: "REMINDER_TRIGGERED", title: "Due", key: "rule-1", audience: [idOf("Payer")] });
+    const raised = hooks.raiseActionItem({
+      kind: "REMINDER_TRIGGERED",
+      title: "Due",
+      key: "rule-1",
+      audience: [idOf("Payer")],
+    });
     expect([await titles(ada), await titles(payer), await titles(receiver)]).toEqual([[], ["Due"], []]);
     expect([told(ada), told(payer), told(receiver)]).toEqual([0, 1, 0]);
     // A user the payments table is hidden from is not reached even when chosen.
-    hooks.raiseActionItem({ kind: "OTHER", title: "Payments only", payload: { table: "BankPayment" }, audience: [idOf("Receiver")] });
+    hooks.raiseActionItem({
+      kind: "OTHER",
+      title: "Payments only",
+      payload: { table: "BankPayment" },
+      audience: [idOf("Receiver")],
+    });
     expect(await titles(receiver)).toEqual([]);
 
-    const again = hooks.raiseActionItem({ kind: "REMINDER_TRIGGERED", title: "Due", key: "rule-1", audience: [idOf("Receiver")] });
+    const again = hooks.raiseActionItem({
+      kind: "REMINDER_TRIGGERED",
+      title: "Due",
+      key: "rule-1",
+      audience: [idOf("Receiver")],
+    });
     expect(again.id).toBe(raised.id);
     expect([await titles(ada), await titles(payer), await titles(receiver)]).toEqual([[], ["Due"], ["Due"]]);
     expect([told(ada), told(payer), told(receiver)]).toEqual([0, 1, 1]);
+  });
+
+  it("raises an item for chosen users through the test control as the hook does", async () => {
+    const ada = await ctx.signIn(ADMIN);
+    const payer = await ctx.signIn(PAYMENTS_CLERK);
+    const receiver = await ctx.signIn(RECEIPTS_CLERK);
+    const idOf = (name: string) => ctx.server().store.data.users.find((user) => user.name === name)!.id;
+    const post = (body: unknown) =>
+      http(ctx.server().url, "POST", "/__test/action-item", {
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(body),
+      });
+
+    expect((await post({ kind: "REMINDER_TRIGGERED", title: "For the payer", audience: [idOf("Payer")] })).status).toBe(204);
+    await drained(ada, payer, receiver);
+    const seen = await Promise.all(
+      [ada, payer, receiver].map(async (client) => ({
+        titles: (await client.call("get_action_items")).map((i: { title: string }) => i.title),
+        told: client.events.some((e) => e.event === "ACTION_ITEMS_CHANGED"),
+      })),
+    );
+    expect(seen).toEqual([
+      { titles: [], told: false },
+      { titles: ["For the payer"], told: true },
+      { titles: [], told: false },
+    ]);
   });
 
   it("clears items for the user who marked them done only, telling that user's other windows", async () => {
@@ -131,21 +178,28 @@ describe("action items", () => {
     const post = (path: string, body: unknown) =>
       http(base, "POST", path, { headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
 
-    expect((await post("/__test/action-item", { title: "Open me", payload: { table: "BankPayment", recordId: "p9" } })).status).toBe(204);
+    expect(
+      (await post("/__test/action-item", { title: "Open me", payload: { table: "BankPayment", recordId: "p9" } })).status,
+    ).toBe(204);
     expect(await admin.call("get_action_items")).toMatchObject([
       { kind: "PAYMENT_ACTION_NEEDED", title: "Open me", payload: '{"table":"BankPayment","recordId":"p9"}' },
     ]);
     expect((await post("/__test/notification", { title: "Hello", body: "there", dedupKey: "k" })).status).toBe(204);
     await admin.waitForEvent("NOTIFICATION", (d) => d.title === "Hello");
     expect(
-      (await post("/__test/payment-alert", { alerts: [{ table: "BankPayment", alertType: "due", recordId: "p1", message: "m" }] }))
-        .status,
+      (
+        await post("/__test/payment-alert", {
+          alerts: [{ table: "BankPayment", alertType: "due", recordId: "p1", message: "m" }],
+        })
+      ).status,
     ).toBe(204);
     await admin.waitForEvent("PAYMENT_ACTION_NEEDED");
 
     for (const [path, body] of [
       ["/__test/action-item", { title: "" }],
       ["/__test/action-item", { title: "x", payload: "[]" }],
+      ["/__test/action-item", { title: "x", audience: "u1" }],
+      ["/__test/action-item", { title: "x", audience: [7] }],
       ["/__test/notification", { body: "no title" }],
       ["/__test/notification", { title: "x", dedupKey: 5 }],
       ["/__test/payment-alert", { alerts: [{ table: "BankPayment" }] }],
@@ -177,9 +231,7 @@ describe("notifications", () => {
 
     const pending = await receiver.call("get_pending_notifications", { limit: 50 });
     expect(pending.map((n: { title: string }) => n.title)).toEqual(["Receipt bounced", "Server restarts"]);
-    expect((await payer.call("get_pending_notifications")).map((n: { title: string }) => n.title)).toEqual([
-      "Server restarts",
-    ]);
+    expect((await payer.call("get_pending_notifications")).map((n: { title: string }) => n.title)).toEqual(["Server restarts"]);
 
     await receiver.call("mark_notifications_read", { ids: [pending[0].id] });
     expect((await receiver.call("get_pending_notifications")).map((n: { title: string }) => n.title)).toEqual([

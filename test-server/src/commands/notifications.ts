@@ -254,12 +254,17 @@ export function readActionItemInput(body: Record<string, unknown>): ActionItemIn
   };
   const payload = body.payload;
   if (payload !== undefined && !isPlainObject(payload)) throw new Error("payload must be an object");
+  const audience = body.audience;
+  if (audience !== undefined && !(Array.isArray(audience) && audience.every((id) => typeof id === "string"))) {
+    throw new Error("audience must be a list of user ids");
+  }
   return {
     kind: text("kind", false) ?? "PAYMENT_ACTION_NEEDED",
     title: text("title", true)!,
     body: text("body", false),
     payload,
     key: text("key", false),
+    audience,
   };
 }
 
