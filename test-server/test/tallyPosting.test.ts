@@ -403,7 +403,7 @@ describe("posting", () => {
     );
     // The history records the post as a change of the payment.
     const logs = await admin.call("get_audit_logs", { entityType: "BANK_PAYMENT", entityId: "cheque" });
-    expect(logs.map((entry: { action: string }) => entry.action)).toContain("TALLY_POST");
+    expect(logs.map((entry: { action: string }) => entry.action)).toContain("TALLY_ENTRY");
   });
 
   it("answers EXISTS with the same voucher when the flag is posted again, and numbers new vouchers on", async () => {
@@ -633,14 +633,12 @@ describe("taking a posting back", () => {
 
   it("only clears the flag of a voucher that was in the package already; posting then reapplies it from that voucher", async () => {
     const admin = await postingServer(ctx);
-    ctx
-      .server()
-      .hooks.tally.matchVoucher({
-        entityType: "BANK_PAYMENT",
-        entityId: "cheque",
-        voucherNumber: "P-88",
-        voucherDate: "20250302",
-      });
+    ctx.server().hooks.tally.matchVoucher({
+      entityType: "BANK_PAYMENT",
+      entityId: "cheque",
+      voucherNumber: "P-88",
+      voucherDate: "20250302",
+    });
     expect(stored(ctx, "cheque").bankEntry).toBe("Yes");
     expect(
       (await admin.call("get_tally_post", { request: { entityType: "BANK_PAYMENT", entityId: "cheque" } }))[0],
@@ -689,6 +687,32 @@ describe("taking a posting back", () => {
       ledgerRow: { bankEntry: "" },
       warnings: ["No Tally voucher was recorded for this flag; only the VELK flag was cleared"],
     });
+  });
+});
+
+describe("the history of postings", () => {
+  const ctx = useServer();
+
+  it.each([
+    // [record, entity type, flag kind, action of the post]
+    ["pdc", "BANK_PAYMENT", "PDC_ENTRY", "TALLY_PDC"],
+    ["cheque", "BANK_PAYMENT", "BANK_ENTRY", "TALLY_ENTRY"],
+    ["realized", "BANK_PAYMENT", "BANK_RECO", "TALLY_RECO"],
+    ["receipt", "BANK_RECEIPT", "BANK_ENTRY", "TALLY_ENTRY"],
+  ])("logs a post of %s (%s %s) as %s and taking it back as TALLY_UNDO", async (id, entityType, flagKind, action) => {
+    const admin = await postingServer(ctx);
+    const field = FLAG_FIELD[flagKind];
+    const latest = async () => {
+      const [entry] = await admin.call("get_audit_logs", { entityType, entityId: id });
+      return { action: entry.action, diff: JSON.parse(entry.diff), changedBy: entry.changedBy };
+    };
+    expect((await admin.call("tally_post", request(id, flagKind, entityType))).status).toBe("SUCCESS");
+    expect(await latest()).toEqual({ action, diff: { [field]: { old: "", new: "Yes" } }, changedBy: ADMIN.name });
+    const taken = await admin.call("tally_revert_reconciliation", {
+      request: { ...request(id, flagKind, entityType).request, confirm: true },
+    });
+    expect(taken.status).toBe("REVERTED");
+    expect(await latest()).toEqual({ action: "TALLY_UNDO", diff: { [field]: { old: "Yes", new: "" } }, changedBy: ADMIN.name });
   });
 });
 

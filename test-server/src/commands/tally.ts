@@ -89,10 +89,18 @@ function recordAttempt(
   ctx.store.changed();
 }
 
-/** Sets or clears the record's flag, with its history entry and the row pushed to every client. */
-function setFlag(ctx: UserContext, target: Target, set: boolean, action: string): BankRecord {
+/** The history action of a post, by flag kind; taking a posting back is logged as TALLY_UNDO. */
+const POSTED_AS: Readonly<Record<FlagKind, string>> = {
+  PDC_ENTRY: "TALLY_PDC",
+  BANK_ENTRY: "TALLY_ENTRY",
+  BANK_RECO: "TALLY_RECO",
+};
+
+/** Sets (posted) or clears (taken back) the record's flag, with its history entry and the row pushed to every client. */
+function setFlag(ctx: UserContext, target: Target, set: boolean): BankRecord {
   const field = FLAG_FIELDS[target.flagKind];
   if (isFlagSet(target.record[field]) === set) return copy(target.record);
+  const action = set ? POSTED_AS[target.flagKind] : "TALLY_UNDO";
   return changeRecord(ctx, target.kind, target.record, { [field]: set ? "Yes" : "" }, action);
 }
 
@@ -180,7 +188,7 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
   const recorded = voucherOf(ctx.store, target, target.flagKind);
   if (recorded) {
     recorded.cleared = false;
-    const row = setFlag(ctx, target, true, "TALLY_POST");
+    const row = setFlag(ctx, target, true);
     recordAttempt(ctx, target, {
       status: "EXISTS",
       voucherNumber: recorded.voucherNumber,
@@ -196,7 +204,10 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
   if (blocked.length > 0) return result("BLOCKED", { error: blocked.join(" · ") });
 
   const bankEntry = voucherOf(ctx.store, target, "BANK_ENTRY");
-  const voucher = applyOverrides(buildVoucher(target.entityType, target.flagKind, target.record, settings, bankEntry), overrides);
+  const voucher = applyOverrides(
+    buildVoucher(target.entityType, target.flagKind, target.record, settings, bankEntry),
+    overrides,
+  );
   const state = tallyState(ctx.store);
   const number =
     target.flagKind === "BANK_RECO" ? voucher.voucherNumber : (voucher.voucherNumber ?? String(state.voucherSeq + 1));
@@ -219,7 +230,7 @@ async function post(params: Params, ctx: UserContext, pkg: TallyPackage) {
     cleared: false,
   };
   state.vouchers.push(made);
-  const row = setFlag(ctx, target, true, "TALLY_POST");
+  const row = setFlag(ctx, target, true);
   const reply =
     request === null
       ? null
@@ -248,7 +259,7 @@ async function revert(params: Params, ctx: UserContext, pkg: TallyPackage) {
   if (recorded?.origin === "MATCHED" || !recorded) {
     // Nothing of ours to take out of the package: only the flag is cleared.
     if (recorded) recorded.cleared = true;
-    const row = setFlag(ctx, target, false, "TALLY_REVERT");
+    const row = setFlag(ctx, target, false);
     const status = recorded ? "MATCHED_REVERTED" : "REVERTED";
     const warnings = recorded ? [] : ["No Tally voucher was recorded for this flag; only the VELK flag was cleared"];
     recordAttempt(ctx, target, {
@@ -281,7 +292,7 @@ async function revert(params: Params, ctx: UserContext, pkg: TallyPackage) {
     if (failure) return result(failure.status, { error: failure.error, voucherNumber: attempt.voucherNumber });
   }
   state.vouchers = state.vouchers.filter((v) => v !== recorded);
-  const row = setFlag(ctx, target, false, "TALLY_REVERT");
+  const row = setFlag(ctx, target, false);
   const reply = request === null ? null : responseXml(reco ? { altered: 1 } : { deleted: 1 });
   recordAttempt(ctx, target, { ...attempt, status: "REVERTED", error: null, responseXml: reply });
   return result("REVERTED", { voucherNumber: attempt.voucherNumber, ledgerRow: row });
