@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ErrorCode } from "../src/protocol.ts";
 import { calendarDate } from "../src/records/kinds.ts";
-import { ADMIN, CLERK, useServer } from "./helpers.ts";
+import { ADMIN, CLERK, errorOf, useServer } from "./helpers.ts";
 
 const PAYMENT = {
   year: 2025,
@@ -55,7 +55,13 @@ describe("bank payments", () => {
       request: { amount: 1300, bankReconciled: "Yes", status: "COMPLETED" },
       client_id: "page-b",
     });
-    expect(updated).toMatchObject({ amount: 1300, bankReconciled: "Yes", status: "COMPLETED", pvNo: "88", updatedBy: CLERK.name });
+    expect(updated).toMatchObject({
+      amount: 1300,
+      bankReconciled: "Yes",
+      status: "COMPLETED",
+      pvNo: "88",
+      updatedBy: CLERK.name,
+    });
     const change = await author.waitForEvent("DATA_CHANGED", (d) => d.action === "update");
     expect(change.data).toEqual({ type: "BankPayment", action: "update", id: created.id, data: updated, client_id: "page-b" });
 
@@ -251,7 +257,9 @@ describe("undo and redo", () => {
 
     await clerk.call("update_bank_payment", { id: created.id, request: { ref: "clerk" } });
     await admin.call("delete_bank_payment", { id: created.id });
-    expect(await failure(clerk.call("undo_last_action", { userId: null }))).toBe("Cannot undo: the bank payment no longer exists");
+    expect(await failure(clerk.call("undo_last_action", { userId: null }))).toBe(
+      "Cannot undo: the bank payment no longer exists",
+    );
   });
 
   it("undoes and redoes one record's latest change, or one batch, from the history", async () => {
@@ -275,6 +283,134 @@ describe("undo and redo", () => {
   });
 });
 
+describe("undo and redo over a later change", () => {
+  const ctx = useServer();
+
+  type Client = Awaited<ReturnType<typeof ctx.signIn>>;
+  type Users = { admin: Client; clerk: Client };
+  const updated = (client: Client, id: string, request: Record<string, unknown>) =>
+    client.call("update_bank_payment", { id, request });
+  const onRecord = (id: string) => ({ entityType: "BANK_PAYMENT", entityId: id });
+
+  it.each([
+    {
+      what: "the global undo of a field another user set since",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await updated(admin, id, { ref: "R2" });
+        await updated(clerk, id, { ref: "R3" });
+      },
+      attempt: ({ admin }: Users) => admin.call("undo_last_action", { userId: null }),
+      message: "Cannot undo: Ref was changed since",
+      after: { ref: "R3", description: "Freight" },
+    },
+    {
+      what: "the global undo of two fields another user set since",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await updated(admin, id, { ref: "R2", description: "Fuel", amount: 5 });
+        await updated(clerk, id, { description: "Diesel", ref: "R3" });
+      },
+      attempt: ({ admin }: Users) => admin.call("undo_last_action", { userId: null }),
+      message: "Cannot undo: Ref, Description were changed since",
+      after: { ref: "R3", description: "Diesel", amount: 5 },
+    },
+    {
+      what: "the global redo of a field another user set after the undo",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await updated(admin, id, { ref: "R2" });
+        await admin.call("undo_last_action", { userId: null });
+        await updated(clerk, id, { ref: "R3" });
+      },
+      attempt: ({ admin }: Users) => admin.call("redo_last_action", { userId: null }),
+      message: "Cannot redo: Ref was changed since",
+      after: { ref: "R3" },
+    },
+    {
+      what: "the record's redo of a field another user set after the undo",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await updated(admin, id, { chequeNo: "000999" });
+        await admin.call("undo_action", onRecord(id));
+        await updated(clerk, id, { chequeNo: "000777" });
+      },
+      attempt: ({ admin }: Users, id: string) => admin.call("redo_action", onRecord(id)),
+      message: "Cannot redo: Cheque No was changed since",
+      after: { chequeNo: "000777" },
+    },
+  ])("refuses $what, naming it and changing nothing", async ({ before, attempt, message, after }) => {
+    const users = { admin: await ctx.signIn(ADMIN), clerk: await ctx.signIn(CLERK) };
+    const { id } = await users.admin.call("create_bank_payment", { request: PAYMENT });
+    await before(users, id);
+    const logged = ctx.server().store.data.audit.length;
+
+    const refused = await errorOf(attempt(users, id));
+    expect(refused).toEqual({ code: ErrorCode.CONFLICT, message });
+    const [payment] = await users.admin.call("get_bank_payments", { year: 2025 });
+    expect(payment).toMatchObject(after);
+    expect(ctx.server().store.data.audit.length).toBe(logged);
+  });
+
+  it("undoes the fields no later change touched, keeping another user's later change of other fields", async () => {
+    const admin = await ctx.signIn(ADMIN);
+    const clerk = await ctx.signIn(CLERK);
+    const { id } = await admin.call("create_bank_payment", { request: PAYMENT });
+    await updated(admin, id, { ref: "R2" });
+    await updated(clerk, id, { amount: 77 });
+    // The clerk's change taken back by the clerk leaves the admin's value in place, which may then be undone.
+    await updated(clerk, id, { ref: "R3" });
+    await clerk.call("undo_action", onRecord(id));
+
+    expect(await admin.call("undo_last_action", { userId: null })).toMatchObject({ action: "UPDATE", undone: 1 });
+    const [payment] = await admin.call("get_bank_payments", { year: 2025 });
+    expect(payment).toMatchObject({ ref: "", amount: 77 });
+  });
+
+  describe("a batch", () => {
+    const DOCUMENTS = [
+      { path: "f1/a.pdf", type: "INVOICE" },
+      { path: "f2/b.pdf", type: "INVOICE" },
+      { path: "f3/c.pdf", type: "RECEIPT" },
+    ];
+
+    /** Two payments with the three documents, and a batch that removes two of the first's and one of the second's. */
+    async function removedInOneBatch() {
+      const admin = await ctx.signIn(ADMIN);
+      const clerk = await ctx.signIn(CLERK);
+      const ids: string[] = [];
+      for (const pvNo of ["1", "2"]) {
+        const request = { ...PAYMENT, pvNo, chequeNo: `00${pvNo}`, documents: DOCUMENTS };
+        ids.push((await admin.call("create_bank_payment", { request })).id);
+      }
+      const remove = (id: string, filePath: string) =>
+        admin.call("delete_attachment", { entityType: "BANK_PAYMENT", id, filePath, batchId: "tidy" });
+      await remove(ids[0], "f1/a.pdf");
+      await remove(ids[0], "f2/b.pdf");
+      await remove(ids[1], "f3/c.pdf");
+      const paths = async () =>
+        (await admin.call("get_bank_payments", { year: 2025 })).map((p: { documents: { path: string }[] }) =>
+          p.documents.map((d) => d.path),
+        );
+      return { admin, clerk, ids, paths };
+    }
+
+    it("is undone whole, however many of its changes one record holds", async () => {
+      const { admin, paths } = await removedInOneBatch();
+      expect(await admin.call("undo_batch", { batchId: "tidy" })).toMatchObject({ undone: 3 });
+      expect(await paths()).toEqual([DOCUMENTS.map((d) => d.path), DOCUMENTS.map((d) => d.path)]);
+    });
+
+    it("is refused whole when one of its fields was changed since, writing nothing", async () => {
+      const { admin, clerk, ids, paths } = await removedInOneBatch();
+      await updated(clerk, ids[1], { documents: [] });
+      const before = await paths();
+      expect(await errorOf(admin.call("undo_batch", { batchId: "tidy" }))).toEqual({
+        code: ErrorCode.CONFLICT,
+        message: "Cannot undo: Documents was changed since",
+      });
+      expect(await paths()).toEqual(before);
+      expect(before).toEqual([["f3/c.pdf"], []]);
+    });
+  });
+});
+
 describe("settings and field memory", () => {
   const ctx = useServer();
 
@@ -285,7 +421,9 @@ describe("settings and field memory", () => {
     expect(await admin.call("get_app_setting", { key: "dateFormat" })).toBeNull();
 
     await admin.call("save_app_setting", { key: "requiredFields:BANK_PAYMENT", request: { value: '{"pvNo":["CHEQUE"]}' } });
-    expect(await clerk.call("get_app_setting", { key: "requiredFields:BANK_PAYMENT" })).toMatchObject({ value: '{"pvNo":["CHEQUE"]}' });
+    expect(await clerk.call("get_app_setting", { key: "requiredFields:BANK_PAYMENT" })).toMatchObject({
+      value: '{"pvNo":["CHEQUE"]}',
+    });
 
     await admin.call("save_document_config", {
       mainType: "BANK_PAYMENT",
@@ -297,7 +435,10 @@ describe("settings and field memory", () => {
     ]);
     expect(await clerk.call("get_document_configs", { mainType: "BANK_RECEIPT" })).toEqual([]);
 
-    const prefs = { settings: { columnOrder: ["pvNo"], columnSizing: { pvNo: 120 } }, columnTypes: { pvNo: { type: "number" } } };
+    const prefs = {
+      settings: { columnOrder: ["pvNo"], columnSizing: { pvNo: 120 } },
+      columnTypes: { pvNo: { type: "number" } },
+    };
     await admin.call("save_table_preferences", { tableId: "bank-reconciliation", request: prefs });
     expect(await admin.call("get_table_preferences", { tableId: "bank-reconciliation" })).toEqual(prefs);
     expect(await clerk.call("get_table_preferences", { tableId: "bank-reconciliation" })).toBeNull();

@@ -149,29 +149,81 @@ interface Step {
    * or new values, or what the action's registered undo does.
    */
   effect: "insert" | "remove" | "assign" | "registered";
+  /** Fields a later change set to another value than the one this entry (or its undo) left. */
+  changedSince: string[];
 }
 
 const registeredAs = (entry: AuditEntry) => entry.undoAs ?? entry.action;
 
-function planStep(ctx: UserContext, entry: AuditEntry, direction: Direction): Step {
+const recordedDiff = (entry: AuditEntry): Diff => (entry.diff ? JSON.parse(entry.diff) : {});
+
+/**
+ * The fields whose value is no longer the one the entry left: its new value,
+ * or its old one once undone. Putting the other value back would write over a
+ * later change. An attachment's documents are not compared: its undo and redo
+ * touch only the documents it added.
+ */
+function fieldsChangedSince(entry: AuditEntry, record: Record<string, unknown>, direction: Direction): string[] {
+  return Object.entries(recordedDiff(entry))
+    .filter(([field]) => !(entry.action === "DOCUMENT_ADD" && field === "documents"))
+    .filter(([field, change]) => !sameValue(record[field], direction === "undo" ? change.new : change.old))
+    .map(([field]) => field);
+}
+
+/** A field as the history shows its name: "ref" → "Ref", "chequeNo" → "Cheque No". */
+function fieldName(field: string): string {
+  const spaced = field.replace(/([A-Z])/g, " $1").trim();
+  return spaced.charAt(0).toUpperCase() + spaced.slice(1);
+}
+
+/**
+ * Plans taking back one entry. `pending` holds, per record, the fields that
+ * the steps planned before this one will have set, so that several changes of
+ * one record in one operation are checked against each other's results.
+ */
+function planStep(
+  ctx: UserContext,
+  entry: AuditEntry,
+  direction: Direction,
+  pending: Map<string, Record<string, unknown>>,
+): Step {
   const registered = actionUndos.get(registeredAs(entry));
   if (registered) {
     registered.check(ctx, entry, direction);
-    return { entry, kind: null, effect: "registered" };
+    return { entry, kind: null, effect: "registered", changedSince: [] };
   }
   const kind = kindNamed(entry.entityType);
-  const exists = findRecord(ctx.store, kind, entry.entityId) !== undefined;
+  const record = findRecord(ctx.store, kind, entry.entityId);
   let effect: Step["effect"];
   if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
   else if (entry.action === "DELETE") effect = direction === "undo" ? "insert" : "remove";
   else effect = "assign";
-  if (effect === "insert" && exists) {
+  if (effect === "insert" && record) {
     throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} exists again`);
   }
-  if (effect !== "insert" && !exists) {
+  if (effect !== "insert" && !record) {
     throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} no longer exists`);
   }
-  return { entry, kind, effect };
+  if (effect !== "assign") return { entry, kind, effect, changedSince: [] };
+  const key = `${entry.entityType}:${entry.entityId}`;
+  const planned = { ...record!, ...pending.get(key) } as BankRecord;
+  pending.set(key, { ...pending.get(key), ...targetOf(entry, planned, recordedDiff(entry), direction) });
+  return { entry, kind, effect, changedSince: fieldsChangedSince(entry, planned, direction) };
+}
+
+/**
+ * Plans taking back the entries in the given order; refuses, changing nothing,
+ * when a field of any of them was changed since, naming every such field.
+ */
+function planSteps(ctx: UserContext, ordered: AuditEntry[], direction: Direction): Step[] {
+  const pending = new Map<string, Record<string, unknown>>();
+  const steps = ordered.map((entry) => planStep(ctx, entry, direction, pending));
+  const names = [...new Set(steps.flatMap((step) => step.changedSince.map(fieldName)))];
+  if (names.length > 0) {
+    const verb = names.length === 1 ? "was" : "were";
+    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: ${names.join(", ")} ${verb} changed since`);
+  }
+  return steps;
 }
 
 function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: string): void {
@@ -195,8 +247,7 @@ function applyStep(ctx: UserContext, step: Step, direction: Direction, batchId: 
     announce(ctx, kind, "delete", record);
   } else {
     record = findRecord(ctx.store, kind, entry.entityId)!;
-    const recorded: Diff = entry.diff ? JSON.parse(entry.diff) : {};
-    const target = targetOf(entry, record, recorded, direction);
+    const target = targetOf(entry, record, recordedDiff(entry), direction);
     diff = diffOf(record, target);
     Object.assign(record, target);
     stamp(ctx, record, false);
@@ -238,7 +289,7 @@ export interface UndoResult {
 /** Undoes or redoes the entries as one operation: all of them, or none when one cannot be. */
 function run(ctx: UserContext, entries: AuditEntry[], direction: Direction): UndoResult {
   const ordered = [...entries].sort((a, b) => (direction === "undo" ? b.seq - a.seq : a.seq - b.seq));
-  const steps = ordered.map((entry) => planStep(ctx, entry, direction));
+  const steps = planSteps(ctx, ordered, direction);
   const batchId = newBatchId();
   for (const step of steps) applyStep(ctx, step, direction, batchId);
   const registered = new Map<string, AuditEntry[]>();
