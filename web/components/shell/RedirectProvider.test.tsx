@@ -5,7 +5,13 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const mocks = vi.hoisted(() => {
   const push = vi.fn();
   // One router for the whole window, as the framework's is.
-  return { pathname: "/dashboard", push, router: { push }, checkSession: vi.fn() };
+  return {
+    pathname: "/dashboard",
+    push,
+    router: { push },
+    checkSession: vi.fn(),
+    status: { connected: true, url: null, error: null, state: "connected" } as Record<string, unknown>,
+  };
 });
 
 vi.mock("next/navigation", () => ({
@@ -19,14 +25,20 @@ const api = vi.hoisted(() => ({
   getBankDailyDeposits: vi.fn(),
 }));
 vi.mock("@/lib/api", () => api);
-vi.mock("@/lib/wsClient", () => ({ wsClient: { status: { connected: true } } }));
+vi.mock("@/lib/wsClient", () => ({
+  wsClient: {
+    get status() {
+      return mocks.status;
+    },
+  },
+}));
 vi.mock("@/lib/sessionGate", async (original) => ({
   ...(await original<typeof import("@/lib/sessionGate")>()),
   checkSession: (...args: unknown[]) => mocks.checkSession(...args),
 }));
 
 import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
-import { onSessionEnded } from "@/lib/session";
+import { endSession, onSessionEnded } from "@/lib/session";
 import { useCurrentUser } from "@/lib/queries";
 import { SELECTED_YEAR_KEY } from "@/lib/workingYear";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -49,6 +61,7 @@ function show(path: string) {
 }
 
 beforeEach(() => {
+  mocks.status = { connected: true, url: null, error: null, state: "connected" };
   mocks.push.mockReset();
   mocks.checkSession.mockReset();
   for (const read of [api.getBankPayments, api.getBankReceipts, api.getBankDailyDeposits])
@@ -106,13 +119,17 @@ describe("RedirectProvider: the year reads of the window's first page", () => {
     expect(yearReadsSent()).toEqual([]);
   });
 
-  it("sends none for a page after the first was shown: that page reads what it needs itself", async () => {
+  it("sends them for the first signed-in page after a public one, and none for a page shown at once", async () => {
     const answer = pendingCheck();
     const seen: string[][] = [];
     const { rerender } = render(showPage("/login", seen), queryWrapper());
+    rerender(showPage("/bank-receipts", seen));
+    await answer("approve");
+    expect(yearReadsSent()).toEqual(["receipts 2024"]);
+    // Shown at once while its own check runs, it reads what it needs itself.
     rerender(showPage("/dashboard", seen));
     await answer("approve");
-    expect(yearReadsSent()).toEqual([]);
+    expect(yearReadsSent()).toEqual(["receipts 2024"]);
   });
 });
 
@@ -148,16 +165,46 @@ describe("RedirectProvider", () => {
     stop();
   });
 
-  it("shows a public page at once without a check, and a later page at once while its check runs", async () => {
+  it("shows a public page at once without a check, and no other page before a check found a user signed in", async () => {
     const answer = pendingCheck();
     const { rerender } = render(show("/login"), queryWrapper());
     expect(screen.getByText("page /login")).toBeInTheDocument();
     expect(mocks.checkSession).not.toHaveBeenCalled();
     rerender(show("/dashboard"));
-    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
     expect(mocks.checkSession).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText("page /dashboard")).toBeNull();
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+
+  /** A window whose check found a user signed in on /dashboard, now going to /bank-payments with its check pending. */
+  async function signedInThenTo(before: () => void) {
+    const answer = pendingCheck();
+    const { rerender } = render(show("/dashboard"), queryWrapper());
+    await answer("approve");
+    act(before);
+    rerender(show("/bank-payments"));
+    return answer;
+  }
+
+  it.each<[string, () => void, boolean]>([
+    ["with the connection", () => undefined, true],
+    ["during a reconnection", () => void (mocks.status = { ...mocks.status, connected: false, state: "reconnecting" }), true],
+    ["without a connection", () => void (mocks.status = { ...mocks.status, connected: false, state: "disconnected" }), false],
+    ["after the session ended", () => endSession(), false],
+  ])("once a user was found signed in, shows a later page at once %s", async (_when, before, atOnce) => {
+    const answer = await signedInThenTo(before);
+    expect(screen.queryByText("page /bank-payments") !== null).toBe(atOnce);
+    await answer("approve");
+    expect(screen.getByText("page /bank-payments")).toBeInTheDocument();
+  });
+
+  it("draws nothing of a page whose check fails after it was shown at once", async () => {
+    const answer = await signedInThenTo(() => undefined);
+    expect(screen.getByText("page /bank-payments")).toBeInTheDocument();
+    await answer("login");
+    expect(screen.queryByText("page /bank-payments")).toBeNull();
+    expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
   });
 
   it("asks the server for the user at each page's check, and its readers read that answer", async () => {
