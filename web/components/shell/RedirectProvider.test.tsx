@@ -42,7 +42,7 @@ import { endSession, onSessionEnded } from "@/lib/session";
 import { useCurrentUser } from "@/lib/queries";
 import { SELECTED_YEAR_KEY } from "@/lib/workingYear";
 import { queryWrapper } from "@/tests/queryWrapper";
-import { RedirectProvider } from "./RedirectProvider";
+import { GatedPage, RedirectProvider } from "./RedirectProvider";
 
 /** A session check that answers when the test says so. */
 function pendingCheck() {
@@ -51,11 +51,15 @@ function pendingCheck() {
   return (outcome: "approve" | "login") => act(async () => answer(outcome));
 }
 
+/** The window at `path`: its frame, and the page inside it that needs a signed-in user. */
 function show(path: string) {
   mocks.pathname = path;
   return (
     <RedirectProvider>
-      <p>page {path}</p>
+      <p>frame</p>
+      <GatedPage>
+        <p>page {path}</p>
+      </GatedPage>
     </RedirectProvider>
   );
 }
@@ -88,7 +92,9 @@ describe("RedirectProvider: the year reads of the window's first page", () => {
     mocks.pathname = path;
     return (
       <RedirectProvider>
-        <Page seen={seen} />
+        <GatedPage>
+          <Page seen={seen} />
+        </GatedPage>
       </RedirectProvider>
     );
   };
@@ -139,6 +145,7 @@ describe("RedirectProvider", () => {
     render(show("/dashboard"), queryWrapper());
     expect(screen.getByRole("status")).toBeInTheDocument();
     expect(screen.queryByText("page /dashboard")).toBeNull();
+    expect(screen.queryByText("frame")).toBeNull();
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
   });
@@ -173,6 +180,9 @@ describe("RedirectProvider", () => {
     rerender(show("/dashboard"));
     expect(mocks.checkSession).toHaveBeenCalledTimes(1);
     expect(screen.queryByText("page /dashboard")).toBeNull();
+    // The window's frame stays while the page waits.
+    expect(screen.getByText("frame")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toBeInTheDocument();
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
   });
