@@ -208,9 +208,9 @@ describe("global undo", () => {
 describe("frame", () => {
   it.each([
     ["an administrator", ADMIN, ["Bank", "Admin"]],
-    ["a plain user", CLERK, ["Bank"]],
+    ["a plain user", CLERK, ["Bank", "Admin"]],
   ])(
-    "shows %s the sidebar headings as they are spelled, the administration group to administrators only",
+    "shows %s the sidebar headings as they are spelled, the administration group to every user",
     async (_who, user, expected) => {
       const app = await signedIn(user);
       const headings = app.page.getByTestId("sidebar").locator("h2");

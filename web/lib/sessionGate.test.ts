@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { checkSession, isPublicPath, loginPathFor, safeReturnPath, type GateClient } from "./sessionGate";
+import { checkSession, isPublicPath, loginPathFor, safeReturnPath, showsBeforeCheck, type GateClient } from "./sessionGate";
 import type { ConnectionStatus } from "./wsClient";
 
 describe("isPublicPath", () => {
@@ -80,5 +80,26 @@ describe("checkSession", () => {
     const gateClient = client({ state: "reconnecting" }, () => Promise.reject(new Error("Server unreachable")));
     await expect(checkSession(gateClient, getUser)).resolves.toBe("login");
     expect(getUser).not.toHaveBeenCalled();
+  });
+});
+
+describe("showsBeforeCheck", () => {
+  const status = (state: ConnectionStatus["state"], connected = false): ConnectionStatus => ({
+    connected,
+    url: null,
+    error: null,
+    state,
+  });
+
+  it.each<[string, boolean, ConnectionStatus, boolean]>([
+    ["nobody known signed in yet, connected", false, status("connected", true), false],
+    ["nobody known signed in yet, reconnecting", false, status("reconnecting"), false],
+    ["signed in, connected", true, status("connected", true), true],
+    ["signed in, connecting", true, status("connecting"), true],
+    ["signed in, reconnecting", true, status("reconnecting"), true],
+    ["signed in, disconnected (by the user or for good)", true, status("disconnected"), false],
+    ["signed in, during a handshake", true, status("connected"), false],
+  ])("%s", (_name, signedIn, connection, shown) => {
+    expect(showsBeforeCheck(signedIn, connection)).toBe(shown);
   });
 });

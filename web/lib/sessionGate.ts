@@ -22,15 +22,31 @@ export interface GateClient {
   waitForConnection(timeoutMs?: number): Promise<void>;
 }
 
+/** A connection is being made or made again: the gate waits for it rather than giving up. */
+function connectionUnderWay({ state }: ConnectionStatus): boolean {
+  return state === "connecting" || state === "reconnecting";
+}
+
+/**
+ * Whether a page that needs a signed-in user is shown at once while its own
+ * check runs: only once a check of this window has found a user signed in,
+ * with no session ended since, and while the window has its connection or
+ * one is under way. Any other page waits for its check, so nothing is read
+ * for a user before one is known, and a window without a connection never
+ * draws the page it is sent away from.
+ */
+export function showsBeforeCheck(signedIn: boolean, status: ConnectionStatus): boolean {
+  return signedIn && (status.connected || connectionUnderWay(status));
+}
+
 /**
  * Whether the signed-in user may see a page: "approve", or "login" when there
  * is no connection (a reconnection under way is waited for up to 5 s), no
  * user, or the user check fails.
  */
 export async function checkSession(client: GateClient, getCurrentUser: () => Promise<unknown>): Promise<"approve" | "login"> {
-  const { connected, state } = client.status;
-  if (!connected) {
-    if (state !== "connecting" && state !== "reconnecting") return "login";
+  if (!client.status.connected) {
+    if (!connectionUnderWay(client.status)) return "login";
     try {
       await client.waitForConnection(GATE_RECONNECT_WAIT_MS);
     } catch {

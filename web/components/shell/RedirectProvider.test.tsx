@@ -5,7 +5,13 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const mocks = vi.hoisted(() => {
   const push = vi.fn();
   // One router for the whole window, as the framework's is.
-  return { pathname: "/dashboard", push, router: { push }, checkSession: vi.fn() };
+  return {
+    pathname: "/dashboard",
+    push,
+    router: { push },
+    checkSession: vi.fn(),
+    status: { connected: true, url: null, error: null, state: "connected" } as Record<string, unknown>,
+  };
 });
 
 vi.mock("next/navigation", () => ({
@@ -19,18 +25,24 @@ const api = vi.hoisted(() => ({
   getBankDailyDeposits: vi.fn(),
 }));
 vi.mock("@/lib/api", () => api);
-vi.mock("@/lib/wsClient", () => ({ wsClient: { status: { connected: true } } }));
+vi.mock("@/lib/wsClient", () => ({
+  wsClient: {
+    get status() {
+      return mocks.status;
+    },
+  },
+}));
 vi.mock("@/lib/sessionGate", async (original) => ({
   ...(await original<typeof import("@/lib/sessionGate")>()),
   checkSession: (...args: unknown[]) => mocks.checkSession(...args),
 }));
 
 import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
-import { onSessionEnded } from "@/lib/session";
+import { endSession, onSessionEnded } from "@/lib/session";
 import { useCurrentUser } from "@/lib/queries";
 import { SELECTED_YEAR_KEY } from "@/lib/workingYear";
 import { queryWrapper } from "@/tests/queryWrapper";
-import { RedirectProvider } from "./RedirectProvider";
+import { GatedPage, RedirectProvider } from "./RedirectProvider";
 
 /** A session check that answers when the test says so. */
 function pendingCheck() {
@@ -39,16 +51,21 @@ function pendingCheck() {
   return (outcome: "approve" | "login") => act(async () => answer(outcome));
 }
 
+/** The window at `path`: its frame, and the page inside it that needs a signed-in user. */
 function show(path: string) {
   mocks.pathname = path;
   return (
     <RedirectProvider>
-      <p>page {path}</p>
+      <p>frame</p>
+      <GatedPage>
+        <p>page {path}</p>
+      </GatedPage>
     </RedirectProvider>
   );
 }
 
 beforeEach(() => {
+  mocks.status = { connected: true, url: null, error: null, state: "connected" };
   mocks.push.mockReset();
   mocks.checkSession.mockReset();
   for (const read of [api.getBankPayments, api.getBankReceipts, api.getBankDailyDeposits])
@@ -75,7 +92,9 @@ describe("RedirectProvider: the year reads of the window's first page", () => {
     mocks.pathname = path;
     return (
       <RedirectProvider>
-        <Page seen={seen} />
+        <GatedPage>
+          <Page seen={seen} />
+        </GatedPage>
       </RedirectProvider>
     );
   };
@@ -106,13 +125,17 @@ describe("RedirectProvider: the year reads of the window's first page", () => {
     expect(yearReadsSent()).toEqual([]);
   });
 
-  it("sends none for a page after the first was shown: that page reads what it needs itself", async () => {
+  it("sends them for the first signed-in page after a public one, and none for a page shown at once", async () => {
     const answer = pendingCheck();
     const seen: string[][] = [];
     const { rerender } = render(showPage("/login", seen), queryWrapper());
+    rerender(showPage("/bank-receipts", seen));
+    await answer("approve");
+    expect(yearReadsSent()).toEqual(["receipts 2024"]);
+    // Shown at once while its own check runs, it reads what it needs itself.
     rerender(showPage("/dashboard", seen));
     await answer("approve");
-    expect(yearReadsSent()).toEqual([]);
+    expect(yearReadsSent()).toEqual(["receipts 2024"]);
   });
 });
 
@@ -122,6 +145,7 @@ describe("RedirectProvider", () => {
     render(show("/dashboard"), queryWrapper());
     expect(screen.getByRole("status")).toBeInTheDocument();
     expect(screen.queryByText("page /dashboard")).toBeNull();
+    expect(screen.queryByText("frame")).toBeNull();
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
   });
@@ -148,16 +172,49 @@ describe("RedirectProvider", () => {
     stop();
   });
 
-  it("shows a public page at once without a check, and a later page at once while its check runs", async () => {
+  it("shows a public page at once without a check, and no other page before a check found a user signed in", async () => {
     const answer = pendingCheck();
     const { rerender } = render(show("/login"), queryWrapper());
     expect(screen.getByText("page /login")).toBeInTheDocument();
     expect(mocks.checkSession).not.toHaveBeenCalled();
     rerender(show("/dashboard"));
-    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
     expect(mocks.checkSession).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText("page /dashboard")).toBeNull();
+    // The window's frame stays while the page waits.
+    expect(screen.getByText("frame")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toBeInTheDocument();
     await answer("approve");
     expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+
+  /** A window whose check found a user signed in on /dashboard, now going to /bank-payments with its check pending. */
+  async function signedInThenTo(before: () => void) {
+    const answer = pendingCheck();
+    const { rerender } = render(show("/dashboard"), queryWrapper());
+    await answer("approve");
+    act(before);
+    rerender(show("/bank-payments"));
+    return answer;
+  }
+
+  it.each<[string, () => void, boolean]>([
+    ["with the connection", () => undefined, true],
+    ["during a reconnection", () => void (mocks.status = { ...mocks.status, connected: false, state: "reconnecting" }), true],
+    ["without a connection", () => void (mocks.status = { ...mocks.status, connected: false, state: "disconnected" }), false],
+    ["after the session ended", () => endSession(), false],
+  ])("once a user was found signed in, shows a later page at once %s", async (_when, before, atOnce) => {
+    const answer = await signedInThenTo(before);
+    expect(screen.queryByText("page /bank-payments") !== null).toBe(atOnce);
+    await answer("approve");
+    expect(screen.getByText("page /bank-payments")).toBeInTheDocument();
+  });
+
+  it("draws nothing of a page whose check fails after it was shown at once", async () => {
+    const answer = await signedInThenTo(() => undefined);
+    expect(screen.getByText("page /bank-payments")).toBeInTheDocument();
+    await answer("login");
+    expect(screen.queryByText("page /bank-payments")).toBeNull();
+    expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
   });
 
   it("asks the server for the user at each page's check, and its readers read that answer", async () => {

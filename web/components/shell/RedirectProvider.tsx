@@ -2,38 +2,58 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { usePathname, useRouter } from "next/navigation";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
 import { currentUserQuery, sendReadsAtOpening } from "@/lib/queries";
-import { endSession } from "@/lib/session";
-import { checkSession, isPublicPath, loginPathFor } from "@/lib/sessionGate";
+import { endSession, onSessionEnded } from "@/lib/session";
+import { checkSession, isPublicPath, loginPathFor, showsBeforeCheck } from "@/lib/sessionGate";
 import { readWorkingYear } from "@/lib/workingYear";
 import { wsClient } from "@/lib/wsClient";
 import { FullWindowSpinner } from "./FullWindowSpinner";
 
+/** Whether the gate lets the current page be drawn; outside a gate every page is. */
+const PageCleared = createContext(true);
+
 /**
  * The session gate: shows a page to a signed-in user, sends everyone else to
- * the login page with the path to come back to. Once any page was shown, later
- * pages show at once while their own check runs. Each check asks the server
- * (a session can be ended elsewhere) and leaves the answer in the query
- * cache, where the bar, the side bar and the pages read it without asking
- * again. The check that lets the window's first page show also sends the
- * year reads that page opens with, before it is drawn.
+ * the login page with the path to come back to. Until a first page is shown
+ * (a public one included) the whole window waits. After that the window's
+ * frame stays (the toasts, the connection badge), and a page that needs a
+ * signed-in user is drawn at once while its own check runs only once a check
+ * of this window has found a user signed in (no session ended since) and
+ * while the window has a connection: any other page waits in `GatedPage` for
+ * its check, so nothing is read for a user before one is known, and a window
+ * without a connection goes to the login page without drawing the page. Each
+ * check asks the server (a session can be ended elsewhere) and leaves the
+ * answer in the query cache, where the bar and the pages read it without
+ * asking again. A check that lets a waiting page show also sends the year
+ * reads that page opens with, before it is drawn.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
   const router = useRouter();
   const queryClient = useQueryClient();
   const [approved, setApproved] = useState(false);
-  const shown = useRef(false);
+  const [signedIn, setSignedIn] = useState(false);
+  // The page drawn for the path of the latest change; null while it waits for its check.
+  const [shownPath, setShownPath] = useState<string | null>(null);
+  const [pathSeen, setPathSeen] = useState<string | null>(null);
+  if (pathSeen !== pathname) {
+    setPathSeen(pathname);
+    setShownPath(showsBeforeCheck(signedIn, wsClient.status) ? pathname : null);
+  }
+  // A public page counts as shown for the window's frame.
+  if (!approved && isPublicPath(pathname)) setApproved(true);
+  const shown = useRef<string | null>(null);
+  useEffect(() => {
+    shown.current = shownPath;
+  }, [shownPath]);
   const currentPath = useRef(pathname);
   const rememberedPath = useRef<string | null>(null);
   const generation = useRef(0);
-  // A public page counts as shown: later pages show at once while their check runs.
-  if (!approved && isPublicPath(pathname)) setApproved(true);
-  useEffect(() => {
-    if (approved) shown.current = true;
-  }, [approved]);
+
+  // A session that ends (a sign-out, the next sign-in) leaves no user known until a check finds one.
+  useEffect(() => onSessionEnded(() => setSignedIn(false)), []);
 
   const runCheck = useCallback(
     async (path: string) => {
@@ -49,14 +69,16 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       if (!stillCurrent()) return;
       rememberedPath.current = path;
       if (outcome === "approve") {
-        if (!shown.current) sendReadsAtOpening(queryClient, path, readWorkingYear());
-        shown.current = true;
+        if (shown.current !== path) sendReadsAtOpening(queryClient, path, readWorkingYear());
+        setSignedIn(true);
+        setShownPath(path);
         setApproved(true);
       } else {
         // A row being typed is kept for this window, to be offered back once the same user signs in again.
         keepUnsavedRowForSignIn();
         // The session is gone: nothing else kept for its user waits for the next one.
         endSession();
+        setShownPath(null);
         router.push(loginPathFor(path));
       }
     },
@@ -89,6 +111,11 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
     return () => window.removeEventListener("WS_RECONNECTED", recheck);
   }, [runCheck]);
 
-  if (approved || isPublicPath(pathname)) return <>{children}</>;
-  return <FullWindowSpinner />;
+  if (!approved && !isPublicPath(pathname)) return <FullWindowSpinner />;
+  return <PageCleared.Provider value={isPublicPath(pathname) || shownPath === pathname}>{children}</PageCleared.Provider>;
+}
+
+/** A page that needs a signed-in user: a spinner in its place until the session gate lets it be drawn. */
+export function GatedPage({ children }: { children: ReactNode }) {
+  return useContext(PageCleared) ? <>{children}</> : <FullWindowSpinner />;
 }

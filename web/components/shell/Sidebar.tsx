@@ -22,7 +22,6 @@ import { Button } from "@/components/ui/button";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { whenIdle } from "@/lib/idle";
-import { useCurrentUser } from "@/lib/queries";
 import { useShortcutBindings } from "@/lib/shortcutStore";
 import { titleWithBinding } from "@/lib/shortcuts";
 import { CONNECTION_BADGE_ROOM } from "./layoutMetrics";
@@ -66,16 +65,6 @@ function useCollapsed(): [boolean, (collapsed: boolean) => void] {
 }
 
 /**
- * Whether the administration pages are offered: not once the signed-in user
- * is known to be no administrator. The server refuses their commands to other
- * users in any case.
- */
-function useOffersAdmin(): boolean {
-  const role = useCurrentUser()?.role;
-  return role === undefined || role === "ADMIN";
-}
-
-/**
  * Fetches the pages of the side bar ahead (their code and content), once no
  * read of the window is under way and the page is idle: a page opening with
  * a year of records reads and draws it first, and a move to another page
@@ -96,14 +85,16 @@ function PagesFetchedAhead({ routes }: { routes: readonly string[] }) {
 }
 
 const ALL_ROUTES = SIDEBAR_ENTRIES.map((entry) => entry.route);
-const BANK_ROUTES = SIDEBAR_ENTRIES.filter((entry) => entry.group === "Bank").map((entry) => entry.route);
 
-/** The column of links to the record pages and the administration pages. */
+/**
+ * The column of links to the record pages and the administration pages,
+ * both for every user: what a user may do on an administration page is the
+ * server's to decide.
+ */
 export function Sidebar() {
   const pathname = usePathname() ?? "/";
   const bindings = useShortcutBindings();
   const [collapsed, setCollapsed] = useCollapsed();
-  const offersAdmin = useOffersAdmin();
 
   if (isPhoneUploadPath(pathname)) return null;
 
@@ -146,17 +137,13 @@ export function Sidebar() {
         data-testid="sidebar"
         data-collapsed={collapsed}
       >
-        <PagesFetchedAhead routes={offersAdmin ? ALL_ROUTES : BANK_ROUTES} />
+        <PagesFetchedAhead routes={ALL_ROUTES} />
         <nav className="flex flex-col gap-1 overflow-y-auto">
           {heading("Bank")}
           {entries("Bank")}
-          {offersAdmin && (
-            <>
-              <Separator className="my-2" />
-              {heading("Admin")}
-              {entries("Admin")}
-            </>
-          )}
+          <Separator className="my-2" />
+          {heading("Admin")}
+          {entries("Admin")}
         </nav>
         <Button
           variant="outline"

@@ -38,12 +38,13 @@ vi.mock("@/lib/logger", () => ({
 const { GlobalUndoRedo } = await import("./GlobalUndoRedo");
 const { Navbar } = await import("./Navbar");
 const { ShortcutsProvider } = await import("./ShortcutsProvider");
-const { Sidebar } = await import("./Sidebar");
+const { SIDEBAR_ENTRIES, Sidebar } = await import("./Sidebar");
 const { YearProvider, useYear } = await import("./YearProvider");
 const { cycleTabs } = await import("./useGlobalShortcuts");
 const store = await import("@/lib/shortcutStore");
 const { onSessionEnded } = await import("@/lib/session");
 const { queryWrapper } = await import("@/tests/queryWrapper");
+const { useCurrentUser } = await import("@/lib/queries");
 
 /** Render options giving the components a cache of server reads of this test's own. */
 const withCache = () => ({ wrapper: queryWrapper().wrapper });
@@ -563,6 +564,11 @@ describe("Navbar", () => {
 });
 
 describe("Sidebar", () => {
+  /** A part of the frame beside the sidebar that reads the signed-in user, as the bar does. */
+  function UserReader() {
+    return <p>{useCurrentUser()?.name}</p>;
+  }
+
   const setWidth = (width: number) => {
     Object.defineProperty(window, "innerWidth", { value: width, configurable: true });
     act(() => {
@@ -588,32 +594,43 @@ describe("Sidebar", () => {
   });
 
   it.each([
-    ["an administrator", "ADMIN", ["Bank", "Admin"], 9],
-    ["a plain user", "USER", ["Bank"], 4],
-  ])("offers the administration pages to %s only", async (_who, role, headings, links) => {
+    ["an administrator", "ADMIN"],
+    ["a plain user", "USER"],
+  ])("offers the administration pages to %s too", async (_who, role) => {
     server.user = { id: "u2", name: "Omar", role };
-    render(<Sidebar />, withCache());
-    await waitFor(() => expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(headings));
-    expect(screen.getAllByRole("link")).toHaveLength(links);
+    const { client } = await renderSettled(
+      <>
+        <UserReader />
+        <Sidebar />
+      </>,
+    );
+    expect(client.getQueryData(["get_current_user"])).toMatchObject({ role });
+    expect(screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(["Bank", "Admin"]);
+    expect(screen.getByRole("link", { name: "Server Connection" })).toHaveAttribute("href", "/admin/server");
+    expect(screen.getAllByRole("link")).toHaveLength(SIDEBAR_ENTRIES.length);
   });
 
   it.each([
-    ["an administrator", "ADMIN", 9],
-    ["a plain user", "USER", 4],
-  ])("fetches the pages it offers %s ahead once no read is under way", async (_who, role, pages) => {
+    ["an administrator", "ADMIN"],
+    ["a plain user", "USER"],
+  ])("fetches every page it offers %s ahead once no read is under way", async (_who, role) => {
     router.prefetch.mockReset();
     const user = { id: "u3", name: "Huda", role };
     const held = deferred<typeof user>();
     api.getCurrentUser.mockImplementation(() => held.promise);
-    render(<Sidebar />, withCache());
+    render(
+      <>
+        <UserReader />
+        <Sidebar />
+      </>,
+      withCache(),
+    );
     // A task after the render's own: a fetch ahead asked at the render would have run by then.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(router.prefetch).not.toHaveBeenCalled();
     await act(async () => held.resolve(user));
     await waitFor(() => expect(router.prefetch).toHaveBeenCalled());
-    const shown = screen.getAllByRole("link").map((link) => link.getAttribute("href"));
-    expect(router.prefetch.mock.calls.map(([route]) => route)).toEqual(shown);
-    expect(shown).toHaveLength(pages);
+    expect(router.prefetch.mock.calls.map(([route]) => route)).toEqual(SIDEBAR_ENTRIES.map((entry) => entry.route));
   });
 
   it("collapses by itself in a narrow window and never expands by itself", () => {

@@ -4,6 +4,7 @@
 // connection and picks the form to show, the jump onward for a session that
 // is already signed in, and the actions of the three forms.
 
+import { useQueryClient } from "@tanstack/react-query";
 import { useRouter } from "next/navigation";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { toast } from "sonner";
@@ -12,13 +13,13 @@ import {
   checkAdmin,
   formatError,
   getAppConfig,
-  getCurrentUser,
   getServerConnectionStatus,
   login,
   saveServerAddress,
   setupAdmin,
 } from "@/lib/api";
 import { logger } from "@/lib/logger";
+import { currentUserQuery } from "@/lib/queries";
 import { DEFAULT_RETURN_PATH, safeReturnPath } from "@/lib/sessionGate";
 import { wsClient } from "@/lib/wsClient";
 import { connectManually } from "./ServerAddressField";
@@ -36,7 +37,9 @@ const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 /**
  * Start-up: wait for the native side's connection, connect the socket, then
  * offer the right form; a session already signed in (resumed by the
- * handshake) goes on to the return path.
+ * handshake) goes on to the return path. A window whose user ended its
+ * connection is offered the address form instead: it stays without a
+ * connection until the user connects.
  */
 export function useLoginStartup() {
   const router = useRouter();
@@ -66,8 +69,9 @@ export function useLoginStartup() {
         if (!wsClient.status.connected) {
           const config = await getAppConfig();
           const serverUrl = config.server_url;
-          if (!serverUrl) {
-            showServerForm("");
+          // No address, or a connection its user ended: the user connects, the page does not.
+          if (!serverUrl || wsClient.endedByUser) {
+            showServerForm(serverUrl ?? "");
             return;
           }
           if (!alive.current) return;
@@ -112,10 +116,13 @@ export function useLoginStartup() {
   }, []);
 
   const connected = status.connected;
+  const queryClient = useQueryClient();
   useEffect(() => {
     if (initializing || !connected) return;
     let current = true;
-    getCurrentUser()
+    // Asked afresh, as the session gate asks: the answer is kept for the pages the user goes on to.
+    queryClient
+      .fetchQuery({ ...currentUserQuery(), staleTime: 0 })
       .then((user) => {
         if (current && user) router.replace(returnPath.current);
       })
@@ -123,7 +130,7 @@ export function useLoginStartup() {
     return () => {
       current = false;
     };
-  }, [initializing, connected, router]);
+  }, [initializing, connected, router, queryClient]);
 
   return {
     initializing,

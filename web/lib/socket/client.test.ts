@@ -54,6 +54,31 @@ describe("WSClient disconnect and cancelConnect", () => {
   });
 });
 
+describe("WSClient endedByUser", () => {
+  it.each<[string, (client: ReturnType<typeof setup>["client"]) => void, boolean]>([
+    ["connected", () => undefined, false],
+    ["disconnected by its user", (client) => client.disconnect(), true],
+    ["its connect cancelled", (client) => client.cancelConnect(), true],
+    [
+      "connecting again after a disconnect",
+      (client) => (client.disconnect(), void outcome(client.connect("ws://h/ws"))),
+      false,
+    ],
+  ])("%s", async (_name, act, ended) => {
+    const { client } = await established();
+    act(client);
+    expect(client.endedByUser).toBe(ended);
+  });
+
+  it("is false for a connection lost by itself, which is made again", async () => {
+    const { client, factory } = await established();
+    factory.last.drop();
+    await settle();
+    expect(client.status.state).toBe("reconnecting");
+    expect(client.endedByUser).toBe(false);
+  });
+});
+
 describe("WSClient waitForConnection", () => {
   it("resolves at once when connected", async () => {
     const { client } = await established();

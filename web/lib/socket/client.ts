@@ -101,6 +101,15 @@ export class WSClient {
     this.statusChannel.set(update);
   }
 
+  /**
+   * Whether the connection was ended on the user's request (`disconnect` or
+   * `cancelConnect`) and no `connect` came since: the window then stays
+   * without a connection until its user connects again.
+   */
+  get endedByUser(): boolean {
+    return this.isDisposed;
+  }
+
   // Session token -------------------------------------------------------------
 
   get currentSessionToken(): string | null {
