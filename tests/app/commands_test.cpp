@@ -218,7 +218,9 @@ TEST_F(Commands, ReadFileBytesHandsTheBytesOverAsAJsonArrayWithinTheGivenLimit) 
     EXPECT_EQ(reply.ok, c.error.empty()) << c.args.dump();
     EXPECT_EQ(reply.text, c.text) << c.args.dump();
     EXPECT_EQ(reply.error, c.error) << c.args.dump();
-    if (reply.ok) EXPECT_EQ(reply.value, (Json{80, 75, 3, 4, 0, 255}));
+    if (reply.ok) {
+      EXPECT_EQ(reply.value, (Json{80, 75, 3, 4, 0, 255}));
+    }
   }
 }
 

@@ -26,8 +26,11 @@ check() {
 # The text of the program's daily log files.
 log_text() { cat "$VELK_LOG_DIR"/velk-*.log 2>/dev/null; }
 
-# True when the daily log holds this text.
-in_log() { log_text | grep -qF -- "$1"; }
+# True when the daily log holds this text. grep reads the files itself: behind
+# a pipe, its stop at the first match would end the reader with SIGPIPE while
+# the log still grows or is longer than the pipe holds, a failure under
+# pipefail.
+in_log() { grep -qsF -- "$1" "$VELK_LOG_DIR"/velk-*.log; }
 
 # wait_for_log TEXT [COUNT]: waits up to 30 s until the daily log holds TEXT
 # (COUNT times, once by default); fails at once when the program (PID) ended.

@@ -13,6 +13,7 @@
 #include "platform/drag_drop.hpp"
 #include "platform/interface_bridge.hpp"
 #include "platform/platform.hpp"
+#include "platform/web_process_recovery.hpp"
 
 namespace velk::gtk {
 
@@ -36,6 +37,8 @@ struct WebWindow {
   bool drop_pending = false;
   double drop_x = 0, drop_y = 0;
   bool leave_flush_scheduled = false;
+  // When its web content process last ended unexpectedly.
+  WebProcessEnds process_ends;
 };
 
 // Runs fn on the main loop's thread: at once when called there, else queued.

@@ -1,8 +1,9 @@
 // The web view of a window: the embedded interface served from the asset
 // store through the "velk" scheme, the script message channel of the
 // interface bridge, native message boxes for alert and confirm, system
-// notifications and links to other places in the system browser. File drops
-// are in file_drops.cpp, the window's menu in menu_bar.cpp.
+// notifications, links to other places in the system browser, and a new start
+// when the page's process ends. File drops are in file_drops.cpp, the
+// window's menu in menu_bar.cpp.
 #include <cstdlib>
 
 #include "app/app.hpp"
@@ -225,6 +226,45 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // ---------------------------------------------------------------------------
+// The end of the web content process
+//
+// The view keeps its last picture and answers no click once the process that
+// runs its page is gone: the interface is loaded again, or, when that process
+// ended within a minute before, a plain page offers to.
+
+WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return WebProcessEnd::Crashed;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return WebProcessEnd::ExceededMemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return WebProcessEnd::TerminatedByApi;
+  }
+  return WebProcessEnd::Crashed;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* win = static_cast<WebWindow*>(data);
+  if (!win->view) return;
+  const WebProcessEnd end = end_of(reason);
+  const auto recovery = win->process_ends.on_end(end, WebProcessEnds::Clock::now());
+  const log::Level level = recovery == WebProcessRecovery::None ? log::Level::Info : log::Level::Warn;
+  log::write(level, log::target::kPlatform, "[App] Web content process ended",
+             {{"reason", std::string(web_process_end_word(end))}});
+  const std::string address = start_address(win->owner->manifest().window.start_page, "");
+  switch (recovery) {
+    case WebProcessRecovery::None: break;
+    case WebProcessRecovery::Reload:
+      log::info(log::target::kPlatform, "[App] Loading the interface again");
+      webkit_web_view_load_uri(view, address.c_str());
+      break;
+    case WebProcessRecovery::ErrorPage:
+      log::warn(log::target::kPlatform,
+                "[App] Web content process ended twice within a minute, showing the reload page");
+      webkit_web_view_load_html(view, web_process_error_page(end, address).c_str(), nullptr);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Page dialogs, notifications, new windows
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -339,6 +379,7 @@ void attach_web_view(GtkPlatform& platform, const std::shared_ptr<WebWindow>& w,
 
   GObject* view = G_OBJECT(w->view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w.get());
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), w.get());
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), w.get());
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), w.get());
