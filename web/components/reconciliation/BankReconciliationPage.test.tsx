@@ -155,6 +155,7 @@ describe("loading", () => {
     await renderPage();
     expect(mocks.toast.error).toHaveBeenCalledWith("Not signed in");
     expect(screen.getByText("No statement lines yet — import your first bank statement to begin.")).toBeInTheDocument();
+    expect(screen.getByTestId("page-position")).toHaveTextContent("Page 1 of 1");
   });
 
   it("loads the lines of a newly chosen year into a table that starts afresh", async () => {

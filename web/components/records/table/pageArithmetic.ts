@@ -23,13 +23,17 @@ export function pageCount(rowCount: number, pageSize: number): number {
 
 /**
  * The page index brought back into range of the filtered rows: beyond the
- * last page it moves to the last one; with no row passing it is 0, so the
- * bar reads page 1 of 0.
+ * last page it moves to the last one; with no row passing it is 0.
  */
 export function clampPageIndex(pageIndex: number, filteredRows: number, pageSize: number): number {
   if (filteredRows === 0) return 0;
   if (pageIndex <= 0) return pageIndex;
   return Math.min(pageIndex, Math.max(0, pageCount(filteredRows, pageSize) - 1));
+}
+
+/** The pagination bar's "Page 2 of 5"; a table without rows still shows its one, empty, page: "Page 1 of 1". */
+export function pagePosition(pageIndex: number, pageCount: number): string {
+  return `Page ${pageIndex + 1} of ${Math.max(1, pageCount)}`;
 }
 
 /** The page holding the row at `position` (0-based) of the filtered and sorted rows. */
