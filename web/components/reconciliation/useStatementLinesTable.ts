@@ -11,12 +11,7 @@ import { clampPageIndex } from "@/components/records/table/pageArithmetic";
 import { useAutoPageSize } from "@/components/records/table/useAutoPageSize";
 import { useSearchHighlight } from "@/components/records/toolbar/useSearchHighlight";
 import { useTableSearch } from "@/components/records/toolbar/useTableSearch";
-import {
-  missingDays,
-  statementPeriods,
-  type LineStatus,
-  type ReconciliationPreview,
-} from "@/lib/reconciliation/reconciliationRules";
+import { missingDays, statementPeriods, type LineStatus } from "@/lib/reconciliation/reconciliationRules";
 import {
   ALL_MONTHS,
   INITIAL_LINE_SORTING,
@@ -31,7 +26,7 @@ import {
   statusFilterAfterPill,
   type LineRecord,
 } from "@/lib/reconciliation/statementLines";
-import type { StatementImport, StatementRow } from "@/lib/types";
+import type { ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import type { LineCellLayout } from "./StatementLinesBody";
 import { COLUMN_TYPES, SEARCH_COLUMNS, SEARCH_READERS, useLineColumns } from "./useLineColumns";
 

@@ -3,7 +3,7 @@
 // drawn between lines (month dividers and missing-day gaps), the saved
 // column layout and the texts under and instead of the rows.
 
-import type { StatementImport, StatementRow } from "@/lib/types";
+import type { ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import {
   LINE_STATUS_STYLES,
   dayRanges,
@@ -15,7 +15,6 @@ import {
   monthLabel,
   nextDay,
   type LineStatus,
-  type ReconciliationPreview,
 } from "./reconciliationRules";
 
 export const RECO_TABLE_ID = "bank-reconciliation";

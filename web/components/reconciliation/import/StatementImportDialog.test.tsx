@@ -102,7 +102,7 @@ function statementOf(count: number): ParsedStatement {
   const line = {
     date: "2026-01-02T00:00:00.000Z",
     valueDate: "2026-01-02T00:00:00.000Z",
-    txnType: "Credit",
+    txnType: "Credit" as const,
     description: "TRANSFER",
     chequeNo: null,
     debit: null,
