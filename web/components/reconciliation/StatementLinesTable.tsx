@@ -78,7 +78,7 @@ export function StatementLinesTable({
   const { year } = useYear();
   const { containerRef, headerRef, rowRef, bodyRef, ...view } = useStatementLinesTable(rows, imports, preview);
   const dialogs = useLineDialogs(refreshPreview);
-  const { table, search, pagination } = view;
+  const { table, search } = view;
   const total = view.monthLines.length;
   const showRows = view.filteredCount > 0;
 
@@ -153,11 +153,11 @@ export function StatementLinesTable({
             })}
         </p>
         <TablePagination
-          pageIndex={pagination.pageIndex}
-          pageCount={table.getPageCount()}
+          pageIndex={view.pageIndex}
+          pageCount={view.pageCount}
           selectedCount={0}
           filteredCount={view.filteredCount}
-          setPageIndex={(index) => view.setPagination((previous) => ({ ...previous, pageIndex: index }))}
+          setPageIndex={view.setPageIndex}
         />
       </div>
       <StatementImportDialog

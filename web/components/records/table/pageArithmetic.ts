@@ -3,12 +3,18 @@
 /** Height used for a header or row that is not there (or not laid out). */
 export const FALLBACK_ROW_HEIGHT = 48;
 
-const measured = (height: number | null | undefined) =>
+/** A measured height, or `FALLBACK_ROW_HEIGHT` for an element that is not there (or not laid out). */
+export const measuredHeight = (height: number | null | undefined) =>
   height !== null && height !== undefined && height > 0 ? height : FALLBACK_ROW_HEIGHT;
+
+/** The height the body rows may take in the container below its header, a few pixels kept spare. */
+export function bodyHeight(containerHeight: number, headerHeight?: number | null): number {
+  return containerHeight - measuredHeight(headerHeight) - 4;
+}
 
 /** Rows that fit the container below its header; at least 1. */
 export function rowsPerPage(containerHeight: number, headerHeight?: number | null, rowHeight?: number | null): number {
-  const rows = Math.floor((containerHeight - measured(headerHeight) - 4) / measured(rowHeight));
+  const rows = Math.floor(bodyHeight(containerHeight, headerHeight) / measuredHeight(rowHeight));
   return Math.max(1, Number.isFinite(rows) ? rows : 1);
 }
 
