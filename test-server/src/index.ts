@@ -3,4 +3,5 @@ export { startServer, type RunningServer, type ServerOptions, type TestHooks, ty
 export { TestClient, CommandFailed } from "./client.ts";
 export { DEMO_ADMIN } from "./demo.ts";
 export { ErrorCode } from "./protocol.ts";
+export { MAX_IMPORT_ROWS } from "./statements/lines.ts";
 export type { UpdateAnnouncement, ReplyRule } from "./backend.ts";

@@ -1,7 +1,8 @@
 // The reconciliation page in small and large windows, in Chromium against the
 // stand-in server: the month dividers' labels stay in view in a table wider
-// than the window, and the connection badge at the bottom left covers neither
-// the page count nor the table's horizontal scroll bar.
+// than the window, every page's last line lies inside the table with the
+// dividers and gap rows above it, and the connection badge at the bottom
+// left covers neither the page count nor the table's horizontal scroll bar.
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -32,6 +33,54 @@ async function seedTwoMonths(): Promise<void> {
   });
   expect(response.status).toBe(200);
 }
+
+/**
+ * January to June, one statement file a month covering its days 1 to 20 with
+ * a line every third day from the 2nd: a month divider and a gap row (the
+ * month's last days) every seven lines, more than one small window's page.
+ */
+async function seedSixMonths(): Promise<number> {
+  const months = ["01", "02", "03", "04", "05", "06"];
+  for (const month of months) {
+    const lines = [2, 5, 8, 11, 14, 17, 20].map((monthDay) => {
+      const date = day(`${month}-${String(monthDay).padStart(2, "0")}`);
+      return {
+        id: `${month}-${monthDay}`,
+        date,
+        valueDate: date,
+        txnType: "Credit",
+        description: `TRANSFER ${date}`,
+        credit: 50,
+      };
+    });
+    const response = await fetch(`${env.e2e.server.url}/__test/statements`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({
+        sourceFile: `${month}.xlsx`,
+        periodFrom: day(`${month}-01`),
+        periodTo: day(`${month}-20`),
+        lines,
+      }),
+    });
+    expect(response.status).toBe(200);
+  }
+  return months.length * 7;
+}
+
+/** The lines drawn on the page, and how far the last drawn row reaches below the table's visible area. */
+const pageFit = (page: Page) =>
+  page.evaluate(() => {
+    const scroller = document.querySelector("[data-table-id=bank-reconciliation] [data-table-scroll]")!;
+    const rows = [...scroller.querySelectorAll<HTMLElement>("tbody tr")];
+    const visibleBottom = scroller.getBoundingClientRect().top + scroller.clientTop + scroller.clientHeight;
+    return {
+      lines: rows.filter((row) => row.dataset.rowId).map((row) => row.dataset.rowId!),
+      spacers: rows.filter((row) => !row.dataset.rowId).length,
+      overhang: rows[rows.length - 1].getBoundingClientRect().bottom - visibleBottom,
+      scrolled: scroller.scrollTop,
+    };
+  });
 
 interface Extent {
   left: number;
@@ -83,6 +132,33 @@ describe("the statement lines table in a small window", () => {
       expect(text.left, `label's left edge, scrolled to the ${end}`).toBeGreaterThanOrEqual(view.left);
       expect(text.right, `label's right edge, scrolled to the ${end}`).toBeLessThanOrEqual(view.right);
     }
+  });
+
+  it.each([
+    [800, 600],
+    [1280, 800],
+  ])("fits every page's lines with their month dividers and gap rows inside the table (%ix%i)", async (width, height) => {
+    const total = await seedSixMonths();
+    const { page } = await openReconciliation();
+    await page.setViewportSize({ width, height });
+    const position = page.getByTestId("page-position");
+    await page.locator("tbody tr[data-row-id]").first().waitFor();
+    await expect.poll(() => position.textContent()).toMatch(/^Page 1 of \d+$/);
+    const pages = Number((await position.textContent())!.split(" of ")[1]);
+
+    const shown: string[] = [];
+    for (let index = 1; index <= pages; index++) {
+      await expect.poll(() => position.textContent()).toBe(`Page ${index} of ${pages}`);
+      const fit = await pageFit(page);
+      expect(fit.spacers, `page ${index} has a divider or gap row`).toBeGreaterThan(0);
+      expect(fit.overhang, `page ${index}: the last line's bottom below the table's edge`).toBeLessThanOrEqual(0);
+      expect(fit.scrolled).toBe(0);
+      shown.push(...fit.lines);
+      if (index < pages) await page.getByRole("button", { name: "Go to next page" }).click();
+    }
+    // Every line on one page, none twice.
+    expect(shown.length).toBe(total);
+    expect(new Set(shown).size).toBe(total);
   });
 
   it.each([

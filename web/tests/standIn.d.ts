@@ -31,3 +31,6 @@ export class TestClient {
 }
 
 export const DEMO_ADMIN: { name: string; pin: string };
+
+/** The most statement lines one import may carry. */
+export const MAX_IMPORT_ROWS: number;

@@ -25,6 +25,7 @@ vi.mock("@/lib/logger", () => ({ logger: mocks.logger }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: mocks.year, setYear: vi.fn() }) }));
 
+import { ReplyShapeError } from "@/lib/api/replies";
 import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -155,6 +156,7 @@ describe("loading", () => {
     await renderPage();
     expect(mocks.toast.error).toHaveBeenCalledWith("Not signed in");
     expect(screen.getByText("No statement lines yet — import your first bank statement to begin.")).toBeInTheDocument();
+    expect(screen.getByTestId("page-position")).toHaveTextContent("Page 1 of 1");
   });
 
   it("loads the lines of a newly chosen year into a table that starts afresh", async () => {
@@ -170,10 +172,11 @@ describe("loading", () => {
     expect(screen.getByRole("textbox", { name: "Search table" })).toHaveValue("");
   });
 
-  it("refuses lines of the wrong shape rather than showing them", async () => {
-    mocks.getBankStatements.mockResolvedValue([{ statement: { id: "x", txnType: "Credit", debit: "ten" }, link: null }]);
+  it("shows the command layer's refusal of lines of the wrong shape rather than any line", async () => {
+    const refusal = "get_bank_statements: item 0, statement.debit: expected number, got text";
+    mocks.getBankStatements.mockRejectedValue(new ReplyShapeError("get_bank_statements", refusal));
     await renderPage();
-    expect(mocks.toast.error).toHaveBeenCalledWith(expect.stringContaining("get_bank_statements"));
+    expect(mocks.toast.error).toHaveBeenCalledWith(refusal);
     expect(shownIds()).toEqual([]);
   });
 });

@@ -99,9 +99,11 @@ const LineRow = memo(function LineRow({
  * The text of a row spanning every column: centred on the visible part of
  * the table (the scroll container's width) and held there while the table is
  * scrolled sideways, so it stays in view in a window narrower than the table.
+ * It keeps to one line, cut short when too long (a gap row's tooltip names
+ * every day), as the pages are cut to the rows' heights.
  */
 function SpanningText({ children }: { children: ReactNode }) {
-  return <div className="sticky left-0 w-[100cqw] px-2">{children}</div>;
+  return <div className="sticky left-0 w-[100cqw] truncate px-2">{children}</div>;
 }
 
 export function StatementLinesBody({

@@ -10,9 +10,8 @@ import { DataTableHeader } from "@/components/records/header/DataTableHeader";
 import { TablePagination } from "@/components/records/table/TablePagination";
 import { useYear } from "@/components/shell/YearProvider";
 import { ACTIVITY_REFRESH, emitWindowEvent } from "@/lib/events";
-import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
 import { emptyText, footerText, type LineRecord } from "@/lib/reconciliation/statementLines";
-import type { ColumnMeta, StatementImport, StatementRow } from "@/lib/types";
+import type { ColumnMeta, ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import { StatementImportDialog, StatementImportsDialog } from "./import";
 import { LinesToolbar } from "./LinesToolbar";
 import { ManualMatchDialog, MatchDetailDialog, ReconciliationPreviewDialog } from "./matching/matchingPlaces";
@@ -79,7 +78,7 @@ export function StatementLinesTable({
   const { year } = useYear();
   const { containerRef, headerRef, rowRef, bodyRef, ...view } = useStatementLinesTable(rows, imports, preview);
   const dialogs = useLineDialogs(refreshPreview);
-  const { table, search, pagination } = view;
+  const { table, search } = view;
   const total = view.monthLines.length;
   const showRows = view.filteredCount > 0;
 
@@ -154,11 +153,11 @@ export function StatementLinesTable({
             })}
         </p>
         <TablePagination
-          pageIndex={pagination.pageIndex}
-          pageCount={table.getPageCount()}
+          pageIndex={view.pageIndex}
+          pageCount={view.pageCount}
           selectedCount={0}
           filteredCount={view.filteredCount}
-          setPageIndex={(index) => view.setPagination((previous) => ({ ...previous, pageIndex: index }))}
+          setPageIndex={view.setPageIndex}
         />
       </div>
       <StatementImportDialog

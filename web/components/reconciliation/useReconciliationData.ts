@@ -17,8 +17,7 @@ import {
   statementImportsQuery,
   statementLinesQuery,
 } from "@/lib/queries";
-import type { ReconciliationPreview } from "@/lib/reconciliation/reconciliationRules";
-import type { StatementImport, StatementRow } from "@/lib/types";
+import type { ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 
 const NO_ROWS: readonly StatementRow[] = [];
 const NO_IMPORTS: readonly StatementImport[] = [];

@@ -1,22 +1,17 @@
 "use client";
 
 // The statement lines table's state and its engine: the month, sorting,
-// column filters and search, the page fitted to the height, the status
+// column filters and search, the pages fitted to the height, the status
 // pills and the lines of the current page with the rows between them.
 
-import { useTable, type PaginationState, type SortingState } from "@tanstack/react-table";
+import { useTable, type SortingState } from "@tanstack/react-table";
 import { useCallback, useMemo, useRef, useState } from "react";
 import { recordTableFeatures } from "@/components/records/table/engine";
-import { clampPageIndex } from "@/components/records/table/pageArithmetic";
-import { useAutoPageSize } from "@/components/records/table/useAutoPageSize";
+import { bodyHeight, measuredHeight } from "@/components/records/table/pageArithmetic";
+import { useTableMeasures, type TableMeasures } from "@/components/records/table/useAutoPageSize";
 import { useSearchHighlight } from "@/components/records/toolbar/useSearchHighlight";
 import { useTableSearch } from "@/components/records/toolbar/useTableSearch";
-import {
-  missingDays,
-  statementPeriods,
-  type LineStatus,
-  type ReconciliationPreview,
-} from "@/lib/reconciliation/reconciliationRules";
+import { missingDays, statementPeriods, type LineStatus } from "@/lib/reconciliation/reconciliationRules";
 import {
   ALL_MONTHS,
   INITIAL_LINE_SORTING,
@@ -27,16 +22,35 @@ import {
   linesOfMonth,
   monthInForce,
   monthOptions,
+  pageHolding,
+  pageStarts,
   statusCounts,
   statusFilterAfterPill,
   type LineRecord,
+  type PageSpace,
 } from "@/lib/reconciliation/statementLines";
-import type { StatementImport, StatementRow } from "@/lib/types";
+import type { ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import type { LineCellLayout } from "./StatementLinesBody";
 import { COLUMN_TYPES, SEARCH_COLUMNS, SEARCH_READERS, useLineColumns } from "./useLineColumns";
 
-/** The page size before the table is measured. */
-const INITIAL_PAGE_SIZE = 25;
+/** Until the table is measured, pages of 25 lines. */
+const INITIAL_SPACE: PageSpace = { available: 25, lineHeight: 1, spacerHeight: 0 };
+
+/** The height of a month divider or gap row (`h-7`), used until one is drawn. */
+const SPACER_ROW_HEIGHT = 28;
+
+/** The room for the body rows and the heights of its rows, as the table is laid out. */
+function measuredSpace({ container, containerHeight, headerHeight, rowHeight }: TableMeasures): PageSpace {
+  const spacer = container.querySelector<HTMLElement>("tbody tr[data-divider], tbody tr[data-gap]");
+  return {
+    available: bodyHeight(containerHeight, headerHeight),
+    lineHeight: measuredHeight(rowHeight),
+    spacerHeight: spacer && spacer.offsetHeight > 0 ? spacer.offsetHeight : SPACER_ROW_HEIGHT,
+  };
+}
+
+const sameSpace = (a: PageSpace, b: PageSpace) =>
+  a.available === b.available && a.lineHeight === b.lineHeight && a.spacerHeight === b.spacerHeight;
 
 const runAtOnce = (change: () => void) => change();
 
@@ -69,7 +83,10 @@ export function useStatementLinesTable(
 
   const columns = useLineColumns();
   const [sorting, setSorting] = useState<SortingState>(INITIAL_LINE_SORTING);
-  const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: INITIAL_PAGE_SIZE });
+  // The page shown is the one holding this line (its position among the filtered and sorted lines),
+  // so that a resize keeps the first line of the page in view.
+  const [firstLine, setFirstLine] = useState(0);
+  const [space, setSpace] = useState<PageSpace>(INITIAL_SPACE);
   const search = useTableSearch<LineRecord>({
     data: monthLines,
     dataColumns: SEARCH_COLUMNS,
@@ -86,13 +103,11 @@ export function useStatementLinesTable(
     state: {
       sorting,
       columnFilters: search.engineFilters,
-      pagination,
       columnSizing: columns.columnSizing,
       columnOrder: columns.columnOrder,
     },
     onSortingChange: setSorting,
     onColumnFiltersChange: search.setEngineFilters,
-    onPaginationChange: setPagination,
     onColumnSizingChange: columns.setColumnSizing,
     onColumnOrderChange: columns.setColumnOrder,
     autoResetPageIndex: false,
@@ -101,15 +116,29 @@ export function useStatementLinesTable(
   });
 
   const filteredCount = table.getFilteredRowModel().rows.length;
-  const clampedIndex = clampPageIndex(pagination.pageIndex, filteredCount, pagination.pageSize);
-  if (clampedIndex !== pagination.pageIndex) setPagination((previous) => ({ ...previous, pageIndex: clampedIndex }));
-  const pageRows = table.getRowModel().rows;
-
+  const sortedRows = table.getPrePaginatedRowModel().rows;
   const gapRows = gapRowsShown(sorting, search.filterValues.size, search.search);
+  const dividers = month === ALL_MONTHS;
+  // Each page takes the lines that fit with the rows drawn between them.
+  const starts = useMemo(
+    () =>
+      pageStarts(
+        sortedRows.map((row) => row.original),
+        { gapRows, dividers, missing },
+        space,
+      ),
+    [sortedRows, gapRows, dividers, missing, space],
+  );
+  // Fewer lines than before the page shown: the last page.
+  const lastStart = starts.at(-1) ?? 0;
+  if (firstLine >= sortedRows.length && firstLine !== lastStart) setFirstLine(lastStart);
+  const pageIndex = pageHolding(starts, firstLine);
+  const setPageIndex = useCallback((index: number) => setFirstLine(starts[index] ?? 0), [starts]);
+  const pageRows = sortedRows.slice(starts[pageIndex] ?? 0, starts[pageIndex + 1] ?? sortedRows.length);
   // A page holds a few dozen lines: its rows between lines are worked out at every drawing.
   const items = drawnItems(
     pageRows.map((row) => row.original),
-    { gapRows, dividers: month === ALL_MONTHS, missing },
+    { gapRows, dividers, missing },
   );
 
   const layoutKey = JSON.stringify(
@@ -128,7 +157,12 @@ export function useStatementLinesTable(
   );
   const counts = useMemo(() => statusCounts(monthLines), [monthLines]);
 
-  const { containerRef, headerRef, rowRef } = useAutoPageSize(setPagination);
+  const { containerRef, headerRef, rowRef } = useTableMeasures(
+    useCallback((measures: TableMeasures) => {
+      const next = measuredSpace(measures);
+      setSpace((previous) => (sameSpace(previous, next) ? previous : next));
+    }, []),
+  );
   const bodyRef = useRef<HTMLTableSectionElement | null>(null);
   useSearchHighlight(bodyRef, search.search);
 
@@ -144,8 +178,9 @@ export function useStatementLinesTable(
     missingCount,
     filteredCount,
     pageRows,
-    pagination,
-    setPagination,
+    pageIndex,
+    pageCount: starts.length,
+    setPageIndex,
     gapRows,
     items,
     cells,

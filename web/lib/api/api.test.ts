@@ -342,6 +342,8 @@ const FIT_REPLIES: Record<string, unknown> = {
   tallyPost: { status: "SUCCESS" },
   tallyRevertReconciliation: { status: "REVERTED" },
   getTallyPost: [],
+  getBankStatements: [],
+  getStatementImports: [],
   previewBankStatementImport: { duplicates: [], newCount: 1, duplicateCount: 0 },
   importBankStatement: { added: [], skipped: 0 },
   previewDeleteStatementImport: { lines: 1, unlinks: [] },
@@ -777,6 +779,50 @@ describe("checked replies", () => {
     ["login", ["1234"], { name: "Ann", sessionToken: null }],
     ["getAppConfig", [], { server_url: "ws://10.0.0.5:2577/ws", db_path: null, logs_dir: "/l", silent_update: null }],
     ["getAppConfig", [], {}],
+    [
+      "getBankStatements",
+      [2025],
+      [
+        {
+          statement: {
+            id: "s1",
+            date: "2025-01-02T00:00:00.000Z",
+            valueDate: "2025-01-02T00:00:00.000Z",
+            txnType: "Credit",
+            description: "TRANSFER",
+            chequeNo: null,
+            debit: null,
+            credit: 250,
+            balance: 1250,
+            txnCode: null,
+            importBatchId: "b1",
+            sourceFile: "jan.xlsx",
+          },
+          link: null,
+        },
+      ],
+    ],
+    [
+      "getStatementImports",
+      [],
+      [
+        {
+          id: "b1",
+          sourceFile: "jan.xlsx",
+          accountNumber: null,
+          periodFrom: "2025-01-01T00:00:00.000Z",
+          periodTo: "2025-01-31T00:00:00.000Z",
+          rowCount: 3,
+          createdBy: "Ann",
+          createdAt: "2025-02-01T09:00:00.000Z",
+        },
+      ],
+    ],
+    [
+      "previewReconciliation",
+      [],
+      { auto: [], conflicts: [], pending: [], ignorable: [{ statementId: "s1", ignoreCategory: "CASH_DEPOSIT" }] },
+    ],
   ])("%s accepts %j", async (name, args, given) => {
     reply = given;
     await expect((api as unknown as Api)[name](...args)).resolves.toEqual(given);
@@ -926,6 +972,25 @@ describe("checked replies", () => {
     ["login", ["1234"], null, "login: reply: expected object, got null"],
     ["getAppConfig", [], { server_url: 5 }, "get_app_config: server_url: expected text, got number"],
     ["getAppConfig", [], null, "get_app_config: reply: expected object, got null"],
+    [
+      "getBankStatements",
+      [2025],
+      [{ statement: { id: "s1", txnType: "Credit", debit: "ten" }, link: null }],
+      "get_bank_statements: item 0, statement.debit: expected number, got text",
+    ],
+    ["getBankStatements", [2025], { lines: [] }, "get_bank_statements: reply: expected list, got object"],
+    [
+      "getStatementImports",
+      [],
+      [{ id: "b1", rowCount: "3" }],
+      "get_statement_imports: record b1, rowCount: expected number, got text",
+    ],
+    [
+      "previewReconciliation",
+      [],
+      { auto: [{ statementId: "s1", entityType: "BANK_PAYMENT", matchType: 5 }] },
+      "preview_reconciliation: auto.0.matchType: expected text, got number",
+    ],
   ])("%s refuses %j", async (name, args, given, message) => {
     reply = given;
     const failure = await (api as unknown as Api)[name](...args).then(

@@ -1,6 +1,12 @@
 // Statements, reconciliation and matching receipts against the accounting package.
 
-import type { ReconciliationMatch } from "../types/reconciliation";
+import {
+  reconciliationPreviewSchema,
+  statementImportsSchema,
+  statementRowsSchema,
+  type ReconciliationMatch,
+  type ReconciliationPreview,
+} from "../types/reconciliation";
 import {
   statementDeletePreviewSchema,
   statementDeleteResultSchema,
@@ -15,9 +21,10 @@ import { tallyMatchPreviewSchema, tallyMatchResultSchema, type TallyMatchConfirm
 import type { WireRecord } from "../types/wire";
 import { sendChecked, sendWsCommand } from "./core";
 
-export const getBankStatements = (year?: number | null) =>
-  sendWsCommand<StatementRow[]>("get_bank_statements", { year: year ?? null });
-export const getStatementImports = () => sendWsCommand<StatementImport[]>("get_statement_imports");
+export const getBankStatements = async (year?: number | null): Promise<StatementRow[]> =>
+  (await sendChecked("get_bank_statements", statementRowsSchema, { year: year ?? null })) as StatementRow[];
+export const getStatementImports = (): Promise<StatementImport[]> =>
+  sendChecked("get_statement_imports", statementImportsSchema);
 export const previewBankStatementImport = (rows: StatementImportRow[]) =>
   sendChecked("preview_bank_statement_import", statementImportPreviewSchema, { rows });
 /** Imports the rows; `fileData` is the file's bytes as numbers 0 to 255. */
@@ -32,8 +39,10 @@ export const previewDeleteStatementImport = (importBatchId: string) =>
 export const deleteStatementImport = (importBatchId: string, force = false) =>
   sendChecked("delete_statement_import", statementDeleteResultSchema, { importBatchId, force });
 
-export const previewReconciliation = (year?: number | null) =>
-  sendWsCommand<WireRecord>("preview_reconciliation", { year: year ?? null });
+export const previewReconciliation = async (year?: number | null): Promise<ReconciliationPreview> =>
+  (await sendChecked("preview_reconciliation", reconciliationPreviewSchema, {
+    year: year ?? null,
+  })) as ReconciliationPreview;
 export const confirmReconciliation = (matches: Partial<ReconciliationMatch>[]) =>
   sendWsCommand<WireRecord>("confirm_reconciliation", { matches });
 export const getRecoEntry = (entityType: string, entityId: string) =>

@@ -8,10 +8,9 @@
 // the read under way rather than once per change.
 
 import { queryOptions, type QueryClient } from "@tanstack/react-query";
-import { previewAutoAdd, previewTallyMatch } from "../api";
+import { getBankStatements, getStatementImports, previewAutoAdd, previewReconciliation, previewTallyMatch } from "../api";
 import { checkReply } from "../api/replies";
 import { isChangeOf, type DataChange } from "../events";
-import { fetchReconciliationPreview, fetchStatementImports, fetchStatementRows } from "../reconciliation/recoApi";
 import { mergeStatementChange, removeImport } from "../reconciliation/statementChanges";
 import type { StatementImport, StatementRow } from "../types";
 import { autoAddPreviewSchema } from "../types/autoAdd";
@@ -24,7 +23,7 @@ const LINES_COMMAND = "get_bank_statements";
 export const statementLinesQuery = (year: number) =>
   queryOptions({
     queryKey: serverKey(LINES_COMMAND, { year }),
-    queryFn: () => fetchStatementRows(year) as Promise<readonly StatementRow[]>,
+    queryFn: () => getBankStatements(year) as Promise<readonly StatementRow[]>,
     staleTime: Infinity,
   });
 
@@ -32,7 +31,7 @@ export const statementLinesQuery = (year: number) =>
 export const statementImportsQuery = () =>
   queryOptions({
     queryKey: serverKey("get_statement_imports"),
-    queryFn: () => fetchStatementImports() as Promise<readonly StatementImport[]>,
+    queryFn: () => getStatementImports() as Promise<readonly StatementImport[]>,
     staleTime: Infinity,
   });
 
@@ -40,7 +39,7 @@ export const statementImportsQuery = () =>
 export const reconciliationPreviewQuery = () =>
   queryOptions({
     queryKey: serverKey("preview_reconciliation", { year: null }),
-    queryFn: () => fetchReconciliationPreview(),
+    queryFn: () => previewReconciliation(null),
   });
 
 /** The receipt check's proposal of a year: the accounting package's receipt vouchers matched to the year's receipts. */

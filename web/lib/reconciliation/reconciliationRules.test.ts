@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BankStatement, ReconciliationLink, StatementImport, StatementRow } from "@/lib/types";
+import type { BankStatement, ReconciliationLink, ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import { describeInTimeZones } from "@/tests/timeZones";
 import {
   candidateEntityTypes,
@@ -22,7 +22,6 @@ import {
   statementPeriods,
   toCents,
   type MatchInput,
-  type ReconciliationPreview,
 } from "./reconciliationRules";
 
 const day = (iso: string) => `${iso}T00:00:00.000Z`;

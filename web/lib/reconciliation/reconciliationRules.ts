@@ -9,7 +9,7 @@
 
 import { format as formatDate } from "date-fns";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import type { BankStatement, ReconciliationMatch, StatementImport, StatementRow } from "@/lib/types";
+import type { BankStatement, ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import { statementAmount as lineAmount } from "@/lib/types/statement";
 
 // ---- line status
@@ -53,20 +53,6 @@ export const LINE_STATUS_STYLES: Readonly<Record<LineStatus, LineStatusStyle>> =
     ringClassName: "ring-sky-500",
   },
 };
-
-/** A line that needs no entry: a cash deposit, or (any other category) a bank charge. */
-export interface IgnorableLine {
-  statementId: string;
-  ignoreCategory?: string | null;
-}
-
-/** The reply of `preview_reconciliation`. */
-export interface ReconciliationPreview {
-  auto: ReconciliationMatch[];
-  conflicts: ReconciliationMatch[];
-  pending: unknown[];
-  ignorable: IgnorableLine[];
-}
 
 export const CASH_DEPOSIT_CATEGORY = "CASH_DEPOSIT";
 

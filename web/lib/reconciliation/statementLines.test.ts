@@ -11,6 +11,8 @@ import {
   lineRecords,
   monthInForce,
   monthOptions,
+  pageHolding,
+  pageStarts,
   pillActive,
   readLineLayout,
   statusCounts,
@@ -145,6 +147,35 @@ describeInTimeZones("rows between lines", () => {
     ]);
     const gap = items.find((item) => item.kind === "gap" && item.text.includes("3 days"));
     expect(gap).toMatchObject({ tooltip: "Missing: 11 Jan 2025, 12 Jan 2025, 13 Jan 2025" });
+  });
+
+  // Lines 36 px high, dividers and gap rows 28 px; the drawn rows are
+  // Feb, a, Jan, gap, b, c, gap, d, e.
+  const space = (available: number) => ({ available, lineHeight: 36, spacerHeight: 28 });
+  it.each<[string, { gapRows: boolean; dividers: boolean }, number, number[]]>([
+    ["every row fits: one page", { gapRows: true, dividers: true }, 1000, [0]],
+    // Four lines' room: "Feb, a" take 64; "Jan, gap, b" would make 156.
+    ["room for four lines holds fewer with the rows between them", { gapRows: true, dividers: true }, 144, [0, 1, 3]],
+    ["without gap rows a page holds the lines alone", { gapRows: false, dividers: true }, 144, [0, 4]],
+    ["one month: gap rows but no dividers", { gapRows: true, dividers: false }, 144, [0, 3]],
+    ['exactly the room of "Feb, a, Jan, gap, b"', { gapRows: true, dividers: true }, 156, [0, 2, 4]],
+    ["a page smaller than a line still holds one", { gapRows: false, dividers: true }, 10, [0, 1, 2, 3, 4]],
+  ])("pages: %s", (_, shown, available, expected) => {
+    expect(pageStarts(lines, { ...shown, missing }, space(available))).toEqual(expected);
+  });
+
+  it("gives no page without lines", () => {
+    expect(pageStarts([], { gapRows: true, dividers: true, missing }, space(144))).toEqual([]);
+  });
+
+  it.each<[number[], number, number]>([
+    [[0, 1, 3], 0, 0],
+    [[0, 1, 3], 2, 1],
+    [[0, 1, 3], 3, 2],
+    [[0, 1, 3], 40, 2],
+    [[], 5, 0],
+  ])("with pages starting at %j the line at %i is on page index %i", (starts, position, page) => {
+    expect(pageHolding(starts, position)).toBe(page);
   });
 
   it("leaves the dividers out for one month, and everything out without gap rows", () => {

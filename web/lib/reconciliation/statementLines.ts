@@ -3,7 +3,7 @@
 // drawn between lines (month dividers and missing-day gaps), the saved
 // column layout and the texts under and instead of the rows.
 
-import type { StatementImport, StatementRow } from "@/lib/types";
+import type { ReconciliationPreview, StatementImport, StatementRow } from "@/lib/types";
 import {
   LINE_STATUS_STYLES,
   dayRanges,
@@ -15,7 +15,6 @@ import {
   monthLabel,
   nextDay,
   type LineStatus,
-  type ReconciliationPreview,
 } from "./reconciliationRules";
 
 export const RECO_TABLE_ID = "bank-reconciliation";
@@ -225,6 +224,38 @@ export function gapText(days: readonly string[]): { text: string; tooltip: strin
   };
 }
 
+/** What is drawn between lines: month dividers (with all months) and gap rows (while gap rows show). */
+export interface BetweenLines {
+  gapRows: boolean;
+  dividers: boolean;
+  missing: readonly string[];
+}
+
+/** The missing days once, as a set and sorted, for the lookups between every two lines. */
+function missingLookup(missing: readonly string[]) {
+  const set = new Set(missing);
+  return { set, sorted: [...set].sort() };
+}
+
+/**
+ * What comes before a line on its page, after `previous` (null for the
+ * page's first line): a divider when the month changes, and the missing days
+ * between the two lines' value days for a gap row.
+ */
+function rowsBefore(
+  previous: LineRecord | null,
+  record: LineRecord,
+  dividers: boolean,
+  missing: ReturnType<typeof missingLookup>,
+): { divider: boolean; gapDays: string[] } {
+  const divider = dividers && (previous === null || previous.month !== record.month);
+  const gapDays =
+    previous !== null && previous.valueDay !== "" && record.valueDay !== ""
+      ? missingBetween(previous.valueDay, record.valueDay, missing.set, missing.sorted)
+      : [];
+  return { divider, gapDays };
+}
+
 /**
  * The page's lines in display order with the rows between them: with all
  * months a divider before the first line and wherever the month changes;
@@ -232,26 +263,69 @@ export function gapText(days: readonly string[]): { text: string; tooltip: strin
  * days. A divider comes before a gap at the same place. Without `gapRows`
  * the lines alone.
  */
-export function drawnItems(
-  lines: readonly LineRecord[],
-  options: { gapRows: boolean; dividers: boolean; missing: readonly string[] },
-): DrawnItem[] {
+export function drawnItems(lines: readonly LineRecord[], options: BetweenLines): DrawnItem[] {
   if (!options.gapRows) return lines.map((record) => ({ kind: "line", record }));
-  const missingSet = new Set(options.missing);
-  const sortedMissing = [...missingSet].sort();
+  const missing = missingLookup(options.missing);
   const items: DrawnItem[] = [];
   let previous: LineRecord | null = null;
   for (const record of lines) {
-    if (options.dividers && (previous === null || previous.month !== record.month))
-      items.push({ kind: "divider", key: `divider-${record.id}`, label: `— ${monthLabel(record.month)} —` });
-    if (previous !== null && previous.valueDay !== "" && record.valueDay !== "") {
-      const days = missingBetween(previous.valueDay, record.valueDay, missingSet, sortedMissing);
-      if (days.length > 0) items.push({ kind: "gap", key: `gap-${record.id}`, ...gapText(days) });
-    }
+    const { divider, gapDays } = rowsBefore(previous, record, options.dividers, missing);
+    if (divider) items.push({ kind: "divider", key: `divider-${record.id}`, label: `— ${monthLabel(record.month)} —` });
+    if (gapDays.length > 0) items.push({ kind: "gap", key: `gap-${record.id}`, ...gapText(gapDays) });
     items.push({ kind: "line", record });
     previous = record;
   }
   return items;
+}
+
+/** The heights that decide how many lines a page holds. */
+export interface PageSpace {
+  /** The height the body rows may take: the scroll container's inner height less the header's. */
+  available: number;
+  lineHeight: number;
+  /** The height of a month divider or a gap row. */
+  spacerHeight: number;
+}
+
+/**
+ * Where each page starts, as positions in `lines` (the filtered and sorted
+ * lines): a page takes lines in order while they fit the space together
+ * with the dividers and gap rows drawn among them, its own first divider
+ * included, so that its last line is never cut off; every page holds at
+ * least one line. No lines give no page.
+ */
+export function pageStarts(lines: readonly LineRecord[], options: BetweenLines, space: PageSpace): number[] {
+  const starts: number[] = [];
+  const missing = missingLookup(options.gapRows ? options.missing : []);
+  const dividers = options.gapRows && options.dividers;
+  const height = (previous: LineRecord | null, record: LineRecord) => {
+    if (!options.gapRows) return space.lineHeight;
+    const { divider, gapDays } = rowsBefore(previous, record, dividers, missing);
+    return space.lineHeight + space.spacerHeight * (Number(divider) + Number(gapDays.length > 0));
+  };
+  let used = 0;
+  lines.forEach((record, position) => {
+    const onThisPage = starts.length > 0 ? used + height(lines[position - 1], record) : Infinity;
+    if (onThisPage <= space.available) {
+      used = onThisPage;
+      return;
+    }
+    starts.push(position);
+    used = height(null, record);
+  });
+  return starts;
+}
+
+/** The page holding the line at `position`: the last page starting at or before it (the last page beyond the end). */
+export function pageHolding(starts: readonly number[], position: number): number {
+  let low = 0;
+  let high = starts.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= position) low = middle;
+    else high = middle - 1;
+  }
+  return Math.max(0, low);
 }
 
 /** Gap rows show only while sorted first by value date, with no column filter and no search. */

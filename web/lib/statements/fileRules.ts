@@ -1,6 +1,6 @@
-// Which files are taken as bank statements, and how big they may be. Kept
-// apart from the reader so that the dialogs can check a file without loading
-// the spreadsheet reader.
+// Which files are taken as bank statements, how big they may be and how many
+// lines one import may carry. Kept apart from the reader so that the dialogs
+// can check a file without loading the spreadsheet reader.
 
 import { formatFileSize } from "../formatUtils";
 
@@ -10,6 +10,19 @@ export const MAX_STATEMENT_FILE_BYTES = 20 * 1024 * 1024;
 /** The refusal of a file above the limit (`MAX_STATEMENT_FILE_BYTES` unless another is given). */
 export function tooLargeMessage(size: number, limit: number = MAX_STATEMENT_FILE_BYTES): string {
   return `Statement file is too large (${formatFileSize(size)}); the limit is ${formatFileSize(limit)}`;
+}
+
+/** The most lines the server takes in one import. */
+export const MAX_STATEMENT_IMPORT_LINES = 100_000;
+
+/**
+ * Why a statement of `lines` lines cannot be imported at once: it holds more
+ * lines than the server takes in one import (`MAX_STATEMENT_IMPORT_LINES`
+ * unless another limit is given). Null when it can.
+ */
+export function tooManyLinesMessage(lines: number, limit: number = MAX_STATEMENT_IMPORT_LINES): string | null {
+  if (lines <= limit) return null;
+  return `This file holds ${lines} lines; the server takes at most ${limit} per import.`;
 }
 
 /** Whether a file name is taken as a statement: it ends in ".xlsx" or ".xls", in any case. */

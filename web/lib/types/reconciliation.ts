@@ -39,6 +39,20 @@ export interface ReconciliationMatch {
   reason?: Maybe<string>;
 }
 
+/** A line that needs no entry: a cash deposit, or (any other category) a bank charge. */
+export interface IgnorableLine {
+  statementId: string;
+  ignoreCategory?: string | null;
+}
+
+/** The reply of `preview_reconciliation`. */
+export interface ReconciliationPreview {
+  auto: ReconciliationMatch[];
+  conflicts: ReconciliationMatch[];
+  pending: unknown[];
+  ignorable: IgnorableLine[];
+}
+
 // ---- reply schemas of the reconciliation page's commands
 
 const idText = z.union([z.string(), z.number()]).transform(String);

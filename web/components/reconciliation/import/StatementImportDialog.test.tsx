@@ -1,17 +1,21 @@
 // A statement dropped on the window while the import dialog is open: the
 // dialog names the file at once, asks the native side for it within the
 // statement limit, answers a second drop while the first is read, and shows
-// a refusal in place of the reading line.
+// a refusal in place of the reading line. A statement with more lines than
+// one import takes says so and offers no import.
 
 import "@/tests/domStubs";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DragDropEvent } from "@/lib/native";
+import type { ParsedStatement } from "@/lib/statements";
 
 const mocks = vi.hoisted(() => ({
   readFileBytes: vi.fn(),
   previewBankStatementImport: vi.fn(),
   drop: null as ((event: DragDropEvent) => void) | null,
+  /** The reader's result in place of reading the bytes; none: the real reader. */
+  parsed: null as ParsedStatement | null,
   toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() },
 }));
 vi.mock("@/lib/api", async (original) => ({
@@ -29,6 +33,14 @@ vi.mock("@/lib/native", async (original) => ({
     });
   },
 }));
+vi.mock("@/lib/statements", async (original) => {
+  const real = await original<typeof import("@/lib/statements")>();
+  return {
+    ...real,
+    parseBankStatement: (...args: Parameters<typeof real.parseBankStatement>) =>
+      mocks.parsed ?? real.parseBankStatement(...args),
+  };
+});
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { StatementImportDialog } from "./StatementImportDialog";
@@ -44,7 +56,10 @@ async function dropFile(path: string) {
   await act(async () => mocks.drop?.({ type: "drop", paths: [path], position: { x: 10, y: 10 } }));
 }
 
-afterEach(() => vi.clearAllMocks());
+afterEach(() => {
+  vi.clearAllMocks();
+  mocks.parsed = null;
+});
 
 describe("statement import dialog: a dropped file", () => {
   it("is named at once and read within the statement limit; a second drop meanwhile is answered", async () => {
@@ -79,5 +94,53 @@ describe("statement import dialog: a dropped file", () => {
     mocks.readFileBytes.mockReturnValueOnce(new Promise(() => undefined));
     await dropFile("/tmp/jan.xlsx");
     expect(screen.getByText("Reading jan.xlsx…")).toBeInTheDocument();
+  });
+});
+
+/** A statement of `count` lines, all alike (the reader's result, not a file). */
+function statementOf(count: number): ParsedStatement {
+  const line = {
+    date: "2026-01-02T00:00:00.000Z",
+    valueDate: "2026-01-02T00:00:00.000Z",
+    txnType: "Credit" as const,
+    description: "TRANSFER",
+    chequeNo: null,
+    debit: null,
+    credit: 10,
+    balance: null,
+    txnCode: null,
+  };
+  return {
+    rows: Array<typeof line>(count).fill(line),
+    sourceFile: "export.xlsx",
+    accountNumber: null,
+    periodFrom: "2026-01-01T00:00:00.000Z",
+    periodTo: "2026-01-31T00:00:00.000Z",
+    skippedRows: [],
+  };
+}
+
+describe("statement import dialog: the number of lines one import takes", () => {
+  it.each<[string, number, string | null]>([
+    ["at the limit", 100_000, null],
+    ["one over", 100_001, "This file holds 100001 lines; the server takes at most 100000 per import."],
+    ["far over", 225_387, "This file holds 225387 lines; the server takes at most 100000 per import."],
+  ])("a statement %s", async (_, lines, refusal) => {
+    mocks.parsed = statementOf(lines);
+    mocks.readFileBytes.mockResolvedValueOnce(new Uint8Array([1]));
+    mocks.previewBankStatementImport.mockResolvedValueOnce({ duplicates: [], newCount: lines, duplicateCount: 0 });
+    await openDialog();
+    await dropFile("/tmp/export.xlsx");
+    await screen.findByText(`${lines} statement lines found in export.xlsx`);
+    if (refusal === null) {
+      expect(await screen.findByRole("button", { name: `Import ${lines} lines` })).toBeEnabled();
+      expect(screen.queryByRole("alert")).toBeNull();
+      return;
+    }
+    expect(screen.getByRole("alert")).toHaveTextContent(refusal);
+    expect(screen.getByRole("button", { name: "Import" })).toBeDisabled();
+    // Not sent for a verdict the server would refuse.
+    expect(mocks.previewBankStatementImport).not.toHaveBeenCalled();
+    expect(screen.queryByText(/Duplicate check failed/)).toBeNull();
   });
 });

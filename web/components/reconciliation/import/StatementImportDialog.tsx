@@ -13,6 +13,7 @@ import {
   isStatementFileName,
   MAX_STATEMENT_FILE_BYTES,
   tooLargeMessage,
+  tooManyLinesMessage,
   unsupportedFileMessage,
 } from "@/lib/statements/fileRules";
 import { describeSkippedRows } from "@/lib/statements/skippedRows";
@@ -118,7 +119,7 @@ function PreviewPart({ state, onView }: { state: StatementImportState; onView: (
   );
 }
 
-function FilePart({ state }: { state: StatementImportState }) {
+function FilePart({ state, tooMany }: { state: StatementImportState; tooMany: string | null }) {
   const { fileName, parsed, error, previewing, previewError } = state;
   const skipped = parsed ? describeSkippedRows(parsed.skippedRows) : null;
   const outside = useMemo(() => (parsed ? outsidePeriodWarning(parsed) : null), [parsed]);
@@ -143,6 +144,11 @@ function FilePart({ state }: { state: StatementImportState }) {
             </p>
           )}
           {skipped && <p className="text-amber-700 dark:text-amber-400">{skipped}</p>}
+          {tooMany && (
+            <p role="alert" className="text-destructive">
+              {tooMany}
+            </p>
+          )}
         </>
       )}
       {previewing && <p className="text-muted-foreground">Checking for duplicates…</p>}
@@ -180,6 +186,7 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
   };
 
   const { parsed, preview, previewing, previewError, importing } = state;
+  const tooMany = parsed ? tooManyLinesMessage(parsed.rows.length) : null;
   const importLabel = preview ? `Import ${preview.newCount} lines` : "Import";
   const failedCheck = previewError
     ? `Duplicate check failed (${previewError}); import will still skip duplicates server-side.`
@@ -209,13 +216,17 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
           compact={state.fileName !== null}
           onPick={() => input.current?.click()}
         />
-        <FilePart state={state} />
+        <FilePart state={state} tooMany={tooMany} />
         <PreviewPart state={state} onView={setView} />
         <DialogFooter>
           <Button variant="outline" onClick={() => onOpenChange(false)}>
             Cancel
           </Button>
-          <Button disabled={!parsed || importing || previewing} title={failedCheck} onClick={() => void runImport()}>
+          <Button
+            disabled={!parsed || tooMany !== null || importing || previewing}
+            title={failedCheck}
+            onClick={() => void runImport()}
+          >
             {importing && <Loader2Icon className="animate-spin" aria-hidden />}
             {importLabel}
           </Button>

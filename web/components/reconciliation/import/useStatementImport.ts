@@ -2,12 +2,14 @@
 
 // The state of the import dialog: the file taken, what it parsed into, the
 // server's duplicate verdict and the import itself. A verdict that arrives
-// for a file since replaced, or after the dialog closed, is dropped.
+// for a file since replaced, or after the dialog closed, is dropped. A file
+// with more lines than one import takes is neither checked nor imported.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError, importBankStatement, logger, previewBankStatementImport } from "@/lib/api";
 import type { ParsedStatement } from "@/lib/statements";
+import { tooManyLinesMessage } from "@/lib/statements/fileRules";
 import type { StatementImportPreview, StatementImportResult } from "@/lib/types";
 import { importedToast, type PreviewView } from "./statementFileRules";
 
@@ -92,6 +94,7 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
       }
       if (generation.current !== taken) return;
       setState((previous) => ({ ...previous, parsed }));
+      if (tooManyLinesMessage(parsed.rows.length) !== null) return;
       await fetchPreview(parsed, taken);
     },
     [fetchPreview],
@@ -111,7 +114,7 @@ export function useStatementImport({ open, onOpenChange, onImported }: Statement
 
   const runImport = useCallback(async () => {
     const { parsed } = state;
-    if (!parsed || importing.current) return;
+    if (!parsed || importing.current || tooManyLinesMessage(parsed.rows.length) !== null) return;
     importing.current = true;
     setState((previous) => ({ ...previous, importing: true }));
     try {

@@ -9,10 +9,16 @@ import {
   formatAmountDiff,
   formatRecoDate,
   toCents,
-  type ReconciliationPreview,
   type ReconEntityType,
 } from "@/lib/reconciliation/reconciliationRules";
-import type { BankStatement, MatchType, ReconciliationLink, ReconciliationMatch, StatementRow } from "@/lib/types";
+import type {
+  BankStatement,
+  MatchType,
+  ReconciliationLink,
+  ReconciliationMatch,
+  ReconciliationPreview,
+  StatementRow,
+} from "@/lib/types";
 import { statementAmount as lineAmount } from "@/lib/types/statement";
 
 // ---- the side-by-side check

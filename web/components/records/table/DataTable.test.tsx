@@ -130,7 +130,7 @@ describe("DataTable pages", () => {
     expect(screen.getByLabelText("Go to next page")).toBeDisabled();
   });
 
-  it("moves back into range when a search shrinks the rows, and reads page 1 of 0 when none pass", async () => {
+  it("moves back into range when a search shrinks the rows, and reads page 1 of 1 when none pass", async () => {
     // Five rows a page, so that eight pages take few rows to draw: (230 - 40 - 4) / 36.
     restoreLayout();
     restoreLayout = stubTableLayout({ container: 230, header: 40, row: 36 });
@@ -149,7 +149,7 @@ describe("DataTable pages", () => {
     fireEvent.click(screen.getByLabelText("Go to last page"));
     expect(position()).toBe("Page 8 of 8");
     search("no such payee");
-    expect(position()).toBe("Page 1 of 0");
+    expect(position()).toBe("Page 1 of 1");
     expect(screen.getByText("No results found")).toBeInTheDocument();
     expect(screen.getByText('No records match "no such payee". Try a different search term.')).toBeInTheDocument();
     search("");
@@ -178,7 +178,7 @@ describe("DataTable pages", () => {
     renderTable({ data: [], inlineAddRow: RowForm });
     await rightRead();
     expect(screen.getByText("No records found")).toBeInTheDocument();
-    expect(position()).toBe("Page 1 of 0");
+    expect(position()).toBe("Page 1 of 1");
     fireEvent.click(screen.getByRole("button", { name: "Add First Record" }));
     expect(screen.getByTestId("add-row")).toBeInTheDocument();
     expect(screen.queryByText("No records found")).toBeNull();

@@ -2,6 +2,7 @@
 
 import { ChevronLeftIcon, ChevronRightIcon, ChevronsLeftIcon, ChevronsRightIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { pagePosition } from "./pageArithmetic";
 
 /** What the pagination bar reads of the table. */
 export interface PaginationSource {
@@ -24,7 +25,7 @@ export function TablePagination({ pageIndex, pageCount, selectedCount, filteredC
         </div>
       )}
       <div className="text-sm font-medium whitespace-nowrap" data-testid="page-position">
-        Page {pageIndex + 1} of {pageCount}
+        {pagePosition(pageIndex, pageCount)}
       </div>
       <div className="flex items-center gap-1">
         {[

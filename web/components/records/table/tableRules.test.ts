@@ -11,7 +11,7 @@ import {
   shownDataColumns,
 } from "./columnLayout";
 import { rowIdsOf } from "./engine";
-import { clampPageIndex, pageCount, pageIndexAfterResize, pageOfPosition, rowsPerPage } from "./pageArithmetic";
+import { clampPageIndex, pageCount, pageIndexAfterResize, pageOfPosition, pagePosition, rowsPerPage } from "./pageArithmetic";
 import { columnKey, type RecordColumn } from "./types";
 
 describe("page size", () => {
@@ -90,6 +90,15 @@ describe("page index", () => {
     [1, 12, 1],
   ])("%i rows of %i make %i pages", (rows, size, pages) => {
     expect(pageCount(rows, size)).toBe(pages);
+  });
+
+  it.each([
+    ["an empty table has its one page", 0, 0, "Page 1 of 1"],
+    ["the first of one page", 0, 1, "Page 1 of 1"],
+    ["the third of five", 2, 5, "Page 3 of 5"],
+    ["the last of 45", 44, 45, "Page 45 of 45"],
+  ])("the bar reads: %s", (_name, index, pages, expected) => {
+    expect(pagePosition(index, pages)).toBe(expected);
   });
 
   it.each([

@@ -16,21 +16,29 @@ export function applyPageSize(previous: PaginationValue, size: number): Paginati
   return { pageIndex: pageIndexAfterResize(previous.pageIndex, previous.pageSize, size), pageSize: size };
 }
 
+/** The table's layout as measured: its scroll container, the container's inner height, and the header's and a body row's heights. */
+export interface TableMeasures {
+  container: HTMLElement;
+  containerHeight: number;
+  headerHeight: number | undefined;
+  rowHeight: number | undefined;
+}
+
 /**
- * Keeps the page size fitted to the scroll container: measured once when the
- * table is laid out and applied at once, then at every resize of the
- * container, applied on the next animation frame (a newer request replaces a
- * waiting one). Gives the three element slots to attach: the container, the
+ * Measures the table: once when it is laid out, at once, then at every
+ * resize of the scroll container, on the next animation frame (a newer
+ * request replaces a waiting one), and once more when the first body row is
+ * laid out. Gives the three element slots to attach: the container, the
  * header and the first body row.
  */
-export function useAutoPageSize(setPagination: PaginationSetter) {
+export function useTableMeasures(onMeasure: (measures: TableMeasures) => void) {
   const container = useRef<HTMLElement | null>(null);
   const header = useRef<HTMLElement | null>(null);
   const row = useRef<HTMLElement | null>(null);
   const frame = useRef<number | null>(null);
-  const setter = useRef(setPagination);
+  const latest = useRef(onMeasure);
   useLayoutEffect(() => {
-    setter.current = setPagination;
+    latest.current = onMeasure;
   });
 
   const apply = useCallback(() => {
@@ -38,8 +46,12 @@ export function useAutoPageSize(setPagination: PaginationSetter) {
     if (!element) return;
     // The row last given may have left the page since; any drawn row has the same height.
     const firstRow = row.current?.isConnected ? row.current : element.querySelector<HTMLElement>("tbody tr");
-    const size = rowsPerPage(element.clientHeight, header.current?.offsetHeight, firstRow?.offsetHeight);
-    setter.current((previous) => applyPageSize(previous, size));
+    latest.current({
+      container: element,
+      containerHeight: element.clientHeight,
+      headerHeight: header.current?.offsetHeight,
+      rowHeight: firstRow?.offsetHeight,
+    });
   }, []);
 
   useLayoutEffect(() => {
@@ -81,4 +93,15 @@ export function useAutoPageSize(setPagination: PaginationSetter) {
   }, []);
 
   return { containerRef: containerSlot, headerRef: headerSlot, rowRef: rowSlot };
+}
+
+/** Keeps the page size fitted to the scroll container (see `useTableMeasures` for when it is measured). */
+export function useAutoPageSize(setPagination: PaginationSetter) {
+  return useTableMeasures(
+    useCallback(
+      ({ containerHeight, headerHeight, rowHeight }: TableMeasures) =>
+        setPagination((previous) => applyPageSize(previous, rowsPerPage(containerHeight, headerHeight, rowHeight))),
+      [setPagination],
+    ),
+  );
 }
