@@ -8,7 +8,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { addRow, cell, editRow, field, openAddRow, row, type PaymentsWindow } from "./paymentsPage.ts";
-import { PNG_BYTES, setUpDocumentsPage, thumbnails } from "./documentsPage.ts";
+import { PNG_BYTES, previewDialog as preview, setUpDocumentsPage, thumbnails } from "./documentsPage.ts";
 import { toastsShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, storedPayments } = setUpDocumentsPage();
@@ -89,8 +89,6 @@ describe("a payment deleted by another user while its row form is open", () => {
     expect(window.commands("update_bank_payment")).toEqual([]);
   });
 });
-
-const preview = (page: Page) => page.getByRole("dialog", { name: /\S/ }).filter({ has: page.getByText("File preview dialog") });
 
 describe("the preview of a payment's documents", () => {
   async function openPreview() {
