@@ -92,6 +92,7 @@ describe("the preview of a record's documents, changed elsewhere", () => {
         onOpenChange={onOpenChange}
         entityType="BANK_PAYMENT"
         entityId="p1"
+        followRecord
       />,
     );
     changed([files[1], files[2]]);
@@ -114,14 +115,26 @@ describe("the preview of a record's documents, changed elsewhere", () => {
     ["another record's delete", { type: "BankPayment", action: "delete", id: "p2" }, false],
   ])("closes on %s: %s", (_name, change, closes) => {
     const onOpenChange = vi.fn();
-    render(<DocumentPreviewDialog files={files} open onOpenChange={onOpenChange} entityType="BANK_PAYMENT" entityId="p1" />);
+    render(
+      <DocumentPreviewDialog
+        files={files}
+        open
+        onOpenChange={onOpenChange}
+        entityType="BANK_PAYMENT"
+        entityId="p1"
+        followRecord
+      />,
+    );
     act(() => emitWindowEvent(DATA_CHANGED, change));
     expect(onOpenChange.mock.calls).toEqual(closes ? [[false]] : []);
   });
 
-  it("follows nothing of documents that belong to no record", () => {
+  it.each([
+    ["documents that belong to no record", {}],
+    ["a panel's own pages beside a record", { entityType: "BANK_PAYMENT", entityId: "p1", disableEdit: true }],
+  ])("follows nothing of %s", (_name, record) => {
     const onOpenChange = vi.fn();
-    render(<DocumentPreviewDialog files={files} open onOpenChange={onOpenChange} />);
+    render(<DocumentPreviewDialog files={files} open onOpenChange={onOpenChange} {...record} />);
     changed([]);
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "delete", id: "p1" }));
     expect(screen.getByText("1 of 3")).toBeTruthy();

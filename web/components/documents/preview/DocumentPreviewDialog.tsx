@@ -45,6 +45,12 @@ export interface DocumentPreviewDialogProps {
   entityId?: string;
   disableEdit?: boolean;
   onReplaced?: (oldPath: string, newPath: string) => void;
+  /**
+   * The files are the record's documents: those taken off the record
+   * elsewhere leave the preview, which closes with the record or the last of
+   * them (a panel's own pages are not the record's).
+   */
+  followRecord?: boolean;
 }
 
 const LOADING = (
@@ -143,6 +149,7 @@ function PreviewContent({
   entityType,
   entityId,
   disableEdit,
+  followRecord,
   addresses,
   replacement,
   onOpenChange,
@@ -153,7 +160,7 @@ function PreviewContent({
   const kept = useFollowedRecord({
     files,
     entityType,
-    entityId,
+    entityId: followRecord ? entityId : undefined,
     pathsOf: replacement.pathsOf,
     close: () => {
       replacement.closeEditor();
