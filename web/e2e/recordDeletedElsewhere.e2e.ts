@@ -19,7 +19,7 @@ const errorToasts = async (page: Page) =>
   (await toastsShown(page)).filter((shown) => shown.type === "error").map((shown) => shown.title);
 const storedDescription = (id: unknown) => storedPayments().find((payment) => payment.id === id)?.description;
 const focusedIn = (window: PaymentsWindow, selector: string) =>
-  window.page.evaluate((wanted) => document.activeElement?.closest(wanted) !== null, selector);
+  window.page.evaluate((wanted) => Boolean(document.activeElement?.closest(wanted)), selector);
 
 async function openOnDescription() {
   const payment = await seed({
