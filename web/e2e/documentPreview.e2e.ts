@@ -22,6 +22,7 @@ import {
   pdf,
   pickFiles,
   PNG_BYTES,
+  previewDialog as preview,
   setUpDocumentsPage,
   thumbnails,
   tile,
@@ -73,7 +74,6 @@ function halvesPng(name: string): LocalFile {
   return { name, mimeType: "image/png", buffer };
 }
 
-const preview = (page: Page) => page.getByRole("dialog", { name: /\S/ }).filter({ has: page.getByText("File preview dialog") });
 const editor = (page: Page) => page.getByRole("dialog", { name: "Edit image" });
 
 /** The shown picture's size and the colours at its middle and a quarter down (read from its file), once it has loaded. */

@@ -113,3 +113,6 @@ export async function finishDialog(dialog: Locator, label: "Upload" | "Close" = 
 
 /** The thumbnails of a documents cell (table row or row form). */
 export const thumbnails = (scope: Locator) => scope.locator("[data-file-thumbnail]");
+/** The document preview (its title is the shown file's name). */
+export const previewDialog = (page: Page) =>
+  page.getByRole("dialog", { name: /\S/ }).filter({ has: page.getByText("File preview dialog") });

@@ -2,12 +2,14 @@ import { describe, expect, it } from "vitest";
 import { CLIENT_ID } from "./clientId";
 import {
   DATA_CHANGED,
+  deletesRecord,
   emitWindowEvent,
   isChangeOf,
   isChangeOfRecord,
   isOwnChange,
   mergeRecordChange,
   onWindowEvent,
+  recordKindNamed,
   type DataChange,
   type RecordKind,
 } from "./events";
@@ -107,6 +109,35 @@ describe("isChangeOfRecord", () => {
     [null, false],
   ])("%j concerns payment p1: %s", (change, concerns) => {
     expect(isChangeOfRecord(change, "BANK_PAYMENT", "p1")).toBe(concerns);
+  });
+});
+
+describe("deletesRecord", () => {
+  it.each<[string, DataChange | null, boolean]>([
+    ["its delete", { type: "BankPayment", action: "delete", id: "p1" }, true],
+    ["its delete under the entity type's name", { type: "BANK_PAYMENT", action: "delete", id: "p1" }, true],
+    ["a batch delete naming it", { type: "BankPayment", action: "batch_delete", ids: ["p0", "p1"] }, true],
+    ["a batch delete of others", { type: "BankPayment", action: "batch_delete", ids: ["p0"] }, false],
+    ["another record's delete", { type: "BankPayment", action: "delete", id: "p2" }, false],
+    ["the delete of a receipt with its id", { type: "BankReceipt", action: "delete", id: "p1" }, false],
+    ["its update", { type: "BankPayment", action: "update", data: { id: "p1" } }, false],
+    ["a delete without an id", { type: "BankPayment", action: "delete" }, false],
+    ["nothing", null, false],
+  ])("%s: %s", (_name, change, expected) => {
+    expect(deletesRecord(change, "bankPayment", "p1")).toBe(expected);
+  });
+});
+
+describe("recordKindNamed", () => {
+  it.each<[string, RecordKind | undefined]>([
+    ["BANK_PAYMENT", "bankPayment"],
+    ["BankReceipt", "bankReceipt"],
+    ["BANK_DEPOSIT", "bankDailyDeposit"],
+    ["BANK_DAILY_DEPOSIT", "bankDailyDeposit"],
+    ["PETTY_CASH", undefined],
+    ["", undefined],
+  ])("%s is %s", (name, kind) => {
+    expect(recordKindNamed(name)).toBe(kind);
   });
 });
 

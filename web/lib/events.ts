@@ -108,6 +108,13 @@ export const RECORD_KIND_TYPES = {
 
 export type RecordKind = keyof typeof RECORD_KIND_TYPES;
 
+/** The kind of records one of whose accepted names (a record type or an entity type) is `name`. */
+export function recordKindNamed(name: string): RecordKind | undefined {
+  return (Object.keys(RECORD_KIND_TYPES) as RecordKind[]).find((kind) =>
+    (RECORD_KIND_TYPES[kind] as readonly string[]).includes(name),
+  );
+}
+
 /** True when the change is about records of `kind`, in any accepted form of its name. */
 export function isChangeOf(change: DataChange | null | undefined, kind: RecordKind): boolean {
   const type = change?.type;
@@ -128,6 +135,14 @@ export function isChangeOfRecord(change: DataChange | null | undefined, entityTy
 /** True when this page load's own command caused the change. */
 export function isOwnChange(change: DataChange | null | undefined): boolean {
   return typeof change === "object" && change !== null && change.client_id === CLIENT_ID;
+}
+
+/** Whether the change takes the record `id` of `kind` away: its "delete", or a "batch_delete" naming it. */
+export function deletesRecord(change: DataChange | null | undefined, kind: RecordKind, id: string): boolean {
+  if (!change || !isChangeOf(change, kind)) return false;
+  if (change.action === "delete") return change.id !== undefined && change.id !== null && String(change.id) === id;
+  if (change.action === "batch_delete") return Array.isArray(change.ids) && change.ids.some((one) => String(one) === id);
+  return false;
 }
 
 interface MergeableRow {

@@ -22,6 +22,7 @@ const DEPOSITS_PAGE: RecordsPageKind<DepositRow> = {
   removeBatch: deleteBankDailyDepositsBatch,
   texts: {
     deleted: "Bank daily deposit deleted successfully",
+    deletedElsewhere: "This bank daily deposit was deleted by another user; what you typed was not saved.",
     batchDeleted: (count) => `${count} deposits deleted successfully`,
     deleteFailed: "Error deleting bank daily deposit:",
     updateFailed: "Failed to update deposit:",
@@ -61,6 +62,7 @@ export function BankDailyDepositsPage() {
       {page.loading ? null : (
         <RecordsPageTable<DepositRow>
           page={page}
+          kind={DEPOSITS_PAGE}
           year={year}
           tableId={DEPOSITS_TABLE_ID}
           entityType={DEPOSIT_ENTITY_TYPE}

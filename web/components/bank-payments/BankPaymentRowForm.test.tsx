@@ -24,7 +24,7 @@ vi.mock("@/lib/api", () => ({
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
-import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
+import { DATA_CHANGED, emitWindowEvent, onWindowEvent, type DataChange } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { resetFocusTrackingForTests } from "@/components/records/editing/inputFocusUtils";
 import { DELAYED_SAVE_MS } from "@/components/records/form/RecordRowForm";
@@ -80,6 +80,11 @@ const STORED: PaymentRow = normalizePayment({
   narration: "Stored narration",
 });
 
+const DELETION = {
+  kind: "bankPayment",
+  message: "This bank payment was deleted by another user; what you typed was not saved.",
+} as const;
+
 let changes: DataChange[];
 let stopListening: () => void;
 
@@ -127,7 +132,7 @@ function renderForm(
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
   const view = render(
-    <RecordsPageContext.Provider value={{ rows: row ? [STORED] : [], year: YEAR }}>
+    <RecordsPageContext.Provider value={{ rows: row ? [STORED] : [], year: YEAR, deletion: DELETION }}>
       <button type="button">outside</button>
       <table>
         <tbody>
@@ -314,6 +319,50 @@ describe("the delayed save", () => {
     await advance(DELAYED_SAVE_MS);
     await afterGivenReplies();
     expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the payment deleted by another user while its form is open", () => {
+  const deleted = { type: "BankPayment", action: "delete", id: "p1" };
+  it.each([
+    { name: "a delayed save owed", typed: true, left: true, change: deleted, lost: true },
+    { name: "a field being typed in", typed: true, left: false, change: deleted, lost: true },
+    {
+      name: "a batch delete naming it",
+      typed: true,
+      left: true,
+      change: { type: "BANK_PAYMENT", action: "batch_delete", ids: ["p0", "p1"] },
+      lost: true,
+    },
+    { name: "nothing typed", typed: false, left: true, change: deleted, lost: false },
+  ])("saves nothing more; with $name the user is told once", async ({ typed, left, change, lost }) => {
+    const { cellOf, outside, unmount } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    act(() => description.focus());
+    if (typed) type(description, "Office rent");
+    if (left) act(() => outside.focus());
+    act(() => emitWindowEvent(DATA_CHANGED, change));
+    // The delayed save comes due before the page drops the row, and then the row goes.
+    await advance(200 + DELAYED_SAVE_MS);
+    unmount();
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(mocks.toast.error.mock.calls).toEqual(lost ? [[DELETION.message]] : []);
+  });
+
+  it.each([
+    ["another payment deleted", { type: "BankPayment", action: "delete", id: "p2" }],
+    ["a receipt of the same id deleted", { type: "BankReceipt", action: "delete", id: "p1" }],
+    ["the payment updated", { type: "BankPayment", action: "update", data: { ...STORED, ref: "X" } }],
+  ])("goes on saving when %s", async (_name, change) => {
+    const { cellOf, outside, unmount } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(description, "Office rent");
+    act(() => outside.focus());
+    act(() => emitWindowEvent(DATA_CHANGED, change));
+    unmount();
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledWith("p1", { description: "Office rent" }));
+    expect(mocks.toast.error).not.toHaveBeenCalled();
   });
 });
 

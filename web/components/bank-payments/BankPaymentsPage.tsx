@@ -21,6 +21,7 @@ const PAYMENTS_PAGE: RecordsPageKind<PaymentRow> = {
   removeBatch: deleteBankPaymentsBatch,
   texts: {
     deleted: "Bank payment deleted successfully",
+    deletedElsewhere: "This bank payment was deleted by another user; what you typed was not saved.",
     batchDeleted: (count) => `${count} bank payments deleted successfully`,
     deleteFailed: "Error deleting bank payment:",
   },

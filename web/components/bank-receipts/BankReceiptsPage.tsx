@@ -22,6 +22,7 @@ const RECEIPTS_PAGE: RecordsPageKind<ReceiptRow> = {
   removeBatch: deleteBankReceiptsBatch,
   texts: {
     deleted: "Bank receipt deleted successfully",
+    deletedElsewhere: "This bank receipt was deleted by another user; what you typed was not saved.",
     batchDeleted: (count) => `${count} bank receipts deleted successfully`,
     deleteFailed: "Error deleting bank receipt:",
     batchDeleteFailed: "Error batch deleting bank receipts:",

@@ -5,6 +5,7 @@ const mocks = vi.hoisted(() => ({ getFileUrl: vi.fn(async (path: string) => `htt
 vi.mock("@/lib/api/connection", () => ({ getFileUrl: (path: string) => mocks.getFileUrl(path), uploadFile: vi.fn() }));
 vi.mock("@/lib/api/documents", () => ({ replaceDocument: vi.fn(), getDocumentsByPaths: vi.fn(async () => []) }));
 
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { openDocumentPreview, registerDocumentPreviewHost } from "../documentPreview";
 import { DocumentPreviewDialog } from "./DocumentPreviewDialog";
 import { DocumentPreviewHost } from "./DocumentPreviewHost";
@@ -74,6 +75,70 @@ describe("DocumentPreviewDialog", () => {
     fireEvent.error(square.querySelector("img")!);
     expect(square.textContent).toBe("IMG");
     expect(screen.getByRole("button", { name: "kept.png" }).querySelector("img")).not.toBeNull();
+  });
+});
+
+describe("the preview of a record's documents, changed elsewhere", () => {
+  const changed = (documents: unknown[]) =>
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { id: "p1", documents } }));
+
+  it("drops the documents taken off the record, keeps the one shown, and closes when none is left", () => {
+    const onOpenChange = vi.fn();
+    render(
+      <DocumentPreviewDialog
+        files={files}
+        initialIndex={1}
+        open
+        onOpenChange={onOpenChange}
+        entityType="BANK_PAYMENT"
+        entityId="p1"
+        followRecord
+      />,
+    );
+    changed([files[1], files[2]]);
+    expect(screen.getByText("1 of 2")).toBeTruthy();
+    expect(heading()).toBe("two.docx");
+    expect(screen.queryByRole("button", { name: "one.docx" })).toBeNull();
+    fireEvent.keyDown(window, { key: "ArrowRight" });
+    expect(heading()).toBe("three.docx");
+    changed([files[1]]);
+    expect(screen.getByText("1 of 1")).toBeTruthy();
+    expect(heading()).toBe("two.docx");
+    expect(onOpenChange).not.toHaveBeenCalled();
+    changed([]);
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it.each([
+    ["its delete", { type: "BankPayment", action: "delete", id: "p1" }, true],
+    ["a batch delete naming it", { type: "BankPayment", action: "batch_delete", ids: ["p1"] }, true],
+    ["another record's delete", { type: "BankPayment", action: "delete", id: "p2" }, false],
+  ])("closes on %s: %s", (_name, change, closes) => {
+    const onOpenChange = vi.fn();
+    render(
+      <DocumentPreviewDialog
+        files={files}
+        open
+        onOpenChange={onOpenChange}
+        entityType="BANK_PAYMENT"
+        entityId="p1"
+        followRecord
+      />,
+    );
+    act(() => emitWindowEvent(DATA_CHANGED, change));
+    expect(onOpenChange.mock.calls).toEqual(closes ? [[false]] : []);
+  });
+
+  it.each([
+    ["documents that belong to no record", {}],
+    ["a panel's own pages beside a record", { entityType: "BANK_PAYMENT", entityId: "p1", disableEdit: true }],
+  ])("follows nothing of %s", (_name, record) => {
+    const onOpenChange = vi.fn();
+    render(<DocumentPreviewDialog files={files} open onOpenChange={onOpenChange} {...record} />);
+    changed([]);
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "delete", id: "p1" }));
+    expect(screen.getByText("1 of 3")).toBeTruthy();
+    expect(onOpenChange).not.toHaveBeenCalled();
   });
 });
 

@@ -5,7 +5,7 @@
 // can be edited and replaces the stored file (with undo).
 
 import { ChevronLeft, ChevronRight, Download, ExternalLink, FileText, Pencil, X } from "lucide-react";
-import { lazy, Suspense, useCallback, useRef, useState, type RefObject } from "react";
+import { lazy, Suspense, useRef, useState, type RefObject } from "react";
 import { ImageThumbnail } from "@/components/documents/thumbnails/ImageThumbnail";
 import { PdfThumbnail } from "@/components/documents/thumbnails/PdfThumbnail";
 import { Button } from "@/components/ui/button";
@@ -25,6 +25,8 @@ import {
   type AddressMap,
   type PreviewItem,
 } from "./previewItems";
+import { shownItem } from "./followRecord";
+import { useFollowedRecord } from "./useFollowedRecord";
 import { useImageReplacement } from "./useImageReplacement";
 import { usePreviewAddresses } from "./usePreviewAddresses";
 import { usePreviewKeys } from "./usePreviewKeys";
@@ -43,6 +45,12 @@ export interface DocumentPreviewDialogProps {
   entityId?: string;
   disableEdit?: boolean;
   onReplaced?: (oldPath: string, newPath: string) => void;
+  /**
+   * The files are the record's documents: those taken off the record
+   * elsewhere leave the preview, which closes with the record or the last of
+   * them (a panel's own pages are not the record's).
+   */
+  followRecord?: boolean;
 }
 
 const LOADING = (
@@ -141,19 +149,32 @@ function PreviewContent({
   entityType,
   entityId,
   disableEdit,
+  followRecord,
   addresses,
   replacement,
   onOpenChange,
 }: PreviewContentProps) {
   const [state, setState] = useState({ initialIndex, index: initialIndex });
-  // The index follows `initialIndex` when it changes.
+  // The index (of `files`) follows `initialIndex` when it changes.
   const index = state.initialIndex === initialIndex ? state.index : initialIndex;
-  const select = useCallback((next: number) => setState({ initialIndex, index: next }), [initialIndex]);
+  const kept = useFollowedRecord({
+    files,
+    entityType,
+    entityId: followRecord ? entityId : undefined,
+    pathsOf: replacement.pathsOf,
+    close: () => {
+      replacement.closeEditor();
+      onOpenChange(false);
+    },
+  });
+  // Shown are the items still on the record; `current` is the position among them.
+  const shown = kept.map((position) => files[position]);
+  const count = shown.length;
+  const current = Math.max(kept.indexOf(shownItem(kept, Math.max(index, 0))), 0);
+  const select = (next: number) => setState({ initialIndex, index: kept[next] ?? next });
   const controlsRef = useRef<ViewerControls | null>(null);
-  const count = files.length;
-  const current = Math.min(Math.max(index, 0), Math.max(count - 1, 0));
   usePreviewKeys({ count, index: current, select, controlsRef, paused: replacement.editing !== null });
-  const item = files[current] as PreviewItem | undefined;
+  const item = shown[current] as PreviewItem | undefined;
   if (!item) return null;
 
   const address = shownAddress(item, addresses);
@@ -230,7 +251,7 @@ function PreviewContent({
       </div>
       {count > 1 && (
         <div className="flex gap-2 overflow-x-auto border-t p-2">
-          {files.map((file, position) => (
+          {shown.map((file, position) => (
             <StripSquare
               key={`${position}:${itemPath(file)}`}
               item={file}

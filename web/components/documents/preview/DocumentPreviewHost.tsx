@@ -1,7 +1,8 @@
 "use client";
 
 // The one preview of the signed-in frame: every documents cell, form and
-// dashboard view opens it through `openDocumentPreview`.
+// dashboard view opens it through `openDocumentPreview`. Opened on a record's
+// documents, it follows the record as it changes elsewhere.
 
 import { useEffect, useState } from "react";
 import { registerDocumentPreviewHost, type DocumentPreviewRequest } from "../documentPreview";
@@ -26,6 +27,7 @@ export function DocumentPreviewHost() {
       onOpenChange={setOpen}
       entityType={request?.entityType || undefined}
       entityId={request?.entityId || undefined}
+      followRecord
     />
   );
 }

@@ -37,6 +37,14 @@ export function useImageReplacement(context: ReplacementContext) {
   const [busy, setBusy] = useState(false);
   // A path replaced here now stands for its new file on the record.
   const replaced = useRef(new Map<string, string>());
+  // The new file of a replacement under way, which the record may show before the server answers.
+  const underWay = useRef(new Map<string, string>());
+
+  /** The paths on the record that stand for the shown `storedPath`: its own, and those a replacement here gave it. */
+  const pathsOf = (storedPath: string): string[] =>
+    [storedPath, replaced.current.get(storedPath), underWay.current.get(storedPath)].filter(
+      (path): path is string => path !== undefined,
+    );
 
   const startEdit = async (item: PreviewItem, address: string | undefined) => {
     try {
@@ -56,7 +64,13 @@ export function useImageReplacement(context: ReplacementContext) {
    * attached, and then nothing is reported restored.
    */
   const undo = async (batchId: string, shownPath: string, previousPath: string) => {
-    const reply = await undoBatch(batchId);
+    underWay.current.set(shownPath, previousPath);
+    let reply: Awaited<ReturnType<typeof undoBatch>>;
+    try {
+      reply = await undoBatch(batchId);
+    } finally {
+      underWay.current.delete(shownPath);
+    }
     if (!reply.success) return void toast.error(reply.message || "Failed to undo");
     if (previousPath === shownPath) replaced.current.delete(shownPath);
     else replaced.current.set(shownPath, previousPath);
@@ -86,7 +100,12 @@ export function useImageReplacement(context: ReplacementContext) {
         throw new Error("no stored path");
       }
       const batchId = crypto.randomUUID();
-      await replaceDocument(entityType, recordId, oldPath, newPath, documentType, batchId);
+      underWay.current.set(shownPath ?? oldPath, newPath);
+      try {
+        await replaceDocument(entityType, recordId, oldPath, newPath, documentType, batchId);
+      } finally {
+        underWay.current.delete(shownPath ?? oldPath);
+      }
       replaced.current.set(shownPath ?? oldPath, newPath);
       context.setAddress(shownPath ?? oldPath, await resolveAddress(newPath));
       setEditing(null);
@@ -103,5 +122,5 @@ export function useImageReplacement(context: ReplacementContext) {
     }
   };
 
-  return { editing, busy, startEdit, save, closeEditor: () => setEditing(null) };
+  return { editing, busy, startEdit, save, pathsOf, closeEditor: () => setEditing(null) };
 }

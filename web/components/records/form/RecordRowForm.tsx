@@ -10,6 +10,7 @@ import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type Re
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { takenByFieldMessage } from "../editing/FieldErrorTooltip";
 import { useFormFieldNavigation } from "../editing/useFormFieldNavigation";
+import { useRecordsPageContext } from "../page/RecordsPageContext";
 import { missingRequiredFields } from "../rules/recordValidation";
 import { revealBesidePinnedColumn } from "../table/pinnedColumn";
 import type { TableRecord } from "../table/types";
@@ -95,7 +96,9 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     question,
     delayedSave,
   });
-  useFormLife({ isNew, latest, form, saver, delayedSave });
+  // The page tells how to hear that the record was deleted elsewhere, and what to say then.
+  const { deletion } = useRecordsPageContext();
+  useFormLife({ isNew, recordId, deletion, latest, form, saver, delayedSave });
   useKeptRow({
     entityType: config.entityType,
     recordId,

@@ -3,10 +3,14 @@
 // The life of a row form: a new row takes the next serial number (which does
 // not count as a change unless the page says so), and changes not yet saved when the form goes away
 // (another row opened, the page or the window left) are sent at once, never
-// dropped; a new row is not created so.
+// dropped; a new row is not created so. A form whose record was deleted
+// elsewhere saves nothing more: what it held is reported as not saved.
 
 import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from "react";
+import { toast } from "sonner";
 import { getNextSlNo, logger } from "@/lib/api";
+import { DATA_CHANGED, deletesRecord, onWindowEvent } from "@/lib/events";
+import type { RecordDeletion } from "../page/RecordsPageContext";
 import type { TableRecord } from "../table/types";
 import type { FormValues } from "./formLogic";
 import { textValue } from "./rowFormConfig";
@@ -16,6 +20,9 @@ import type { RowSaveApi } from "./useRowSave";
 
 export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
   isNew: boolean;
+  /** The edited record; none for the add row. */
+  recordId: string | null;
+  deletion: RecordDeletion | undefined;
   latest: MutableRefObject<RowFormLatest<V, R>>;
   form: FormValuesApi<V>;
   saver: RowSaveApi<V>;
@@ -24,6 +31,8 @@ export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
 
 export function useFormLife<V extends FormValues, R extends TableRecord>({
   isNew,
+  recordId,
+  deletion,
   latest,
   form,
   saver,
@@ -52,14 +61,32 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
 
   // The flush of the last render drawn, for the window's leaving and the form's unmounting.
   const flush = useRef<() => void>(() => undefined);
+  // The record deleted elsewhere: nothing is saved from here on (not even a delayed save that comes
+  // due before the page drops the row); what the form held is reported lost.
+  const dropDeleted = useRef<() => void>(() => undefined);
   useLayoutEffect(() => {
+    const typed = () => delayedSave.isPending() || !isUnchanged();
     flush.current = () => {
-      const pending = delayedSave.isPending();
+      const pending = typed();
       delayedSave.stop();
       if (saver.isClosed() || (isNew && !saver.isCreated())) return;
-      if (pending || !isUnchanged()) void saver.submit(false);
+      if (pending) void saver.submit(false);
+    };
+    dropDeleted.current = () => {
+      const lost = typed();
+      delayedSave.stop();
+      if (saver.isClosed()) return;
+      saver.finish(() => undefined);
+      if (lost && deletion) toast.error(deletion.message);
     };
   });
+  const deletedKind = deletion?.kind;
+  useEffect(() => {
+    if (deletedKind === undefined || recordId === null) return;
+    return onWindowEvent(DATA_CHANGED, (change) => {
+      if (deletesRecord(change, deletedKind, recordId)) dropDeleted.current();
+    });
+  }, [deletedKind, recordId]);
   useEffect(() => {
     // Leaving the window: best effort, the command is handed to the socket at once.
     const onPageHide = () => flush.current();

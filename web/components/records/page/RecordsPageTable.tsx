@@ -12,12 +12,14 @@ import type { RecordColumn, RowFormProps, TablePreferenceState, TableRecord } fr
 import type { RowAlertLookup } from "../rules/rowAlerts";
 import { DeleteRecordItem } from "./DeleteRecordItem";
 import { RecordsPageContext } from "./RecordsPageContext";
-import type { RecordsPageState } from "./useRecordsPage";
+import type { RecordsPageKind, RecordsPageState } from "./useRecordsPage";
 
 const BY_SERIAL_NEWEST_FIRST: TablePreferenceState = { sorting: [{ id: "slNo", desc: true }] };
 
 export interface RecordsPageTableProps<T extends TableRecord> {
   page: RecordsPageState<T>;
+  /** The page's kind: its records' kind and texts. */
+  kind: RecordsPageKind<T>;
   year: number;
   tableId: RecordsTableId;
   entityType: BankEntityType;
@@ -31,6 +33,7 @@ export interface RecordsPageTableProps<T extends TableRecord> {
 
 export function RecordsPageTable<T extends TableRecord>({
   page,
+  kind,
   year,
   tableId,
   entityType,
@@ -40,7 +43,11 @@ export function RecordsPageTable<T extends TableRecord>({
   rowAlerts,
   getDocuments,
 }: RecordsPageTableProps<T>) {
-  const context = useMemo(() => ({ rows: page.rows, year }), [page.rows, year]);
+  const { kind: recordKind, texts } = kind;
+  const context = useMemo(
+    () => ({ rows: page.rows, year, deletion: { kind: recordKind, message: texts.deletedElsewhere } }),
+    [page.rows, year, recordKind, texts.deletedElsewhere],
+  );
   const { deleteRecord } = page;
   const deleteItem = useCallback(
     (record: T) => <DeleteRecordItem onDelete={() => deleteRecord(String(record.id))} />,

@@ -50,6 +50,7 @@ export function RecordsPageView<T extends TableRecord>({
         {!page.loading && (
           <RecordsPageTable<T>
             page={page}
+            kind={kind}
             year={year}
             tableId={kind.tableId}
             entityType={kind.entityType}

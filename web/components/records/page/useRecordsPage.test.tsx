@@ -45,6 +45,7 @@ const KIND: RecordsPageKind<PaymentRow> = {
   removeBatch: (...args) => removeBatch(...args),
   texts: {
     deleted: "Bank payment deleted successfully",
+    deletedElsewhere: "This bank payment was deleted by another user; what you typed was not saved.",
     batchDeleted: (n) => `${n} bank payments deleted successfully`,
     deleteFailed: "Error deleting bank payment:",
   },

@@ -48,6 +48,8 @@ export interface RecordsPageKind<T extends PageRow> {
   removeBatch(ids: string[]): Promise<unknown>;
   texts: {
     deleted: string;
+    /** Shown when a row form's record is deleted by another user while it holds typed changes. */
+    deletedElsewhere: string;
     batchDeleted: (count: number) => string;
     /** Logged with the error when a delete fails. */
     deleteFailed: string;

@@ -435,6 +435,35 @@ describe("DataTable cells and rows", () => {
     expect(formOf()).toBe("p3");
   });
 
+  it("ends an edit for good when its record leaves the rows: the record back is a row, the add row keeps its place", async () => {
+    const RowForm = (props: RowFormProps<Payment>) => (
+      <tr data-testid={props.initialData ? "edit-form" : "add-form"} data-row-id={props.initialData?.id} />
+    );
+    const all = payments(3);
+    const view = renderTable({ data: all, inlineAddRow: RowForm });
+    await rightRead();
+    fireEvent.click(cell("p2", "favoredTo"));
+    expect(screen.getByTestId("edit-form")).toBeInTheDocument();
+
+    const rerender = (data: Payment[]) =>
+      view.rerender(
+        <DataTable<Payment>
+          columns={columns}
+          tableId="bank-payments"
+          entityType="BANK_PAYMENT"
+          data={data}
+          inlineAddRow={RowForm}
+        />,
+      );
+    rerender(all.filter((payment) => payment.id !== "p2"));
+    expect(screen.queryByTestId("edit-form")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+    rerender(all);
+    expect(screen.queryByTestId("edit-form")).toBeNull();
+    expect(screen.getByTestId("add-form")).toBeInTheDocument();
+    expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+  });
+
   it("shows a row's alert as text above the cell the pointer enters", async () => {
     const alert: RowAlert = {
       type: "past_due",

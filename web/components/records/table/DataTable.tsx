@@ -71,10 +71,10 @@ export function DataTable<T extends TableRecord>({
   const layout = useColumnLayout({ columns, allowedColumns, getDocuments, initialPreferences, selection });
 
   // ---- rows and search: a change of page, search, filter or sort lets the edited row save or ask first.
-  const { editing, adding, editCell, closeEdit, whenEditLeft, openAdd, closeAdd } = useRowEditing();
+  const picked = useRowSelection(selection, data);
+  const { editing, adding, editCell, closeEdit, whenEditLeft, openAdd, closeAdd } = useRowEditing(picked.dataIds);
   const [sorting, setSorting] = useState<SortingState>(() => initialPreferences?.sorting ?? []);
   const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: 10 });
-  const picked = useRowSelection(selection, data);
   const search = useTableSearch({ data, whenEditLeft, ...layout });
   const changeSorting = useCallback(
     (updater: Updater<SortingState>) => whenEditLeft(() => setSorting(updater)),

@@ -4,10 +4,13 @@
 // edit carries its own token: a form closes only the edit it was opened as
 // (a save that returns after another row was opened leaves that row open),
 // and the token names the edit to the leave guards, so that opening another
-// row first lets the edited one save or ask.
+// row first lets the edited one save or ask. An edit ends for good when its
+// record leaves the rows (deleted elsewhere): a record that comes back comes
+// back as a row, never as a form the user did not open.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { requestLeave } from "@/lib/leaveGuard";
+import type { RowIds } from "./engine";
 
 export interface RowEdit {
   rowId: string;
@@ -17,7 +20,8 @@ export interface RowEdit {
   token: object;
 }
 
-export function useRowEditing() {
+/** `rowIds`: the ids of the table's records. */
+export function useRowEditing(rowIds: RowIds) {
   const [editing, setEditingState] = useState<RowEdit | null>(null);
   const editingRef = useRef<RowEdit | null>(null);
   const [adding, setAdding] = useState(false);
@@ -26,6 +30,11 @@ export function useRowEditing() {
     editingRef.current = next;
     setEditingState(next);
   }, []);
+
+  useLayoutEffect(() => {
+    const current = editingRef.current;
+    if (current !== null && !rowIds.has(current.rowId)) setEditing(null);
+  }, [rowIds, setEditing]);
 
   /**
    * Runs a change that takes the edited row away (another row opened, another
