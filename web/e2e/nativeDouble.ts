@@ -9,6 +9,31 @@ const MIB = 1024 * 1024;
 /** The most the window's read_file_bytes reads without a smaller limit. */
 const MAX_READ_FILE_BYTES = 100 * MIB;
 
+/** A file dropped on the window: where the file manager has it, and its content. */
+export interface DroppedFile {
+  path: string;
+  bytes: Uint8Array;
+}
+
+export interface DropInPage {
+  paths: string[];
+  position: { x: number; y: number };
+}
+
+/**
+ * The page side of a drop, as the window reports one from a file manager:
+ * the pointer moves over the point, then the files are dropped there.
+ * Self-contained: the lanes send it to the page.
+ */
+export async function dropInPage({ paths, position }: DropInPage): Promise<void> {
+  const receiver = (window as unknown as { __velk_ipc?: { event(name: string, payload: unknown): void } }).__velk_ipc;
+  const deliver = (payload: unknown) => receiver?.event("velk://drag-drop", payload);
+  deliver({ type: "over", position });
+  // The panel finds the tile under the pointer once per animation frame.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  deliver({ type: "drop", paths, position });
+}
+
 export interface NativeCall {
   command: string;
   args: Record<string, unknown>;
@@ -115,20 +140,17 @@ export class NativeDouble {
    * left corner of the page), as the window reports a drop from a file
    * manager: the pointer moves over that point, then the files are dropped.
    */
-  async dropFiles(page: Page, files: { path: string; bytes: Uint8Array }[], position: { x: number; y: number }) {
+  async dropFiles(page: Page, files: DroppedFile[], position: { x: number; y: number }) {
+    await page.evaluate(dropInPage, this.holdDropped(files, position));
+  }
+
+  /**
+   * Keeps files about to be dropped, the only ones `read_file_bytes` reads,
+   * and answers what `dropInPage` needs to drop them at the point.
+   */
+  holdDropped(files: DroppedFile[], position: { x: number; y: number }): DropInPage {
     for (const file of files) this.droppedFiles.set(file.path, file.bytes);
-    const paths = files.map((file) => file.path);
-    await page.evaluate(
-      async ({ paths: dropped, position: point }) => {
-        const receiver = (window as unknown as { __velk_ipc?: { event(name: string, payload: unknown): void } }).__velk_ipc;
-        const deliver = (payload: unknown) => receiver?.event("velk://drag-drop", payload);
-        deliver({ type: "over", position: point });
-        // The panel finds the tile under the pointer once per animation frame.
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        deliver({ type: "drop", paths: dropped, position: point });
-      },
-      { paths, position },
-    );
+    return { paths: files.map((file) => file.path), position };
   }
 
   /** Delivers a native event to the page's listeners, as the window does. */

@@ -1,16 +1,46 @@
 // Documents on the bank payments page, in any browser lane: a thumbnail of
 // the table's documents column opens the preview (by pointer and by
 // keyboard), and the attach dialog takes a file picked in the system's
-// file chooser.
+// file chooser or dropped on the window, a picture among them whose name
+// has no extension, to which the engine may give no type.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { PNG_BYTES } from "../documentsPage.ts";
-import { button, css, dialog, inside, waitUntil, type Lane } from "../lanes/ui.ts";
+import { button, css, dialog, inside, waitUntil, type Lane, type Target, type Ui } from "../lanes/ui.ts";
+import { dropInPage } from "../nativeDouble.ts";
 import { YEAR, cell, row, setUpLane } from "./setup.ts";
 
 const preview = css('[role="dialog"]', { text: "File preview dialog", label: "the document preview" });
 const thumbnail = (paymentId: unknown, nth = 0) =>
   css("[data-file-thumbnail]", { within: cell(row(paymentId), "docs"), nth, label: `thumbnail ${nth} of the documents cell` });
+const attach = dialog("Attach Documents");
+const chequeTile = css('section[aria-label], [role="region"]', {
+  within: attach,
+  name: "CHEQUE COPY",
+  label: "the CHEQUE COPY tile",
+});
+
+/** A picked file into the empty cheque tile, through the system's file chooser. */
+const pickIntoCheque = (ui: Ui, name: string, mimeType: string) =>
+  ui.pickFiles(
+    inside(chequeTile, css("button", { nameHas: "Click to select file" })),
+    css('[data-testid="attach-file-input"]'),
+    [{ name, mimeType, buffer: PNG_BYTES }],
+  );
+
+/** A file dropped from a file manager over the middle of the cheque tile. */
+async function dropOnCheque(ui: Ui, name: string): Promise<void> {
+  const position = await ui.evaluate(() => {
+    const box = document.querySelector('[data-document-tile="CHEQUE_COPY"]')?.getBoundingClientRect();
+    if (!box) throw new Error("the cheque tile is not shown");
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }, null);
+  const held = ui.native.holdDropped([{ path: `/home/clerk/Scans/${name}`, bytes: new Uint8Array(PNG_BYTES) }], position);
+  await ui.evaluate(dropInPage, held);
+}
+
+/** A picture shown as one, not as an icon. */
+const picture = (within: Target): Target => css("img", { within, label: `the picture in ${within.label ?? within.css}` });
 
 export function documentsScenarios(lane: Lane): void {
   const { env, signedIn } = setUpLane(lane);
@@ -62,30 +92,51 @@ export function documentsScenarios(lane: Lane): void {
   });
 
   describe("the attach dialog", () => {
-    it("uploads a file picked in the file chooser into the tile it was picked for", async () => {
-      const payment = await seed({ paymentType: "CHEQUE" });
+    async function openAttach(request: Record<string, unknown>) {
+      const payment = await seed(request);
       const ui = await openPayments();
       await ui.click(inside(cell(row(payment.id), "docs"), button("Upload attachments")));
-      const attach = dialog("Attach Documents");
       await ui.waitFor(attach);
-      const tile = css('section[aria-label], [role="region"]', {
-        within: attach,
-        name: "CHEQUE COPY",
-        label: "the CHEQUE COPY tile",
-      });
-      await ui.pickFiles(
-        inside(tile, css("button", { nameHas: "Click to select file" })),
-        css('[data-testid="attach-file-input"]'),
-        [{ name: "scan.png", mimeType: "image/png", buffer: PNG_BYTES }],
+      // The entity type's own four tiles stand in until the two configured ones are loaded.
+      await waitUntil("the two configured tiles", async () =>
+        (await ui.count(css("[data-document-tile]", { within: attach }))) === 2 ? true : undefined,
       );
-      await ui.waitFor(inside(tile, css("*", { text: "1 PAGE" })));
+      return { payment, ui };
+    }
+
+    async function uploadAndWaitForStore(ui: Ui) {
+      await ui.waitFor(inside(chequeTile, css("*", { text: "1 PAGE" })));
       await ui.click(inside(attach, button("Upload")));
       await ui.waitFor(attach, "gone");
       await waitUntil("the document stored", async () =>
         ((stored()[0].documents as unknown[] | undefined)?.length ?? 0) === 1 ? true : undefined,
       );
-      expect(stored()[0].documents).toEqual([expect.objectContaining({ type: "CHEQUE_COPY" })]);
+      return stored()[0].documents as { path: string; type: string }[];
+    }
+
+    it("uploads a file picked in the file chooser into the tile it was picked for", async () => {
+      const { payment, ui } = await openAttach({ paymentType: "CHEQUE" });
+      await pickIntoCheque(ui, "scan.png", "image/png");
+      expect(await uploadAndWaitForStore(ui)).toEqual([expect.objectContaining({ type: "CHEQUE_COPY" })]);
       await ui.waitFor(thumbnail(payment.id));
+    });
+
+    // The window's engine gives a picked file without extension no type, and a
+    // dropped file is typed by its name alone: its first bytes tell what it is.
+    it.each<[string, (ui: Ui) => Promise<void>]>([
+      ["picked in the file chooser", (ui) => pickIntoCheque(ui, "scan", "")],
+      ["dropped on the window", (ui) => dropOnCheque(ui, "scan")],
+    ])("stores a picture without extension %s as a picture, and shows it as one", async (_, add) => {
+      const { payment, ui } = await openAttach({ paymentType: "CHEQUE", chequeNo: "100207" });
+      await add(ui);
+      await ui.waitFor(picture(inside(chequeTile, button("Preview CHEQUE COPY page 1"))));
+
+      const [document] = await uploadAndWaitForStore(ui);
+      expect(document.path).toMatch(/(^|\/)CHQ-100207\.png$/);
+      await ui.waitFor(picture(css('[data-file-thumbnail="image"]', { within: cell(row(payment.id), "docs") })));
+      await ui.click(thumbnail(payment.id));
+      // The preview draws the picture, where a file of no known kind gets "Preview not available".
+      await ui.waitFor(picture(preview));
     });
   });
 }

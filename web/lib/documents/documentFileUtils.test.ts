@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import "@/tests/blobBytes";
+import { describe, expect, it, vi } from "vitest";
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import type { DocumentConfig } from "../types/documentConfig";
@@ -12,9 +13,13 @@ import {
   getMissingRequiredDocuments,
   isStoredPath,
   makeSafeStoredName,
+  mimeTypeOfContent,
   mimeTypeOfName,
+  namedForItsType,
   normalizeDocuments,
+  SIGNATURE_BYTES,
   sanitizeFileName,
+  typedByContent,
   type DocumentNamingInput,
 } from "./documentFileUtils";
 
@@ -460,4 +465,81 @@ describe("MIME types by extension", () => {
     ["application/pdf", "pdf"],
     ["image/tiff", undefined],
   ])("%s is named .%s", (type, extension) => expect(extensionOfMimeType(type)).toBe(extension));
+});
+
+/** Bytes from numbers and texts of one byte per character, in order. */
+const bytesOf = (...parts: (string | number[])[]) =>
+  new Uint8Array(parts.flatMap((part) => (typeof part === "string" ? [...part].map((char) => char.charCodeAt(0)) : part)));
+
+const PNG_HEAD = bytesOf([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], [0, 0, 0, 13], "IHDR");
+const JPEG_HEAD = bytesOf([0xff, 0xd8, 0xff, 0xe0, 0, 16], "JFIF", [0]);
+const PDF_HEAD = bytesOf("%PDF-1.7\n%\u00e2\u00e3");
+/** "BM", the file size, four reserved zero bytes, the pixels' offset, the information header's size. */
+const bmpHead = (infoSize: number) => bytesOf("BM", [70, 0, 0, 0], [0, 0, 0, 0], [54, 0, 0, 0], [infoSize, 0, 0, 0]);
+
+describe("file types by content", () => {
+  it.each<[string, string | undefined, Uint8Array]>([
+    ["PNG", "image/png", PNG_HEAD],
+    ["JPEG (JFIF)", "image/jpeg", JPEG_HEAD],
+    ["JPEG (Exif)", "image/jpeg", bytesOf([0xff, 0xd8, 0xff, 0xe1, 0x12, 0x34], "Exif")],
+    ["GIF 87a", "image/gif", bytesOf("GIF87a", [2, 0, 2, 0])],
+    ["GIF 89a", "image/gif", bytesOf("GIF89a", [2, 0, 2, 0])],
+    ["WebP", "image/webp", bytesOf("RIFF", [36, 0, 0, 0], "WEBPVP8 ")],
+    ["BMP with a 40-byte information header", "image/bmp", bmpHead(40)],
+    ["BMP with a 124-byte information header", "image/bmp", bmpHead(124)],
+    ["PDF", "application/pdf", PDF_HEAD],
+    ["a WAVE sound (RIFF but not WebP)", undefined, bytesOf("RIFF", [36, 0, 0, 0], "WAVEfmt ")],
+    ["a text starting with BM", undefined, bytesOf("BMW service invoice 2025")],
+    ["a BMP header cut short", undefined, bmpHead(40).slice(0, 16)],
+    ["a BMP header with an unknown information size", undefined, bmpHead(41)],
+    ["a PNG signature cut short", undefined, PNG_HEAD.slice(0, 7)],
+    ["GIF without its version", undefined, bytesOf("GIF8")],
+    ["PDF without its dash", undefined, bytesOf("%PDF1.7")],
+    ["a ZIP (an office document)", undefined, bytesOf("PK", [3, 4, 20, 0, 6, 0])],
+    ["HEIC", undefined, bytesOf([0, 0, 0, 24], "ftypheic")],
+    ["plain text", undefined, bytesOf("hello, world")],
+    ["nothing", undefined, new Uint8Array()],
+  ])("%s is %s", (_, type, head) => expect(mimeTypeOfContent(head)).toBe(type));
+
+  it.each<[string, string, string, Uint8Array<ArrayBuffer>, string]>([
+    ["scan", "", "PNG", PNG_HEAD, "image/png"],
+    ["scan", "application/octet-stream", "JPEG", JPEG_HEAD, "image/jpeg"],
+    ["....", "", "PDF", PDF_HEAD, "application/pdf"],
+    ["scan", "image/x-ms-bmp", "BMP", bmpHead(40), "image/bmp"],
+    // Bytes that match nothing, a name with an extension and a known type keep the file as it is.
+    ["scan", "", "text", bytesOf("hello, world"), ""],
+    ["scan", "image/heic", "HEIC", bytesOf([0, 0, 0, 24], "ftypheic"), "image/heic"],
+    ["scan.dat", "", "PNG", PNG_HEAD, ""],
+    ["scan", "image/jpeg", "PNG", PNG_HEAD, "image/jpeg"],
+  ])("a file named %j of type %j starting as %s is of type %j", async (name, type, _, head, typed) => {
+    const file = new File([head, "rest of the file"], name, { type, lastModified: 7 });
+    const result = await typedByContent(file);
+    expect([result.name, result.type, result.size, result.lastModified]).toEqual([name, typed, file.size, 7]);
+    if (typed === type) expect(result).toBe(file);
+  });
+
+  it("reads only the first bytes of a file", async () => {
+    const file = new File([PNG_HEAD, new Uint8Array(1 << 20)], "scan");
+    const slice = vi.spyOn(file, "slice");
+    const whole = vi.spyOn(file, "arrayBuffer");
+    expect((await typedByContent(file)).type).toBe("image/png");
+    expect(slice.mock.calls).toEqual([[0, SIGNATURE_BYTES]]);
+    expect(whole).not.toHaveBeenCalled();
+  });
+
+  it("keeps a file that cannot be read as it is", async () => {
+    const file = new File([PNG_HEAD], "scan");
+    vi.spyOn(file, "slice").mockReturnValue({ arrayBuffer: () => Promise.reject(new Error("gone")) } as unknown as Blob);
+    expect(await typedByContent(file)).toBe(file);
+  });
+
+  it.each<[string, string, string]>([
+    ["scan", "image/png", "scan.png"],
+    ["scan", "image/bmp", "scan.bmp"],
+    ["scan", "application/pdf", "scan.pdf"],
+    ["scan", "image/heic", "scan"],
+    ["scan", "", "scan"],
+  ])("a file named %j of type %j is named %j", (name, type, named) =>
+    expect(namedForItsType(new File(["x"], name, { type })).name).toBe(named),
+  );
 });

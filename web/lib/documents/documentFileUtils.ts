@@ -73,6 +73,73 @@ export function extensionOfMimeType(type: string): string | undefined {
   return Object.keys(MIME_BY_EXTENSION).find((extension) => MIME_BY_EXTENSION[extension] === type);
 }
 
+/** A file type told by the first bytes of a file, and the extension a file of it is named with. */
+interface Signature {
+  mimeType: string;
+  extension: string;
+  matches: (head: Uint8Array) => boolean;
+}
+
+/** Whether `head` holds `expected` (bytes, or a text of one byte per character) at `offset`. */
+function holds(head: Uint8Array, offset: number, expected: string | readonly number[]): boolean {
+  const bytes = typeof expected === "string" ? [...expected].map((char) => char.charCodeAt(0)) : expected;
+  return head.length >= offset + bytes.length && bytes.every((byte, index) => head[offset + index] === byte);
+}
+
+/** The sizes of the information header that follows a BMP file's own 14-byte header, one per format version. */
+const BMP_INFO_HEADER_SIZES: ReadonlySet<number> = new Set([12, 40, 52, 56, 64, 108, 124]);
+
+function isBmp(head: Uint8Array): boolean {
+  if (!holds(head, 0, "BM") || !holds(head, 6, [0, 0, 0, 0]) || head.length < 18) return false;
+  const infoSize = head[14] | (head[15] << 8) | (head[16] << 16) | (head[17] << 24);
+  return BMP_INFO_HEADER_SIZES.has(infoSize);
+}
+
+/** The pictures and PDFs the attach dialog and the phone page take that their first bytes tell reliably. */
+const SIGNATURES: readonly Signature[] = [
+  {
+    mimeType: "image/png",
+    extension: "png",
+    matches: (head) => holds(head, 0, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+  },
+  { mimeType: "image/jpeg", extension: "jpg", matches: (head) => holds(head, 0, [0xff, 0xd8, 0xff]) },
+  { mimeType: "image/gif", extension: "gif", matches: (head) => holds(head, 0, "GIF87a") || holds(head, 0, "GIF89a") },
+  { mimeType: "image/webp", extension: "webp", matches: (head) => holds(head, 0, "RIFF") && holds(head, 8, "WEBP") },
+  { mimeType: "image/bmp", extension: "bmp", matches: isBmp },
+  { mimeType: "application/pdf", extension: "pdf", matches: (head) => holds(head, 0, "%PDF-") },
+];
+
+/** How many first bytes of a file `mimeTypeOfContent` looks at. */
+export const SIGNATURE_BYTES = 18;
+
+/** The MIME type the first bytes of a file show (a picture or a PDF), or undefined when they match none. */
+export function mimeTypeOfContent(head: Uint8Array): string | undefined {
+  return SIGNATURES.find((signature) => signature.matches(head))?.mimeType;
+}
+
+/** The extension a file of this type is named with: by the extension table, else by the content table. */
+function extensionOfType(type: string): string | undefined {
+  return extensionOfMimeType(type) ?? SIGNATURES.find((signature) => signature.mimeType === type)?.extension;
+}
+
+/**
+ * A file whose name has no extension and whose type tells nothing known
+ * (none, "application/octet-stream", or one without an extension here) typed
+ * by its first bytes when they are those of a picture or PDF; any other file,
+ * or one that cannot be read, as it is. Only the first bytes are read.
+ */
+export async function typedByContent(file: File): Promise<File> {
+  if (getCountedExtension(file.name) !== null) return file;
+  if (file.type && extensionOfType(file.type)) return file;
+  let type: string | undefined;
+  try {
+    type = mimeTypeOfContent(new Uint8Array(await file.slice(0, SIGNATURE_BYTES).arrayBuffer()));
+  } catch {
+    return file;
+  }
+  return type ? new File([file], file.name, { type, lastModified: file.lastModified }) : file;
+}
+
 /**
  * A picked file whose name has no extension ("scan", "....") named with the
  * extension of its MIME type ("scan.png", "document.png"), so that it can be
@@ -80,7 +147,7 @@ export function extensionOfMimeType(type: string): string | undefined {
  */
 export function namedForItsType(file: File): File {
   if (getCountedExtension(file.name) !== null) return file;
-  const extension = file.type ? extensionOfMimeType(file.type) : undefined;
+  const extension = file.type ? extensionOfType(file.type) : undefined;
   if (!extension) return file;
   const stem = file.name.replace(/[.\s]+$/, "");
   return new File([file], `${stem || FALLBACK_STORED_NAME}.${extension}`, {

@@ -1,3 +1,4 @@
+import "@/tests/blobBytes";
 import "@/tests/domStubs";
 import { act, fireEvent, render as renderPlain, screen, waitFor, within } from "@testing-library/react";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -46,15 +47,6 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 import { DATA_CHANGED, onWindowEvent, type DataChange } from "@/lib/events";
 import { AttachDocumentsDialog } from "./AttachDocumentsDialog";
 import type { AttachDocumentsDialogProps } from "./types";
-
-// jsdom's files cannot give their bytes as a buffer; the browser's can.
-Blob.prototype.arrayBuffer ??= function (this: Blob) {
-  return new Promise<ArrayBuffer>((done) => {
-    const reader = new FileReader();
-    reader.onload = () => done(reader.result as ArrayBuffer);
-    reader.readAsArrayBuffer(this);
-  });
-};
 
 const TILE_WIDTH = 200;
 const TYPES = ["CHEQUE_COPY", "PAYMENT_VOUCHER", "INVOICE", "OTHERS"];
@@ -304,6 +296,30 @@ describe("attach dialog: picking and finishing", () => {
       "upload CHQ-55-p2.jpg",
       "upload 12 INVOICE.pdf",
     ]);
+  });
+
+  it.each<[string, (files: File[]) => Promise<void>]>([
+    ["picked", (files) => pickInto("CHEQUE_COPY", files)],
+    [
+      "dropped",
+      async (files) => {
+        const bytes = new Map<string, ArrayBuffer>();
+        for (const f of files) bytes.set(`/home/u/${f.name}`, await f.arrayBuffer());
+        mocks.readFileBytes.mockImplementation(async (path: string) => new Uint8Array(bytes.get(path)!));
+        dragOver(20);
+        await dropAt([...bytes.keys()], 20);
+      },
+    ],
+  ])("types a %s file without extension or type by its first bytes, and names it so", async (_, add) => {
+    await renderDialog();
+    const png = new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13])], "scan");
+    await add([png, new File(["plain words"], "notes")]);
+    await waitFor(() => expect(within(tile("CHEQUE_COPY")).getByText("2 PAGES")).toBeInTheDocument());
+    await waitFor(() => expect(finishButton()).toHaveTextContent("Upload"));
+    await press("Upload");
+    await waitFor(() => expect(openChanges).toHaveBeenCalledWith(false));
+    // Bytes that show no picture or PDF leave the name as it was.
+    expect(mocks.uploadFile.mock.calls.map(([name]) => name)).toEqual(["CHQ-55-p1.png", "CHQ-55-p2"]);
   });
 
   it("skips empty picked files", async () => {

@@ -3,6 +3,7 @@
 // One hidden file input that every tile's pick and replace goes through.
 
 import { useRef, type ReactNode } from "react";
+import { typedByContent } from "@/lib/documents/documentFileUtils";
 
 /** What the pickers accept: pictures and PDFs. */
 export const PICK_ACCEPT = "image/*,.pdf";
@@ -30,7 +31,8 @@ export function useFilePicker(): FilePicker {
         event.currentTarget.value = "";
         const onFiles = target.current;
         target.current = null;
-        if (files.length > 0) onFiles?.(files);
+        // Some engines give a file without extension no type: its first bytes tell it.
+        if (files.length > 0) void Promise.all(files.map(typedByContent)).then((typed) => onFiles?.(typed));
       }}
     />
   );

@@ -8,7 +8,7 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { toast } from "sonner";
 import { formatError, logger, readFileBytes } from "@/lib/api";
-import { MAX_DOCUMENT_PAGE_BYTES } from "@/lib/documents/documentFileUtils";
+import { MAX_DOCUMENT_PAGE_BYTES, typedByContent } from "@/lib/documents/documentFileUtils";
 import { onDragDropEvent, stillReadingMessage, type DragDropEvent } from "@/lib/native";
 import { droppedFileName, mimeTypeForName, tileAtPoint, toRectSpace, type Point, type TileRect } from "./dropFiles";
 
@@ -74,7 +74,8 @@ async function readDropped(
       continue;
     }
     if (bytes.length === 0) continue;
-    files.push(new File([bytes as Uint8Array<ArrayBuffer>], name, { type: mimeTypeForName(name) }));
+    // A name without a known extension leaves the type to the file's first bytes.
+    files.push(await typedByContent(new File([bytes as Uint8Array<ArrayBuffer>], name, { type: mimeTypeForName(name) })));
   }
   return { files, failed };
 }

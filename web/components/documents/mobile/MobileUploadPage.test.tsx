@@ -1,3 +1,4 @@
+import "@/tests/blobBytes";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -28,7 +29,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
-async function choose(name = "photo.jpg", content = "x", type = "image/jpeg", input = "files-input") {
+async function choose(name = "photo.jpg", content: BlobPart = "x", type = "image/jpeg", input = "files-input") {
   const element = screen.getByTestId(input) as HTMLInputElement;
   await act(async () => {
     fireEvent.change(element, { target: { files: [new File([content], name, { type })] } });
@@ -116,9 +117,25 @@ describe("phone page", () => {
     await screen.findByText("CHEQUE COPY");
     fetchMock.mockResolvedValueOnce(answer(200, { id: "page-1", filePath: "f/x" }));
     await choose(name, "xyz", type);
+    await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(2));
     const file = (fetchMock.mock.calls.at(-1)![1].body as FormData).get("file") as File;
     expect(file.name).toBe(sent);
     expect(file.type).toBe(type);
     expect(file.size).toBe(3);
+  });
+
+  it.each<[string, string, string, Uint8Array, string, string]>([
+    ["a PNG", "scan", "", new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0]), "scan.png", "image/png"],
+    ["a PDF", "scan", "application/octet-stream", new TextEncoder().encode("%PDF-1.4\n"), "scan.pdf", "application/pdf"],
+    ["a text", "scan", "", new TextEncoder().encode("plain words"), "scan", ""],
+  ])("sends %s named %j of type %j as %j of type %j, as its first bytes show", async (_, name, type, bytes, sent, sentType) => {
+    fetchMock.mockResolvedValueOnce(answer(200, session()));
+    render(<MobileUploadPage />);
+    await screen.findByText("CHEQUE COPY");
+    fetchMock.mockResolvedValueOnce(answer(200, { id: "page-1", filePath: "f/x" }));
+    await choose(name, bytes as Uint8Array<ArrayBuffer>, type);
+    await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(2));
+    const file = (fetchMock.mock.calls[1][1].body as FormData).get("file") as File;
+    expect([file.name, file.type, file.size]).toEqual([sent, sentType, bytes.length]);
   });
 });

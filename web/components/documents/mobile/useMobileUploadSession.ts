@@ -5,7 +5,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { namedForItsType } from "@/lib/documents/documentFileUtils";
+import { namedForItsType, typedByContent } from "@/lib/documents/documentFileUtils";
 import type { MobileUploadSession } from "@/lib/types/mobileUpload";
 import {
   EMPTY_FILE_MESSAGE,
@@ -72,9 +72,9 @@ export function useMobileUploadSession(now: () => number = Date.now) {
         toast.error(EMPTY_FILE_MESSAGE);
         return;
       }
-      const file = namedForItsType(picked);
       setState((s) => ({ ...s, uploading: true }));
       try {
+        const file = namedForItsType(await typedByContent(picked));
         const form = new FormData();
         form.append("file", file, file.name);
         const response = await fetch(phoneEndpoint(origin.current, "upload", sessionId), { method: "POST", body: form });
