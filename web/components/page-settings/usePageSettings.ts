@@ -5,7 +5,13 @@ import { useState } from "react";
 import { toast } from "sonner";
 import { formatError, saveDocumentConfig, savePageConfig, saveRequiredFields } from "@/lib/api";
 import { logger } from "@/lib/logger";
-import { appSettingQuery, documentConfigsQuery, pageConfigQuery, useReadAtOpening } from "@/lib/queries";
+import {
+  appSettingQuery,
+  documentConfigsQuery,
+  pageConfigQuery,
+  requiredFieldsSettingQuery,
+  useReadAtOpening,
+} from "@/lib/queries";
 import type { RequiredFieldsMap } from "@/lib/types";
 import {
   dateFormatOfSetting,
@@ -42,7 +48,7 @@ interface Edits {
 const settingsReads = (entityType: string, tableId: string | undefined) => ({
   configs: documentConfigsQuery(entityType),
   pageConfig: pageConfigQuery(tableId ?? ""),
-  requiredFields: appSettingQuery(`requiredFields:${entityType}`),
+  requiredFields: requiredFieldsSettingQuery(entityType),
 });
 
 /**
