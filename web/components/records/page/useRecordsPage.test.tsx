@@ -92,8 +92,10 @@ describe("loading", () => {
     expect(result.current.requiredFields).toEqual({ pvNo: ["CHEQUE"] });
     expect(result.current.pageConfig).toEqual({ allowSavingWithoutDocs: true });
     expect(result.current.documentConfigs).toHaveLength(1);
-    expect(mocks.getAppSetting).toHaveBeenCalledWith("requiredFields:BANK_PAYMENT");
-    expect(mocks.getPageConfig).toHaveBeenCalledWith("bank-payments");
+    // Each read once, though the page both reads them for the year and follows them in the cache.
+    expect(mocks.getAppSetting.mock.calls).toEqual([["requiredFields:BANK_PAYMENT"]]);
+    expect(mocks.getPageConfig.mock.calls).toEqual([["bank-payments"]]);
+    expect(mocks.getDocumentConfigs.mock.calls).toEqual([["BANK_PAYMENT"]]);
   });
 
   it("loads again for another year, keeping configuration that comes back empty", async () => {
