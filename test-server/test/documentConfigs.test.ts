@@ -51,3 +51,21 @@ describe("document configurations", () => {
     ]);
   });
 });
+
+describe("saved settings", () => {
+  const ctx = useServer();
+
+  it.each([
+    ["a page configuration", "save_page_config", { tableId: "bank-payments", request: {} }, "pageConfig"],
+    ["a document configuration", "save_document_config", { mainType: "BANK_PAYMENT", documentType: "INVOICE", request: STORED }, "documentConfigs"],
+    ["an application setting", "save_app_setting", { key: "requiredFields:BANK_PAYMENT", request: { value: "{}" } }, "appSettings"],
+  ])("tell every client when %s is saved, naming its group", async (_what, command, params, key) => {
+    const admin = await ctx.signIn(ADMIN);
+    const other = await ctx.signIn(CLERK);
+    await admin.call(command, { ...params, client_id: "dialog" });
+    for (const client of [admin, other]) {
+      const event = await client.waitForEvent("DATA_CHANGED", (d) => d.key === key);
+      expect(event.data).toEqual({ key, client_id: "dialog" });
+    }
+  });
+});

@@ -101,6 +101,72 @@ describe("page settings", () => {
     expect(storedPayments().map((payment) => payment.ref)).toContain("R-2");
   });
 
+  it("are followed by the page at once: a payment without the mandatory voucher is refused right after the save", async () => {
+    const { page } = await openPayments();
+    const dialog = await openSettings(page);
+    await dialog.getByRole("checkbox", { name: "PAYMENT VOUCHER" }).click();
+    await switchNamed(page, "All selected documents are mandatory").click();
+    expect(await switchNamed(page, "Allow saving without uploading all required documents").getAttribute("data-state")).toBe(
+      "unchecked",
+    );
+    await saveSettings(page);
+
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "pvNo").fill("501");
+    await field(form, "pvNo").press("Enter");
+    await toastShown(page, "Missing required documents: PAYMENT VOUCHER");
+    expect(storedPayments()).toEqual([]);
+  });
+
+  it("saved in another window reach the open page: its row form refuses a payment without the voucher made mandatory there", async () => {
+    const seeded = await seed({ paymentType: "CHEQUE", pvNo: "77", favoredTo: "Gulf Logistics" });
+    const { page } = await openPayments();
+    const other = (await openPayments()).page;
+    const dialog = await openSettings(other);
+    await dialog.getByRole("checkbox", { name: "PAYMENT VOUCHER" }).click();
+    await switchNamed(other, "All selected documents are mandatory").click();
+    await saveSettings(other);
+
+    // The page has read the new rule once the payment shown is marked as lacking its voucher.
+    await expect.poll(() => cell(row(page, seeded.id), "docs").getAttribute("data-empty")).toBe("");
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await field(form, "pvNo").fill("502");
+    await field(form, "pvNo").press("Enter");
+    await toastShown(page, "Missing required documents: PAYMENT VOUCHER");
+    expect(storedPayments()).toHaveLength(1);
+  });
+
+  it.each([
+    [800, 600],
+    [1600, 1000],
+  ])(
+    "scroll their sections between the title and the buttons at %ix%i: the last one comes into view above them",
+    async (width, height) => {
+      const { page } = await openPayments();
+      await page.setViewportSize({ width: 1600, height: 1200 });
+      const dialog = await openSettings(page);
+      // Every requirable field switched on: the last section grows by a box each.
+      for (const name of ["Cheque No", "Cheque Date", "PV No", "PV Date"]) await switchNamed(page, name).click();
+      await page.setViewportSize({ width, height });
+      const last = dialog.getByRole("checkbox").last();
+      await last.scrollIntoViewIfNeeded();
+      const save = dialog.getByRole("button", { name: "Save Settings" });
+      const [lastBox, saveBox, dialogBox] = [await last.boundingBox(), await save.boundingBox(), await dialog.boundingBox()];
+      expect(lastBox!.y + lastBox!.height).toBeLessThanOrEqual(saveBox!.y);
+      expect(dialogBox!.y).toBeGreaterThanOrEqual(0);
+      expect(dialogBox!.y + dialogBox!.height).toBeLessThanOrEqual(height);
+      // The first section is brought back the same way, and the buttons answer where they stand.
+      const first = dialog.getByRole("checkbox").first();
+      await first.scrollIntoViewIfNeeded();
+      expect((await first.boundingBox())!.y).toBeGreaterThanOrEqual(dialogBox!.y);
+      await last.click();
+      await save.click();
+      await toastShown(page, "Settings saved successfully");
+    },
+  );
+
   it("asks before a navigation shortcut drops changed settings, and leaves once they are given up", async () => {
     const { page } = await openPayments();
     const dialog = await openSettings(page);

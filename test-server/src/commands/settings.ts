@@ -69,12 +69,20 @@ function checkSetting(key: string, value: string): void {
   }
 }
 
+/** The `key` of the `DATA_CHANGED` each kind of settings save pushes: the clients read that group again. */
+const SETTINGS_CHANGE_KEYS = {
+  pageConfig: "pageConfig",
+  documentConfigs: "documentConfigs",
+  appSettings: "appSettings",
+} as const;
+
 export const settingsCommands: CommandTable = {
   get_page_config: signedIn((p, ctx) => ctx.store.data.pageConfigs[p.str("tableId")] ?? null),
 
   save_page_config: signedIn((p, ctx) => {
     ctx.store.data.pageConfigs[p.str("tableId")] = readPageConfig(p.obj("request"));
     ctx.store.changed();
+    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.pageConfig });
     return null;
   }),
 
@@ -104,6 +112,7 @@ export const settingsCommands: CommandTable = {
     if (index >= 0) configs[index] = config;
     else configs.push(config);
     ctx.store.changed();
+    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.documentConfigs });
     return config;
   }),
 
@@ -120,6 +129,7 @@ export const settingsCommands: CommandTable = {
     checkSetting(key, value);
     ctx.store.data.appSettings[key] = value;
     ctx.store.changed();
+    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.appSettings });
     return { key, value };
   }),
 

@@ -8,7 +8,7 @@ const mocks = vi.hoisted(() => ({
 }));
 vi.mock("@/lib/api", () => ({
   getBankPayments: async () => [{ id: "p1", year: 2025, slNo: "1", favoredTo: "Oasis", amount: 10, documents: [] }],
-  getRequiredFields: async () => ({}),
+  getAppSetting: async () => null,
   getPageConfig: async () => null,
   getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
   getCurrentUser: async () => ({ id: "u1", name: "Ada", role: "ADMIN", isActive: true, permissions: [] }),

@@ -9,7 +9,7 @@ const mocks = vi.hoisted(() => ({
 }));
 vi.mock("@/lib/api", () => ({
   getBankReceipts: (...args: unknown[]) => mocks.getBankReceipts(...args),
-  getRequiredFields: async () => ({}),
+  getAppSetting: async () => null,
   getPageConfig: async () => null,
   getDocumentConfigs: async () => [],
   getCurrentUser: async () => ({ id: "u1", name: "Ada", role: "ADMIN", isActive: true, permissions: [] }),

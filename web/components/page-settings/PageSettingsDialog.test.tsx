@@ -15,6 +15,8 @@ const server = vi.hoisted(() => ({
   saved: [] as { command: string; args: unknown[] }[],
   /** While set, the page configuration's read waits for it. */
   held: null as Promise<void> | null,
+  /** How many reads of the page configuration have answered. */
+  pageReads: 0,
 }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("sonner", () => ({ toast: toasts }));
@@ -36,7 +38,9 @@ vi.mock("@/lib/api", () => {
     getDocumentConfigs: () => read("configs", () => server.configs),
     getPageConfig: async () => {
       if (server.held) await server.held;
-      return read("page", () => server.pageConfig);
+      const config = await read("page", () => server.pageConfig);
+      server.pageReads += 1;
+      return config;
     },
     getAppSetting: (key: string) =>
       read(key === "dateFormat" ? "dateFormat" : "required", () =>
@@ -77,6 +81,7 @@ beforeEach(() => {
   server.failSave = null;
   server.saved = [];
   server.held = null;
+  server.pageReads = 0;
   toasts.success.mockReset();
   toasts.error.mockReset();
 });
@@ -239,6 +244,26 @@ describe("saving", () => {
       },
     ]);
     expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully");
+  });
+
+  it("tells its changes by the settings they were made over, when another window's save is read while it is open", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    await openDialog();
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    // Window B allows saving without documents; the dialog reads it after a reconnection.
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await waitFor(() => expect(server.pageReads).toBe(2));
+    await act(async () => undefined);
+
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await dialogClosed();
+    expect(server.saved).toEqual([
+      {
+        command: "save_page_config",
+        args: ["bank-payments", { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } }],
+      },
+    ]);
   });
 
   it("stays open with the error when a save fails", async () => {

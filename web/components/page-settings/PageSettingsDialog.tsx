@@ -48,18 +48,17 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
               The settings could not be read: {state.loadError}
             </p>
           ) : (
-            // Until the settings are read every control stays disabled: a change made before would be overwritten by the read.
-            <fieldset
-              disabled={state.loading}
-              className="m-0 min-h-0 min-w-0 flex-1 space-y-4 overflow-y-auto border-0 p-0 pr-1"
-              aria-busy={state.loading}
-            >
-              <DocumentTypeSection state={state} previewRecord={records[0]} />
-              <Separator />
-              <PageLevelSection state={state} hasTable={tableId !== undefined && tableId !== ""} />
-              <Separator />
-              <FieldRequirementsSection state={state} />
-            </fieldset>
+            // The sections scroll in a box of their own: a fieldset does not clip or scroll its content in every engine.
+            <div className="min-h-0 flex-1 overflow-y-auto pr-1" data-slot="page-settings-sections">
+              {/* Until the settings are read every control stays disabled: a change made before would be overwritten by the read. */}
+              <fieldset disabled={state.loading} className="m-0 min-w-0 space-y-4 border-0 p-0" aria-busy={state.loading}>
+                <DocumentTypeSection state={state} previewRecord={records[0]} />
+                <Separator />
+                <PageLevelSection state={state} hasTable={tableId !== undefined && tableId !== ""} />
+                <Separator />
+                <FieldRequirementsSection state={state} />
+              </fieldset>
+            </div>
           )}
           <DialogFooter>
             <Button type="button" variant="outline" onClick={() => state.openChange(false)}>

@@ -5,7 +5,13 @@ import { useState } from "react";
 import { toast } from "sonner";
 import { formatError, saveDocumentConfig, savePageConfig, saveRequiredFields } from "@/lib/api";
 import { logger } from "@/lib/logger";
-import { appSettingQuery, documentConfigsQuery, pageConfigQuery, useReadAtOpening } from "@/lib/queries";
+import {
+  appSettingQuery,
+  documentConfigsQuery,
+  pageConfigQuery,
+  requiredFieldsSettingQuery,
+  useReadAtOpening,
+} from "@/lib/queries";
 import type { RequiredFieldsMap } from "@/lib/types";
 import {
   dateFormatOfSetting,
@@ -31,18 +37,30 @@ interface Requirements {
   enabled: string[];
 }
 
+/** A part of the form changed here: its value, and the part as read when it was first changed. */
+interface Edit<T> {
+  value: T;
+  /** What the save tells the changes made here by: a read that ends later does not move it. */
+  base: T;
+}
+
 /** The parts of the form changed here since the opening; the others show the settings as read. */
 interface Edits {
-  documents?: DocumentSettings;
-  requirements?: Requirements;
-  switches?: PageSwitches;
+  documents?: Edit<DocumentSettings>;
+  requirements?: Edit<Requirements>;
+  switches?: Edit<PageSwitches>;
+}
+
+/** `edit` with its value changed by `update`; a part changed for the first time takes `read` as its base. */
+function edited<T>(edit: Edit<T> | undefined, read: T, update: (current: T) => T): Edit<T> {
+  return edit ? { ...edit, value: update(edit.value) } : { value: update(read), base: read };
 }
 
 /** The reads of the dialog's settings for `entityType` and the table `tableId`. */
 const settingsReads = (entityType: string, tableId: string | undefined) => ({
   configs: documentConfigsQuery(entityType),
   pageConfig: pageConfigQuery(tableId ?? ""),
-  requiredFields: appSettingQuery(`requiredFields:${entityType}`),
+  requiredFields: requiredFieldsSettingQuery(entityType),
 });
 
 /**
@@ -89,9 +107,12 @@ export function usePageSettings(tableId: string | undefined) {
     }
   }
   const loading = open && loadError === null && held === null;
-  const documents = edits.documents ?? held?.documents ?? NO_DOCUMENTS;
-  const requirements = edits.requirements ?? requirementsOf(held?.requiredFields ?? {});
-  const switches = edits.switches ?? held?.switches ?? DEFAULT_SWITCHES;
+  const heldDocuments = held?.documents ?? NO_DOCUMENTS;
+  const heldRequirements = requirementsOf(held?.requiredFields ?? {});
+  const heldSwitches = held?.switches ?? DEFAULT_SWITCHES;
+  const documents = edits.documents?.value ?? heldDocuments;
+  const requirements = edits.requirements?.value ?? heldRequirements;
+  const switches = edits.switches?.value ?? heldSwitches;
   // Edited since the opening: closing then asks before the edits are dropped.
   const dirty = Object.keys(edits).length > 0;
 
@@ -118,15 +139,21 @@ export function usePageSettings(tableId: string | undefined) {
     if (loading || loadError !== null || held === null || saving) return;
     setSaving(true);
     try {
-      const edited: PageSettingsForm = { documents, requiredFields: requirements.map, switches };
-      const sent = pageSettingsSave(edited, held, await readStored(), Boolean(tableId));
+      const form: PageSettingsForm = { documents, requiredFields: requirements.map, switches };
+      // Each part changed here is compared with the part as read when it was changed, not with a later read.
+      const opened: PageSettingsForm = {
+        documents: edits.documents?.base ?? held.documents,
+        requiredFields: edits.requirements?.base.map ?? held.requiredFields,
+        switches: edits.switches?.base ?? held.switches,
+      };
+      const sent = pageSettingsSave(form, opened, await readStored(), Boolean(tableId));
       await Promise.all([
         ...sent.documentConfigs.map(({ documentType, request }) => saveDocumentConfig(entityType, documentType, request)),
         ...(sent.requiredFields ? [saveRequiredFields(entityType, sent.requiredFields)] : []),
         ...(tableId && sent.pageConfig ? [savePageConfig(tableId, sent.pageConfig)] : []),
       ]);
-      // What was written is read anew where it is next shown.
-      for (const { queryKey } of Object.values(reads)) void client.invalidateQueries({ queryKey, exact: true });
+      // What was written is read anew: the table's page has it by the time the save is said to be done.
+      await Promise.all(Object.values(reads).map(({ queryKey }) => client.invalidateQueries({ queryKey, exact: true })));
       toast.success("Settings saved successfully");
       setEdits({});
       setOpen(false);
@@ -139,11 +166,11 @@ export function usePageSettings(tableId: string | undefined) {
   };
 
   const editDocuments = (update: (current: DocumentSettings) => DocumentSettings) =>
-    setEdits((current) => ({ ...current, documents: update(current.documents ?? documents) }));
+    setEdits((current) => ({ ...current, documents: edited(current.documents, heldDocuments, update) }));
   const editRequirements = (update: (current: Requirements) => Requirements) =>
-    setEdits((current) => ({ ...current, requirements: update(current.requirements ?? requirements) }));
+    setEdits((current) => ({ ...current, requirements: edited(current.requirements, heldRequirements, update) }));
   const editSwitches = (update: (current: PageSwitches) => PageSwitches) =>
-    setEdits((current) => ({ ...current, switches: update(current.switches ?? switches) }));
+    setEdits((current) => ({ ...current, switches: edited(current.switches, heldSwitches, update) }));
   const toggleType = (type: string, on: boolean) =>
     editDocuments((current) => ({ ...current, selectedTypes: toggleListItem(current.selectedTypes, type, on) }));
   const setFormat = (type: string, format: string) =>

@@ -34,6 +34,10 @@ export const READS_CHANGED_BY_KIND: Readonly<Record<RecordKind, readonly string[
 /** The reads a change that names a `key` (a settings group) makes stale, by that key. */
 export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> = {
   tally: ["list_tally_ledgers", "get_tally_settings"],
+  // A records page's settings, as its settings dialog saves them.
+  pageConfig: ["get_page_config"],
+  documentConfigs: ["get_document_configs"],
+  appSettings: ["get_app_setting"],
 };
 
 /** The reads made stale by window events other than `DATA_CHANGED`, by event name. */

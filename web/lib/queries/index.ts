@@ -27,6 +27,7 @@ export {
   pageConfigQuery,
   reminderConfigsQuery,
   reminderLogsQuery,
+  requiredFieldsSettingQuery,
   tablePreferencesQuery,
   type ActivityList,
 } from "./shellReads";

@@ -115,3 +115,6 @@ export const appSettingQuery = (key: string) => serverQuery("get_app_setting", {
 
 /** The page configuration of the table `tableId` (null when never saved), as its settings dialog reads it at each opening. */
 export const pageConfigQuery = (tableId: string) => serverQuery("get_page_config", { tableId }, () => getPageConfig(tableId));
+
+/** The required fields of a record kind: the setting "requiredFields:" and its entity type, JSON text (null when never saved). */
+export const requiredFieldsSettingQuery = (entityType: string) => appSettingQuery(`requiredFields:${entityType}`);

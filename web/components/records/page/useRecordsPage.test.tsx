@@ -3,7 +3,7 @@ import { useLayoutEffect } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
-  getRequiredFields: vi.fn(),
+  getAppSetting: vi.fn(),
   getPageConfig: vi.fn(),
   getDocumentConfigs: vi.fn(),
   getCurrentUser: vi.fn(),
@@ -11,7 +11,7 @@ const mocks = vi.hoisted(() => ({
   logger: { info: vi.fn(), error: vi.fn(), debug: vi.fn(), warn: vi.fn() },
 }));
 vi.mock("@/lib/api", () => ({
-  getRequiredFields: (...args: unknown[]) => mocks.getRequiredFields(...args),
+  getAppSetting: (...args: unknown[]) => mocks.getAppSetting(...args),
   getPageConfig: (...args: unknown[]) => mocks.getPageConfig(...args),
   getDocumentConfigs: (...args: unknown[]) => mocks.getDocumentConfigs(...args),
   getCurrentUser: () => mocks.getCurrentUser(),
@@ -22,11 +22,19 @@ vi.mock("@/lib/api", () => ({
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
+import type { QueryClient } from "@tanstack/react-query";
 import { queryWrapper } from "@/tests/queryWrapper";
+import { documentConfigsQuery, pageConfigQuery, requiredFieldsSettingQuery } from "@/lib/queries";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
-import type { User } from "@/lib/types";
+import type { AppSetting, DocumentConfig, RequiredFieldsMap, User } from "@/lib/types";
 import { normalizePayment, type PaymentRow } from "@/components/bank-payments/paymentRules";
 import { allowedColumnsOf, useRecordsPage, type RecordsPageKind } from "./useRecordsPage";
+import {
+  heldConfiguration,
+  requiredFieldsOfSetting,
+  type ConfigurationRead,
+  type PageConfiguration,
+} from "./usePageConfiguration";
 
 const list = vi.fn();
 const update = vi.fn();
@@ -52,6 +60,8 @@ const KIND: RecordsPageKind<PaymentRow> = {
 };
 
 const payment = (id: string, year = 2025) => ({ id, year, amount: 0, status: "PENDING" });
+/** The stored required-fields setting of payments holding `map`. */
+const requiredSetting = (map: Record<string, string[]>) => ({ key: "requiredFields:BANK_PAYMENT", value: JSON.stringify(map) });
 
 beforeEach(() => {
   for (const mock of [list, update, remove, removeBatch, ...Object.values(mocks).filter((m) => typeof m === "function")]) {
@@ -61,7 +71,7 @@ beforeEach(() => {
   mocks.toast.success.mockReset();
   for (const log of Object.values(mocks.logger)) log.mockReset();
   list.mockImplementation(async (year: number) => [payment(`a${year}`, year), payment(`b${year}`, year)]);
-  mocks.getRequiredFields.mockResolvedValue({ pvNo: ["CHEQUE"] });
+  mocks.getAppSetting.mockResolvedValue(requiredSetting({ pvNo: ["CHEQUE"] }));
   mocks.getPageConfig.mockResolvedValue({ allowSavingWithoutDocs: true });
   mocks.getDocumentConfigs.mockResolvedValue([{ mainType: "BANK_PAYMENT", documentType: "PV", isRequired: false }]);
   mocks.getCurrentUser.mockResolvedValue({ id: "u1", name: "Clerk", role: "USER", isActive: true, permissions: [] });
@@ -83,13 +93,15 @@ describe("loading", () => {
     expect(result.current.requiredFields).toEqual({ pvNo: ["CHEQUE"] });
     expect(result.current.pageConfig).toEqual({ allowSavingWithoutDocs: true });
     expect(result.current.documentConfigs).toHaveLength(1);
-    expect(mocks.getRequiredFields).toHaveBeenCalledWith("BANK_PAYMENT");
-    expect(mocks.getPageConfig).toHaveBeenCalledWith("bank-payments");
+    // Each read once, though the page both reads them for the year and follows them in the cache.
+    expect(mocks.getAppSetting.mock.calls).toEqual([["requiredFields:BANK_PAYMENT"]]);
+    expect(mocks.getPageConfig.mock.calls).toEqual([["bank-payments"]]);
+    expect(mocks.getDocumentConfigs.mock.calls).toEqual([["BANK_PAYMENT"]]);
   });
 
   it("loads again for another year, keeping configuration that comes back empty", async () => {
     const hook = await loaded();
-    mocks.getRequiredFields.mockResolvedValue({});
+    mocks.getAppSetting.mockResolvedValue(requiredSetting({}));
     mocks.getPageConfig.mockResolvedValue(null);
     mocks.getDocumentConfigs.mockResolvedValue([]);
     hook.rerender({ y: 2024 });
@@ -150,6 +162,90 @@ describe("loading", () => {
     await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Request timeout"));
     await waitFor(() => expect(hook.result.current.loading).toBe(false));
     expect(ids(hook.result.current.rows)).toEqual(shown);
+  });
+});
+
+describe("configuration", () => {
+  const MANDATORY_VOUCHER = [{ mainType: "BANK_PAYMENT", documentType: "PAYMENT_VOUCHER", isRequired: true }];
+
+  it.each<[string, (client: QueryClient) => void]>([
+    [
+      "its settings dialog's save, which makes the reads stale",
+      (client) => {
+        for (const { queryKey } of [
+          pageConfigQuery("bank-payments"),
+          documentConfigsQuery("BANK_PAYMENT"),
+          requiredFieldsSettingQuery("BANK_PAYMENT"),
+        ])
+          void client.invalidateQueries({ queryKey, exact: true });
+      },
+    ],
+    [
+      "another window's save, pushed by the server",
+      () => {
+        for (const key of ["pageConfig", "documentConfigs", "appSettings"]) emitWindowEvent(DATA_CHANGED, { key });
+      },
+    ],
+  ])("follows %s, in the year shown", async (_what, save) => {
+    const { client, wrapper } = queryWrapper();
+    const hook = renderHook(() => useRecordsPage(KIND, 2025), { wrapper });
+    await waitFor(() => expect(hook.result.current.loading).toBe(false));
+    mocks.getPageConfig.mockResolvedValue({ allowSavingWithoutDocs: false });
+    mocks.getDocumentConfigs.mockResolvedValue(MANDATORY_VOUCHER);
+    mocks.getAppSetting.mockResolvedValue(requiredSetting({ ref: ["CASH"] }));
+    act(() => save(client));
+    await waitFor(() => expect(hook.result.current.pageConfig).toEqual({ allowSavingWithoutDocs: false }));
+    await waitFor(() => expect(hook.result.current.documentConfigs).toEqual(MANDATORY_VOUCHER));
+    await waitFor(() => expect(hook.result.current.requiredFields).toEqual({ ref: ["CASH"] }));
+    expect(hook.result.current.loading).toBe(false);
+    expect(ids(hook.result.current.rows)).toEqual(["a2025", "b2025"]);
+  });
+});
+
+describe("heldConfiguration", () => {
+  const HELD: PageConfiguration = {
+    requiredFields: { pvNo: ["CHEQUE"] },
+    pageConfig: { allowSavingWithoutDocs: true },
+    documentConfigs: [{ mainType: "BANK_PAYMENT", documentType: "INVOICE", isRequired: false } as DocumentConfig],
+  };
+  const VOUCHER = [{ mainType: "BANK_PAYMENT", documentType: "PAYMENT_VOUCHER", isRequired: true } as DocumentConfig];
+  const NOTHING_READ = { requiredFields: undefined, pageConfig: undefined, documentConfigs: undefined };
+
+  it.each<[string, Partial<ConfigurationRead>, PageConfiguration]>([
+    ["nothing read yet keeps all", {}, HELD],
+    [
+      "a read page configuration replaces it",
+      { pageConfig: { allowSavingWithoutDocs: false } },
+      { ...HELD, pageConfig: { allowSavingWithoutDocs: false } },
+    ],
+    ["no page configuration stored keeps the held one", { pageConfig: null }, HELD],
+    ["read document configurations replace them", { documentConfigs: VOUCHER }, { ...HELD, documentConfigs: VOUCHER }],
+    ["an empty list keeps them", { documentConfigs: [] }, HELD],
+    ["a read map replaces it", { requiredFields: { ref: ["CASH"] } }, { ...HELD, requiredFields: { ref: ["CASH"] } }],
+    [
+      "a map with a field requiring nothing replaces it",
+      { requiredFields: { pvNo: [] } },
+      { ...HELD, requiredFields: { pvNo: [] } },
+    ],
+    ["an empty map keeps it", { requiredFields: {} }, HELD],
+  ])("%s", (_name, read, expected) => {
+    const next = heldConfiguration(HELD, { ...NOTHING_READ, ...read });
+    expect(next).toEqual(expected);
+    // Unchanged, the same object: the page is not drawn again for it.
+    if (expected === HELD) expect(next).toBe(HELD);
+  });
+});
+
+describe("requiredFieldsOfSetting", () => {
+  it.each<[string, AppSetting | null, RequiredFieldsMap]>([
+    ["never saved", null, {}],
+    ["an empty value", { key: "k", value: "" }, {}],
+    ["a stored map", { key: "k", value: '{"ref":["CASH","TT"]}' }, { ref: ["CASH", "TT"] }],
+    ["unreadable text", { key: "k", value: "{bad" }, {}],
+    ["a list instead of a map", { key: "k", value: '["ref"]' }, {}],
+    ["a field whose payment types are not a list", { key: "k", value: '{"ref":"CASH"}' }, {}],
+  ])("%s", (_name, setting, expected) => {
+    expect(requiredFieldsOfSetting(setting)).toEqual(expected);
   });
 });
 
@@ -245,7 +341,7 @@ describe("mergeRecord", () => {
 describe("page options", () => {
   it("skips the required-fields load and logs the load failure in the page's words", async () => {
     const { result } = await loaded(2025, { ...KIND, loadRequiredFields: false });
-    expect(mocks.getRequiredFields).not.toHaveBeenCalled();
+    expect(mocks.getAppSetting).not.toHaveBeenCalled();
     expect(result.current.requiredFields).toEqual({});
 
     list.mockRejectedValue(new Error("Request timeout"));

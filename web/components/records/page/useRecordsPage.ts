@@ -2,7 +2,8 @@
 
 // The state a records page keeps around its table: the working year's rows
 // (from the year's records in the query cache, shared with the dashboard)
-// and configuration, loaded in parallel; pushed and local changes merged as
+// and configuration (from the cache too, `usePageConfiguration`), read in
+// parallel; pushed and local changes merged as
 // they come; cell edits, deletes and batch deletes applied at once and taken
 // back, with the error shown, when the server refuses them.
 //
@@ -17,7 +18,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
-import { formatError, getDocumentConfigs, getPageConfig, getRequiredFields, logger } from "@/lib/api";
+import { formatError, logger } from "@/lib/api";
 import type { BankEntityType, RecordsTableId } from "@/lib/domainConstants";
 import { DATA_CHANGED, isChangeOf, onWindowEvent, type RecordKind } from "@/lib/events";
 import { useCurrentUser, useYearRecords, type YearRecordKind } from "@/lib/queries";
@@ -33,6 +34,7 @@ import {
   restoreRow,
   type PageRow,
 } from "./recordsPageLogic";
+import { readPageConfiguration, usePageConfiguration } from "./usePageConfiguration";
 
 export interface RecordsPageKind<T extends PageRow> {
   kind: RecordKind;
@@ -120,9 +122,7 @@ function asRecords(reply: unknown): Record<string, unknown>[] {
 export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year: number): RecordsPageState<T> {
   const [rows, setRowsState] = useState<readonly T[]>([]);
   const rowsRef = useRef(rows);
-  const [requiredFields, setRequiredFields] = useState<RequiredFieldsMap>({});
-  const [pageConfig, setPageConfig] = useState<PageConfig | null>(null);
-  const [documentConfigs, setDocumentConfigs] = useState<DocumentConfig[]>([]);
+  const { requiredFields, pageConfig, documentConfigs } = usePageConfiguration(kind);
   const user = useCurrentUser();
   const latest = useRef({ kind, year });
   useLayoutEffect(() => {
@@ -137,25 +137,19 @@ export function useRecordsPage<T extends PageRow>(kind: RecordsPageKind<T>, year
     setRowsState(next);
   }, []);
 
-  // The year's configuration, again whenever the year changes. The user's delete right comes with it: it
-  // decides the table's selection column, which must be there when the rows are first drawn.
+  // The configuration read again whenever the year changes (the page takes it from the cache, where it
+  // also follows later reads). The user's delete right comes with it: it decides the table's selection
+  // column, which must be there when the rows are first drawn.
   const queryClient = useQueryClient();
   const [configYear, setConfigYear] = useState<number | null>(null);
   useEffect(() => {
     let current = true;
-    const { entityType, tableId, loadRequiredFields, texts } = latest.current.kind;
-    const requiredFieldsMap = loadRequiredFields === false ? Promise.resolve({}) : getRequiredFields(entityType);
-    const deleteRight = readDeletePermission(queryClient, entityType);
-    Promise.all([requiredFieldsMap, getPageConfig(tableId), getDocumentConfigs(entityType)])
-      .then(([map, config, documents]) => {
-        if (!current) return;
-        if (map && Object.keys(map).length > 0) setRequiredFields(map);
-        if (config) setPageConfig(config);
-        if (Array.isArray(documents) && documents.length > 0) setDocumentConfigs(documents);
-      })
+    const { kind: page } = latest.current;
+    const deleteRight = readDeletePermission(queryClient, page.entityType);
+    readPageConfiguration(queryClient, page)
       .catch((failure: unknown) => {
         if (!current) return;
-        if (texts.loadFailed) logger.error(texts.loadFailed, failure);
+        if (page.texts.loadFailed) logger.error(page.texts.loadFailed, failure);
         toast.error(formatError(failure));
       })
       .finally(() =>
