@@ -101,6 +101,7 @@ export function UpdateBanner() {
         aria-live="polite"
         aria-label={texts.ariaLabel}
         data-testid="update-banner"
+        data-toast-free
         className={cn(
           "fixed right-4 bottom-4 z-50 flex max-w-[calc(100vw-2rem)] items-center gap-1 rounded-full border p-1 pr-2 shadow-lg",
           PILL_COLOURS[status],

@@ -14,7 +14,6 @@ export function remindersScenarios(lane: Lane): void {
   describe("the rule editor's trigger time", () => {
     it("takes four typed digits as hours then minutes", async () => {
       const ui = await signedIn("/admin/reminders", button("New Reminder"));
-      await ui.waitFor(css("[data-sonner-toast]"), "gone");
       await ui.click(button("New Reminder"));
       await ui.waitFor(editor);
       await ui.click(triggerTime);
