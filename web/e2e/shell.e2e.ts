@@ -234,7 +234,7 @@ describe("messages on the pages", () => {
   };
 
   it.each([["normal"], ["comfortable"]])(
-    "shows toasts at the top right below the navigation bar, leaving its controls free (%s density)",
+    "shows toasts at the bottom right, below the navigation bar and leaving its controls free (%s density)",
     async (density) => {
       const app = await connectedApp();
       await app.context.addInitScript((value) => localStorage.setItem("viewDensity", value), density);
@@ -251,7 +251,8 @@ describe("messages on the pages", () => {
 
       expect(message.y).toBeGreaterThanOrEqual(navbar.y + navbar.height);
       expect(message.x + message.width).toBeGreaterThan(viewport.width - 64);
-      expect(message.y).toBeLessThan(navbar.y + navbar.height + 64);
+      expect(message.y + message.height).toBeGreaterThan(viewport.height - 64);
+      expect(message.y + message.height).toBeLessThanOrEqual(viewport.height);
       // The bar's controls on the right take the pointer while the toast shows.
       expect(Object.fromEntries(Object.entries(controls).map(([name, { free }]) => [name, free]))).toEqual({
         "the user": true,

@@ -6,6 +6,7 @@
 
 import type { Locator, Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
+import { hintOf } from "./hints.ts";
 import { YEAR, cell, row, setUpPaymentsPage } from "./paymentsPage.ts";
 import { toastShown } from "./toasts.ts";
 
@@ -45,9 +46,8 @@ const flagBox = (page: Page, id: unknown, flag: Flag) =>
   flagCell(page, id, flag).getByRole("checkbox", { name: FLAG_NAMES[flag] });
 const flagButton = (page: Page, id: unknown, flag: Flag) =>
   flagCell(page, id, flag).getByRole("button", { name: new RegExp(`^${FLAG_NAMES[flag]}:`) });
-/** The tooltip of the flag's box. */
-const flagTip = (page: Page, id: unknown, flag: Flag) =>
-  flagCell(page, id, flag).locator("span[title]").first().getAttribute("title");
+/** The hint of the flag's box. */
+const flagTip = (page: Page, id: unknown, flag: Flag) => hintOf(flagBox(page, id, flag));
 const previewDialog = (page: Page) => page.getByRole("dialog").filter({ hasText: "to Tally" });
 
 async function setPosting(enabled: boolean) {
@@ -293,7 +293,7 @@ describe("answers that leave the flag", () => {
     await expect.poll(() => flagBox(page, payment.id, "BANK_ENTRY").isChecked()).toBe(true);
     const voucher = attempts(payment.id)[0]?.voucherNumber;
 
-    expect(await flagButton(page, payment.id, "BANK_ENTRY").getAttribute("title")).toBe("Re-check in Tally");
+    expect(await hintOf(flagButton(page, payment.id, "BANK_ENTRY"))).toBe("Re-check in Tally");
     await flagButton(page, payment.id, "BANK_ENTRY").click();
     await toastShown(page, `Tally already has voucher ${voucher}`);
     expect(commands("tally_preview_post")).toHaveLength(1);

@@ -1,10 +1,12 @@
-// Toasts stand below the navigation bar at the top right, where the records
-// pages keep their page buttons: a toast must leave those buttons free, and a
-// very long text from the server must not make one taller than the window.
+// Toasts must leave free what the user works with: the navigation bar's and
+// the records pages' header buttons, the table's page buttons, an open menu
+// and an open sheet's title; and a very long text from the server must not
+// make one taller than the window.
 
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { deleteByMenu, setUpPaymentsPage } from "./paymentsPage.ts";
-import { placementOf } from "./toasts.ts";
+import { holdToast, placementOf, toast, toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed } = setUpPaymentsPage();
 
@@ -47,4 +49,68 @@ describe("a toast on the bank payments page", () => {
     expect(shown.height).toBeLessThan(250);
     expect(shown.x + shown.width).toBeLessThanOrEqual(1280);
   });
+});
+
+describe("a toast from the smallest window to full size", () => {
+  const SIZES = [
+    [800, 600],
+    [1024, 768],
+    [1920, 1080],
+  ];
+  const LOCKED = "Record is locked";
+  const HEADER_CONTROLS = 'header button, header a[href], header [role="combobox"]';
+
+  /** The payments page at the size, with a refused delete's toast held on screen, alone. */
+  async function lockedToast(width: number, height: number) {
+    const payment = await seed({ pvNo: "1", amount: 1 });
+    const window = await openPayments();
+    await window.page.setViewportSize({ width, height });
+    // The one toast on screen: the sign-in's welcome has gone.
+    await toastShown(window.page, "Welcome back");
+    await toast(window.page, "Welcome back").waitFor({ state: "detached" });
+    env.e2e.server.hooks.failCommands(LOCKED, { commands: ["delete_bank_payment"], times: 1 });
+    const held = await holdToast(window.page, LOCKED);
+    await deleteByMenu(window.page, payment.id);
+    await held();
+    return window;
+  }
+
+  it.each(SIZES)("leaves the bar's, the page header's and the page buttons free in a %ix%i window", async (width, height) => {
+    const { page } = await lockedToast(width, height);
+    const { elements } = await placementOf(page, LOCKED, {
+      "header controls": HEADER_CONTROLS,
+      "page header buttons": "[data-toolbar] button",
+      "page buttons": 'button[aria-label^="Go to"]',
+    });
+    expect(Object.entries(elements).filter(([, { covered }]) => covered)).toEqual([]);
+  });
+
+  /** What opens over the page while the toast shows, and what of it the toast must leave free. */
+  const OPENED: [string, (page: Page) => Promise<void>, string][] = [
+    [
+      "an open theme menu",
+      async (page) => {
+        await page.getByRole("button", { name: "Toggle theme" }).click();
+        await page.getByRole("menu").waitFor();
+      },
+      '[role="menu"]',
+    ],
+    [
+      "an open sheet's title and buttons",
+      async (page) => {
+        await page.getByRole("button", { name: "Activity Log" }).click();
+        await page.getByRole("dialog", { name: "Activity" }).waitFor();
+      },
+      '[role="dialog"] h2, [role="dialog"] button',
+    ],
+  ];
+
+  it.each(SIZES.flatMap(([width, height]) => OPENED.map(([what, open, free]) => [what, width, height, open, free] as const)))(
+    "moves off %s in a %ix%i window",
+    async (_what, width, height, open, free) => {
+      const { page } = await lockedToast(width, height);
+      await open(page);
+      await expect.poll(async () => (await placementOf(page, LOCKED, { free })).elements.free.covered).toBe(false);
+    },
+  );
 });

@@ -287,13 +287,16 @@ export interface Box {
 export interface ToastPlacement {
   toast: Box;
   viewport: { width: number; height: number };
-  /** Each element asked for: its box, and whether it takes the pointer at its centre while the toast shows. */
-  elements: Record<string, Box & { free: boolean }>;
+  /**
+   * Each element asked for: the first match's box, whether it takes the pointer at its centre while the toast shows,
+   * and whether the toast's box meets any match's box.
+   */
+  elements: Record<string, Box & { free: boolean; covered: boolean }>;
 }
 
 /**
  * Measures the first live toast showing `text` where it comes to rest (its entrance ended), with the elements named
- * by the CSS selectors of `elements`, in the page itself: the test may be slower than the toast's four seconds.
+ * by the CSS selectors of `elements` (the first match of each, and whether the toast meets any match), in the page itself: the test may be slower than the toast's four seconds.
  * Called before what shows the toast; waits for the elements to be drawn too.
  */
 export async function placementOf(page: Page, text: string, elements: Record<string, string> = {}): Promise<ToastPlacement> {
@@ -316,14 +319,23 @@ export async function placementOf(page: Page, text: string, elements: Record<str
         const { x, y, width, height } = element.getBoundingClientRect();
         return { x, y, width, height };
       };
-      const measuredElements: Record<string, ReturnType<typeof box> & { free: boolean }> = {};
+      const shown = box(toast);
+      const meets = (at: ReturnType<typeof box>) =>
+        at.width > 0 &&
+        at.height > 0 &&
+        shown.x < at.x + at.width &&
+        at.x < shown.x + shown.width &&
+        shown.y < at.y + at.height &&
+        at.y < shown.y + shown.height;
+      const measuredElements: Record<string, ReturnType<typeof box> & { free: boolean; covered: boolean }> = {};
       for (const [name, element] of found) {
         const at = box(element!);
         const hit = document.elementFromPoint(at.x + at.width / 2, at.y + at.height / 2);
-        measuredElements[name] = { ...at, free: element!.contains(hit) };
+        const covered = [...document.querySelectorAll(selectors[name])].some((match) => meets(box(match)));
+        measuredElements[name] = { ...at, free: element!.contains(hit), covered };
       }
       return {
-        toast: box(toast),
+        toast: shown,
         viewport: { width: window.innerWidth, height: window.innerHeight },
         elements: measuredElements,
       };

@@ -8,6 +8,7 @@
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
+import { hintOf } from "./hints.ts";
 import { startE2E, type App, type E2E } from "./harness.ts";
 import { UPDATES_DIR } from "./nativeDouble.ts";
 import { ADMIN, PAYMENTS_PAGE, YEAR, addRow, field } from "./paymentsPage.ts";
@@ -81,10 +82,10 @@ describe("an announced update", () => {
     const app = await openSignedIn();
     const { page } = app;
     await expectBanner(page, "VELK v3.3.0 available — activate to download", ["Update", "v3.3.0 · 1.0 MB"]);
-    expect(await mainButton(page).getAttribute("title")).toBe("Update VELK v3.3.0");
+    expect(await hintOf(mainButton(page))).toBe("Update VELK v3.3.0");
 
     const dismiss = banner(page).getByRole("button", { name: "Dismiss update" });
-    expect(await dismiss.getAttribute("title")).toBe("Remind me later (24h)");
+    expect(await hintOf(dismiss)).toBe("Remind me later (24h)");
     await dismiss.focus();
     await page.keyboard.press("Enter");
     await banner(page).waitFor({ state: "detached" });
@@ -173,7 +174,7 @@ describe("downloading and installing", () => {
     await toastShown(page, { title: "Downloading VELK v3.3.0", description: "1.0 MB — you can keep working." });
     await expectBanner(page, "Downloading VELK v3.3.0, 0%", ["Downloading", "0% of 1.0 MB"]);
     expect(await mainButton(page).getAttribute("aria-disabled")).toBe("true");
-    expect(await mainButton(page).getAttribute("title")).toBe("Downloading v3.3.0… 0%");
+    expect(await hintOf(mainButton(page))).toBe("Downloading v3.3.0… 0%");
     expect(await banner(page).getByRole("button", { name: "Dismiss update" }).count()).toBe(0);
 
     await first.progress(MIB / 2, MIB, "VELK-9.9.9.dmg");

@@ -14,7 +14,7 @@ import { useToastPlacement } from "./useToastPlacement";
 /** A toast's texts wrap inside it and stop after a few lines, however long the server's words. */
 const TOAST_TEXT_CLASSES = { title: "line-clamp-6 break-words", description: "line-clamp-6 break-words" };
 
-/** The toasts: top right below the navigation bar, or clear of an open dialog's controls. */
+/** The toasts: at the bottom right, or wherever they cover no control of the headers, menu or dialog in use. */
 function ToastHost() {
   const placement = useToastPlacement();
   return <Toaster {...placement} richColors closeButton toastOptions={{ classNames: TOAST_TEXT_CLASSES }} />;

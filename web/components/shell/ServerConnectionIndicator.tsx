@@ -46,6 +46,7 @@ export function ServerConnectionIndicator() {
     <div
       className="fixed bottom-2 left-2 z-50 flex max-w-[calc(100vw-1rem)] items-center gap-1.5 rounded-full border bg-background/90 px-2.5 py-1 text-xs shadow-sm"
       data-testid="server-connection-indicator"
+      data-toast-free
       data-state={status.state}
     >
       <span className={cn("size-2 shrink-0 rounded-full", DOTS[status.state])} aria-hidden />

@@ -8,13 +8,22 @@ export const NAVBAR_HEIGHT = "3.5rem";
 const TOAST_GAP = "0.25rem";
 
 /**
- * Where the toast host stands: top right, just below the navigation bar, so
- * that no toast covers the user, sign-out or the year selector, and a toast
- * of one line stays beside a page's title, above its toolbar. The same in a
+ * The toast host's distance from the window's edges: at the top just below
+ * the navigation bar, so that no toast covers its controls; the same in a
  * narrow window, where the toast host uses its own offsets.
  */
-export const TOAST_OFFSET = { top: `calc(${NAVBAR_HEIGHT} + ${TOAST_GAP})`, right: "24px" } as const;
-export const TOAST_MOBILE_OFFSET = { top: `calc(${NAVBAR_HEIGHT} + ${TOAST_GAP})`, right: "16px", left: "16px" } as const;
+export const TOAST_OFFSET = {
+  top: `calc(${NAVBAR_HEIGHT} + ${TOAST_GAP})`,
+  right: "24px",
+  bottom: "24px",
+  left: "24px",
+} as const;
+export const TOAST_MOBILE_OFFSET = {
+  top: `calc(${NAVBAR_HEIGHT} + ${TOAST_GAP})`,
+  right: "16px",
+  bottom: "16px",
+  left: "16px",
+} as const;
 
 /**
  * Room kept free below the pages for the connection badge at the bottom left

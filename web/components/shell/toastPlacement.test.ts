@@ -26,7 +26,7 @@ describe("controls covered by toasts", () => {
   });
 });
 
-describe("the next place of the toasts while a dialog is open", () => {
+describe("the next place of the toasts", () => {
   const places = TOAST_PLACES.length;
 
   it.each([

@@ -1,18 +1,22 @@
-// Where the toasts stand while a dialog is open: the places around the
-// window's edges they may take, in the order they are tried, and the rule
-// that picks the next one from how many of the dialog's controls the toasts
-// covered at each place tried so far.
+// Where the toasts stand: the places around the window's edges they may
+// take, in the order they are tried, and the rule that picks the next one
+// from how many of the things to keep free the toasts covered at each place
+// tried so far.
 
 /** A place of the toast host, as the host names it. */
 export type ToastPlace = "top-right" | "top-center" | "bottom-right" | "bottom-center" | "bottom-left" | "top-left";
 
-/** The usual place first, then the middle of the top edge, which a dialog's close button leaves free. */
+/**
+ * The bottom right first, away from the navigation bar and the pages' header
+ * buttons, then along the bottom edge; the top edge, where the pages keep
+ * their buttons and the menus open, last.
+ */
 export const TOAST_PLACES: readonly ToastPlace[] = [
-  "top-right",
-  "top-center",
   "bottom-right",
   "bottom-center",
   "bottom-left",
+  "top-right",
+  "top-center",
   "top-left",
 ];
 
@@ -28,7 +32,7 @@ export function boxesOverlap(a: Box, b: Box): boolean {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-/** How many of the controls at least one of the toasts covers. */
+/** How many of the controls (or other boxes to keep free) at least one of the toasts covers. */
 export function coveredControls(toasts: readonly Box[], controls: readonly Box[]): number {
   return controls.filter((control) => toasts.some((toast) => boxesOverlap(toast, control))).length;
 }

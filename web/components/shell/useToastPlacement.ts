@@ -1,10 +1,13 @@
 "use client";
 
-// The toast host's place. Normally the top right, below the navigation bar.
-// While a modal dialog is open, toasts must not cover its own controls (its
-// close button, fields and buttons): the toasts are measured where they are
+// The toast host's place. Toasts must not cover what the user is working
+// with: the controls of the navigation bar and of a page's header, the
+// updater's and the connection's badges, an open menu, list or popover, and,
+// while a modal dialog is open, the dialog's title and controls (the page
+// behind it is out of use then). The toasts are measured where they are
 // drawn and moved to the next place around the window's edges until they
-// cover none, or, where every place covers some, to the one covering fewest.
+// cover none of these, or, where every place covers some, to the one
+// covering fewest. They start at the bottom right, which normally covers none.
 
 import { useEffect, useRef, useState } from "react";
 import { useSonner, type ToasterProps } from "sonner";
@@ -12,8 +15,8 @@ import { DIALOG_TOAST_OFFSET, TOAST_MOBILE_OFFSET, TOAST_OFFSET } from "./layout
 import { TOAST_PLACES, coveredControls, nextToastPlace, type Box } from "./toastPlacement";
 
 const OPEN_DIALOGS = '[role="dialog"][data-state="open"], [role="alertdialog"][data-state="open"]';
-/** Popovers are dialogs too, but leave the page in use: they do not move the toasts. */
-const POPOVER_WRAPPER = "[data-radix-popper-content-wrapper]";
+/** Menus, select lists and popovers: floating content the component kit wraps. Popovers are dialogs too. */
+const FLOATING_WRAPPER = "[data-radix-popper-content-wrapper]";
 const CONTROLS = [
   "button",
   "input",
@@ -28,40 +31,77 @@ const CONTROLS = [
   '[role="slider"]',
   '[tabindex]:not([tabindex="-1"])',
 ].join(", ");
+/** The controls of the navigation bar and of the pages' headers. */
+const HEADER_CONTROLS = CONTROLS.split(", ")
+  .map((control) => `header ${control}`)
+  .join(", ");
+/** What stands fixed over the pages and is kept free as a whole: the updater's pill and card, the connection badge. */
+const KEPT_FREE = "[data-toast-free]";
 /** Frames to wait for toasts moved to a new place to be drawn there. */
 const MOUNT_FRAMES = 10;
 
 function openModalDialogs(): Element[] {
-  return [...document.querySelectorAll(OPEN_DIALOGS)].filter((dialog) => dialog.closest(POPOVER_WRAPPER) === null);
+  return [...document.querySelectorAll(OPEN_DIALOGS)].filter((dialog) => dialog.closest(FLOATING_WRAPPER) === null);
+}
+
+/** Open menus, lists and popovers; a tooltip comes and goes with the pointer and moves no toast. */
+function openFloating(): Element[] {
+  return [...document.querySelectorAll(`${FLOATING_WRAPPER} > *`)].filter(
+    (content) => content.getAttribute("role") !== "tooltip" && content.querySelector('[role="tooltip"]') === null,
+  );
 }
 
 const drawn = (box: DOMRect) => box.width > 0 && box.height > 0;
+const boxesOf = (elements: Iterable<Element>): Box[] =>
+  [...elements].map((element) => element.getBoundingClientRect()).filter(drawn);
 
-function controlBoxes(dialogs: readonly Element[]): Box[] {
-  return dialogs.flatMap((dialog) =>
-    [...dialog.querySelectorAll(CONTROLS)].map((control) => control.getBoundingClientRect()).filter(drawn),
-  );
+/** A dialog's title, as the dialog names it. */
+function dialogTitles(dialog: Element): Element[] {
+  const ids = (dialog.getAttribute("aria-labelledby") ?? "").split(/\s+/).filter(Boolean);
+  return ids.map((id) => document.getElementById(id)).filter((title) => title !== null);
+}
+
+/** The boxes the toasts must leave free. */
+function keptFreeBoxes(): Box[] {
+  const dialogs = openModalDialogs();
+  const beneath =
+    dialogs.length > 0
+      ? dialogs.flatMap((dialog) => [...dialog.querySelectorAll(CONTROLS), ...dialogTitles(dialog)])
+      : [...document.querySelectorAll(HEADER_CONTROLS), ...document.querySelectorAll(KEPT_FREE)];
+  return boxesOf([...beneath, ...openFloating()]);
 }
 
 /** The shown toasts' boxes, or null while one of them is still being drawn at its place. */
 function toastBoxes(): Box[] | null {
   const toasts = [...document.querySelectorAll('[data-sonner-toast]:not([data-visible="false"]):not([data-removed="true"])')];
   if (toasts.some((toast) => toast.getAttribute("data-mounted") !== "true")) return null;
-  return toasts.map((toast) => toast.getBoundingClientRect()).filter(drawn);
+  return boxesOf(toasts);
 }
 
-/** Whether a modal dialog is open, following dialogs as they open and close. */
-function useModalDialogOpen(): boolean {
-  const [open, setOpen] = useState(false);
+/**
+ * A count that goes up whenever what the toasts must leave free may have
+ * moved: a dialog, menu or popover opened or closed (the kit draws them in
+ * portals, children of the body that come and go with them), or the window
+ * changed its size; and whether a modal dialog is open.
+ */
+function useLayoutChanges(): { changes: number; dialogOpen: boolean } {
+  const [changes, setChanges] = useState(0);
+  const [dialogOpen, setDialogOpen] = useState(false);
   useEffect(() => {
-    const check = () => setOpen(openModalDialogs().length > 0);
-    check();
-    // Dialogs are drawn in portals, children of the body, that come and go with them.
-    const observer = new MutationObserver(check);
+    const changed = () => {
+      setDialogOpen(openModalDialogs().length > 0);
+      setChanges((count) => count + 1);
+    };
+    changed();
+    const observer = new MutationObserver(changed);
     observer.observe(document.body, { childList: true });
-    return () => observer.disconnect();
+    window.addEventListener("resize", changed);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", changed);
+    };
   }, []);
-  return open;
+  return { changes, dialogOpen };
 }
 
 export interface ToastPlacement {
@@ -72,18 +112,20 @@ export interface ToastPlacement {
 
 export function useToastPlacement(): ToastPlacement {
   const { toasts } = useSonner();
-  const dialogOpen = useModalDialogOpen();
+  const { changes, dialogOpen } = useLayoutChanges();
   const [place, setPlace] = useState(0);
-  /** Controls covered at each place tried since the last dialog or toast came. */
+  /** What was covered at each place tried since the last change of the layout or of the toasts. */
   const covered = useRef<(number | undefined)[]>([]);
   const count = toasts.length;
+  // With every toast gone, the next one starts again at the first place.
+  if (count === 0 && place !== 0) setPlace(0);
 
   useEffect(() => {
     covered.current = [];
-  }, [dialogOpen, count]);
+  }, [changes, count]);
 
   useEffect(() => {
-    if (!dialogOpen || count === 0) return;
+    if (count === 0) return;
     let frame = 0;
     let waited = 0;
     const measure = () => {
@@ -92,14 +134,15 @@ export function useToastPlacement(): ToastPlacement {
         frame = requestAnimationFrame(measure);
         return;
       }
-      covered.current[place] = coveredControls(shown ?? [], controlBoxes(openModalDialogs()));
+      covered.current[place] = coveredControls(shown ?? [], keptFreeBoxes());
       const next = nextToastPlace(covered.current, place, TOAST_PLACES.length);
       if (next !== place) setPlace(next);
     };
     frame = requestAnimationFrame(measure);
     return () => cancelAnimationFrame(frame);
-  }, [dialogOpen, count, place]);
+  }, [changes, count, place]);
 
-  if (!dialogOpen) return { position: "top-right", offset: TOAST_OFFSET, mobileOffset: TOAST_MOBILE_OFFSET };
-  return { position: TOAST_PLACES[place], offset: DIALOG_TOAST_OFFSET, mobileOffset: DIALOG_TOAST_OFFSET };
+  const position = TOAST_PLACES[place];
+  if (!dialogOpen) return { position, offset: TOAST_OFFSET, mobileOffset: TOAST_MOBILE_OFFSET };
+  return { position, offset: DIALOG_TOAST_OFFSET, mobileOffset: DIALOG_TOAST_OFFSET };
 }

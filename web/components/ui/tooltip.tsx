@@ -1,7 +1,7 @@
 "use client";
 
 import * as TooltipPrimitive from "@radix-ui/react-tooltip";
-import type { ComponentProps } from "react";
+import type { ComponentProps, ReactNode } from "react";
 import { cn } from "@/lib/utils";
 
 export function TooltipProvider({ delayDuration = 0, ...props }: ComponentProps<typeof TooltipPrimitive.Provider>) {
@@ -32,5 +32,26 @@ export function TooltipContent({
         {children}
       </TooltipPrimitive.Content>
     </TooltipPrimitive.Portal>
+  );
+}
+
+/**
+ * A control's short hint, drawn by the page rather than by the window (as a
+ * `title` is): it shows while the pointer rests on the control or the
+ * control has the keyboard focus, closes at the control's click, so it never
+ * stays over a dialog or question the click opens, and always shows the text
+ * it is given now. The control is wrapped, so that a disabled one, which
+ * takes no pointer events, still shows its hint (saying why it is disabled).
+ */
+export function Hint({ text, className, children }: { text: string; className?: string; children: ReactNode }) {
+  return (
+    <TooltipProvider>
+      <Tooltip>
+        <TooltipTrigger asChild>
+          <span className={cn("inline-flex [&_:disabled]:pointer-events-none", className)}>{children}</span>
+        </TooltipTrigger>
+        <TooltipContent>{text}</TooltipContent>
+      </Tooltip>
+    </TooltipProvider>
   );
 }

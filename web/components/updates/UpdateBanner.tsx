@@ -2,6 +2,7 @@
 
 import { AlertTriangleIcon, DownloadIcon, PackageCheckIcon, XIcon } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { Hint } from "@/components/ui/tooltip";
 import { requestLeave } from "@/lib/leaveGuard";
 import { cn } from "@/lib/utils";
 import { DmgInstallInstructionsDialog } from "./DmgInstallInstructionsDialog";
@@ -101,36 +102,39 @@ export function UpdateBanner() {
         aria-live="polite"
         aria-label={texts.ariaLabel}
         data-testid="update-banner"
+        data-toast-free
         className={cn(
           "fixed right-4 bottom-4 z-50 flex max-w-[calc(100vw-2rem)] items-center gap-1 rounded-full border p-1 pr-2 shadow-lg",
           PILL_COLOURS[status],
         )}
       >
-        <button
-          ref={mainButton}
-          type="button"
-          onClick={activate}
-          // Marked disabled while downloading without losing the keyboard focus.
-          aria-disabled={downloading}
-          title={texts.tooltip}
-          className="flex min-w-0 items-center gap-2 rounded-full py-0.5 pr-2 pl-0.5 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/70 aria-disabled:cursor-progress"
-        >
-          <Badge status={status} progress={progress} />
-          <span className="flex min-w-0 flex-col leading-tight">
-            <span className="text-sm font-semibold">{texts.label}</span>
-            <span className="max-w-[16rem] truncate text-xs opacity-90">{texts.detail}</span>
-          </span>
-        </button>
-        {downloading ? null : (
+        <Hint text={texts.tooltip} className="min-w-0">
           <button
+            ref={mainButton}
             type="button"
-            onClick={updater.dismiss}
-            title="Remind me later (24h)"
-            aria-label="Dismiss update"
-            className="rounded-full p-1 opacity-80 outline-none hover:opacity-100 focus-visible:ring-[3px] focus-visible:ring-ring/70"
+            onClick={activate}
+            // Marked disabled while downloading without losing the keyboard focus.
+            aria-disabled={downloading}
+            className="flex min-w-0 items-center gap-2 rounded-full py-0.5 pr-2 pl-0.5 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/70 aria-disabled:cursor-progress"
           >
-            <XIcon className="size-4" />
+            <Badge status={status} progress={progress} />
+            <span className="flex min-w-0 flex-col leading-tight">
+              <span className="text-sm font-semibold">{texts.label}</span>
+              <span className="max-w-[16rem] truncate text-xs opacity-90">{texts.detail}</span>
+            </span>
           </button>
+        </Hint>
+        {downloading ? null : (
+          <Hint text="Remind me later (24h)">
+            <button
+              type="button"
+              onClick={updater.dismiss}
+              aria-label="Dismiss update"
+              className="rounded-full p-1 opacity-80 outline-none hover:opacity-100 focus-visible:ring-[3px] focus-visible:ring-ring/70"
+            >
+              <XIcon className="size-4" />
+            </button>
+          </Hint>
         )}
       </div>
       <DmgInstallInstructionsDialog

@@ -26,6 +26,7 @@ export function UpdateRestartCountdown({ now = Date.now }: { now?: () => number 
       role="timer"
       aria-label={`VELK update ready. Restarting in ${remaining} without interaction.`}
       data-testid="update-restart-countdown"
+      data-toast-free
       className="fixed bottom-10 left-2 z-50 flex w-[25rem] max-w-[92vw] flex-col gap-3 rounded-xl border bg-card p-4 text-card-foreground shadow-lg"
     >
       <div className="flex items-center gap-3">

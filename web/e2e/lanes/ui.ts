@@ -11,7 +11,7 @@ import type { NativeDouble } from "../nativeDouble.ts";
 /** What an element to act on is: the first match, in document order. */
 export interface Target {
   css: string;
-  /** The accessible name (aria-label, the labelling element's text, else the text), whole. */
+  /** The accessible name (aria-label, the labelling elements' text, a field's labels, else the text), whole. */
   name?: string;
   /** A part of the name. */
   nameHas?: string;
@@ -132,6 +132,8 @@ export function findTargets(spec: Target): Element[] {
           .map((id) => document.getElementById(id)?.textContent ?? "")
           .join(" "),
       );
+    const labels = (element as HTMLInputElement).labels;
+    if (labels && labels.length > 0) return squeeze([...labels].map((label) => label.textContent ?? "").join(" "));
     return squeeze(element.textContent ?? "");
   };
   const find = (target: Target): Element[] => {

@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { ChoiceSelect, Field, HelpTip, ToggleBadges } from "./formParts";
+import { ChoiceSelect, Field, HelpTip, TimeInput, ToggleBadges } from "./formParts";
 import {
   CHECK_FIELDS,
   CONDITION_CHOICES,
@@ -115,14 +115,7 @@ function ScheduleFields({ editor }: { editor: ReminderEditor }) {
       ) : null}
       <div className="grid grid-cols-2 gap-3">
         <Field label="Trigger Time">
-          {(id) => (
-            <Input
-              id={id}
-              type="time"
-              value={form.triggerTime}
-              onChange={(e) => editor.setField("triggerTime", e.target.value)}
-            />
-          )}
+          {(id) => <TimeInput id={id} value={form.triggerTime} onChange={(v) => editor.setField("triggerTime", v)} />}
         </Field>
         <Field label="Check Window (min)" note="Minutes before trigger time to start checking">
           {(id) => (

@@ -109,6 +109,32 @@ describe("the reminders page", () => {
     expect((screen.getByLabelText("Rule Name") as HTMLInputElement).value).toBe("Deposit");
   });
 
+  it("reads four digits typed one by one as the hours then the minutes, and marks a time left unfinished", async () => {
+    await openPage();
+    await click("New Reminder");
+    type("Rule Name", "Deposit");
+    type("Reminder Message", "Enter them");
+    const field = screen.getByLabelText("Trigger Time") as HTMLInputElement;
+    const typeKeys = (keys: string) => {
+      for (const key of keys) fireEvent.change(field, { target: { value: field.value + key } });
+    };
+    type("Trigger Time", "");
+    typeKeys("193");
+    fireEvent.blur(field);
+    expect(field.value).toBe("19:3");
+    expect(field.getAttribute("aria-invalid")).toBe("true");
+    await click("Create Reminder");
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Trigger time must be HH:MM format"));
+    expect(api.createReminderConfig).not.toHaveBeenCalled();
+
+    typeKeys("0");
+    expect(field.value).toBe("19:30");
+    expect(field.getAttribute("aria-invalid")).toBeNull();
+    await click("Create Reminder");
+    await waitFor(() => expect(api.createReminderConfig).toHaveBeenCalledTimes(1));
+    expect(api.createReminderConfig.mock.calls[0][0]).toMatchObject({ triggerTime: "19:30" });
+  });
+
   it.each([
     ["would fire", { conditionMet: true, configName: "D", details: {} }, "warning", 1],
     ["would not fire", { conditionMet: false, configName: "D", details: { status: "3 entries" } }, "success", 0],

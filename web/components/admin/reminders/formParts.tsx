@@ -3,11 +3,13 @@
 // Small pieces the rule editor's fields are built from.
 
 import { CircleHelpIcon } from "lucide-react";
-import { useId, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
+import { caretAfterDigits } from "@/lib/dateFormatUtils";
 import { cn } from "@/lib/utils";
-import type { Choice } from "./reminderRules";
+import { isTriggerTime, typedTriggerTime, type Choice } from "./reminderRules";
 
 export const SELECT_CLASS =
   "h-9 w-full rounded-md border border-input bg-transparent px-3 text-sm shadow-xs outline-none focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/50 dark:bg-input/30";
@@ -111,5 +113,45 @@ export function ToggleBadges({
         );
       })}
     </div>
+  );
+}
+
+/**
+ * A time of day typed as digits, "1930" reading "19:30": a text field rather
+ * than the engine's own time field, whose hour part does not move on to the
+ * minutes in every engine. Left holding no time, the field is marked.
+ */
+export function TimeInput({ id, value, onChange }: { id: string; value: string; onChange: (value: string) => void }) {
+  const input = useRef<HTMLInputElement>(null);
+  const [invalid, setInvalid] = useState(false);
+  const caret = useRef<number | null>(null);
+
+  // The caret stays after the digits it followed when the colon is redrawn.
+  useEffect(() => {
+    if (caret.current === null || document.activeElement !== input.current) return;
+    input.current?.setSelectionRange(caret.current, caret.current);
+    caret.current = null;
+  }, [value]);
+
+  const change = (event: ChangeEvent<HTMLInputElement>) => {
+    const typed = event.target.value;
+    const shown = typedTriggerTime(typed);
+    caret.current = caretAfterDigits(typed, event.target.selectionStart ?? typed.length, shown);
+    setInvalid(false);
+    onChange(shown);
+  };
+
+  return (
+    <Input
+      ref={input}
+      id={id}
+      inputMode="numeric"
+      autoComplete="off"
+      placeholder="HH:MM"
+      value={value}
+      aria-invalid={invalid || undefined}
+      onChange={change}
+      onBlur={() => setInvalid(!isTriggerTime(value))}
+    />
   );
 }

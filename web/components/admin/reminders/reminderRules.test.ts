@@ -10,6 +10,7 @@ import {
   tableLabel,
   testOutcome,
   toggled,
+  typedTriggerTime,
   validateReminderForm,
   withTable,
   withTargetType,
@@ -74,6 +75,22 @@ describe("validation, first failure wins", () => {
     [" 07:05", false],
   ])("the trigger time %j is valid: %s", (time, valid) => {
     expect(isTriggerTime(time)).toBe(valid);
+  });
+});
+
+describe("the trigger time as typed", () => {
+  it.each([
+    ["1930", "19:30"],
+    ["19", "19"],
+    ["193", "19:3"],
+    ["19:30", "19:30"],
+    ["19:3", "19:3"],
+    ["0705", "07:05"],
+    ["19305", "19:30"],
+    ["7a:0b5", "70:5"],
+    ["", ""],
+  ])("%j reads %j", (typed, shown) => {
+    expect(typedTriggerTime(typed)).toBe(shown);
   });
 });
 

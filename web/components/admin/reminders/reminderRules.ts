@@ -182,6 +182,16 @@ export function isTriggerTime(text: string): boolean {
   return /^(?:[01]\d|2[0-3]):[0-5]\d$/.test(text);
 }
 
+/**
+ * The trigger time field's text for what was typed: its first four digits,
+ * the hours' two before a colon and the minutes after, so that "1930" reads
+ * "19:30" however the digits came (a colon typed among them is redrawn).
+ */
+export function typedTriggerTime(typed: string): string {
+  const digits = typed.replace(/\D/g, "").slice(0, 4);
+  return digits.length > 2 ? `${digits.slice(0, 2)}:${digits.slice(2)}` : digits;
+}
+
 /** The whole number the text starts with (blanks before it allowed), or null. */
 export function leadingWholeNumber(text: string): number | null {
   const match = /^\s*(\d+)/.exec(text);

@@ -10,6 +10,7 @@ import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/card";
 import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
+import { Hint } from "@/components/ui/tooltip";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { useVirtualRows } from "@/components/ui/virtualRows";
 import type { User, UserRole } from "@/lib/types";
@@ -105,19 +106,20 @@ function UserRow({ user, selected, list }: { user: User; selected: boolean; list
           <span className="block text-xs text-muted-foreground">{describeUser(user)}</span>
         </span>
       </button>
-      <Button
-        type="button"
-        variant="ghost"
-        size="icon"
-        aria-label={`Delete ${user.name}`}
-        title="Delete user"
-        onClick={(event) => {
-          event.stopPropagation();
-          void list.remove(user);
-        }}
-      >
-        <Trash2Icon className="text-destructive" />
-      </Button>
+      <Hint text="Delete user">
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon"
+          aria-label={`Delete ${user.name}`}
+          onClick={(event) => {
+            event.stopPropagation();
+            void list.remove(user);
+          }}
+        >
+          <Trash2Icon className="text-destructive" />
+        </Button>
+      </Hint>
     </div>
   );
 }

@@ -10,6 +10,7 @@ import { useMemo } from "react";
 import { Button } from "@/components/ui/button";
 import { ConfirmDialog } from "@/components/ui/ConfirmDialog";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Hint } from "@/components/ui/tooltip";
 import type { StatementDeletePreview, StatementImport, StatementRow } from "@/lib/types";
 import {
   deleteQuestion,
@@ -90,17 +91,18 @@ function FileItem({ entry, rows, expanded, deleting, onToggle, onDelete }: FileI
             legacy period
           </Pill>
         )}
-        <Button
-          variant="ghost"
-          size="icon"
-          className="size-7 text-destructive"
-          disabled={deleting}
-          title={entry.reconciledCount > 0 ? "Preview unlinks, then delete" : `Delete ${entry.lineCount} lines`}
-          aria-label={`Delete ${fileLabel(entry)}`}
-          onClick={onDelete}
-        >
-          {deleting ? <Loader2Icon className="animate-spin" aria-hidden /> : <Trash2Icon aria-hidden />}
-        </Button>
+        <Hint text={entry.reconciledCount > 0 ? "Preview unlinks, then delete" : `Delete ${entry.lineCount} lines`}>
+          <Button
+            variant="ghost"
+            size="icon"
+            className="size-7 text-destructive"
+            disabled={deleting}
+            aria-label={`Delete ${fileLabel(entry)}`}
+            onClick={onDelete}
+          >
+            {deleting ? <Loader2Icon className="animate-spin" aria-hidden /> : <Trash2Icon aria-hidden />}
+          </Button>
+        </Hint>
       </div>
       {expanded && <FileLines rows={rows} batchId={entry.id} />}
     </li>

@@ -6,6 +6,7 @@
 
 import { Loader2Icon, RotateCwIcon, SendIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { Hint } from "@/components/ui/tooltip";
 import type { TallyEntityType, TallyFlagKind } from "@/lib/types";
 import { cn } from "@/lib/utils";
 import { stopClick } from "../cells/cellUpdate";
@@ -62,7 +63,7 @@ function PostingFlagCell({
       data-tally-flag={flagKind}
       data-tally-error={error ?? undefined}
     >
-      <span title={view.checkboxTitle} className="inline-flex">
+      <Hint text={view.checkboxTitle}>
         <TableCheckbox
           checked={view.set}
           disabled={view.disabled}
@@ -70,26 +71,27 @@ function PostingFlagCell({
           className={cn(view.blocked && "opacity-40", error && "outline-2 outline-destructive")}
           onCheckedChange={() => void tally.requestFlag(request, view.set, "toggle")}
         />
-      </span>
-      <button
-        type="button"
-        title={view.buttonTitle}
-        aria-label={`${name}: ${view.buttonTitle}`}
-        disabled={view.disabled}
-        onClick={() => void tally.requestFlag(request, view.set, view.buttonMode)}
-        className={cn(
-          "inline-flex size-6 items-center justify-center rounded text-muted-foreground outline-none hover:bg-accent hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-40",
-          error && "text-destructive",
-        )}
-      >
-        {busy ? (
-          <Loader2Icon className="size-3.5 animate-spin" aria-hidden />
-        ) : view.set ? (
-          <RotateCwIcon className="size-3.5" aria-hidden />
-        ) : (
-          <SendIcon className="size-3.5" aria-hidden />
-        )}
-      </button>
+      </Hint>
+      <Hint text={view.buttonTitle}>
+        <button
+          type="button"
+          aria-label={`${name}: ${view.buttonTitle}`}
+          disabled={view.disabled}
+          onClick={() => void tally.requestFlag(request, view.set, view.buttonMode)}
+          className={cn(
+            "inline-flex size-6 items-center justify-center rounded text-muted-foreground outline-none hover:bg-accent hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-40",
+            error && "text-destructive",
+          )}
+        >
+          {busy ? (
+            <Loader2Icon className="size-3.5 animate-spin" aria-hidden />
+          ) : view.set ? (
+            <RotateCwIcon className="size-3.5" aria-hidden />
+          ) : (
+            <SendIcon className="size-3.5" aria-hidden />
+          )}
+        </button>
+      </Hint>
     </div>
   );
 }

@@ -48,6 +48,7 @@ vi.mock("./preview/TallyPostPreviewDialog", () => ({
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { FLAG_CASES } from "@/tests/flagCases";
+import { hintOf } from "@/tests/hints";
 import { TallyFlagCell } from "./TallyFlagCell";
 import { logger } from "@/lib/logger";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -86,7 +87,7 @@ async function shown(ui = <Page />) {
 
 const box = () => screen.getByRole("checkbox", { name: "Bank entry", hidden: true }) as HTMLInputElement;
 const button = () => screen.getByRole("button", { name: /^Bank entry:/, hidden: true });
-const tooltip = () => box().parentElement?.getAttribute("title");
+const tooltip = () => hintOf(box());
 
 /** A promise the test settles. */
 function deferred<T>() {
@@ -234,10 +235,24 @@ describe("asking for the preview", () => {
     await act(async () => fireEvent.click(box()));
     expect(mocks.toast.error).toHaveBeenCalledWith("Tally is not reachable");
     expect(tooltip()).toBe("Tally is not reachable");
-    expect(button().getAttribute("title")).toBe("Tally is not reachable");
+    expect(hintOf(button())).toBe("Tally is not reachable");
     expect(box().checked).toBe(false);
     await act(async () => fireEvent.click(box()));
     expect(tooltip()).toBe("Post to Tally");
+  });
+});
+
+describe("the flag cell's hints", () => {
+  it.each([
+    ["box", box],
+    ["button", button],
+  ])("close when the %s's click opens the voucher preview", async (_control, control) => {
+    await shown();
+    fireEvent.pointerMove(control().parentElement!);
+    await waitFor(() => expect(screen.getByRole("tooltip").textContent).toBe("Post to Tally"));
+    await act(async () => fireEvent.click(control()));
+    await screen.findByRole("dialog", { name: "Voucher preview" });
+    expect(screen.queryByRole("tooltip")).toBeNull();
   });
 });
 
@@ -365,7 +380,7 @@ describe("a set flag", () => {
   it("posts again at once from its button, without a preview", async () => {
     mocks.tallyPost.mockResolvedValue({ status: "EXISTS", voucherNumber: "12" });
     await shown(<Page row={setRow} />);
-    expect(button().getAttribute("title")).toBe("Re-check in Tally");
+    expect(hintOf(button())).toBe("Re-check in Tally");
     await act(async () => fireEvent.click(button()));
     expect(mocks.tallyPreviewPost).not.toHaveBeenCalled();
     expect(mocks.tallyPost).toHaveBeenCalledWith(REQUEST);
