@@ -93,6 +93,16 @@ stop_and_clean() {
   rm -rf "$WORK"
 }
 
+# start_stand_in [ARGS...]: starts the stand-in server from SOURCE on a free
+# loopback port with the given options (its output in $WORK/server.txt, its
+# pid in SERVER_PID) and waits for its socket address in WS_URL.
+start_stand_in() {
+  (cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 "$@") \
+    >"$WORK/server.txt" 2>&1 &
+  SERVER_PID=$!
+  wait_for_socket_url
+}
+
 # wait_for_socket_url: sets WS_URL to the socket address the stand-in server
 # printed into $WORK/server.txt ("socket ws://…"); empty after 15 s.
 wait_for_socket_url() {

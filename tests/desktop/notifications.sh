@@ -61,10 +61,7 @@ for _ in $(seq 1 40); do
 done
 check "the notification service owns its bus name" service_ready
 
-(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --demo --test-hooks) \
-  >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-wait_for_socket_url
+start_stand_in --demo --test-hooks
 HTTP_URL=${WS_URL/#ws:/http:}
 HTTP_URL=${HTTP_URL%/ws}
 

@@ -23,10 +23,7 @@ mkdir -p "$WORK/storage/pdfcheck"
   'import("../web/lib/documents/squarePdf.ts").then((m) => process.stdout.write((m.makeSquarePdf ?? m.default.makeSquarePdf)()))') \
   >"$WORK/storage/pdfcheck/square page.pdf"
 
-(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --storage "$WORK/storage") \
-  >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-wait_for_socket_url
+start_stand_in --storage "$WORK/storage"
 HTTP_BASE=${WS_URL/#ws:/http:}
 HTTP_BASE=${HTTP_BASE%/ws}
 STORED="$HTTP_BASE/attachments/pdfcheck/square%20page.pdf"

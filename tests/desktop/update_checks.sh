@@ -21,10 +21,7 @@ STUB
 # serving $WORK/downloads and announcing FILE as VERSION; sets SERVER_PID,
 # WS_URL and HTTP_URL.
 start_update_server() {
-  (cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --demo --test-hooks \
-    --downloads "$WORK/downloads" --announce-update "$1") >"$WORK/server.txt" 2>&1 &
-  SERVER_PID=$!
-  wait_for_socket_url
+  start_stand_in --demo --test-hooks --downloads "$WORK/downloads" --announce-update "$1"
   check "the stand-in server started ($WS_URL)" test -n "$WS_URL"
   HTTP_URL=${WS_URL/#ws:/http:}
   HTTP_URL=${HTTP_URL%/ws}

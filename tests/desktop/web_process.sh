@@ -19,10 +19,7 @@ run_under_xvfb "$0" "$@"
 
 use_scratch_dir
 
-(cd "$SOURCE/test-server" && exec node --import tsx src/cli.ts --host 127.0.0.1 --port 0 --demo) \
-  >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-wait_for_socket_url
+start_stand_in --demo
 
 # The login page logs its ready form at debug level.
 export VELK_LOG=debug
