@@ -15,7 +15,7 @@ import { deflateSync } from "node:zlib";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { cell, row } from "./paymentsPage.ts";
+import { cell, deleteByMenu, row } from "./paymentsPage.ts";
 import {
   attachDialog,
   finishDialog,
@@ -28,7 +28,7 @@ import {
   tile,
   type LocalFile,
 } from "./documentsPage.ts";
-import { holdToast, toastShown, toastsShown } from "./toasts.ts";
+import { holdToast, placementOf, toastShown, toastsShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storeFile, stored, storedDocuments } = setUpDocumentsPage();
 
@@ -114,6 +114,31 @@ async function openPreviewOf(docs: { path: string; type: string }[]) {
 const title = (dialog: Locator) => dialog.locator("h2");
 
 describe("preview", () => {
+  it("leaves the zoom buttons free of a toast shown before the picture was drawn", async () => {
+    const image = await storeFile(halvesPng("cheque.png"));
+    const payment = await seed({ documents: [{ path: image, type: "CHEQUE_COPY" }] });
+    const other = await seed({ pvNo: "2", amount: 2 });
+    const { page } = await openPayments();
+    await page.setViewportSize({ width: 800, height: 600 });
+    await toastShown(page, "Welcome back");
+    env.e2e.server.hooks.failCommands("Record is locked", { commands: ["delete_bank_payment"], times: 1 });
+    const held = await holdToast(page, "Record is locked");
+    await deleteByMenu(page, other.id);
+    await held();
+    const docsCell = cell(row(page, payment.id), "docs");
+    await thumbnails(docsCell).nth(0).click();
+    const dialog = preview(page);
+    await dialog.getByRole("button", { name: "Zoom in" }).waitFor();
+    await expect
+      .poll(async () => {
+        const { elements } = await placementOf(page, "Record is locked", {
+          zoom: '[role="dialog"] button[aria-label="Zoom in"], [role="dialog"] button[aria-label="Zoom out"], [role="dialog"] button[aria-label="Reset zoom"]',
+        });
+        return elements.zoom.covered;
+      })
+      .toBe(false);
+  });
+
   it("shows a picture and a PDF large, steps with buttons and arrow keys (wrapping), zooms with buttons and keys", async () => {
     const image = await storeFile(halvesPng("cheque.png"));
     const voucher = await storeFile(pdf("voucher.pdf"));

@@ -2,11 +2,13 @@
 // stand-in server: the month dividers' labels stay in view in a table wider
 // than the window, every page's last line lies inside the table with the
 // dividers and gap rows above it, and the connection badge at the bottom
-// left covers neither the page count nor the table's horizontal scroll bar.
+// left covers neither the page count nor the table's horizontal scroll bar,
+// and a toast leaves the page buttons free.
 
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { YEAR, day, setUpReconciliationPage } from "./reconciliationPage.ts";
+import { holdToast, placementOf } from "./toasts.ts";
 
 const ADMIN = { name: "Lena Ledger", pin: "1618", role: "ADMIN" as const };
 const { env, openReconciliation } = setUpReconciliationPage(ADMIN);
@@ -179,5 +181,25 @@ describe("the statement lines table in a small window", () => {
     const tableBox = extentOf((await page.locator("[data-table-id=bank-reconciliation] [data-table-scroll]").boundingBox())!);
     expect(overlaps(badgeBox, countBox)).toBe(false);
     expect(overlaps(badgeBox, tableBox)).toBe(false);
+  });
+});
+
+describe("a toast over the statement lines table", () => {
+  const TEXT = "Import the February statement";
+
+  it.each([
+    [800, 600],
+    [1600, 1000],
+  ])("leaves the page buttons free (%ix%i)", async (width, height) => {
+    await seedTwoMonths();
+    const { page } = await openReconciliation();
+    await page.setViewportSize({ width, height });
+    await page.getByText(/^Page 1 of \d+$/).waitFor();
+    const held = await holdToast(page, TEXT);
+    env.e2e.server.hooks.push("NOTIFICATION", { title: "Statement due", body: TEXT, dedupKey: `statement-due-${width}` });
+    await held();
+    await expect
+      .poll(async () => (await placementOf(page, TEXT, { pager: 'button[aria-label^="Go to"]' })).elements.pager.covered)
+      .toBe(false);
   });
 });

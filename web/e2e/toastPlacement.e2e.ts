@@ -105,6 +105,27 @@ describe("a toast from the smallest window to full size", () => {
     ],
   ];
 
+  // Where the dialog leaves the bottom right no room for the toasts.
+  it("goes back to the bottom right once a dialog it moved off closes, in an 800x600 window", async () => {
+    const { page } = await lockedToast(800, 600);
+    const toaster = page.locator("[data-sonner-toaster]");
+    const at = async () => `${await toaster.getAttribute("data-y-position")}-${await toaster.getAttribute("data-x-position")}`;
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Page Settings" });
+    await dialog.getByRole("button", { name: "Save Settings" }).waitFor();
+    await expect
+      .poll(async () => (await placementOf(page, LOCKED, { title: '[role="dialog"] h2' })).elements.title.covered)
+      .toBe(false);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(at).toBe("bottom-right");
+    const { elements } = await placementOf(page, LOCKED, {
+      "side bar links": '[data-testid="sidebar"] nav a[href]',
+      "header controls": HEADER_CONTROLS,
+    });
+    expect(Object.entries(elements).filter(([, { covered }]) => covered)).toEqual([]);
+  });
+
   it.each(SIZES.flatMap(([width, height]) => OPENED.map(([what, open, free]) => [what, width, height, open, free] as const)))(
     "moves off %s in a %ix%i window",
     async (_what, width, height, open, free) => {

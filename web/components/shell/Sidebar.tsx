@@ -138,7 +138,7 @@ export function Sidebar() {
         data-collapsed={collapsed}
       >
         <PagesFetchedAhead routes={ALL_ROUTES} />
-        <nav className="flex flex-col gap-1 overflow-y-auto">
+        <nav className="flex flex-col gap-1 overflow-y-auto" data-toast-free>
           {heading("Bank")}
           {entries("Bank")}
           <Separator className="my-2" />

@@ -2,12 +2,18 @@
 
 // The toast host's place. Toasts must not cover what the user is working
 // with: the controls of the navigation bar and of a page's header, the
-// updater's and the connection's badges, an open menu, list or popover, and,
+// updater's and the connection's badges, the side bar's links, a table's page
+// buttons, an open menu, list or popover, and,
 // while a modal dialog is open, the dialog's title and controls (the page
 // behind it is out of use then). The toasts are measured where they are
 // drawn and moved to the next place around the window's edges until they
 // cover none of these, or, where every place covers some, to the one
-// covering fewest. They start at the bottom right, which normally covers none.
+// covering fewest. They start at the bottom right, which normally covers none,
+// and go back there to search again whenever a dialog, menu or popover opens
+// or closes or the window changes its size: a place taken to leave a dialog
+// free would otherwise outlive the dialog. What an open dialog draws later
+// (a viewer's buttons once its file is read) has the toasts measured again
+// where they stand.
 
 import { useEffect, useRef, useState } from "react";
 import { useSonner, type ToasterProps } from "sonner";
@@ -35,7 +41,10 @@ const CONTROLS = [
 const HEADER_CONTROLS = CONTROLS.split(", ")
   .map((control) => `header ${control}`)
   .join(", ");
-/** What stands fixed over the pages and is kept free as a whole: the updater's pill and card, the connection badge. */
+/**
+ * What is kept free as a whole: the updater's pill and card, the connection
+ * badge, the side bar's links and a table's page buttons.
+ */
 const KEPT_FREE = "[data-toast-free]";
 /** Frames to wait for toasts moved to a new place to be drawn there. */
 const MOUNT_FRAMES = 10;
@@ -78,30 +87,59 @@ function toastBoxes(): Box[] | null {
   return boxesOf(toasts);
 }
 
+interface LayoutChanges {
+  /** Goes up when a dialog, menu or popover opened or closed, or the window changed its size. */
+  changes: number;
+  /** Goes up when an open modal dialog drew or took away some of its content. */
+  dialogContent: number;
+  dialogOpen: boolean;
+}
+
 /**
- * A count that goes up whenever what the toasts must leave free may have
- * moved: a dialog, menu or popover opened or closed (the kit draws them in
- * portals, children of the body that come and go with them), or the window
- * changed its size; and whether a modal dialog is open.
+ * Counts of the changes that may have moved what the toasts must leave free:
+ * the kit draws dialogs, menus and popovers in portals, children of the body
+ * that come and go with them; an open dialog's content is watched apart, a
+ * frame's changes counted once.
  */
-function useLayoutChanges(): { changes: number; dialogOpen: boolean } {
+function useLayoutChanges(): LayoutChanges {
   const [changes, setChanges] = useState(0);
+  const [dialogContent, setDialogContent] = useState(0);
   const [dialogOpen, setDialogOpen] = useState(false);
   useEffect(() => {
-    const changed = () => {
-      setDialogOpen(openModalDialogs().length > 0);
+    let frame = 0;
+    const contentObserver = new MutationObserver(() => {
+      if (frame !== 0) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        setDialogContent((count) => count + 1);
+      });
+    });
+    // What is open: a tooltip coming and going with the pointer changes nothing here.
+    let open: Element[] = [];
+    const changed = (resized: boolean) => {
+      const dialogs = openModalDialogs();
+      const now = [...dialogs, ...openFloating()];
+      if (!resized && now.length === open.length && now.every((element, index) => element === open[index])) return;
+      open = now;
+      contentObserver.disconnect();
+      for (const dialog of dialogs) contentObserver.observe(dialog, { childList: true, subtree: true });
+      setDialogOpen(dialogs.length > 0);
       setChanges((count) => count + 1);
     };
-    changed();
-    const observer = new MutationObserver(changed);
+    const portalsChanged = () => changed(false);
+    const resized = () => changed(true);
+    changed(true);
+    const observer = new MutationObserver(portalsChanged);
     observer.observe(document.body, { childList: true });
-    window.addEventListener("resize", changed);
+    window.addEventListener("resize", resized);
     return () => {
       observer.disconnect();
-      window.removeEventListener("resize", changed);
+      contentObserver.disconnect();
+      cancelAnimationFrame(frame);
+      window.removeEventListener("resize", resized);
     };
   }, []);
-  return { changes, dialogOpen };
+  return { changes, dialogContent, dialogOpen };
 }
 
 export interface ToastPlacement {
@@ -112,13 +150,18 @@ export interface ToastPlacement {
 
 export function useToastPlacement(): ToastPlacement {
   const { toasts } = useSonner();
-  const { changes, dialogOpen } = useLayoutChanges();
+  const { changes, dialogContent, dialogOpen } = useLayoutChanges();
   const [place, setPlace] = useState(0);
   /** What was covered at each place tried since the last change of the layout or of the toasts. */
   const covered = useRef<(number | undefined)[]>([]);
   const count = toasts.length;
-  // With every toast gone, the next one starts again at the first place.
-  if (count === 0 && place !== 0) setPlace(0);
+  // With every toast gone, the next one starts again at the first place; so
+  // do the shown ones once the layout changed.
+  const [searchedFor, setSearchedFor] = useState(changes);
+  if (searchedFor !== changes) {
+    setSearchedFor(changes);
+    setPlace(0);
+  } else if (count === 0 && place !== 0) setPlace(0);
 
   useEffect(() => {
     covered.current = [];
@@ -140,7 +183,7 @@ export function useToastPlacement(): ToastPlacement {
     };
     frame = requestAnimationFrame(measure);
     return () => cancelAnimationFrame(frame);
-  }, [changes, count, place]);
+  }, [changes, dialogContent, count, place]);
 
   const position = TOAST_PLACES[place];
   if (!dialogOpen) return { position, offset: TOAST_OFFSET, mobileOffset: TOAST_MOBILE_OFFSET };

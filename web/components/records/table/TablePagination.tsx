@@ -18,7 +18,7 @@ export function TablePagination({ pageIndex, pageCount, selectedCount, filteredC
   const canPrevious = pageIndex > 0;
   const canNext = pageIndex < pageCount - 1;
   return (
-    <div className="flex items-center gap-4">
+    <div className="flex items-center gap-4" data-toast-free>
       {selectedCount > 0 && (
         <div className="text-sm text-muted-foreground">
           {selectedCount} of {filteredCount} row(s) selected.
