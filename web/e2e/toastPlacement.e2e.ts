@@ -126,6 +126,18 @@ describe("a toast from the smallest window to full size", () => {
     expect(Object.entries(elements).filter(([, { covered }]) => covered)).toEqual([]);
   });
 
+  it.each([
+    [800, 600],
+    [1600, 1000],
+  ])("moves off the page buttons a page draws after the toast, in a %ix%i window", async (width, height) => {
+    const { page } = await lockedToast(width, height);
+    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Reconciliation" }).click();
+    await page.getByText(/^Page 1 of \d+$/).waitFor();
+    await expect
+      .poll(async () => (await placementOf(page, LOCKED, { pager: 'button[aria-label^="Go to"]' })).elements.pager.covered)
+      .toBe(false);
+  });
+
   it.each(SIZES.flatMap(([width, height]) => OPENED.map(([what, open, free]) => [what, width, height, open, free] as const)))(
     "moves off %s in a %ix%i window",
     async (_what, width, height, open, free) => {

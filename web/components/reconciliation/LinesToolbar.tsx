@@ -35,7 +35,7 @@ export interface LinesToolbarProps {
 export function LinesToolbar(props: LinesToolbarProps) {
   const { imports, missingCount, month, months, onMonthChange, counts, statusFilter, onPill } = props;
   return (
-    <div className="flex flex-wrap items-center gap-2">
+    <div className="flex flex-wrap items-center gap-2" data-toast-free>
       <Button size="sm" onClick={props.onImport}>
         <UploadIcon /> Import statement
       </Button>

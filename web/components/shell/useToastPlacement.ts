@@ -11,9 +11,10 @@
 // covering fewest. They start at the bottom right, which normally covers none,
 // and go back there to search again whenever a dialog, menu or popover opens
 // or closes or the window changes its size: a place taken to leave a dialog
-// free would otherwise outlive the dialog. What an open dialog draws later
-// (a viewer's buttons once its file is read) has the toasts measured again
-// where they stand.
+// free would otherwise outlive the dialog. While toasts show they are measured
+// again where they stand every half second, as what they must leave free can
+// be drawn after them (a page's buttons once its table is read, a viewer's
+// once its file is).
 
 import { useEffect, useRef, useState } from "react";
 import { useSonner, type ToasterProps } from "sonner";
@@ -43,9 +44,12 @@ const HEADER_CONTROLS = CONTROLS.split(", ")
   .join(", ");
 /**
  * What is kept free as a whole: the updater's pill and card, the connection
- * badge, the side bar's links and a table's page buttons.
+ * badge, the side bar's links, a table's page buttons and the statement
+ * lines' tool bar.
  */
 const KEPT_FREE = "[data-toast-free]";
+/** How often shown toasts are measured again where they stand. */
+const REMEASURE_MS = 500;
 /** Frames to wait for toasts moved to a new place to be drawn there. */
 const MOUNT_FRAMES = 10;
 
@@ -87,33 +91,15 @@ function toastBoxes(): Box[] | null {
   return boxesOf(toasts);
 }
 
-interface LayoutChanges {
-  /** Goes up when a dialog, menu or popover opened or closed, or the window changed its size. */
-  changes: number;
-  /** Goes up when an open modal dialog drew or took away some of its content. */
-  dialogContent: number;
-  dialogOpen: boolean;
-}
-
 /**
- * Counts of the changes that may have moved what the toasts must leave free:
- * the kit draws dialogs, menus and popovers in portals, children of the body
- * that come and go with them; an open dialog's content is watched apart, a
- * frame's changes counted once.
+ * A count that goes up whenever a dialog, menu or popover opened or closed
+ * (the kit draws them in portals, children of the body that come and go with
+ * them) or the window changed its size; and whether a modal dialog is open.
  */
-function useLayoutChanges(): LayoutChanges {
+function useLayoutChanges(): { changes: number; dialogOpen: boolean } {
   const [changes, setChanges] = useState(0);
-  const [dialogContent, setDialogContent] = useState(0);
   const [dialogOpen, setDialogOpen] = useState(false);
   useEffect(() => {
-    let frame = 0;
-    const contentObserver = new MutationObserver(() => {
-      if (frame !== 0) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        setDialogContent((count) => count + 1);
-      });
-    });
     // What is open: a tooltip coming and going with the pointer changes nothing here.
     let open: Element[] = [];
     const changed = (resized: boolean) => {
@@ -121,8 +107,6 @@ function useLayoutChanges(): LayoutChanges {
       const now = [...dialogs, ...openFloating()];
       if (!resized && now.length === open.length && now.every((element, index) => element === open[index])) return;
       open = now;
-      contentObserver.disconnect();
-      for (const dialog of dialogs) contentObserver.observe(dialog, { childList: true, subtree: true });
       setDialogOpen(dialogs.length > 0);
       setChanges((count) => count + 1);
     };
@@ -134,12 +118,10 @@ function useLayoutChanges(): LayoutChanges {
     window.addEventListener("resize", resized);
     return () => {
       observer.disconnect();
-      contentObserver.disconnect();
-      cancelAnimationFrame(frame);
       window.removeEventListener("resize", resized);
     };
   }, []);
-  return { changes, dialogContent, dialogOpen };
+  return { changes, dialogOpen };
 }
 
 export interface ToastPlacement {
@@ -150,7 +132,7 @@ export interface ToastPlacement {
 
 export function useToastPlacement(): ToastPlacement {
   const { toasts } = useSonner();
-  const { changes, dialogContent, dialogOpen } = useLayoutChanges();
+  const { changes, dialogOpen } = useLayoutChanges();
   const [place, setPlace] = useState(0);
   /** What was covered at each place tried since the last change of the layout or of the toasts. */
   const covered = useRef<(number | undefined)[]>([]);
@@ -182,8 +164,16 @@ export function useToastPlacement(): ToastPlacement {
       if (next !== place) setPlace(next);
     };
     frame = requestAnimationFrame(measure);
-    return () => cancelAnimationFrame(frame);
-  }, [changes, dialogContent, count, place]);
+    const again = setInterval(() => {
+      cancelAnimationFrame(frame);
+      waited = 0;
+      frame = requestAnimationFrame(measure);
+    }, REMEASURE_MS);
+    return () => {
+      cancelAnimationFrame(frame);
+      clearInterval(again);
+    };
+  }, [changes, count, place]);
 
   const position = TOAST_PLACES[place];
   if (!dialogOpen) return { position, offset: TOAST_OFFSET, mobileOffset: TOAST_MOBILE_OFFSET };
