@@ -36,6 +36,8 @@ const DOUBLE_CALL = "/__velk-native-double";
 const PAGE_ERROR = "/__velk-page-error";
 const WINDOW_SIZE = { width: 1280, height: 800 };
 const KEY_DELAY_MS = 25;
+/** Time for a new MiniBrowser to start its session, on a busy machine too; a few seconds when it comes up at all. */
+const SESSION_START_MS = 45_000;
 
 /** The double's page side: calls and uncaught errors go to the test process through the page's own server. */
 const DOUBLE_SOURCE = `(() => {
@@ -147,16 +149,33 @@ function coverOf(element: Element): string {
   return hit ? hit.outerHTML.slice(0, 300) : "nothing";
 }
 
-/** Starts the engine's WebDriver server and a session in a new MiniBrowser, retrying while the server starts. */
+/**
+ * Starts the engine's WebDriver server and a session in a new MiniBrowser, retrying while the server starts. A
+ * browser that does not come up (seen once: it could not open the display) leaves the server waiting for it with no
+ * end, so a session not started in time is given up and started once more in a new server.
+ */
 async function startSession(): Promise<{ driver: WebDriver; server: ChildProcess }> {
+  try {
+    return await startSessionOnce();
+  } catch (error) {
+    console.warn(`[webkit] ${String(error)}; starting a new browser`);
+    return startSessionOnce();
+  }
+}
+
+async function startSessionOnce(): Promise<{ driver: WebDriver; server: ChildProcess }> {
   const port = await freePort();
   const server = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"] });
   const capabilities = {
     browserName: "MiniBrowser",
     "webkitgtk:browserOptions": { binary: MINI_BROWSER, args: ["--automation"] },
   };
+  let timer: NodeJS.Timeout | undefined;
+  const givenUp = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no session in ${SESSION_START_MS / 1000} s`)), SESSION_START_MS);
+  });
   try {
-    const driver = await waitUntil("the WebKit WebDriver server to start a session", async () => {
+    const started = waitUntil("the WebKit WebDriver server to start a session", async () => {
       if (server.exitCode !== null) throw new Error(`${WEBKIT_DRIVER} exited with ${server.exitCode}`);
       try {
         return await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
@@ -166,11 +185,16 @@ async function startSession(): Promise<{ driver: WebDriver; server: ChildProcess
         throw error;
       }
     });
+    // The server killed below ends the wait for a session given up.
+    started.catch(() => undefined);
+    const driver = await Promise.race([started, givenUp]);
     await driver.manage().window().setRect(WINDOW_SIZE);
     return { driver, server };
   } catch (error) {
     server.kill();
     throw error;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
