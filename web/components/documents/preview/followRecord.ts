@@ -2,6 +2,7 @@
 // elsewhere: a document taken off the record leaves the preview, and a
 // record deleted takes the preview with it.
 
+import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
 import { deletesRecord, isChangeOf, recordKindNamed, type DataChange } from "@/lib/events";
 import { itemPath, storedPathOf, type PreviewItem } from "./previewItems";
 
@@ -25,13 +26,8 @@ export function previewedRecordChange(
 }
 
 function documentPaths(documents: readonly unknown[]): Set<string> {
-  const paths = new Set<string>();
-  for (const document of documents) {
-    if (typeof document === "string") paths.add(document);
-    else if (typeof document === "object" && document !== null && typeof (document as { path?: unknown }).path === "string")
-      paths.add((document as { path: string }).path);
-  }
-  return paths;
+  const paths = normalizeDocuments(documents).map((document) => (document as { path?: unknown } | null)?.path);
+  return new Set(paths.filter((path) => typeof path === "string"));
 }
 
 /**
