@@ -10,6 +10,7 @@
 import { useQuery, type QueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { readRequiredFieldsSetting } from "@/components/page-settings/pageSettingsRules";
+import { logger } from "@/lib/api";
 import { documentConfigsQuery, pageConfigQuery, requiredFieldsSettingQuery } from "@/lib/queries";
 import type { AppSetting, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 
@@ -53,11 +54,12 @@ export function heldConfiguration(held: PageConfiguration, read: ConfigurationRe
   return changed ? next : held;
 }
 
-/** The required fields of a stored setting; none while it is unset or cannot be read. */
+/** The required fields of a stored setting; none while it is unset or cannot be read (then logged, as the command layer does). */
 export function requiredFieldsOfSetting(setting: AppSetting | null): RequiredFieldsMap {
   try {
     return readRequiredFieldsSetting(setting);
-  } catch {
+  } catch (failure) {
+    logger.error("Failed to load required fields config:", failure);
     return {};
   }
 }

@@ -237,15 +237,18 @@ describe("heldConfiguration", () => {
 });
 
 describe("requiredFieldsOfSetting", () => {
-  it.each<[string, AppSetting | null, RequiredFieldsMap]>([
-    ["never saved", null, {}],
-    ["an empty value", { key: "k", value: "" }, {}],
-    ["a stored map", { key: "k", value: '{"ref":["CASH","TT"]}' }, { ref: ["CASH", "TT"] }],
-    ["unreadable text", { key: "k", value: "{bad" }, {}],
-    ["a list instead of a map", { key: "k", value: '["ref"]' }, {}],
-    ["a field whose payment types are not a list", { key: "k", value: '{"ref":"CASH"}' }, {}],
-  ])("%s", (_name, setting, expected) => {
+  it.each<[string, AppSetting | null, RequiredFieldsMap, boolean]>([
+    ["never saved", null, {}, false],
+    ["an empty value", { key: "k", value: "" }, {}, false],
+    ["a stored map", { key: "k", value: '{"ref":["CASH","TT"]}' }, { ref: ["CASH", "TT"] }, false],
+    ["unreadable text", { key: "k", value: "{bad" }, {}, true],
+    ["a list instead of a map", { key: "k", value: '["ref"]' }, {}, true],
+    ["a field whose payment types are not a list", { key: "k", value: '{"ref":"CASH"}' }, {}, true],
+  ])("%s", (_name, setting, expected, logged) => {
     expect(requiredFieldsOfSetting(setting)).toEqual(expected);
+    expect(mocks.logger.error.mock.calls.map(([message]) => message)).toEqual(
+      logged ? ["Failed to load required fields config:"] : [],
+    );
   });
 });
 
