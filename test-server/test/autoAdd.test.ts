@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ADMIN, errorOf, statementLine as line, useServer } from "./helpers.ts";
+import { ADMIN, CLERK, errorOf, statementLine as line, useServer } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
 
@@ -217,6 +217,29 @@ describe("auto add commands", () => {
       code: -32009,
       message: "Cannot redo: the statement line is already reconciled",
     });
+  });
+
+  it("refuses the whole add's undo when another user edited one of its entries since, removing nothing", async () => {
+    const { client } = await setUp();
+    const item = (statementId: string, bucket: string) => ({ statementId, bucket, favouredTo: null, ref: null, bankRef: null });
+    const reply = await client.call("confirm_auto_add", {
+      adds: [item("chq", "BP_CHEQUE"), item("tt", "BP_TT")],
+      ignoredStatementIds: [],
+      unignoredStatementIds: [],
+    });
+    const clerk = await ctx.signIn(CLERK);
+    await clerk.call("update_bank_payment", { id: reply.added[1].id, request: { description: "Freight to Jebel Ali" } });
+    const logged = ctx.server().store.data.audit.length;
+
+    expect(await errorOf(client.call("undo_batch", { batchId: reply.batchId }))).toEqual({
+      code: -32009,
+      message: "Cannot undo: Description was changed since",
+    });
+    const payments = await client.call("get_bank_payments", { year: 2025 });
+    expect(payments.map((p: { id: string }) => p.id)).toEqual(expect.arrayContaining(reply.added.map((p: { id: string }) => p.id)));
+    const links = (await client.call("get_bank_statements", { year: 2025 })).filter((row: { link: unknown }) => row.link !== null);
+    expect(links.map((row: { statement: { id: string } }) => row.statement.id).sort()).toEqual(["chq", "linked", "tt"]);
+    expect(ctx.server().store.data.audit.length).toBe(logged);
   });
 
   it.each<[string, Record<string, unknown>]>([
