@@ -185,7 +185,12 @@ function valuesLeft(entry: AuditEntry, kind: RecordKind, direction: Direction): 
  * The fields whose value is no longer the one the entry left. Putting the
  * other value back, or taking the record away, would undo a later change.
  */
-function fieldsChangedSince(entry: AuditEntry, kind: RecordKind, record: Record<string, unknown>, direction: Direction): string[] {
+function fieldsChangedSince(
+  entry: AuditEntry,
+  kind: RecordKind,
+  record: Record<string, unknown>,
+  direction: Direction,
+): string[] {
   return Object.entries(valuesLeft(entry, kind, direction))
     .filter(([field, value]) => !sameValue(record[field], value))
     .map(([field]) => field);
@@ -215,7 +220,7 @@ function planStep(
     // An added entry's undo takes its bank record away as a create's does, and is refused the same way.
     const kind = RECORD_KINDS.find((k) => k.entityType === entry.entityType);
     const record = kind && takesAway(entry, direction) ? findRecord(ctx.store, kind, entry.entityId) : undefined;
-    const changedSince = record ? fieldsChangedSince(entry, kind!, { ...record, ...pending.get(key) }, direction) : [];
+    const changedSince = kind && record ? fieldsChangedSince(entry, kind, { ...record, ...pending.get(key) }, direction) : [];
     return { entry, kind: null, effect: "registered", changedSince };
   }
   const kind = kindNamed(entry.entityType);
