@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ADMIN, errorOf, statementLine as line, useServer } from "./helpers.ts";
+import { ADMIN, CLERK, errorOf, statementLine as line, useServer } from "./helpers.ts";
 
 const day = (d: string) => `${d}T00:00:00.000Z`;
 
@@ -170,7 +170,8 @@ describe("auto add commands", () => {
     expect(again).toMatchObject({ matched: 1, added: [] });
   });
 
-  it("undoes the whole add as one batch, entries and links, and redoes it", async () => {
+  /** The cheque and the transfer line added as payments in one confirm, and the lines linked then. */
+  async function chequeAndTransferAdded() {
     const { client } = await setUp();
     const item = (statementId: string, bucket: string) => ({ statementId, bucket, favouredTo: null, ref: null, bankRef: null });
     const reply = await client.call("confirm_auto_add", {
@@ -178,12 +179,17 @@ describe("auto add commands", () => {
       ignoredStatementIds: [],
       unignoredStatementIds: [],
     });
-    const other = await ctx.signIn(ADMIN);
     const linkIds = async () =>
       (await client.call("get_bank_statements", { year: 2025 }))
         .filter((row: { link: unknown }) => row.link !== null)
         .map((row: { statement: { id: string } }) => row.statement.id)
         .sort();
+    return { client, reply, linkIds };
+  }
+
+  it("undoes the whole add as one batch, entries and links, and redoes it", async () => {
+    const { client, reply, linkIds } = await chequeAndTransferAdded();
+    const other = await ctx.signIn(ADMIN);
     const paymentIds = async () => (await client.call("get_bank_payments", { year: 2025 })).map((p: { id: string }) => p.id);
     expect(await linkIds()).toEqual(["chq", "linked", "tt"]);
 
@@ -217,6 +223,24 @@ describe("auto add commands", () => {
       code: -32009,
       message: "Cannot redo: the statement line is already reconciled",
     });
+  });
+
+  it("refuses the whole add's undo when another user edited one of its entries since, removing nothing", async () => {
+    const { client, reply, linkIds } = await chequeAndTransferAdded();
+    const clerk = await ctx.signIn(CLERK);
+    await clerk.call("update_bank_payment", { id: reply.added[1].id, request: { description: "Freight to Jebel Ali" } });
+    const logged = ctx.server().store.data.audit.length;
+
+    expect(await errorOf(client.call("undo_batch", { batchId: reply.batchId }))).toEqual({
+      code: -32009,
+      message: "Cannot undo: Description was changed since",
+    });
+    const payments = await client.call("get_bank_payments", { year: 2025 });
+    expect(payments.map((p: { id: string }) => p.id)).toEqual(
+      expect.arrayContaining(reply.added.map((p: { id: string }) => p.id)),
+    );
+    expect(await linkIds()).toEqual(["chq", "linked", "tt"]);
+    expect(ctx.server().store.data.audit.length).toBe(logged);
   });
 
   it.each<[string, Record<string, unknown>]>([

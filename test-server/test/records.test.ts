@@ -275,7 +275,8 @@ describe("undo and redo", () => {
     const history = await client.call("get_audit_logs", record);
     expect(history.map((e: { action: string }) => e.action)).toEqual(["REDO", "UNDO", "UPDATE", "CREATE"]);
     const { batchId } = history.find((e: { action: string }) => e.action === "CREATE");
-    // The batch holds the create; undoing it removes the payment.
+    // The batch holds the create; undoing it removes the payment once the later change is taken back.
+    await client.call("undo_action", record);
     expect(await client.call("undo_batch", { batchId })).toMatchObject({ undone: 1 });
     expect(await client.call("get_bank_payments", { year: 2025 })).toEqual([]);
     expect(await client.call("redo_batch", { batchId })).toMatchObject({ undone: 1 });
@@ -335,6 +336,50 @@ describe("undo and redo over a later change", () => {
       message: "Cannot redo: Cheque No was changed since",
       after: { chequeNo: "000777" },
     },
+    {
+      what: "the global undo of a create whose record another user edited since",
+      before: async ({ clerk }: Users, id: string) => {
+        await updated(clerk, id, { description: "Diesel" });
+      },
+      attempt: ({ admin }: Users) => admin.call("undo_last_action", { userId: null }),
+      message: "Cannot undo: Description was changed since",
+      after: { description: "Diesel" },
+    },
+    {
+      what: "the history's undo of a create whose record its creator changed later",
+      before: async ({ admin }: Users, id: string) => {
+        await updated(admin, id, { favoredTo: "Other", amount: 5 });
+      },
+      attempt: async ({ admin }: Users, id: string) => {
+        const history = await admin.call("get_audit_logs", onRecord(id));
+        const { batchId } = history.find((e: { action: string }) => e.action === "CREATE");
+        return admin.call("undo_batch", { batchId });
+      },
+      message: "Cannot undo: Favored To, Amount were changed since",
+      after: { favoredTo: "Other", amount: 5 },
+    },
+    {
+      what: "the global redo of a delete whose record another user edited after the undo",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await admin.call("delete_bank_payment", { id });
+        await admin.call("undo_last_action", { userId: null });
+        await updated(clerk, id, { description: "Diesel" });
+      },
+      attempt: ({ admin }: Users) => admin.call("redo_last_action", { userId: null }),
+      message: "Cannot redo: Description was changed since",
+      after: { description: "Diesel" },
+    },
+    {
+      what: "the record's redo of a delete whose record another user edited after the undo",
+      before: async ({ admin, clerk }: Users, id: string) => {
+        await admin.call("delete_bank_payment", { id });
+        await admin.call("undo_action", onRecord(id));
+        await updated(clerk, id, { ref: "R9" });
+      },
+      attempt: ({ admin }: Users, id: string) => admin.call("redo_action", onRecord(id)),
+      message: "Cannot redo: Ref was changed since",
+      after: { ref: "R9" },
+    },
   ])("refuses $what, naming it and changing nothing", async ({ before, attempt, message, after }) => {
     const users = { admin: await ctx.signIn(ADMIN), clerk: await ctx.signIn(CLERK) };
     const { id } = await users.admin.call("create_bank_payment", { request: PAYMENT });
@@ -361,6 +406,50 @@ describe("undo and redo over a later change", () => {
     expect(await admin.call("undo_last_action", { userId: null })).toMatchObject({ action: "UPDATE", undone: 1 });
     const [payment] = await admin.call("get_bank_payments", { year: 2025 });
     expect(payment).toMatchObject({ ref: "", amount: 77 });
+  });
+
+  it("undoes a create, and redoes a delete, once the record is again as the action left it", async () => {
+    const admin = await ctx.signIn(ADMIN);
+    const clerk = await ctx.signIn(CLERK);
+    const ids = async () => (await admin.call("get_bank_payments", { year: 2025 })).map((p: { id: string }) => p.id);
+    const { id } = await admin.call("create_bank_payment", { request: PAYMENT });
+    await updated(clerk, id, { description: "Diesel" });
+    await errorOf(admin.call("undo_last_action", { userId: null }));
+    // The clerk takes the edit back: only the stamps of who changed it last differ from the create.
+    await clerk.call("undo_action", onRecord(id));
+    expect(await admin.call("undo_last_action", { userId: null })).toMatchObject({ action: "CREATE", undone: 1 });
+    expect(await ids()).toEqual([]);
+
+    expect(await admin.call("redo_last_action", { userId: null })).toMatchObject({ action: "CREATE" });
+    await admin.call("delete_bank_payment", { id });
+    await admin.call("undo_last_action", { userId: null });
+    await updated(clerk, id, { description: "Diesel" });
+    await errorOf(admin.call("redo_last_action", { userId: null }));
+    await updated(clerk, id, { description: "Freight" });
+    expect(await admin.call("redo_last_action", { userId: null })).toMatchObject({ action: "DELETE", undone: 1 });
+    expect(await ids()).toEqual([]);
+  });
+
+  it("redoes a batch delete only whole: one record edited after the undo keeps every record", async () => {
+    const admin = await ctx.signIn(ADMIN);
+    const clerk = await ctx.signIn(CLERK);
+    const ids: string[] = [];
+    for (const pvNo of ["1", "2", "3"]) {
+      ids.push((await admin.call("create_bank_payment", { request: { ...PAYMENT, pvNo, chequeNo: "" } })).id);
+    }
+    await admin.call("delete_bank_payments_batch", { ids });
+    await admin.call("undo_last_action", { userId: null });
+    await updated(clerk, ids[1], { description: "Diesel" });
+    const logged = ctx.server().store.data.audit.length;
+
+    expect(await errorOf(admin.call("redo_last_action", { userId: null }))).toEqual({
+      code: ErrorCode.CONFLICT,
+      message: "Cannot redo: Description was changed since",
+    });
+    const rows = await admin.call("get_bank_payments", { year: 2025 });
+    expect(rows.map((r: { id: string }) => r.id).sort()).toEqual([...ids].sort());
+    expect(rows.find((r: { id: string }) => r.id === ids[1]).description).toBe("Diesel");
+    expect(ctx.server().store.data.audit.length).toBe(logged);
   });
 
   describe("a batch", () => {

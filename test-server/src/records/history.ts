@@ -3,7 +3,7 @@ import { randomUUID } from "node:crypto";
 import type { UserContext } from "../context.ts";
 import { CommandError, ErrorCode } from "../protocol.ts";
 import type { AuditEntry, BankRecord } from "../store.ts";
-import { copy, documentList, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
+import { RECORD_KINDS, copy, documentList, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
 
 export type Diff = Record<string, { old: unknown; new: unknown }>;
 
@@ -157,16 +157,42 @@ const registeredAs = (entry: AuditEntry) => entry.undoAs ?? entry.action;
 
 const recordedDiff = (entry: AuditEntry): Diff => (entry.diff ? JSON.parse(entry.diff) : {});
 
+/** Whether taking the entry back takes its record away: the undo of a create, the redo of a delete. */
+const takesAway = (entry: AuditEntry, direction: Direction) =>
+  direction === "undo" ? entry.action === "CREATE" : entry.action === "DELETE";
+
 /**
- * The fields whose value is no longer the one the entry left: its new value,
- * or its old one once undone. Putting the other value back would write over a
- * later change. An attachment's documents are not compared: its undo and redo
- * touch only the documents it added.
+ * The values the entry left on its record. A change left its new values, or
+ * its old ones once undone. A create left the whole record as created, and a
+ * delete, once undone, the whole record as it was deleted (its server-kept
+ * stamps aside: an edit taken back since leaves them changed). An
+ * attachment's documents are left out: its undo and redo touch only the
+ * documents it added.
  */
-function fieldsChangedSince(entry: AuditEntry, record: Record<string, unknown>, direction: Direction): string[] {
-  return Object.entries(recordedDiff(entry))
-    .filter(([field]) => !(entry.action === "DOCUMENT_ADD" && field === "documents"))
-    .filter(([field, change]) => !sameValue(record[field], direction === "undo" ? change.new : change.old))
+function valuesLeft(entry: AuditEntry, kind: RecordKind, direction: Direction): Record<string, unknown> {
+  if (takesAway(entry, direction)) {
+    const snapshot = entry.snapshot ?? {};
+    return Object.fromEntries(["year", ...Object.keys(kind.fields)].map((field) => [field, snapshot[field]]));
+  }
+  return Object.fromEntries(
+    Object.entries(recordedDiff(entry))
+      .filter(([field]) => !(entry.action === "DOCUMENT_ADD" && field === "documents"))
+      .map(([field, change]) => [field, direction === "undo" ? change.new : change.old]),
+  );
+}
+
+/**
+ * The fields whose value is no longer the one the entry left. Putting the
+ * other value back, or taking the record away, would undo a later change.
+ */
+function fieldsChangedSince(
+  entry: AuditEntry,
+  kind: RecordKind,
+  record: Record<string, unknown>,
+  direction: Direction,
+): string[] {
+  return Object.entries(valuesLeft(entry, kind, direction))
+    .filter(([field, value]) => !sameValue(record[field], value))
     .map(([field]) => field);
 }
 
@@ -187,10 +213,15 @@ function planStep(
   direction: Direction,
   pending: Map<string, Record<string, unknown>>,
 ): Step {
+  const key = `${entry.entityType}:${entry.entityId}`;
   const registered = actionUndos.get(registeredAs(entry));
   if (registered) {
     registered.check(ctx, entry, direction);
-    return { entry, kind: null, effect: "registered", changedSince: [] };
+    // An added entry's undo takes its bank record away as a create's does, and is refused the same way.
+    const kind = RECORD_KINDS.find((k) => k.entityType === entry.entityType);
+    const record = kind && takesAway(entry, direction) ? findRecord(ctx.store, kind, entry.entityId) : undefined;
+    const changedSince = kind && record ? fieldsChangedSince(entry, kind, { ...record, ...pending.get(key) }, direction) : [];
+    return { entry, kind: null, effect: "registered", changedSince };
   }
   const kind = kindNamed(entry.entityType);
   const record = findRecord(ctx.store, kind, entry.entityId);
@@ -204,11 +235,12 @@ function planStep(
   if (effect !== "insert" && !record) {
     throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} no longer exists`);
   }
-  if (effect !== "assign") return { entry, kind, effect, changedSince: [] };
-  const key = `${entry.entityType}:${entry.entityId}`;
+  if (effect === "insert") return { entry, kind, effect, changedSince: [] };
   const planned = { ...record!, ...pending.get(key) } as BankRecord;
-  pending.set(key, { ...pending.get(key), ...targetOf(entry, planned, recordedDiff(entry), direction) });
-  return { entry, kind, effect, changedSince: fieldsChangedSince(entry, planned, direction) };
+  if (effect === "assign") {
+    pending.set(key, { ...pending.get(key), ...targetOf(entry, planned, recordedDiff(entry), direction) });
+  }
+  return { entry, kind, effect, changedSince: fieldsChangedSince(entry, kind, planned, direction) };
 }
 
 /**
