@@ -8,7 +8,7 @@
 // that say so.
 
 import { beforeEach, describe, expect, it } from "vitest";
-import { PNG_BYTES } from "../documentsPage.ts";
+import { BMP_BYTES, GIF_BYTES, PNG_BYTES, PNG_SIGNATURE } from "../documentsPage.ts";
 import { button, css, dialog, inside, waitUntil, type Lane, type Target, type Ui } from "../lanes/ui.ts";
 import { dropInPage } from "../nativeDouble.ts";
 import { YEAR, cell, row, setUpLane } from "./setup.ts";
@@ -54,26 +54,6 @@ async function dropOnCheque(ui: Ui, name: string): Promise<void> {
   const held = ui.native.holdDropped([{ path: `/home/clerk/Scans/${name}`, bytes: new Uint8Array(PNG_BYTES) }], position);
   await ui.evaluate(dropInPage, held);
 }
-
-/** A 2 × 1 GIF: a red pixel and a blue one, LZW codes of 3 bits (clear, 0, 1, end). */
-const GIF_BYTES = Buffer.from([
-  ...Buffer.from("GIF89a", "latin1"),
-  ...[2, 0, 1, 0, 0x80, 0, 0],
-  ...[0xff, 0, 0, 0, 0, 0xff],
-  ...[0x2c, 0, 0, 0, 0, 2, 0, 1, 0, 0],
-  ...[2, 2, 0x44, 0x0a, 0],
-  0x3b,
-]);
-
-/** A 2 × 1 BMP of 24 bits: a red pixel and a blue one, the row padded to 4 bytes. */
-const BMP_BYTES = Buffer.from([
-  ...[0x42, 0x4d, 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0],
-  ...[40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0],
-  ...[0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
-  ...[0, 0, 0xff, 0xff, 0, 0, 0, 0],
-]);
-
-const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
 /** Pictures the engines cannot write: each is saved as PNG once edited. */
 const UNWRITABLE_PICTURES: [string, string, Buffer][] = [
