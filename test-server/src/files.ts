@@ -158,11 +158,22 @@ export class FileStore {
     return stored;
   }
 
-  /** Replaces the content of an existing stored path. */
-  async replaceStream(stored: string, stream: Readable, truncated: () => boolean, limit = this.maxBytes): Promise<void> {
-    const temporary = `${stored}.${randomBytes(4).toString("hex")}.part`;
+  /**
+   * Replaces the content of an existing stored path; with `renamed`, another
+   * name in the same folder, the new content is stored under it and the old
+   * file goes.
+   */
+  async replaceStream(
+    stored: string,
+    stream: Readable,
+    truncated: () => boolean,
+    limit = this.maxBytes,
+    renamed = stored,
+  ): Promise<void> {
+    const temporary = `${renamed}.${randomBytes(4).toString("hex")}.part`;
     await this.writeStream(temporary, stream, truncated, limit);
-    await rename(this.absolute(temporary), this.absolute(stored));
+    await rename(this.absolute(temporary), this.absolute(renamed));
+    if (renamed !== stored) await rm(this.absolute(stored), { force: true });
   }
 
   /** Removes a file stored by `saveStream` or `saveBytes`, with its folder. */

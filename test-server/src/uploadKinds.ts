@@ -52,11 +52,15 @@ export function uploadKindOf(head: Buffer): UploadKind | null {
   return match?.kind ?? null;
 }
 
+/** Whether the name's extension (any case) names the kind. */
+function namesKind(name: string, kind: UploadKind): boolean {
+  const extension = extname(name).toLowerCase();
+  return extension === kind.extension || kind.aliases.includes(extension);
+}
+
 /** The name with the extension of its kind: kept when it already names that kind, else added. */
 export function nameForKind(name: string, kind: UploadKind): string {
-  const extension = extname(name).toLowerCase();
-  if (extension === kind.extension || kind.aliases.includes(extension)) return name;
-  return `${name}${kind.extension}`;
+  return namesKind(name, kind) ? name : `${name}${kind.extension}`;
 }
 
 /**
@@ -93,4 +97,9 @@ export function readHead(source: Readable, size = SIGNATURE_BYTES): Promise<{ he
     source.on("end", onEnd);
     source.once("error", (error) => (settled ? body.destroy(error) : reject(error)));
   });
+}
+
+/** The name with the extension of its kind in place of its own: kept when it already names that kind. */
+export function renamedForKind(name: string, kind: UploadKind): string {
+  return namesKind(name, kind) ? name : `${name.slice(0, name.length - extname(name).length)}${kind.extension}`;
 }

@@ -94,6 +94,39 @@ describe("phone upload sessions", () => {
     expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([page]);
   });
 
+  it.each([
+    ["a GIF page edited into a PNG", "scan.gif", GIF, PNG, "scan.png", "image/png"],
+    ["a BMP page edited into a PNG", "scan.bmp", BMP, PNG, "scan.png", "image/png"],
+    ["a PNG page edited into a JPEG", "scan.png", PNG, EDITED_JPEG, "scan.jpg", "image/jpeg"],
+  ])(
+    "stores %s under the page's name with the new kind's extension, and the page holds it",
+    async (_label, name, content, edited, renamed, type) => {
+      const { desk, session } = await openSession();
+      const page = (await phonePost(session.id, name, "", content, "application/octet-stream")).json();
+      const replaced = await http(
+        ctx.server().url,
+        "POST",
+        `/api/upload/${session.id}?fileId=${encodeURIComponent(page.id)}`,
+        multipart("file", "edited", edited),
+      );
+      expect(replaced.status).toBe(200);
+      const folder = page.filePath.split("/")[0];
+      const now = { id: page.id, filePath: `${folder}/${renamed}` };
+      expect(replaced.json()).toEqual(now);
+      expect(await desk.call("get_mobile_upload_files", { sessionId: session.id })).toEqual([now]);
+      const served = await http(ctx.server().url, "GET", `/attachments/${now.filePath}`);
+      expect([served.status, served.headers["content-type"], served.body]).toEqual([200, type, edited]);
+      expect((await http(ctx.server().url, "GET", `/attachments/${page.filePath}`)).status).toBe(404);
+      expect(readdirSync(join(storageDir, folder))).toEqual([renamed]);
+      expect(ctx.server().store.data.files[page.filePath]).toBeUndefined();
+      expect(ctx.server().store.data.files[now.filePath]).toMatchObject({
+        originalName: renamed,
+        mimeType: type,
+        size: edited.length,
+      });
+    },
+  );
+
   it("answers 410 once the session has expired", async () => {
     const { session } = await openSession();
     clock.advance(TTL);

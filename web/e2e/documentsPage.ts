@@ -14,6 +14,27 @@ export const PNG_BYTES = Buffer.from(
   "base64",
 );
 
+/** A 2 × 1 GIF: a red pixel and a blue one, LZW codes of 3 bits (clear, 0, 1, end). */
+export const GIF_BYTES = Buffer.from([
+  ...Buffer.from("GIF89a", "latin1"),
+  ...[2, 0, 1, 0, 0x80, 0, 0],
+  ...[0xff, 0, 0, 0, 0, 0xff],
+  ...[0x2c, 0, 0, 0, 0, 2, 0, 1, 0, 0],
+  ...[2, 2, 0x44, 0x0a, 0],
+  0x3b,
+]);
+
+/** A 2 × 1 BMP of 24 bits: a red pixel and a blue one, the row padded to 4 bytes. */
+export const BMP_BYTES = Buffer.from([
+  ...[0x42, 0x4d, 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0],
+  ...[40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0],
+  ...[0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+  ...[0, 0, 0xff, 0xff, 0, 0, 0, 0],
+]);
+
+/** The first bytes of every PNG file. */
+export const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+
 /** A one-page PDF with a filled square. */
 export const PDF_BYTES = (() => {
   const stream = "0 0 1 rg 10 10 80 80 re f";

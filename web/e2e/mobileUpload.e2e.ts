@@ -3,13 +3,23 @@
 // through the QR code's address, the desktop's attach dialog shows them as
 // they land and attaches them under their generated names; an expired session
 // is refused on the phone; discarding cancels every session; a payment not
-// saved yet gets the pages through its row form.
+// saved yet gets the pages through its row form; a GIF page turned in the
+// image editor is attached as the PNG the engine wrote, under a PNG's name.
 
 import { join } from "node:path";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { attachDialog, pickFiles, png, setUpDocumentsPage, tile, type LocalFile } from "./documentsPage.ts";
+import {
+  attachDialog,
+  GIF_BYTES,
+  pickFiles,
+  png,
+  PNG_SIGNATURE,
+  setUpDocumentsPage,
+  tile,
+  type LocalFile,
+} from "./documentsPage.ts";
 import { ADMIN, addRow, cell, field, row } from "./paymentsPage.ts";
 import { toastShown } from "./toasts.ts";
 
@@ -197,6 +207,35 @@ describe("phone upload", () => {
     await expect.poll(() => new URL(page.url()).pathname).toBe("/bank-receipts");
     expect(window.commands("complete_mobile_upload")).toHaveLength(1);
     expect(storedDocuments(payment.id).map((d) => d.type)).toEqual(["PAYMENT_VOUCHER", "CHEQUE_COPY"]);
+  });
+
+  it("attaches a GIF page turned in the editor as the PNG the engine wrote, named and stored as one", async () => {
+    const { payment, page, dialog, phone } = await chequeCopyFromPhone("95");
+    await sendFromPhone(phone, { name: "scan.gif", mimeType: "image/gif", buffer: GIF_BYTES });
+    const cheque = mobileTile(dialog, "CHEQUE COPY");
+    await cheque.getByText("1 PAGE").waitFor();
+    await cheque.getByRole("button", { name: "Preview CHEQUE COPY page 1" }).hover();
+    await cheque.getByRole("button", { name: "Edit image" }).click();
+    const edit = page.getByRole("dialog", { name: "Edit image" });
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("2 × 1");
+    await edit.getByRole("button", { name: "Rotate Right" }).click();
+    await expect.poll(() => edit.getByTestId("picture-size").textContent()).toBe("2 × 1 · 90°");
+    await edit.getByRole("button", { name: "Save Edits" }).click();
+    await toastShown(page, "Image updated");
+
+    await dialog.getByRole("button", { name: "Upload", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    const [document] = storedDocuments(payment.id);
+    expect(document).toEqual({ path: expect.stringMatching(/\/scan\.png$/), type: "CHEQUE_COPY" });
+    const stored = await fetch(`${env.e2e.server.url}/attachments/${document.path}`);
+    expect(stored.headers.get("content-type")).toBe("image/png");
+    const bytes = Buffer.from(await stored.arrayBuffer());
+    expect([...bytes.subarray(0, 8)]).toEqual(PNG_SIGNATURE);
+    expect([bytes.readUInt32BE(16), bytes.readUInt32BE(20)]).toEqual([1, 2]);
+    expect(env.e2e.server.store.data.files[document.path]).toMatchObject({
+      mimeType: "image/png",
+      originalName: expect.stringMatching(/\.png$/),
+    });
   });
 
   it("shows a page that landed while the connection was down once it is back, so that it is not left behind", async () => {

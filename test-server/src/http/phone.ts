@@ -7,7 +7,7 @@ import type { Readable } from "node:stream";
 import type { Backend } from "../backend.ts";
 import { findSession, noteFile, sessionState, wireSession } from "../commands/documents.ts";
 import { kindNamed } from "../records/kinds.ts";
-import { nameForKind, readHead, uploadKindOf, type UploadKind } from "../uploadKinds.ts";
+import { nameForKind, readHead, renamedForKind, uploadKindOf, type UploadKind } from "../uploadKinds.ts";
 import { HttpError, decodePath, receiveFile, sendJson } from "./io.ts";
 
 export function phoneEndpoints(backend: Backend, maxPhoneUploadBytes: number) {
@@ -70,7 +70,18 @@ export function phoneEndpoints(backend: Backend, maxPhoneUploadBytes: number) {
         req,
         (kind) => kind.kind === "image",
         "Only a picture can replace a page",
-        (_name, _kind, stream, truncated) => files.replaceStream(page.filePath, stream, truncated, limit),
+        async (_name, kind, stream, truncated) => {
+          // A picture of another kind than the page's file (an edited GIF comes back as PNG) takes the page's
+          // name with its own kind's extension, so that its name and the type it is served with say what it is.
+          const renamed = renamedForKind(page.filePath, kind);
+          await files.replaceStream(page.filePath, stream, truncated, limit, renamed);
+          if (renamed === page.filePath) return;
+          const info = backend.store.data.files[page.filePath];
+          delete backend.store.data.files[page.filePath];
+          const name = info ? renamedForKind(info.originalName, kind) : "";
+          noteFile(backend.store, renamed, name, statSync(files.resolve(renamed) as string).size, new Date(backend.clock()));
+          page.filePath = renamed;
+        },
       );
       sendJson(res, 200, page);
       return;

@@ -2,10 +2,13 @@
 // the table's documents column opens the preview (by pointer and by
 // keyboard), and the attach dialog takes a file picked in the system's
 // file chooser or dropped on the window, a picture among them whose name
-// has no extension, to which the engine may give no type.
+// has no extension, to which the engine may give no type. A GIF or BMP
+// picture turned in the image editor, from the preview and from the attach
+// dialog, is stored as what the engine wrote (PNG) under a name and type
+// that say so.
 
 import { beforeEach, describe, expect, it } from "vitest";
-import { PNG_BYTES } from "../documentsPage.ts";
+import { BMP_BYTES, GIF_BYTES, PNG_BYTES, PNG_SIGNATURE } from "../documentsPage.ts";
 import { button, css, dialog, inside, waitUntil, type Lane, type Target, type Ui } from "../lanes/ui.ts";
 import { dropInPage } from "../nativeDouble.ts";
 import { YEAR, cell, row, setUpLane } from "./setup.ts";
@@ -21,12 +24,25 @@ const chequeTile = css('section[aria-label], [role="region"]', {
 });
 
 /** A picked file into the empty cheque tile, through the system's file chooser. */
-const pickIntoCheque = (ui: Ui, name: string, mimeType: string) =>
+const pickIntoCheque = (ui: Ui, name: string, mimeType: string, buffer: Buffer = PNG_BYTES) =>
   ui.pickFiles(
     inside(chequeTile, css("button", { nameHas: "Click to select file" })),
     css('[data-testid="attach-file-input"]'),
-    [{ name, mimeType, buffer: PNG_BYTES }],
+    [{ name, mimeType, buffer }],
   );
+
+const imageEditor = dialog("Edit image");
+const pictureSize = (text: string) =>
+  inside(imageEditor, css('[data-testid="picture-size"]', { text, label: `the picture size "${text}"` }));
+
+/** Turns the 2 × 1 picture in the open image editor once to the right and saves it. */
+async function turnAndSave(ui: Ui): Promise<void> {
+  await ui.waitFor(pictureSize("2 × 1"));
+  await ui.click(inside(imageEditor, button("Rotate Right")));
+  await ui.waitFor(pictureSize("2 × 1 · 90°"));
+  await ui.click(inside(imageEditor, button("Save Edits")));
+  await ui.waitFor(imageEditor, "gone");
+}
 
 /** A file dropped from a file manager over the middle of the cheque tile. */
 async function dropOnCheque(ui: Ui, name: string): Promise<void> {
@@ -39,6 +55,12 @@ async function dropOnCheque(ui: Ui, name: string): Promise<void> {
   await ui.evaluate(dropInPage, held);
 }
 
+/** Pictures the engines cannot write: each is saved as PNG once edited. */
+const UNWRITABLE_PICTURES: [string, string, Buffer][] = [
+  ["a GIF", "scan.gif", GIF_BYTES],
+  ["a BMP", "scan.bmp", BMP_BYTES],
+];
+
 /** A picture shown as one, not as an icon. */
 const picture = (within: Target): Target => css("img", { within, label: `the picture in ${within.label ?? within.css}` });
 
@@ -47,9 +69,24 @@ export function documentsScenarios(lane: Lane): void {
   const stored = () => (env.run.server.store.data.records.BANK_PAYMENT ?? []) as Record<string, unknown>[];
   const seed = async (request: Record<string, unknown>) =>
     (await env.seeder.call("create_bank_payment", { request: { year: YEAR, ...request } })) as Record<string, unknown>;
-  const storeFile = async (name: string) =>
-    (await env.seeder.call("upload_file", { fileName: name, fileData: Array.from(PNG_BYTES) })) as string;
+  const storeFile = async (name: string, bytes: Buffer = PNG_BYTES) =>
+    (await env.seeder.call("upload_file", { fileName: name, fileData: Array.from(bytes) })) as string;
   const openPayments = () => signedIn("/bank-payments", button("Add Record"));
+
+  /** The stored file at `path` is a PNG of the turned picture (1 × 2), named and typed as one where it is stored. */
+  async function expectStoredTurnedPng(path: string): Promise<void> {
+    expect(path).toMatch(/\.png$/);
+    const reply = await fetch(`${env.run.server.url}/attachments/${path.split("/").map(encodeURIComponent).join("/")}`);
+    expect(reply.status).toBe(200);
+    expect(reply.headers.get("content-type")).toBe("image/png");
+    const bytes = Buffer.from(await reply.arrayBuffer());
+    expect([...bytes.subarray(0, 8)]).toEqual(PNG_SIGNATURE);
+    expect([bytes.readUInt32BE(16), bytes.readUInt32BE(20)]).toEqual([1, 2]);
+    expect(env.run.server.store.data.files[path]).toMatchObject({
+      mimeType: "image/png",
+      originalName: expect.stringMatching(/\.png$/),
+    });
+  }
 
   beforeEach(() => {
     const data = env.run.server.store.data;
@@ -88,6 +125,25 @@ export function documentsScenarios(lane: Lane): void {
       await ui.press("Enter");
       await ui.waitFor(preview);
       expect(await ui.text(inside(preview, css("h2")))).toBe("cheque.png");
+    });
+  });
+
+  describe("a stored picture turned in the preview's editor", () => {
+    it.each(UNWRITABLE_PICTURES)("is stored again as a PNG named .png when it was %s", async (_kind, name, bytes) => {
+      const picturePath = await storeFile(name, bytes);
+      const payment = await seed({ documents: [{ path: picturePath, type: "CHEQUE_COPY" }] });
+      const ui = await openPayments();
+      await ui.click(thumbnail(payment.id));
+      await ui.waitFor(preview);
+      await ui.click(inside(preview, button("Edit image")));
+      await turnAndSave(ui);
+
+      const documents = await waitUntil("the replaced document stored", async () => {
+        const now = stored()[0].documents as { path: string; type: string }[];
+        return now[0]?.path !== picturePath ? now : undefined;
+      });
+      expect(documents).toEqual([{ path: expect.stringMatching(/(^|\/)scan\.png$/), type: "CHEQUE_COPY" }]);
+      await expectStoredTurnedPng(documents[0].path);
     });
   });
 
@@ -137,6 +193,18 @@ export function documentsScenarios(lane: Lane): void {
       await ui.click(thumbnail(payment.id));
       // The preview draws the picture, where a file of no known kind gets "Preview not available".
       await ui.waitFor(picture(preview));
+    });
+
+    // The same editor as the preview's, checked there with a BMP too.
+    it("attaches a GIF turned in its editor as a PNG named .png", async () => {
+      const { ui } = await openAttach({ paymentType: "CHEQUE", chequeNo: "100208" });
+      await pickIntoCheque(ui, "scan.gif", "image/gif", GIF_BYTES);
+      await ui.click(inside(chequeTile, button("Edit image")));
+      await turnAndSave(ui);
+
+      const [document] = await uploadAndWaitForStore(ui);
+      expect(document.path).toMatch(/(^|\/)CHQ-100208\.png$/);
+      await expectStoredTurnedPng(document.path);
     });
   });
 }

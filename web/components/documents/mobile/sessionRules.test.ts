@@ -6,10 +6,12 @@ import {
   hasPendingPages,
   pageFileNames,
   receivedPages,
+  replacedPagePath,
   typeOfSession,
   withCompleted,
   withNewSession,
   withPageAddress,
+  withPagePath,
   withPages,
   withoutPage,
   type MobileSessions,
@@ -79,6 +81,29 @@ describe("phone panel sessions", () => {
       "PAYMENT_VOUCHER:a",
       "PAYMENT_VOUCHER:b",
     ]);
+  });
+});
+
+describe("a page whose picture was replaced", () => {
+  const edited = { id: "p1", path: "f/scan.gif" };
+
+  it.each<[string, unknown, string | null]>([
+    ["a new path of the page", { id: "p1", filePath: "f/scan.png" }, "f/scan.png"],
+    ["its own path", { id: "p1", filePath: "f/scan.gif" }, null],
+    ["another page", { id: "p2", filePath: "f/scan.png" }, null],
+    ["an address, not a stored path", { id: "p1", filePath: "http://elsewhere/scan.png" }, null],
+    ["an empty path", { id: "p1", filePath: "" }, null],
+    ["no path", { id: "p1" }, null],
+    ["nothing readable", null, null],
+  ])("an answer naming %s", (_label, answer, path) => expect(replacedPagePath(answer, edited)).toBe(path));
+
+  it("holds its new path, named by it when the pages are attached", () => {
+    const filled = withPages(start, "CHEQUE_COPY", "s1", [page("a"), edited]);
+    const moved = withPagePath(filled, "CHEQUE_COPY", "s1", "p1", "f/scan.png");
+    expect(moved.get("CHEQUE_COPY")!.pages).toEqual([page("a"), { id: "p1", path: "f/scan.png" }]);
+    expect(withPagePath(filled, "CHEQUE_COPY", "other", "p1", "f/scan.png")).toBe(filled);
+    const names = pageFileNames("CHEQUE_COPY", moved.get("CHEQUE_COPY")!.pages, { configs: [], recordData: { chequeNo: 7 } });
+    expect(names).toEqual(["CHQ-7-p1.jpg", "CHQ-7-p2.png"]);
   });
 });
 

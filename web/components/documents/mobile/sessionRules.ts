@@ -1,7 +1,7 @@
 // Pure rules of the phone panel's sessions: one per document type, the pages
 // each has received, and the names the pages are attached under.
 
-import { buildDocumentFileName, getFileName } from "@/lib/documents/documentFileUtils";
+import { buildDocumentFileName, getFileName, isStoredPath } from "@/lib/documents/documentFileUtils";
 import type { DocumentConfig } from "@/lib/types/documentConfig";
 
 export type MobileSessionStatus = "PENDING" | "UPLOADED" | "COMPLETED";
@@ -67,6 +67,26 @@ export function withPageAddress(sessions: MobileSessions, type: string, id: stri
     ...session,
     pages: session.pages.map((page) => (page.id === pageId ? { ...page, resolvedUrl } : page)),
   }));
+}
+
+/** With the page `pageId` held at the stored path `path`. */
+export function withPagePath(sessions: MobileSessions, type: string, id: string, pageId: string, path: string) {
+  return changeSession(sessions, type, id, (session) => ({
+    ...session,
+    pages: session.pages.map((page) => (page.id === pageId ? { ...page, path } : page)),
+  }));
+}
+
+/**
+ * The new stored path that the answer to a page's replacement gives the page
+ * (the server stores a picture of another kind, an edited GIF sent back as
+ * PNG, under a name of that kind), else null: the page keeps its path.
+ */
+export function replacedPagePath(answer: unknown, page: MobilePage): string | null {
+  if (typeof answer !== "object" || answer === null) return null;
+  const { id, filePath } = answer as { id?: unknown; filePath?: unknown };
+  if (id !== page.id || typeof filePath !== "string" || !isStoredPath(filePath)) return null;
+  return filePath === page.path ? null : filePath;
 }
 
 /** Completed: no pages left. */

@@ -50,6 +50,19 @@ describe("editing a page received from the phone", () => {
     expect(hook.result.current.editing).toBeNull();
   });
 
+  it("sends the picture under the editor's name, and the page follows a new stored path the server answers", async () => {
+    const { hook, current } = setUp();
+    fetchMock.mockResolvedValueOnce(new Response("picture", { headers: { "Content-Type": "image/gif" } }));
+    await act(() => hook.result.current.startEdit("CHEQUE_COPY", current.current.get("CHEQUE_COPY")!.pages[0]));
+    fetchMock.mockResolvedValueOnce(Response.json({ id: "p1", filePath: "f/IMG_1.png" }));
+    await act(() => hook.result.current.saveEdit(new File(["edited"], "IMG_1.png", { type: "image/png" })));
+    const sent = (fetchMock.mock.calls.at(-1)![1].body as FormData).get("file") as File;
+    expect([sent.name, sent.type]).toEqual(["IMG_1.png", "image/png"]);
+    // The page keeps showing the edited picture, now held at its new path.
+    expect(current.current.get("CHEQUE_COPY")!.pages[0]).toEqual({ id: "p1", path: "f/IMG_1.png", resolvedUrl: "blob:edited" });
+    expect(mocks.toast.success).toHaveBeenCalledWith("Image updated");
+  });
+
   it.each([
     ["the server takes it", () => Promise.resolve(new Response("{}", { status: 200 })), "blob:edited", "Image updated", null],
     [

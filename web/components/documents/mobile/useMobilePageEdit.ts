@@ -3,13 +3,14 @@
 // Editing a page received from the phone: the stored picture is fetched into
 // a local file for the image editor, and the edited picture is sent back in
 // place of the page's file. The page shows the edited picture at once and
-// goes back to its previous address when the server refuses it.
+// goes back to its previous address when the server refuses it; when the
+// server stores the picture under a new name, the page holds that path.
 
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { toast } from "sonner";
 import { encodeStoredPath, getFileKind, getFileName } from "@/lib/documents/documentFileUtils";
 import { logger } from "@/lib/api";
-import { withPageAddress, type MobilePage, type MobileSessions } from "./sessionRules";
+import { replacedPagePath, withPageAddress, withPagePath, type MobilePage, type MobileSessions } from "./sessionRules";
 
 export interface EditedPage {
   type: string;
@@ -84,8 +85,13 @@ export function useMobilePageEdit({ baseUrl, current, setSessions }: PageEditOpt
         form.append("file", file, file.name);
         const address = `${baseUrl}/api/upload/${encodeURIComponent(session.id)}?fileId=${encodeURIComponent(edit.page.id)}`;
         const response = await fetch(address, { method: "POST", body: form });
-        if (response.ok) toast.success("Image updated");
-        else {
+        if (response.ok) {
+          // A picture of another kind than the page's file may be stored under a new name: the page follows it, so
+          // that it is attached and named as what it now holds.
+          const path = replacedPagePath(await response.json().catch(() => null), edit.page);
+          if (path) setSessions((s) => withPagePath(s, edit.type, session.id, edit.page.id, path));
+          toast.success("Image updated");
+        } else {
           putBack();
           toast.error("Failed to save edited image");
         }

@@ -13,16 +13,8 @@ import { Label } from "@/components/ui/label";
 import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { useFocusReturn } from "@/components/ui/useFocusReturn";
 import { encodeCanvas } from "./editCanvas";
-import {
-  CROP_HANDLES,
-  describePictureSize,
-  handleRect,
-  isSideways,
-  savedImageName,
-  savedImageType,
-  type CropHandle,
-  type Rect,
-} from "./editGeometry";
+import { CROP_HANDLES, describePictureSize, handleRect, isSideways, type CropHandle, type Rect } from "./editGeometry";
+import { askedImageType, savedPicture } from "./savedPicture";
 import { useCropDrag, useEditorPicture } from "./useEditorPicture";
 
 export interface ImageEditDialogProps {
@@ -154,18 +146,20 @@ function ImageEditBody({ file, onSave, onSaved, onCancel, onChanged, onSavingCha
     if (!canvas) return;
     setSaving(true);
     try {
-      const type = savedImageType(name, file.type);
       let blob: Blob;
       try {
-        // Encoded in the type the name asks for, so the bytes match their label.
-        blob = await encodeCanvas(canvas, type);
+        // Asked for the type the name stands for; what the engine wrote decides the saved name and type.
+        blob = await encodeCanvas(canvas, askedImageType(name, file));
       } catch {
         toast.error("Failed to save the edited image");
         return;
       }
+      const saved = savedPicture(name, file, blob.type);
       // A save the caller refuses (it says why) keeps the editor and its edits open.
-      const savedName = savedImageName(name, file.name, type);
-      await Promise.resolve(onSave(new File([blob], savedName, { type }), savedName)).then(onSaved, () => undefined);
+      await Promise.resolve(onSave(new File([blob], saved.name, { type: saved.type }), saved.name)).then(
+        onSaved,
+        () => undefined,
+      );
     } finally {
       setSaving(false);
     }

@@ -2,6 +2,7 @@
 // resolution on canvases.
 
 import { isSideways, MIN_MAPPED_SIDE, mapCropToPicture, type Rect, type Rotation } from "./editGeometry";
+import { encodedImageType } from "./savedPicture";
 
 /** Encoding quality for lossy types. */
 export const ENCODE_QUALITY = 0.92;
@@ -40,15 +41,23 @@ export function cropCanvas(canvas: HTMLCanvasElement, crop: Rect, box: Rect): HT
   return out;
 }
 
-/** The canvas encoded in `type` (JPEG when empty). */
-export function encodeCanvas(canvas: HTMLCanvasElement, type: string): Promise<Blob> {
-  return new Promise((resolve, reject) =>
-    canvas.toBlob(
-      (blob) => (blob ? resolve(blob) : reject(new Error("the picture could not be encoded"))),
-      type || "image/jpeg",
-      ENCODE_QUALITY,
-    ),
-  );
+function toBlob(canvas: HTMLCanvasElement, type: string): Promise<Blob | null> {
+  return new Promise((resolve) => canvas.toBlob(resolve, type, ENCODE_QUALITY));
+}
+
+/**
+ * The canvas encoded in `asked` (JPEG when empty) when the engine writes that
+ * type, else as PNG: what the engine handed back instead when that is PNG, or
+ * asked for again when it handed back nothing.
+ */
+export async function encodeCanvas(canvas: HTMLCanvasElement, asked: string): Promise<Blob> {
+  const type = asked || "image/jpeg";
+  const blob = await toBlob(canvas, type);
+  const kept = encodedImageType(type, blob?.type ?? null);
+  if (blob?.type === kept) return blob;
+  const fallback = await toBlob(canvas, kept);
+  if (fallback?.type !== kept) throw new Error("the picture could not be encoded");
+  return fallback;
 }
 
 /** Loads a picture from an address. */

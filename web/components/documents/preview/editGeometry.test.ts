@@ -6,8 +6,6 @@ import {
   handleRect,
   layoutScale,
   mapCropToPicture,
-  savedImageName,
-  savedImageType,
   turn,
   turnedBox,
   type CropHandle,
@@ -106,30 +104,6 @@ describe("mapping the crop onto the full-size picture", () => {
     ],
     ["a tiny picture maps to under 2 pixels", crop, 2, 2, { x: 0, y: 0, width: 1, height: 1 }],
   ])("%s", (_, from, width, height, expected) => expect(mapCropToPicture(from, box, width, height)).toEqual(expected));
-});
-
-describe("saved picture type", () => {
-  it.each([
-    ["photo.jpg", "image/png", "image/jpeg"],
-    ["photo.JPEG", "", "image/jpeg"],
-    ["photo.png", "image/jpeg", "image/png"],
-    ["photo.webp", "image/jpeg", "image/webp"],
-    ["anim.gif", "image/png", "image/gif"],
-    ["scan.tiff", "image/png", "image/png"],
-    ["scan", "", "image/jpeg"],
-  ])("%s picked as %j is labelled %s", (name, picked, expected) => expect(savedImageType(name, picked)).toBe(expected));
-});
-
-describe("saved picture name", () => {
-  it.each([
-    ["a name with its extension is kept", "cheque.png", "voucher.jpg", "image/png", "cheque.png"],
-    ["another image extension is kept", "cheque.webp", "voucher.jpg", "image/jpeg", "cheque.webp"],
-    ["a name without extension gets the saved type's", "cheque", "voucher.jpg", "image/jpeg", "cheque.jpg"],
-    ["a name ending in a dot gets it too", "cheque.", "voucher.png", "image/png", "cheque.png"],
-    ["a dot only in a folder does not count", "scans.2026/cheque", "voucher.png", "image/png", "scans.2026/cheque.png"],
-    ["blanks around the name go", "  cheque.png ", "voucher.png", "image/png", "cheque.png"],
-    ["an emptied name keeps the original's", "   ", "voucher.jpg", "image/jpeg", "voucher.jpg"],
-  ])("%s", (_case, typed, original, type, expected) => expect(savedImageName(typed, original, type)).toBe(expected));
 });
 
 describe("picture size", () => {

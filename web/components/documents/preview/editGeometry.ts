@@ -3,8 +3,6 @@
 // All rectangles are in the editor area's own (laid-out) pixels unless named
 // otherwise.
 
-import { extensionOfMimeType, mimeTypeOfName } from "@/lib/documents/documentFileUtils";
-
 export type Rotation = 0 | 90 | 180 | 270;
 
 export interface Rect {
@@ -155,26 +153,6 @@ export function mapCropToPicture(crop: Rect, box: Rect, width: number, height: n
 
 /** A mapped crop that small is not a crop at all. */
 export const MIN_MAPPED_SIDE = 2;
-
-/** The MIME type a saved picture is labelled with: its name's extension, else the picked file's type, else JPEG. */
-export function savedImageType(name: string, pickedType: string): string {
-  const named = mimeTypeOfName(name);
-  return named?.startsWith("image/") ? named : pickedType || "image/jpeg";
-}
-
-/**
- * The name a saved picture is stored under: the typed name without blanks
- * around it, the original's when emptied, and with the saved type's
- * extension when it has none (a file without one could not be shown again).
- */
-export function savedImageName(typed: string, originalName: string, type: string): string {
-  const name = typed.trim() || originalName;
-  const base = name.slice(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1);
-  const dot = base.lastIndexOf(".");
-  if (dot > 0 && dot < base.length - 1) return name;
-  const extension = extensionOfMimeType(type) ?? "jpg";
-  return dot === base.length - 1 && dot > 0 ? `${name}${extension}` : `${name}.${extension}`;
-}
 
 /** The picture's size beside the buttons: "1200 × 800", with " · 90°" when turned. */
 export function describePictureSize(width: number, height: number, rotation: Rotation): string {
