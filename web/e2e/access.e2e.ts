@@ -7,7 +7,7 @@
 
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { recordCommands, startE2E, type App, type E2E } from "./harness.ts";
 import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Rana Admin", pin: "9753", role: "ADMIN" as const };
@@ -41,22 +41,6 @@ async function connectedApp(): Promise<App> {
   apps.push(app);
   app.native.connectTo(e2e.server.wsUrl);
   return app;
-}
-
-/** The commands the page sends over its sockets from now on, in order. */
-function recordCommands(page: Page): string[] {
-  const sent: string[] = [];
-  page.on("websocket", (socket) =>
-    socket.on("framesent", ({ payload }) => {
-      try {
-        const command = (JSON.parse(String(payload)) as { command?: unknown }).command;
-        if (typeof command === "string") sent.push(command);
-      } catch {
-        // Not a request frame.
-      }
-    }),
-  );
-  return sent;
 }
 
 /** The error lines of the page's console from now on. */
