@@ -2,15 +2,20 @@
 // nobody signed in asks nothing for a user, a clerk reaches the
 // administration pages (the server refusing what only administrators may
 // do), and a window disconnected by its user stays so when another page
-// opens.
+// opens, the login page's server address form saying that the user asked for
+// it (and not after a connect of the user's that failed).
 
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { recordCommands, startE2E, type App, type E2E } from "./harness.ts";
 import { toastShown } from "./toasts.ts";
 
 const ADMIN = { name: "Rana Admin", pin: "9753", role: "ADMIN" as const };
 const CLERK = { name: "Clara Clerk", pin: "2468", role: "USER" as const };
+
+const DISCONNECTED_TEXT =
+  "Disconnected at your request. Check the server address below and choose Connect to Server to connect again.";
+const NOT_CONNECTED_TEXT = "Could not automatically connect to the server. Enter your server address below.";
 
 /** The reads of a signed-in user's pages and frame. */
 const USER_READS = ["get_action_items", "get_recent_activities", "get_bank_payments", "get_bank_receipts"];
@@ -36,22 +41,6 @@ async function connectedApp(): Promise<App> {
   apps.push(app);
   app.native.connectTo(e2e.server.wsUrl);
   return app;
-}
-
-/** The commands the page sends over its sockets from now on, in order. */
-function recordCommands(page: Page): string[] {
-  const sent: string[] = [];
-  page.on("websocket", (socket) =>
-    socket.on("framesent", ({ payload }) => {
-      try {
-        const command = (JSON.parse(String(payload)) as { command?: unknown }).command;
-        if (typeof command === "string") sent.push(command);
-      } catch {
-        // Not a request frame.
-      }
-    }),
-  );
-  return sent;
 }
 
 /** The error lines of the page's console from now on. */
@@ -134,8 +123,9 @@ describe("a window its user disconnected", () => {
 
     await page.getByTestId("sidebar").getByRole("link", { name: "Bank Payments" }).click();
     await page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fbank-payments");
-    // The login page offers the address to connect to, and makes no connection of its own.
-    await page.getByText("Could not automatically connect to the server. Enter your server address below.").waitFor();
+    // The login page offers the address to connect to, says why, and makes no connection of its own.
+    await page.getByText(DISCONNECTED_TEXT).waitFor();
+    expect(await page.getByText(NOT_CONNECTED_TEXT).count()).toBe(0);
     expect(await page.getByLabel("Server URL").inputValue()).toBe(e2e.server.wsUrl);
     await badge.getByText("Disconnected").waitFor();
     expect(e2e.server.hooks.connectionCount()).toBe(0);
@@ -147,5 +137,23 @@ describe("a window its user disconnected", () => {
     await page.waitForURL((url) => url.pathname === "/bank-payments");
     await page.getByRole("heading", { name: "Bank Payments" }).waitFor();
     expect(e2e.server.hooks.connectionCount()).toBe(1);
+  });
+
+  it("does not say it was disconnected at the user's request when the user's connect to another address failed", async () => {
+    const app = await signedIn(ADMIN, "/admin/server");
+    const page = app.page;
+    await page.getByTestId("connection-state").getByText("Connected", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "Disconnect" }).click();
+    await toastShown(page, "Disconnected from server");
+
+    const field = page.getByLabel("Server URL");
+    await field.fill("");
+    await field.pressSequentially("127.0.0.1:1", { delay: 40 });
+    await page.getByRole("button", { name: "Connect", exact: true }).click();
+    await toastShown(page, "Could not connect: server unreachable on HTTPS or HTTP.");
+    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Payments" }).click();
+    await page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fbank-payments");
+    await page.getByText(NOT_CONNECTED_TEXT).waitFor();
+    expect(await page.getByText(DISCONNECTED_TEXT).count()).toBe(0);
   });
 });

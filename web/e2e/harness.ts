@@ -38,6 +38,22 @@ export interface E2E {
   close(): Promise<void>;
 }
 
+/** The commands the page sends over its sockets from now on, in order. */
+export function recordCommands(page: Page): string[] {
+  const sent: string[] = [];
+  page.on("websocket", (socket) =>
+    socket.on("framesent", ({ payload }) => {
+      try {
+        const command = (JSON.parse(String(payload)) as { command?: unknown }).command;
+        if (typeof command === "string") sent.push(command);
+      } catch {
+        // Not a request frame.
+      }
+    }),
+  );
+  return sent;
+}
+
 export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> {
   const browser = await chromium.connect(inject("browserEndpoint"));
   const exportUrl = inject("exportUrl");

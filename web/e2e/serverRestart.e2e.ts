@@ -3,6 +3,9 @@
 // with the row as typed; when the restart signed everyone out, the window
 // returns to the sign-in page and, once the same user signs in again, the
 // page offers the typed row back; another user signing in never sees it.
+// And what an open page reads for its user when the connection comes back:
+// nothing before sign-in after a restart that signed everyone out, all of it
+// again after one that kept the session.
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,7 +13,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { TestClient, startServer, type RunningServer } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { recordCommands, startE2E, type App, type E2E } from "./harness.ts";
 import { YEAR, addRow, editRow, field } from "./paymentsPage.ts";
 
 const ADA = { name: "Ada Accounts", pin: "1357", role: "ADMIN" as const };
@@ -162,5 +165,59 @@ describe("a server restart while a row is typed", () => {
     await page.getByRole("button", { name: "Add Record" }).waitFor();
     expect(await question(page).count()).toBe(0);
     expect(await addRow(page).count()).toBe(0);
+  });
+});
+
+/** What the reminders page and the window's frame read for the signed-in user, all read again after a reconnection. */
+const USER_READS = ["get_action_items", "get_recent_activities", "get_reminder_configs", "get_pending_notifications"];
+
+describe("the reads for a user after a server restart", () => {
+  /** A window signed in as Ada on the reminders page once it has read all it reads for her, with the commands it sent. */
+  async function readingWindow() {
+    const app = await e2e.newApp();
+    apps.push(app);
+    const sent = recordCommands(app.page);
+    app.native.connectTo(server.wsUrl);
+    await app.open(`/login?returnUrl=${encodeURIComponent("/admin/reminders")}`);
+    await app.page.getByLabel("4-Digit PIN").pressSequentially(ADA.pin, { delay: 40 });
+    await app.page.getByRole("button", { name: "Sign In" }).click();
+    await app.page.getByRole("heading", { name: "Reminder Rules" }).waitFor();
+    await expect.poll(() => USER_READS.filter((read) => !sent.includes(read))).toEqual([]);
+    return { app, sent };
+  }
+
+  /** The window's lines, logged through the native side or on its console from now on, that tell of a refused read. */
+  function recordRefusals(app: App): () => string[] {
+    const printed: string[] = [];
+    app.page.on("console", (message) => printed.push(message.text()));
+    const logged = app.native.logLines().length;
+    return () =>
+      [...app.native.logLines().slice(logged), ...printed].filter(
+        (line) => line.includes("Not signed in") || line.includes("[Notifications] Catch-up failed"),
+      );
+  }
+
+  it("signed out by it: none is sent before sign-in, none is refused, and the window shows the sign-in page", async () => {
+    const { app, sent } = await readingWindow();
+    const refusals = recordRefusals(app);
+    const from = sent.length;
+    await restartServer(true);
+    await app.page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fadmin%2Freminders");
+    await app.page.getByText("Enter your 4-digit PIN to continue").waitFor();
+    const since = sent.slice(from);
+    expect(since).toContain("get_current_user");
+    expect(since.filter((command) => USER_READS.includes(command))).toEqual([]);
+    expect(refusals()).toEqual([]);
+  });
+
+  it("with the sessions kept: they are read again and the page stays", async () => {
+    const { app, sent } = await readingWindow();
+    const refusals = recordRefusals(app);
+    const from = sent.length;
+    await restartServer(false);
+    await expect.poll(() => USER_READS.filter((read) => !sent.slice(from).includes(read))).toEqual([]);
+    await app.page.getByRole("heading", { name: "Reminder Rules" }).waitFor();
+    expect(app.location()).toBe("/admin/reminders");
+    expect(refusals()).toEqual([]);
   });
 });

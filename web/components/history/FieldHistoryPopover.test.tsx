@@ -34,7 +34,7 @@ const { FieldHistoryPopover } = await import("./FieldHistoryPopover");
 const { RecordHistoryScope } = await import("./RecordHistoryScope");
 const { queryWrapper } = await import("@/tests/queryWrapper");
 const { recordHistoryQuery } = await import("@/lib/queries");
-const { endSession } = await import("@/lib/session");
+const { endSession, noteUserKnown } = await import("@/lib/session");
 const { DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
 const { untilShown } = await import("@/tests/untilShown");
 
@@ -189,6 +189,8 @@ describe("loading a record's history", () => {
     await untilShown(() => hasHistory("p1-ref"));
     first.unmount();
     act(() => endSession());
+    // The session gate finds the next user signed in.
+    act(() => noteUserKnown());
 
     server.history = { p1: [change("9", "amount", 5, 6)] };
     render(<Row id="p1" fields={["ref", "amount"]} />);

@@ -9,7 +9,7 @@ export { pinInput } from "./loginParts";
 export function LoginPage() {
   const startup = useLoginStartup();
   const forms = useLoginForms(startup);
-  const { initializing, waitingNative, waitingAddress, view, address, setAddress } = startup;
+  const { initializing, waitingNative, waitingAddress, view, address, setAddress, disconnectedAtRequest } = startup;
 
   let content;
   if (initializing || waitingNative || view === "waiting") {
@@ -19,6 +19,7 @@ export function LoginPage() {
       <ServerAddressCard
         address={address}
         onChange={setAddress}
+        disconnectedAtRequest={disconnectedAtRequest}
         connecting={forms.connecting}
         onConnect={() => void forms.connectToAddress()}
         onCancel={forms.cancelConnect}

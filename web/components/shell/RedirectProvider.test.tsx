@@ -11,6 +11,7 @@ const mocks = vi.hoisted(() => {
     router: { push },
     checkSession: vi.fn(),
     status: { connected: true, url: null, error: null, state: "connected" } as Record<string, unknown>,
+    statusListeners: new Set<(status: Record<string, unknown>) => void>(),
   };
 });
 
@@ -30,15 +31,26 @@ vi.mock("@/lib/wsClient", () => ({
     get status() {
       return mocks.status;
     },
+    subscribe(listener: (status: Record<string, unknown>) => void) {
+      mocks.statusListeners.add(listener);
+      listener(mocks.status);
+      return () => mocks.statusListeners.delete(listener);
+    },
   },
 }));
+
+/** The socket's status changes, as the client tells its listeners. */
+function setStatus(change: Record<string, unknown>) {
+  mocks.status = { ...mocks.status, ...change };
+  for (const listener of [...mocks.statusListeners]) listener(mocks.status);
+}
 vi.mock("@/lib/sessionGate", async (original) => ({
   ...(await original<typeof import("@/lib/sessionGate")>()),
   checkSession: (...args: unknown[]) => mocks.checkSession(...args),
 }));
 
 import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
-import { endSession, onSessionEnded } from "@/lib/session";
+import { endSession, isUserKnown, onSessionEnded } from "@/lib/session";
 import { useCurrentUser } from "@/lib/queries";
 import { SELECTED_YEAR_KEY } from "@/lib/workingYear";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -136,6 +148,42 @@ describe("RedirectProvider: the year reads of the window's first page", () => {
     rerender(showPage("/dashboard", seen));
     await answer("approve");
     expect(yearReadsSent()).toEqual(["receipts 2024"]);
+  });
+});
+
+describe("RedirectProvider: whether a user is known on the connection", () => {
+  it("knows one from the check that finds one signed in, forgets them when the connection is lost, until the next check finds one again", async () => {
+    const answer = pendingCheck();
+    const cache = queryWrapper();
+    // A window at its start: nobody is known yet.
+    endSession();
+    render(show("/dashboard"), cache);
+    expect(isUserKnown()).toBe(false);
+    await answer("approve");
+    expect(isUserKnown()).toBe(true);
+
+    act(() => setStatus({ connected: false, state: "reconnecting" }));
+    expect(isUserKnown()).toBe(false);
+    act(() => setStatus({ connected: true, state: "connected" }));
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    expect(mocks.checkSession).toHaveBeenCalledTimes(2);
+    // Connected again, but nobody is known on the new connection before its check answers.
+    expect(isUserKnown()).toBe(false);
+    await answer("approve");
+    expect(isUserKnown()).toBe(true);
+    expect(screen.getByText("page /dashboard")).toBeInTheDocument();
+  });
+
+  it("knows nobody when the check after a reconnection finds nobody signed in, and sends the window to the login page", async () => {
+    const answer = pendingCheck();
+    render(show("/bank-payments"), queryWrapper());
+    await answer("approve");
+    act(() => setStatus({ connected: false, state: "reconnecting" }));
+    act(() => setStatus({ connected: true, state: "connected" }));
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: false }));
+    await answer("login");
+    expect(isUserKnown()).toBe(false);
+    expect(mocks.push).toHaveBeenCalledWith("/login?returnUrl=%2Fbank-payments");
   });
 });
 

@@ -5,7 +5,7 @@ import { usePathname, useRouter } from "next/navigation";
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { keepUnsavedRowForSignIn, noteSignedInUser } from "@/lib/keptRow";
 import { currentUserQuery, sendReadsAtOpening } from "@/lib/queries";
-import { endSession, onSessionEnded } from "@/lib/session";
+import { endSession, forgetConnectionUser, noteUserKnown, onSessionEnded } from "@/lib/session";
 import { checkSession, isPublicPath, loginPathFor, showsBeforeCheck } from "@/lib/sessionGate";
 import { readWorkingYear } from "@/lib/workingYear";
 import { wsClient } from "@/lib/wsClient";
@@ -28,6 +28,12 @@ const PageCleared = createContext(true);
  * answer in the query cache, where the bar and the pages read it without
  * asking again. A check that lets a waiting page show also sends the year
  * reads that page opens with, before it is drawn.
+ *
+ * The gate also says whether a user is known on the current connection, the
+ * rule every read for a user waits for (`isUserKnown`): a check that finds
+ * one signed in makes the user known, a lost connection forgets them, so
+ * after a reconnection nothing is read for a user until the check on the new
+ * connection has found one.
  */
 export function RedirectProvider({ children }: { children: ReactNode }) {
   const pathname = usePathname() ?? "/";
@@ -54,6 +60,14 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
 
   // A session that ends (a sign-out, the next sign-in) leaves no user known until a check finds one.
   useEffect(() => onSessionEnded(() => setSignedIn(false)), []);
+  // Nor is one known on a connection made again until its own check.
+  useEffect(
+    () =>
+      wsClient.subscribe(({ connected }) => {
+        if (!connected) forgetConnectionUser();
+      }),
+    [],
+  );
 
   const runCheck = useCallback(
     async (path: string) => {
@@ -69,6 +83,7 @@ export function RedirectProvider({ children }: { children: ReactNode }) {
       if (!stillCurrent()) return;
       rememberedPath.current = path;
       if (outcome === "approve") {
+        noteUserKnown();
         if (shown.current !== path) sendReadsAtOpening(queryClient, path, readWorkingYear());
         setSignedIn(true);
         setShownPath(path);

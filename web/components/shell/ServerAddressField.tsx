@@ -50,7 +50,8 @@ export function ServerAddressField({
 /**
  * A connect the user asked for, with the trimmed address. Yields false when
  * the address is empty or the connect failed: a cancelled connect ends
- * silently, any other failure is shown and leaves the client disconnected.
+ * silently, any other failure is shown and leaves the client disconnected,
+ * as a failure rather than at the user's request.
  */
 export async function connectManually(address: string): Promise<boolean> {
   const typed = address.trim();
@@ -65,7 +66,7 @@ export async function connectManually(address: string): Promise<boolean> {
     const message = failure instanceof Error ? failure.message || "Connection failed" : formatError(failure);
     if (message !== CONNECTION_CANCELLED) {
       toast.error(message);
-      wsClient.cancelConnect();
+      wsClient.cancelConnect({ failed: true });
     }
     return false;
   }

@@ -78,15 +78,24 @@ export function WaitingView({ waitingNative, address }: { waitingNative: boolean
   );
 }
 
+/** Why the server address form is shown: the window could not connect by itself, or its user disconnected it. */
+const SERVER_FORM_TEXTS = {
+  automatic: "Could not automatically connect to the server. Enter your server address below.",
+  request: "Disconnected at your request. Check the server address below and choose Connect to Server to connect again.",
+};
+
 export function ServerAddressCard({
   address,
   onChange,
+  disconnectedAtRequest,
   connecting,
   onConnect,
   onCancel,
 }: {
   address: string;
   onChange: (address: string) => void;
+  /** The user's own Disconnect left the window without a connection. */
+  disconnectedAtRequest: boolean;
   connecting: boolean;
   onConnect: () => void;
   onCancel: () => void;
@@ -98,7 +107,7 @@ export function ServerAddressCard({
           <Server className="size-5" aria-hidden />
           Server Connection
         </CardTitle>
-        <CardDescription>Could not automatically connect to the server. Enter your server address below.</CardDescription>
+        <CardDescription>{SERVER_FORM_TEXTS[disconnectedAtRequest ? "request" : "automatic"]}</CardDescription>
       </CardHeader>
       <CardContent className="grid gap-4">
         <ServerAddressField

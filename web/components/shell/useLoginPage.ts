@@ -39,7 +39,8 @@ const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
  * offer the right form; a session already signed in (resumed by the
  * handshake) goes on to the return path. A window whose user ended its
  * connection is offered the address form instead: it stays without a
- * connection until the user connects.
+ * connection until the user connects. The form says whether it is shown
+ * because the user disconnected (`disconnectedAtRequest`).
  */
 export function useLoginStartup() {
   const router = useRouter();
@@ -49,6 +50,7 @@ export function useLoginStartup() {
   const [waitingAddress, setWaitingAddress] = useState<string | null>(null);
   const [view, setView] = useState<LoginView>("waiting");
   const [address, setAddress] = useState("");
+  const [disconnectedAtRequest, setDisconnectedAtRequest] = useState(false);
   const returnPath = useRef(DEFAULT_RETURN_PATH);
   const alive = useRef(true);
 
@@ -71,6 +73,7 @@ export function useLoginStartup() {
           const serverUrl = config.server_url;
           // No address, or a connection its user ended: the user connects, the page does not.
           if (!serverUrl || wsClient.endedByUser) {
+            setDisconnectedAtRequest(wsClient.disconnectedAtRequest);
             showServerForm(serverUrl ?? "");
             return;
           }
@@ -141,6 +144,7 @@ export function useLoginStartup() {
     setView,
     address,
     setAddress,
+    disconnectedAtRequest,
     returnPath,
     alive,
     showAccountForm,

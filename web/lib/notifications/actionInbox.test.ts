@@ -9,7 +9,7 @@ vi.mock("@/lib/api", () => ({
   clearActionItems: (ids: string[]) => server.clearActionItems(ids),
 }));
 
-import { endSession } from "@/lib/session";
+import { endSession, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { refreshActionItems, useActionInbox, useDailyInboxRefresh } from "./actionInbox";
 
@@ -104,6 +104,7 @@ describe("the action inbox", () => {
     await waitFor(() => expect(inbox.result.current).toMatchObject({ items: [], loading: false }));
 
     // The next user's refresh does not wait behind the last user's read.
+    act(() => noteUserKnown());
     const fresh = refreshActionItems(client);
     expect(reads).toHaveLength(3);
     act(() => reads[1].resolve([item("a"), item("b")]));

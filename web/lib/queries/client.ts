@@ -7,13 +7,29 @@
 // have been missed while away; the end of a session empties it, so the next
 // user never meets the last one's data, not even in the bar still shown
 // until the page is left.
+//
+// Its reads for a user wait while no user is known on the connection
+// (`isUserKnown`): the cache takes that as its network being down, so a read
+// asked for meanwhile (the reads a reconnection makes stale among them) is
+// held without being sent, and goes out once the session gate finds a user
+// signed in; when the gate finds none, the end of the session drops it
+// unsent. The browser's own idea of being online plays no part. The reads that
+// need no user (`networkMode: "always"`) run at any time.
 
-import { QueryCache, QueryClient } from "@tanstack/react-query";
+import { QueryCache, QueryClient, onlineManager } from "@tanstack/react-query";
 import { DATA_CHANGED, WS_RECONNECTED, onWindowEvent, type WindowEventName } from "../events";
 import { logger } from "../logger";
-import { onSessionEnded } from "../session";
+import { isUserKnown, onSessionEnded, onUserKnownChange } from "../session";
 import { READS_CHANGED_BY_EVENT, applyDataChange, invalidateReads } from "./changes";
 import { commandOf } from "./keys";
+
+/** The caches' reads run while a user is known on the connection, and wait otherwise. */
+function readWhileUserKnown(): void {
+  onlineManager.setEventListener((setOnline) => {
+    setOnline(isUserKnown());
+    return onUserKnownChange(setOnline);
+  });
+}
 
 /**
  * A cache as the window uses it: a read that fails is logged once, whoever
@@ -21,9 +37,11 @@ import { commandOf } from "./keys";
  * the browser's idea of being online refetches nothing, the socket's own
  * reconnection does. Reads are read again when a component asks for them
  * after they went stale; those the pushes keep current say so with a longer
- * `staleTime` of their own.
+ * `staleTime` of their own. Reads for a user wait while none is known on
+ * the connection (see above).
  */
 export function createQueryClient(): QueryClient {
+  readWhileUserKnown();
   return new QueryClient({
     queryCache: new QueryCache({
       onError: (failure, query) => logger.error(`[Query] ${commandOf(query.queryKey) ?? "read"} failed:`, failure),

@@ -4,14 +4,19 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { afterGivenReplies } from "@/tests/untilShown";
 
-const mocks = vi.hoisted(() => ({ getCurrentUser: vi.fn() }));
-vi.mock("@/lib/api", () => ({ getCurrentUser: () => mocks.getCurrentUser() }));
+const mocks = vi.hoisted(() => ({ getCurrentUser: vi.fn(), getAppConfig: vi.fn() }));
+vi.mock("@/lib/api", () => ({ getCurrentUser: () => mocks.getCurrentUser(), getAppConfig: () => mocks.getAppConfig() }));
+const log = vi.hoisted(() => ({ error: vi.fn() }));
+vi.mock("@/lib/logger", () => ({ logger: { error: log.error, warn: vi.fn(), info: vi.fn(), debug: vi.fn() } }));
 
 import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent, type DataChange } from "@/lib/events";
-import { announceSignIn, endSession } from "@/lib/session";
-import { commandOf, paramsOf, serverKey, serverQuery, staleReadsAfter, useCurrentUser } from ".";
+import { announceSignIn, endSession, forgetConnectionUser, noteUserKnown } from "@/lib/session";
+import { appConfigQuery, commandOf, paramsOf, serverKey, serverQuery, staleReadsAfter, useCurrentUser } from ".";
 
-beforeEach(() => mocks.getCurrentUser.mockReset());
+beforeEach(() => {
+  mocks.getCurrentUser.mockReset();
+  log.error.mockReset();
+});
 
 describe("keys", () => {
   it.each([
@@ -93,6 +98,49 @@ describe("DATA_CHANGED", () => {
     await waitFor(() => expect(hook.result.current.data).toEqual(["payment-1"]));
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     await waitFor(() => expect(hook.result.current.data).toEqual(["payment-2"]));
+  });
+});
+
+describe("reads for a user wait until one is known on the connection", () => {
+  it("holds what a reconnection makes stale until the session gate finds the user, then reads it", async () => {
+    const { hook, read } = renderLedgers("payment");
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-1"]));
+    act(() => forgetConnectionUser());
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await afterGivenReplies();
+    expect(read).toHaveBeenCalledTimes(1);
+    expect(hook.result.current.data).toEqual(["payment-1"]);
+
+    act(() => noteUserKnown());
+    await waitFor(() => expect(hook.result.current.data).toEqual(["payment-2"]));
+    expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it("drops a read asked for meanwhile unsent, without a failure, when the session turns out gone", async () => {
+    const { client, wrapper } = queryWrapper();
+    act(() => forgetConnectionUser());
+    const read = vi.fn(async () => ["ledger"]);
+    const hook = renderHook(() => useQuery(serverQuery("list_tally_ledgers", { filter: "receipt" }, read)), { wrapper });
+    const prefetched = client.fetchQuery(serverQuery("get_users", undefined, read)).catch((failure: unknown) => failure);
+    await afterGivenReplies();
+    expect(hook.result.current.fetchStatus).toBe("paused");
+
+    act(() => endSession());
+    await prefetched;
+    act(() => noteUserKnown());
+    await afterGivenReplies();
+    expect(read).not.toHaveBeenCalled();
+    expect(log.error).not.toHaveBeenCalled();
+  });
+
+  it("reads the signed-in user and the window's configuration, which need no user, at any time", async () => {
+    mocks.getCurrentUser.mockResolvedValue(null);
+    mocks.getAppConfig.mockResolvedValue({ server_url: "ws://books.local:2577/ws" });
+    const { client, wrapper } = queryWrapper();
+    act(() => forgetConnectionUser());
+    const user = renderHook(() => useCurrentUser(), { wrapper });
+    await waitFor(() => expect(user.result.current).toBeNull());
+    await expect(client.fetchQuery(appConfigQuery())).resolves.toEqual({ server_url: "ws://books.local:2577/ws" });
   });
 });
 

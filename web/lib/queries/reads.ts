@@ -24,12 +24,14 @@ export function serverQuery<T>(command: string, params: Params | undefined, read
 /**
  * The signed-in user, read once per sign-in: the cache is emptied when the
  * session ends, and the user read again after a reconnection. A reply of
- * nobody signed in is not kept.
+ * nobody signed in is not kept. Read whether or not a user is known on the
+ * connection: it is how the session gate finds one.
  */
 export const currentUserQuery = () =>
   queryOptions({
     ...serverQuery("get_current_user", undefined, () => getCurrentUser()),
     staleTime: (query) => (query.state.data ? Infinity : 0),
+    networkMode: "always",
   });
 
 /** The signed-in user: undefined until read (or when the read failed), null when nobody is signed in. */

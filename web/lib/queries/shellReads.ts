@@ -107,8 +107,12 @@ export const backupSettingsQuery = () => serverQuery("get_backup_settings", unde
 export const tablePreferencesQuery = (tableId: string) =>
   serverQuery("get_table_preferences", { tableId }, () => getTablePreferences(tableId));
 
-/** The window's configuration (`config.json` of the native side), as the settings read it. */
-export const appConfigQuery = () => serverQuery("get_app_config", undefined, () => getAppConfig());
+/**
+ * The window's configuration (`config.json` of the native side), as the
+ * settings read it; the native side answers it for anyone, connected or not.
+ */
+export const appConfigQuery = () =>
+  queryOptions({ ...serverQuery("get_app_config", undefined, () => getAppConfig()), networkMode: "always" });
 
 /** One application setting of the server (null when never saved), as the settings page reads it. */
 export const appSettingQuery = (key: string) => serverQuery("get_app_setting", { key }, () => getAppSetting(key));

@@ -54,20 +54,29 @@ describe("WSClient disconnect and cancelConnect", () => {
   });
 });
 
-describe("WSClient endedByUser", () => {
-  it.each<[string, (client: ReturnType<typeof setup>["client"]) => void, boolean]>([
-    ["connected", () => undefined, false],
-    ["disconnected by its user", (client) => client.disconnect(), true],
-    ["its connect cancelled", (client) => client.cancelConnect(), true],
+describe("WSClient endedByUser and disconnectedAtRequest", () => {
+  it.each<[string, (client: ReturnType<typeof setup>["client"]) => void, boolean, boolean]>([
+    ["connected", () => undefined, false, false],
+    ["disconnected by its user", (client) => client.disconnect(), true, true],
+    ["its connect cancelled", (client) => client.cancelConnect(), true, true],
+    ["given up after its user's connect failed", (client) => client.cancelConnect({ failed: true }), true, false],
+    [
+      "given up after a failed connect that followed a disconnect",
+      (client) => (client.disconnect(), client.cancelConnect({ failed: true })),
+      true,
+      false,
+    ],
     [
       "connecting again after a disconnect",
       (client) => (client.disconnect(), void outcome(client.connect("ws://h/ws"))),
       false,
+      false,
     ],
-  ])("%s", async (_name, act, ended) => {
+  ])("%s", async (_name, act, ended, atRequest) => {
     const { client } = await established();
     act(client);
     expect(client.endedByUser).toBe(ended);
+    expect(client.disconnectedAtRequest).toBe(atRequest);
   });
 
   it("is false for a connection lost by itself, which is made again", async () => {
@@ -76,6 +85,7 @@ describe("WSClient endedByUser", () => {
     await settle();
     expect(client.status.state).toBe("reconnecting");
     expect(client.endedByUser).toBe(false);
+    expect(client.disconnectedAtRequest).toBe(false);
   });
 });
 

@@ -51,6 +51,7 @@ export class WSClient {
   private ws: SocketLike | null = null;
   private url: string | null = null;
   private isDisposed = false;
+  private endedAtRequest = false;
   private wasEverConnected = false;
 
   private attempt: ConnectionAttempt | null = null;
@@ -110,6 +111,16 @@ export class WSClient {
     return this.isDisposed;
   }
 
+  /**
+   * Whether the user's own Disconnect (or Cancel of a connect under way)
+   * ended the connection and no `connect` came since; false when the
+   * connection was ended because a connect of the user's failed
+   * (`cancelConnect({ failed: true })`).
+   */
+  get disconnectedAtRequest(): boolean {
+    return this.isDisposed && this.endedAtRequest;
+  }
+
   // Session token -------------------------------------------------------------
 
   get currentSessionToken(): string | null {
@@ -133,6 +144,7 @@ export class WSClient {
     this.cancelRun();
     this.reconnect.cancel();
     this.isDisposed = false;
+    this.endedAtRequest = false;
     this.wasEverConnected = false;
 
     let fail!: (error: Error) => void;
@@ -347,6 +359,7 @@ export class WSClient {
   /** Ends the connection on the user's request; no reconnection until the next `connect`. */
   disconnect(): void {
     this.isDisposed = true;
+    this.endedAtRequest = true;
     this.wasEverConnected = false;
     this.reconnect.cancel();
     this.cancelRun();
@@ -355,9 +368,14 @@ export class WSClient {
     this.setStatus({ state: "disconnected", connected: false });
   }
 
-  /** As `disconnect`, and every pending request fails with "Connection cancelled". */
-  cancelConnect(): void {
+  /**
+   * As `disconnect`, and every pending request fails with "Connection
+   * cancelled". `failed` says that a connect of the user's failed, rather
+   * than that the user asked for the end.
+   */
+  cancelConnect({ failed = false }: { failed?: boolean } = {}): void {
     this.disconnect();
+    this.endedAtRequest = !failed;
     this.requests.rejectAll(CONNECTION_CANCELLED);
   }
 

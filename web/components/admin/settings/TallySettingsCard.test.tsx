@@ -22,7 +22,7 @@ vi.mock("@/lib/logger", () => ({ logger: log }));
 import { TALLY_SYNC_DONE, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { tallySettingsQuery } from "@/lib/queries";
-import { endSession } from "@/lib/session";
+import { endSession, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { TallySettingsCard } from "./TallySettingsCard";
 
@@ -119,6 +119,8 @@ describe("TallySettingsCard loading", () => {
     act(() => endSession());
     await screen.findByText(/Loading Tally settings…/);
     api.getTallySettings.mockResolvedValue({ ...STORED, bankLedger: "Mashreq Bank" });
+    // The session gate finds the next user signed in.
+    act(() => noteUserKnown());
     await act(() => client.refetchQueries());
     await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
     expect(input("Company name")).toHaveValue("Velk Trading LLC");

@@ -18,7 +18,7 @@ vi.mock("sonner", () => ({ toast: mocks.toast }));
 vi.mock("../thumbnails/PdfThumbnail", () => ({ PdfThumbnail: () => <span data-testid="pdf-thumbnail" /> }));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
-import { endSession } from "@/lib/session";
+import { endSession, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { afterGivenReplies } from "@/tests/untilShown";
 import { DocumentsBrowserDialog, type DocumentsBrowserDialogProps } from "./DocumentsBrowserDialog";
@@ -168,6 +168,8 @@ describe("loading at each opening", () => {
     await waitFor(() => expect(cardNames()).toEqual(["Preview a scan.png"]));
     rerender({ open: false });
     act(() => endSession());
+    // The session gate finds the next user signed in.
+    act(() => noteUserKnown());
 
     const next = deferred<RecentDocument[]>();
     mocks.getRecentDocuments.mockReturnValueOnce(next.promise);

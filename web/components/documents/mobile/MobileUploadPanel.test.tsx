@@ -42,7 +42,8 @@ vi.mock("@/lib/api", () => ({
 }));
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
-import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
+import { forgetConnectionUser, noteUserKnown } from "@/lib/session";
 import type { MobilePanelHandle } from "../attach/types";
 import { MobileUploadPanel, type MobileUploadPanelProps } from "./MobileUploadPanel";
 
@@ -139,6 +140,19 @@ describe("phone panel sessions", () => {
     expect(previews[0].querySelector("img")?.getAttribute("src")).toMatch(/^http:\/\/server\/attachments\/f\/a\.jpg\?v=\d+$/);
     // The pending flag is passed on from an effect, which may run after the page is drawn.
     await waitFor(() => expect(onPendingChange).toHaveBeenLastCalledWith(true));
+  });
+
+  it("reads its sessions again after a reconnection once the user is known on the new connection, not before", async () => {
+    renderPanel();
+    await waitFor(() => expect(callsOf("create")).toHaveLength(3));
+    mocks.files.set("s-INVOICE", [{ id: "a", filePath: "f/a.jpg" }]);
+    act(() => forgetConnectionUser());
+    await act(async () => emitWindowEvent(WS_RECONNECTED, { userResumed: false }));
+    expect(callsOf("files")).toEqual([]);
+
+    act(() => noteUserKnown());
+    await waitFor(() => expect(within(tile("INVOICE")).getByText("1 PAGE")).toBeInTheDocument());
+    expect(callsOf("files")).toEqual(TYPES.map((type) => [`s-${type}`]));
   });
 
   it("shows the QR code again once the only page is removed, and keeps a page whose removal fails", async () => {

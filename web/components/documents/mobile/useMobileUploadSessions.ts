@@ -3,7 +3,8 @@
 // The phone panel's upload sessions, one per document type: made the first
 // time the mobile tab is shown in an opening, refreshed each time it is shown
 // again, whenever the server reports a page landing in one of them, and when
-// the connection comes back (pages may have landed while it was down).
+// the connection comes back (pages may have landed while it was down), once
+// the session gate has found the user signed in on it.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -16,8 +17,9 @@ import {
   getMobileUploadFiles,
   logger,
 } from "@/lib/api";
-import { DATA_CHANGED, onWindowEvent, WS_RECONNECTED } from "@/lib/events";
+import { DATA_CHANGED, onWindowEvent } from "@/lib/events";
 import type { BankEntityType } from "@/lib/domainConstants";
+import { onUserKnownChange } from "@/lib/session";
 import {
   hasPendingPages,
   typeOfSession,
@@ -139,8 +141,10 @@ export function useMobileUploadSessions({ open, active, types, mainType, recordI
       const type = typeOfSession(current.current, change.session_id);
       if (type !== null) void refresh(type);
     });
-    // Upload events sent while the connection was down never arrive: every session is read again.
-    const stopReconnects = onWindowEvent(WS_RECONNECTED, () => {
+    // Upload events sent while the connection was down never arrive: every session is read again
+    // once a user is known on the new connection.
+    const stopReconnects = onUserKnownChange((known) => {
+      if (!known) return;
       void (async () => {
         for (const type of [...current.current.keys()]) await refresh(type);
       })();

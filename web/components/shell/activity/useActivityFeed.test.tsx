@@ -21,7 +21,7 @@ vi.mock("@/components/shell/YearProvider", () => ({ useYear: () => ({ year: year
 const { useActivityFeed } = await import("./useActivityFeed");
 const { getUnseenActivityCount, resetUnseenActivity } = await import("./unseenActivity");
 const { ACTIVITY_REFRESH, DATA_CHANGED, emitWindowEvent } = await import("@/lib/events");
-const { endSession } = await import("@/lib/session");
+const { endSession, noteUserKnown } = await import("@/lib/session");
 const { queryWrapper } = await import("@/tests/queryWrapper");
 const { afterGivenReplies, untilShown } = await import("@/tests/untilShown");
 
@@ -212,8 +212,9 @@ describe("the end of a session", () => {
     expect(shown.feed.loadingFirst).toBe(false);
     expect(shown.feed.loadingMore).toBe(false);
 
-    // The next user's bar, in the same window.
+    // The next user's bar, in the same window, once the session gate finds them signed in.
     view.unmount();
+    act(() => noteUserKnown());
     render(<Probe open={false} />, { wrapper });
     await requestsHeld(1);
     answer([entry("b1")], 1);

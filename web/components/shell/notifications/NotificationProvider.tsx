@@ -2,19 +2,19 @@
 
 // Turns the server's notification events into operating-system notifications
 // and toasts, each shown once per session, and catches up on the ones missed
-// while away after each sign-in and reconnection. Renders nothing.
+// while away after each sign-in and reconnection, once the session gate has
+// found the user signed in on the connection. Renders nothing.
 
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { toast } from "sonner";
-import { useWs } from "@/components/connection";
 import { ACTION_ITEMS_CHANGED, NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, onWindowEvent } from "@/lib/events";
 import { refreshActionItems } from "@/lib/notifications/actionInbox";
 import { fetchPendingNotifications, markNotificationsRead } from "@/lib/notifications/commands";
 import { Notifier } from "@/lib/notifications/notifier";
 import { sendOsNotification } from "@/lib/notifications/osNotification";
 import { currentUserQuery, useCurrentUser } from "@/lib/queries";
-import { onSessionEnded, onSignedIn } from "@/lib/session";
+import { isUserKnown, onSessionEnded, onSignedIn, onUserKnownChange } from "@/lib/session";
 
 function createNotifier(client: QueryClient): Notifier {
   return new Notifier({
@@ -44,13 +44,13 @@ function useNotifier(client: QueryClient): Notifier {
 /**
  * The notifier follows the signed-in user of the query cache, read again at
  * every sign-in; the end of a session forgets the user and what was shown to
- * them. With a user on an open connection the notifications missed meanwhile
- * are caught up: once per sign-in, after it, and again after each
- * reconnection; a catch-up the connection or the user changed under shows
- * nothing.
+ * them. Once the session gate knows a user on the connection (`isUserKnown`)
+ * the notifications missed meanwhile are caught up: once per sign-in, after
+ * it, and again after each reconnection that kept the session; a catch-up
+ * the connection or the user changed under shows nothing.
  */
 function useSessionFollowUp(notifier: Notifier, client: QueryClient): void {
-  const connected = useWs().status.connected;
+  const userKnown = useSyncExternalStore(onUserKnownChange, isUserKnown, isUserKnown);
   const user = useCurrentUser() ?? null;
   const userId = user?.id;
 
@@ -59,13 +59,13 @@ function useSessionFollowUp(notifier: Notifier, client: QueryClient): void {
   }, [notifier, user]);
 
   useEffect(() => {
-    if (!connected || userId === undefined) return;
+    if (!userKnown || userId === undefined) return;
     let current = true;
     void notifier.catchUp(() => current);
     return () => {
       current = false;
     };
-  }, [notifier, connected, userId]);
+  }, [notifier, userKnown, userId]);
 
   useEffect(() => {
     const stopEnded = onSessionEnded(() => notifier.reset());

@@ -30,9 +30,6 @@ vi.mock("@/lib/native", () => ({
 const toasts = vi.hoisted(() => ({ warning: vi.fn() }));
 vi.mock("sonner", () => ({ toast: toasts }));
 
-const ws = vi.hoisted(() => ({ connected: false }));
-vi.mock("@/components/connection", () => ({ useWs: () => ({ status: { connected: ws.connected }, ready: true }) }));
-
 const router = vi.hoisted(() => ({ push: vi.fn() }));
 const nav = vi.hoisted(() => ({ path: "/dashboard" }));
 vi.mock("next/navigation", () => ({ useRouter: () => router, usePathname: () => nav.path }));
@@ -43,7 +40,7 @@ const { TooltipProvider } = await import("@/components/ui/tooltip");
 const { getPendingRecordFocus, clearPendingRecordFocus } = await import("@/components/records/table/recordFocus");
 const { NOTIFICATION, PAYMENT_ACTION_NEEDED, REMINDER_TRIGGERED, WS_RECONNECTED, emitWindowEvent } =
   await import("@/lib/events");
-const { announceSignIn, endSession } = await import("@/lib/session");
+const { announceSignIn, endSession, forgetConnectionUser, noteUserKnown } = await import("@/lib/session");
 const { queryWrapper } = await import("@/tests/queryWrapper");
 const { afterGivenReplies } = await import("@/tests/untilShown");
 
@@ -55,9 +52,14 @@ const PAYER: User = {
 };
 const ADMIN: User = { id: "a", name: "Ada", role: "ADMIN", permissions: [] };
 
-/** Renders `ui` inside a cache of server reads of the test's own; a rerender keeps that cache. */
-function renderWithCache(ui: ReactNode) {
+/**
+ * Renders `ui` inside a cache of server reads of the test's own; a rerender
+ * keeps that cache. The session gate has found a user signed in on the
+ * connection unless `userKnown` is false.
+ */
+function renderWithCache(ui: ReactNode, { userKnown = true } = {}) {
   const { wrapper } = queryWrapper();
+  if (!userKnown) forgetConnectionUser();
   return render(ui, { wrapper });
 }
 
@@ -65,7 +67,6 @@ let items: ActionItem[];
 
 beforeEach(() => {
   native.shown = [];
-  ws.connected = false;
   nav.path = "/dashboard";
   items = [];
   api.getCurrentUser.mockResolvedValue(null);
@@ -84,7 +85,6 @@ describe("NotificationProvider", () => {
   const paymentAlertShown = (body = "P1 due") => expect(native.shown).toContainEqual({ title: "Payment Action Needed", body });
 
   it("follows the user of the latest sign-in, dropping the answer to a read of the user the sign-in replaced", async () => {
-    ws.connected = true;
     api.getCurrentUser.mockResolvedValueOnce(ADMIN);
     renderWithCache(<NotificationProvider />);
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
@@ -95,6 +95,8 @@ describe("NotificationProvider", () => {
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     expect(api.getCurrentUser).toHaveBeenCalledTimes(2);
     act(() => announceSignIn());
+    // The session gate finds the new user signed in.
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(2));
     await act(async () => late.resolve(ADMIN));
     await afterGivenReplies();
@@ -106,29 +108,34 @@ describe("NotificationProvider", () => {
     expect(native.shown).toEqual([{ title: "Payment Action Needed", body: "P1 due" }]);
   });
 
-  it("catches up once connected with a user signed in, and shows nothing when the connection drops meanwhile", async () => {
+  it("catches up once the session gate knows the user on the connection, not at the reconnection itself, and shows nothing when the connection drops meanwhile", async () => {
     api.getCurrentUser.mockResolvedValue(ADMIN);
     const pending = deferred<PendingNotification[]>();
     api.getPendingNotifications.mockReturnValueOnce(pending.promise);
-    const view = renderWithCache(<NotificationProvider />);
+    renderWithCache(<NotificationProvider />, { userKnown: false });
     await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(1));
+    await afterGivenReplies();
+    expect(api.getPendingNotifications).not.toHaveBeenCalled();
 
-    ws.connected = true;
-    view.rerender(<NotificationProvider />);
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledWith(50));
-    // Once: nothing was caught up while the connection was down.
+    // Once: nothing was caught up before the user was known.
     expect(api.getPendingNotifications).toHaveBeenCalledTimes(1);
     await waitFor(() => expect(api.getActionItems).toHaveBeenCalledTimes(1));
-    ws.connected = false;
-    view.rerender(<NotificationProvider />);
+    act(() => forgetConnectionUser());
     await act(async () => pending.resolve([{ id: "n1", title: "Missed", body: "while away" }]));
     await afterGivenReplies();
     expect(native.shown).toEqual([]);
     expect(api.markNotificationsRead).not.toHaveBeenCalled();
 
+    // Connected again, with the user of the cache still shown: nothing is asked before the gate's check finds them.
+    act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
+    await afterGivenReplies();
+    expect(api.getPendingNotifications).toHaveBeenCalledTimes(1);
+    expect(api.getActionItems).toHaveBeenCalledTimes(1);
+
     api.getPendingNotifications.mockResolvedValueOnce([{ id: "n1", title: "Missed", body: "while away" }]);
-    ws.connected = true;
-    view.rerender(<NotificationProvider />);
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]));
     expect(native.shown).toEqual([{ title: "Missed", body: "while away" }]);
     expect(toasts.warning).toHaveBeenCalledWith("while away", { description: "Missed" });
@@ -138,7 +145,6 @@ describe("NotificationProvider", () => {
   const reminderForDeposits = { name: "Deposits", message: "Enter today's deposits", tableId: "BankDailyDeposit" };
 
   it("forgets the user at sign-out and reads the user again at every sign-in on an open connection", async () => {
-    ws.connected = true;
     api.getCurrentUser.mockResolvedValue(PAYER);
     renderWithCache(<NotificationProvider />);
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
@@ -152,6 +158,7 @@ describe("NotificationProvider", () => {
     act(() => endSession());
     api.getCurrentUser.mockResolvedValue(ADMIN);
     act(() => announceSignIn());
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(2));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, alertForReceipts as never));
     act(() => emitWindowEvent(REMINDER_TRIGGERED, reminderForDeposits));
@@ -164,6 +171,7 @@ describe("NotificationProvider", () => {
     // And the clerk again: what the administrator may see is not shown to them.
     api.getCurrentUser.mockResolvedValue(PAYER);
     act(() => announceSignIn());
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(3));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, { alerts: [{ ...alertForReceipts.alerts[0], recordId: "r2" }] } as never));
     act(() => emitWindowEvent(PAYMENT_ACTION_NEEDED, { alerts: [{ ...alertForPayments.alerts[0], message: "P2 due" }] }));
@@ -172,8 +180,7 @@ describe("NotificationProvider", () => {
   });
 
   it("catches up once per sign-in, after it, and not on a connection nobody is signed in on", async () => {
-    ws.connected = true;
-    renderWithCache(<NotificationProvider />);
+    renderWithCache(<NotificationProvider />, { userKnown: false });
     await waitFor(() => expect(api.getCurrentUser).toHaveBeenCalledTimes(1));
 
     api.getCurrentUser.mockResolvedValue(ADMIN);
@@ -182,6 +189,8 @@ describe("NotificationProvider", () => {
       { id: "n2", title: "Cheque due", body: "PV-2", dedupKey: "" },
     ]);
     act(() => announceSignIn());
+    // The session gate finds the user signed in on the page they go on to.
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1", "n2"]));
     expect(native.shown).toEqual([{ title: "2 items need action", body: "PV-1 · PV-2 — open the notifications panel" }]);
     // Once each: nothing was caught up before the sign-in.
@@ -190,7 +199,6 @@ describe("NotificationProvider", () => {
   });
 
   it("shows the next user a notification the last user was shown, when it is still pending for them", async () => {
-    ws.connected = true;
     api.getCurrentUser.mockResolvedValue(ADMIN);
     renderWithCache(<NotificationProvider />);
     await waitFor(() => expect(api.getPendingNotifications).toHaveBeenCalledTimes(1));
@@ -201,6 +209,7 @@ describe("NotificationProvider", () => {
     api.getCurrentUser.mockResolvedValue(PAYER);
     api.getPendingNotifications.mockResolvedValueOnce([{ id: "n1", title: "Cheque due", body: "PV-1", dedupKey: "k1" }]);
     act(() => announceSignIn());
+    act(() => noteUserKnown());
     await waitFor(() => expect(api.markNotificationsRead).toHaveBeenCalledWith(["n1"]));
     expect(native.shown).toEqual([
       { title: "Cheque due", body: "PV-1" },
@@ -311,8 +320,9 @@ describe("NotificationsInbox", () => {
     expect(button()).toHaveAccessibleName("Notifications");
     expect(api.getActionItems).toHaveBeenCalledTimes(3);
 
-    // The next user's bar, in the same window: their items only.
+    // The next user's bar, in the same window, once the session gate finds them signed in: their items only.
     view.unmount();
+    act(() => noteUserKnown());
     items = [{ id: "b1", title: "Bank the receipts" }];
     render(inbox, { wrapper });
     await waitFor(() => expect(button()).toHaveAccessibleName("1 item need action"));
