@@ -1,9 +1,11 @@
 // The record of toasts every page keeps for its tests, against the sign-in
 // page's refusals: each toast drawn is on record once, each wait takes one,
 // a reload starts a new record, and a held toast outlives its four seconds.
+// Then the toasts' colours, which follow the page's theme.
 
+import type { Locator } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { startE2E, type App, type AppOptions, type E2E } from "./harness.ts";
 import { holdToast, toast, toastShown, toastsShown } from "./toasts.ts";
 
 const SHORT_PIN = "Please enter a 4-digit PIN";
@@ -23,8 +25,8 @@ afterEach(async () => {
   }
 });
 
-async function signInPage(prepare?: (app: App) => Promise<void>): Promise<App> {
-  const app = await e2e.newApp();
+async function signInPage(prepare?: (app: App) => Promise<void>, options?: AppOptions): Promise<App> {
+  const app = await e2e.newApp(options);
   apps.push(app);
   app.native.connectTo(e2e.server.wsUrl);
   await prepare?.(app);
@@ -110,5 +112,80 @@ describe("the record of toasts", () => {
     expect(await resting.getAttribute("data-expanded")).toBe("false");
     await page.clock.runFor(10_000);
     await resting.waitFor({ state: "detached" });
+  });
+});
+
+type Theme = "light" | "dark" | "system";
+
+/** Whether a toast is drawn dark or light, by its background as the engine computes it (else that background). */
+async function toneOf(live: Locator): Promise<"dark" | "light" | string> {
+  const background = await live.evaluate((element) => getComputedStyle(element).backgroundColor);
+  const channels = (background.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+  if (channels.length === 3 && Math.max(...channels) < 80) return "dark";
+  if (channels.length === 3 && Math.min(...channels) > 200) return "light";
+  return background;
+}
+
+/** The sign-in page with a theme chosen before and the system's colour scheme. */
+function themedSignInPage(theme: Theme, system: "light" | "dark"): Promise<App> {
+  return signInPage(
+    async ({ context }) => {
+      // Chosen once, as by the theme menu; the menu's later choices are kept across pages.
+      await context.addInitScript((chosen) => {
+        if (localStorage.getItem("theme") === null) localStorage.setItem("theme", chosen);
+      }, theme);
+    },
+    { colorScheme: system },
+  );
+}
+
+/** Shows a refusal (error) toast and, signing in, the welcome (success) toast, each held, and gives them live. */
+async function errorAndSuccessToasts(app: App): Promise<{ error: Locator; success: Locator }> {
+  const { page } = app;
+  const refusal = await holdToast(page, SHORT_PIN);
+  await tryPin(app, "12");
+  const error = await refusal();
+  const welcome = await holdToast(page, "Welcome back, Rita Records!");
+  await tryPin(app, "2468");
+  const success = await welcome();
+  expect(await error.getAttribute("data-type")).toBe("error");
+  expect(await success.getAttribute("data-type")).toBe("success");
+  return { error, success };
+}
+
+describe("the toasts' colours", () => {
+  it.each<[Theme, "light" | "dark"]>([
+    ["dark", "light"],
+    ["system", "dark"],
+  ])("are dark with the theme %s on a %s system", async (theme, system) => {
+    const app = await themedSignInPage(theme, system);
+    const { error, success } = await errorAndSuccessToasts(app);
+    expect(await toneOf(error)).toBe("dark");
+    expect(await toneOf(success)).toBe("dark");
+  });
+
+  it("are light in the light theme, and change with the theme chosen or the system's while they show", async () => {
+    const app = await themedSignInPage("light", "dark");
+    const { page } = app;
+    const { error, success } = await errorAndSuccessToasts(app);
+    expect(await toneOf(error)).toBe("light");
+    expect(await toneOf(success)).toBe("light");
+    const choose = async (item: "Light" | "Dark" | "System") => {
+      await page.getByRole("button", { name: "Toggle theme" }).click();
+      await page.getByRole("menuitem", { name: item }).click();
+    };
+
+    await choose("Dark");
+    await expect.poll(() => toneOf(success)).toBe("dark");
+    expect(await toneOf(error)).toBe("dark");
+    await choose("Light");
+    await expect.poll(() => toneOf(success)).toBe("light");
+    // The system's theme, dark here, and then as the system changes it.
+    await choose("System");
+    await expect.poll(() => toneOf(success)).toBe("dark");
+    await page.emulateMedia({ colorScheme: "light" });
+    await expect.poll(() => toneOf(success)).toBe("light");
+    await page.emulateMedia({ colorScheme: "dark" });
+    await expect.poll(() => toneOf(success)).toBe("dark");
   });
 });

@@ -1,5 +1,6 @@
 "use client";
 
+import { useTheme } from "next-themes";
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { RealTimeSync, WsProvider } from "@/components/connection";
@@ -14,10 +15,22 @@ import { useToastPlacement } from "./useToastPlacement";
 /** A toast's texts wrap inside it and stop after a few lines, however long the server's words. */
 const TOAST_TEXT_CLASSES = { title: "line-clamp-6 break-words", description: "line-clamp-6 break-words" };
 
-/** The toasts: at the bottom right, or wherever they cover no control of the headers, menu or dialog in use. */
+/**
+ * The toasts: at the bottom right, or wherever they cover no control of the headers, menu or dialog in use; in the
+ * page's theme as it is drawn (the system's when the user chose it), switching with it while a toast shows.
+ */
 function ToastHost() {
   const placement = useToastPlacement();
-  return <Toaster {...placement} richColors closeButton toastOptions={{ classNames: TOAST_TEXT_CLASSES }} />;
+  const { resolvedTheme } = useTheme();
+  return (
+    <Toaster
+      {...placement}
+      theme={resolvedTheme === "dark" ? "dark" : "light"}
+      richColors
+      closeButton
+      toastOptions={{ classNames: TOAST_TEXT_CLASSES }}
+    />
+  );
 }
 
 /**

@@ -12,8 +12,11 @@ export function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
   return <TooltipPrimitive.Root {...props} />;
 }
 
+/** A control with a hint of its own: the table's row alert stays away from it (see `useRowAlertTooltip`). */
+export const HINT_TRIGGER = "[data-hint-trigger]";
+
 export function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Trigger>) {
-  return <TooltipPrimitive.Trigger {...props} />;
+  return <TooltipPrimitive.Trigger data-hint-trigger="" {...props} />;
 }
 
 export function TooltipContent({

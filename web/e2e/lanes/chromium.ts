@@ -33,6 +33,7 @@ function chromiumUi(app: App): Ui {
     lane: "chromium",
     native: app.native,
     open: (path) => app.open(path),
+    resize: (width, height) => page.setViewportSize({ width, height }),
     location: async () => app.location(),
     async waitFor(target, state = "shown") {
       await waitUntil(`${describeTarget(target)} ${state === "shown" ? "to show" : "to go"}`, async () => {

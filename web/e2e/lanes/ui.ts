@@ -53,6 +53,8 @@ export interface Ui {
   readonly native: NativeDouble;
   /** Opens a path of the interface (with its query) and waits for the document. */
   open(path: string): Promise<void>;
+  /** Sizes the window so that its page is `width` by `height` CSS pixels, as the desktop window's content is. */
+  resize(width: number, height: number): Promise<void>;
   /** The current path and query. */
   location(): Promise<string>;
   /** Waits until an element of the target is shown (state "shown") or none is (state "gone"). */

@@ -2,13 +2,41 @@
 // a payment typed from the keyboard (dates and amounts the form refuses,
 // then put right), the row menu's delete question, a flag cell, a date
 // picked from the calendar, the global shortcuts and the question asked on
-// leaving a half-filled row.
+// leaving a half-filled row; and the bank receipts' add row opened on a
+// small window's table scrolled to its right end.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { button, css, dialog, inside, menuItem, toast, waitUntil, type Lane } from "../lanes/ui.ts";
 import { YEAR, YY, addRow, cell, day, editRow, field, fieldMessage, inCell, row, setUpLane } from "./setup.ts";
 
 const NEED_ATTENTION = "Some fields need attention";
+/** The fields of a receipt's row form from the cheque number to the remarks, each one Tab on. */
+const TABS_TO_REMARKS = 12;
+
+/**
+ * Where the focused field stands in the part of its table the user sees: inside the scroll area's edges, below the
+ * sticky header and left of the pinned row-menu column; the edges it crosses. Self-contained: run in the page.
+ */
+function focusedFieldPlace() {
+  const focused = document.activeElement as HTMLInputElement;
+  const scroller = focused.closest("[data-table-scroll]") as HTMLElement;
+  const frame = scroller.getBoundingClientRect();
+  const pinned = focused.closest("tr")?.querySelector('[data-column-id="actions"]');
+  const seen = {
+    left: frame.left + scroller.clientLeft,
+    right: pinned ? pinned.getBoundingClientRect().left : frame.left + scroller.clientLeft + scroller.clientWidth,
+    top: scroller.querySelector("thead")!.getBoundingClientRect().bottom,
+    bottom: frame.top + scroller.clientTop + scroller.clientHeight,
+  };
+  const box = focused.getBoundingClientRect();
+  const hidden = [
+    box.left < seen.left - 0.5 && "left",
+    box.right > seen.right + 0.5 && "right",
+    box.top < seen.top - 0.5 && "top",
+    box.bottom > seen.bottom + 0.5 && "bottom",
+  ].filter(Boolean);
+  return { field: focused.closest("td")?.getAttribute("data-column-id"), value: focused.value, hidden };
+}
 
 export function recordsScenarios(lane: Lane): void {
   const { env, signedIn } = setUpLane(lane);
@@ -128,6 +156,41 @@ export function recordsScenarios(lane: Lane): void {
       await ui.press("Alt+KeyH");
       await waitUntil("the dashboard", async () => ((await ui.location()) === "/dashboard" ? true : undefined));
       await ui.waitFor(css("h1, h2", { text: "Dashboard" }));
+    });
+  });
+
+  describe("the add row on a table scrolled to its right end", () => {
+    it("brings the field it focuses into the seen part of the table, at 800x600 on bank receipts", async () => {
+      env.run.server.store.data.records.BANK_RECEIPT = [];
+      await env.seeder.call("create_bank_receipt", {
+        request: { year: YEAR, paymentType: "CHEQUE", chequeNo: "000555", party: "Oasis Stationery", amount: 900 },
+      });
+      const ui = await signedIn("/bank-receipts", button("Add Record"));
+      await ui.resize(800, 600);
+      await ui.waitFor(css("tbody tr[data-row-id]"));
+      const chequeColumnShown = await ui.evaluate(() => {
+        const scroller = document.querySelector("[data-table-scroll]") as HTMLElement;
+        scroller.scrollLeft = scroller.scrollWidth;
+        const column = scroller.querySelector('th[data-column-id="chequeNo"]')!.getBoundingClientRect();
+        return column.right > scroller.getBoundingClientRect().left;
+      }, null);
+      expect(chequeColumnShown).toBe(false);
+
+      await ui.click(button("Add Record"));
+      await waitUntil("the focus in the new row's cheque number", async () =>
+        (await ui.isFocused(field(addRow, "chequeNo"))) ? true : undefined,
+      );
+      await ui.type("300777");
+      expect(await ui.evaluate(focusedFieldPlace, null)).toEqual({ field: "chequeNo", value: "300777", hidden: [] });
+
+      // Along the row and back with the keyboard, each field it reaches shows whole.
+      await ui.press(...Array<string>(TABS_TO_REMARKS).fill("Tab"));
+      expect(await ui.evaluate(focusedFieldPlace, null)).toMatchObject({ field: "remarks", hidden: [] });
+      for (let step = 0; step < TABS_TO_REMARKS; step++) {
+        await ui.press("Shift+Tab");
+        expect(await ui.evaluate(focusedFieldPlace, null)).toMatchObject({ hidden: [] });
+      }
+      expect(await ui.evaluate(focusedFieldPlace, null)).toMatchObject({ field: "chequeNo", value: "300777" });
     });
   });
 

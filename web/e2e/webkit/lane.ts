@@ -241,6 +241,15 @@ function webkitUi(
     async open(path) {
       await driver.get(new URL(path, site.url).href);
     },
+    async resize(width, height) {
+      // The browser's own window frames the page: it is sized once, measured, and sized again by what the frame took.
+      await driver.manage().window().setRect({ width, height });
+      const [pageWidth, pageHeight] = await driver.executeScript<[number, number]>("return [innerWidth, innerHeight];");
+      await driver
+        .manage()
+        .window()
+        .setRect({ width: 2 * width - pageWidth, height: 2 * height - pageHeight });
+    },
     async location() {
       const url = new URL(await driver.getCurrentUrl());
       return url.pathname + url.search;

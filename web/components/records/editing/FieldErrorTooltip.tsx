@@ -42,6 +42,8 @@ export function FieldErrorTooltip({ error, children }: { error?: FieldError | nu
           <TooltipContent
             side="top"
             align="start"
+            // Hidden while the table is scrolled so that its field is out of view, back with the field.
+            hideWhenDetached
             className="max-w-64 bg-destructive text-xs text-white"
             onPointerDownOutside={(event) => event.preventDefault()}
             onEscapeKeyDown={(event) => escapesPassedOver.add(event)}

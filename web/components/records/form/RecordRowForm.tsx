@@ -12,7 +12,7 @@ import { takenByFieldMessage } from "../editing/FieldErrorTooltip";
 import { useFormFieldNavigation } from "../editing/useFormFieldNavigation";
 import { useRecordsPageContext } from "../page/RecordsPageContext";
 import { missingRequiredFields } from "../rules/recordValidation";
-import { revealBesidePinnedColumn } from "../table/pinnedColumn";
+import { revealInTableView } from "../table/tableView";
 import type { TableRecord } from "../table/types";
 import { firstFocusField, formRowPosition, type FormValues } from "./formLogic";
 import { EMPTY_COLUMNS, kindOfColumn, type RecordRowFormProps } from "./rowFormConfig";
@@ -200,7 +200,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
         onFocus={(event) => {
           onRowFocus();
           question.onRowFocus(event);
-          if (event.target instanceof HTMLElement) revealBesidePinnedColumn(event.target);
+          if (event.target instanceof HTMLElement) revealInTableView(event.target);
         }}
         // Before the field's own leave, which may read what it was left with.
         onBlurCapture={onRowBlur}

@@ -12,6 +12,7 @@ import {
 } from "./columnLayout";
 import { rowIdsOf } from "./engine";
 import { clampPageIndex, pageCount, pageIndexAfterResize, pageOfPosition, pagePosition, rowsPerPage } from "./pageArithmetic";
+import { scrollToShow } from "./tableView";
 import { columnKey, type RecordColumn } from "./types";
 
 describe("page size", () => {
@@ -344,5 +345,22 @@ describe("cell marks", () => {
   it("without configurations marks only a record without documents", () => {
     expect(isDocumentsCellIncomplete([], "CHEQUE", [])).toBe(true);
     expect(isDocumentsCellIncomplete(["a.pdf"], "CHEQUE", null)).toBe(false);
+  });
+});
+
+describe("scrolling a focused field into the seen part of the table", () => {
+  // A seen part from 300 to 700 (the side bar left of it, the pinned column right of it).
+  it.each([
+    ["whole inside", 400, 500, 0],
+    ["touching both edges", 300, 700, 0],
+    ["cut by the left edge: to that edge", 250, 350, 250 - 300],
+    ["cut by the right edge: to that edge", 650, 750, 750 - 700],
+    ["all left of it, under the side bar: to the middle", 100, 200, 150 - 500],
+    ["all right of it, under the pinned column: to the middle", 720, 780, 750 - 500],
+    ["ending on the left edge counts as not shown", 200, 300, 250 - 500],
+    ["longer than the room: its start at the left edge", 100, 600, 100 - 300],
+    ["longer than the room and shown: its start at the left edge", 350, 800, 350 - 300],
+  ])("%s", (_name, start, end, expected) => {
+    expect(scrollToShow(start, end, 300, 700)).toBe(expected);
   });
 });

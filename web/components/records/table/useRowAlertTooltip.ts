@@ -5,9 +5,13 @@
 // events are handled in one place and find their row by `data-row-id`. The
 // box stays off the table's header and off a row being edited: it is not
 // shown while a row form is open, goes below its anchor where above would
-// reach the header, and leaves as soon as the pointer is anywhere else.
+// reach the header, and leaves as soon as the pointer is anywhere else. It is
+// one tooltip at a time with the controls' own hints: not over a control
+// that has one (a posting flag's buttons, the copy narration button), nor
+// while a hint shows.
 
 import { useCallback, useEffect, useRef, type PointerEvent } from "react";
+import { HINT_TRIGGER } from "@/components/ui/tooltip";
 import { measureZoomScale } from "@/lib/viewDensity";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DOCS_COLUMN } from "./columnLayout";
@@ -46,6 +50,9 @@ function createBox(): HTMLDivElement {
 function dialogOpen(): boolean {
   return document.querySelector('[role="dialog"][data-state="open"], [role="alertdialog"][data-state="open"]') !== null;
 }
+
+/** A control's hint that shows, opened by the pointer or the keyboard focus. */
+const OPEN_HINT = `${HINT_TRIGGER}[data-state="delayed-open"], ${HINT_TRIGGER}[data-state="instant-open"]`;
 
 /** Where the box is anchored: the horizontal centre, and the top and bottom of what it explains. */
 interface Anchor {
@@ -123,8 +130,8 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
     (alert: RowAlert, body: Element, anchor: Anchor) => {
       const element = box.current;
       if (!element) return;
-      // Not over a dialog, nor while a row of this table is being edited or added.
-      if (dialogOpen() || body.querySelector("tr[data-row-form]")) {
+      // Not over a dialog, nor while a row of this table is being edited or added, nor beside a control's hint.
+      if (dialogOpen() || body.querySelector("tr[data-row-form]") || document.querySelector(OPEN_HINT)) {
         hide();
         return;
       }
@@ -152,9 +159,11 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
 
   /**
    * The alert of the row under the event and the cell, or nothing over the
-   * documents cell, a row without one, or a row form.
+   * documents cell, a control with a hint of its own, a row without one, or a
+   * row form.
    */
   const target = (event: PointerEvent<HTMLElement>) => {
+    if ((event.target as Element).closest?.(HINT_TRIGGER)) return null;
     const cell = (event.target as Element).closest?.("td");
     const row = cell?.closest("tr[data-row-id]:not([data-row-form])");
     if (!cell || !row) return null;
