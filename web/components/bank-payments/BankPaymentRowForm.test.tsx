@@ -237,6 +237,75 @@ describe("leaving fields of an existing row", () => {
   });
 });
 
+describe("a save asked for while another runs", () => {
+  /** The first update waits for `answer`; the others are answered at once. */
+  function holdFirstUpdate() {
+    const held = { answer: (_value: unknown) => undefined as void };
+    mocks.updateBankPayment.mockImplementationOnce(() => new Promise((resolve) => (held.answer = resolve)));
+    return held;
+  }
+
+  it("sends, when its turn comes, the fields left before it and not the one still being typed; leaving that one saves it", async () => {
+    const first = holdFirstUpdate();
+    const { input, onSuccess } = renderForm(STORED);
+    type(input("ref"), "INV-9");
+    act(() => input("chequeNo").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+    // Two more leaves while the first save runs: both wait, as one save.
+    type(input("chequeNo"), "78");
+    act(() => input("pvNo").focus());
+    type(input("pvNo"), "42");
+    act(() => input("amount").focus());
+    await untilShown(() => expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "pvNo", "42", YEAR, "p1"));
+    await afterGivenReplies();
+    // The amount is typed and not left when the first save's answer comes.
+    fireEvent.change(input("amount"), { target: { value: "3" } });
+    fireEvent.change(input("amount"), { target: { value: "31" } });
+    first.answer({ ...STORED, ref: "INV-9" });
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment.mock.calls).toEqual([
+      ["p1", { ref: "INV-9" }],
+      ["p1", { chequeNo: "000078", pvNo: "42" }],
+    ]);
+    expect(input("amount").value).toBe("31");
+    expect(document.activeElement).toBe(input("amount"));
+    // The amount still counts as changed: its leave saves it.
+    act(() => input("ref").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(3));
+    expect(mocks.updateBankPayment.mock.calls[2]).toEqual(["p1", { amount: 31 }]);
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+
+  it("from the delayed save, sends what the row held when it came due, not what is typed in the row since", async () => {
+    const first = holdFirstUpdate();
+    const { cellOf, input, outside, onSuccess } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(input("ref"), "INV-9");
+    act(() => description.focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+    fireEvent.change(description, { target: { value: "Office rent" } });
+    act(() => outside.focus());
+    // The user is in another window when the delayed save comes due: it waits for the first save, and closes nothing.
+    await advance(250);
+    const windowFocus = vi.spyOn(document, "hasFocus").mockImplementation(() => false);
+    await advance(DELAYED_SAVE_MS);
+    windowFocus.mockImplementation(() => true);
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    // Back in the row, typing in the amount when the first save's answer comes.
+    type(input("amount"), "31");
+    first.answer({ ...STORED, ref: "INV-9" });
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment.mock.calls[1]).toEqual(["p1", { description: "Office rent" }]);
+    act(() => input("ref").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(3));
+    expect(mocks.updateBankPayment.mock.calls[2]).toEqual(["p1", { amount: 31 }]);
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
 describe("the required documents", () => {
   const REQUIRED: DocumentConfig[] = [
     { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", isRequired: true, requiredFor: "CHEQUE,TT" },

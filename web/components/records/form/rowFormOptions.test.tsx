@@ -238,6 +238,27 @@ describe("saves asked for while the add row's create is under way", () => {
     expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
   });
 
+  it("update the created record with the values they were asked with, not with a field typed in since", async () => {
+    let answer: () => void = () => undefined;
+    create.mockImplementationOnce(
+      (request: object) => new Promise((resolve) => (answer = () => resolve({ id: "made1", ...request } as Row))),
+    );
+    const { input, onSuccess } = renderForm({ saveNewRowOnLeave: true, updateAfterCreate: true });
+    await afterAnswerOf(mocks.getNextSlNo);
+    type(input("amount"), "12");
+    act(() => input("note").focus());
+    await untilShown(() => expect(create).toHaveBeenCalled());
+    type(input("note"), "first");
+    act(() => input("amount").focus());
+    // The amount is being typed again, and not left, when the create's answer comes.
+    fireEvent.change(input("amount"), { target: { value: "125" } });
+    answer();
+    await untilShown(() => expect(onSuccess).toHaveBeenCalled());
+    await afterGivenReplies();
+    expect(create.mock.calls).toEqual([[{ year: 2025, amount: 12, note: "", narration: "" }]]);
+    expect(update.mock.calls).toEqual([["made1", { note: "first" }]]);
+  });
+
   it("are dropped by default: one create, and the row closes", async () => {
     const { onSuccess } = await createThenChange({});
     expect(create).toHaveBeenCalledTimes(1);

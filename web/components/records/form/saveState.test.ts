@@ -1,14 +1,26 @@
 import { describe, expect, it } from "vitest";
 import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 
-const idle = INITIAL_SAVE_STATE;
-const updating: SaveState = { ...idle, status: "saving", submitted: true };
-const creating: SaveState = { ...updating, pendingCreate: true };
-const created: SaveState = { ...idle, status: "saved", created: true, submitted: true };
-const closed: SaveState = { ...idle, closed: true };
+/** The form's values at each ask: the ref left first, the cheque left after it; the amount is being typed. */
+interface Values {
+  ref: string;
+  chequeNo: string;
+  amount: string;
+}
+type State = SaveState<Values>;
+
+const idle: State = INITIAL_SAVE_STATE;
+const updating: State = { ...idle, status: "saving", submitted: true };
+const creating: State = { ...updating, pendingCreate: true };
+const created: State = { ...idle, status: "saved", created: true, submitted: true };
+const closed: State = { ...idle, closed: true };
+
+const refLeft: Values = { ref: "INV-9", chequeNo: "000077", amount: "2500" };
+const chequeLeft: Values = { ...refLeft, chequeNo: "000078" };
+const ask = (close: boolean, values: Values): SaveEvent<Values> => ({ type: "request", close, values });
 
 describe("save gate", () => {
-  it.each<[string, SaveState, ReturnType<typeof saveGate>]>([
+  it.each<[string, State, ReturnType<typeof saveGate>]>([
     ["an idle form runs the save", idle, "run"],
     ["a form whose last save failed runs it again", { ...idle, status: "failed" }, "run"],
     ["a form whose last update went through runs the next", { ...idle, status: "saved" }, "run"],
@@ -21,7 +33,7 @@ describe("save gate", () => {
     expect(saveGate(state)).toBe(gate);
   });
 
-  it.each<[string, SaveState, ReturnType<typeof saveGate>]>([
+  it.each<[string, State, ReturnType<typeof saveGate>]>([
     ["a created row runs its next save as an update", created, "run"],
     ["a create under way queues the save", creating, "queue"],
     ["a closed form still drops", { ...created, closed: true }, "dropped"],
@@ -31,33 +43,33 @@ describe("save gate", () => {
 });
 
 describe("save reducer", () => {
-  it.each<[string, SaveState, SaveEvent, SaveState]>([
+  it.each<[string, State, SaveEvent<Values>, State]>([
     [
-      "an ask while an update runs is queued",
+      "an ask while an update runs is queued with the values it was asked with",
       updating,
-      { type: "request", close: false },
-      { ...updating, queued: { close: false } },
+      ask(false, refLeft),
+      { ...updating, queued: { close: false, values: refLeft } },
     ],
     [
-      "a queued save closes after when any ask did",
-      { ...updating, queued: { close: true } },
-      { type: "request", close: false },
-      { ...updating, queued: { close: true } },
+      "a later ask's values replace the earlier's (they hold its left fields); the close asked before stays",
+      { ...updating, queued: { close: true, values: refLeft } },
+      ask(false, chequeLeft),
+      { ...updating, queued: { close: true, values: chequeLeft } },
     ],
     [
       "a later ask to close turns the queued save into one that closes",
-      { ...updating, queued: { close: false } },
-      { type: "request", close: true },
-      { ...updating, queued: { close: true } },
+      { ...updating, queued: { close: false, values: refLeft } },
+      ask(true, chequeLeft),
+      { ...updating, queued: { close: true, values: chequeLeft } },
     ],
-    ["an ask while the add row's create runs is dropped", creating, { type: "request", close: true }, creating],
+    ["an ask while the add row's create runs is dropped", creating, ask(true, refLeft), creating],
     [
-      "an ask while the add row's create runs waits for it when the form updates what it created",
+      "an ask while the add row's create runs waits for it, with its values, when the form updates what it created",
       creating,
-      { type: "request", close: false, afterCreate: true },
-      { ...creating, queued: { close: false } },
+      { type: "request", close: false, values: refLeft, afterCreate: true },
+      { ...creating, queued: { close: false, values: refLeft } },
     ],
-    ["an ask while nothing runs queues nothing", idle, { type: "request", close: true }, idle],
+    ["an ask while nothing runs queues nothing", idle, ask(true, refLeft), idle],
     ["a tried save marks the form submitted", idle, { type: "attempt" }, { ...idle, submitted: true }],
     ["an update starts", { ...idle, submitted: true }, { type: "start", create: false }, updating],
     ["the add row's create starts", { ...idle, submitted: true }, { type: "start", create: true }, creating],
@@ -65,14 +77,14 @@ describe("save reducer", () => {
     ["a create goes through", creating, { type: "succeed", created: true }, { ...updating, status: "saved", created: true }],
     [
       "a failure keeps the queued save for the form to drop",
-      { ...updating, queued: { close: true } },
+      { ...updating, queued: { close: true, values: refLeft } },
       { type: "fail" },
-      { ...updating, status: "failed", queued: { close: true } },
+      { ...updating, status: "failed", queued: { close: true, values: refLeft } },
     ],
     ["a failed create leaves the row uncreated", creating, { type: "fail" }, { ...updating, status: "failed" }],
     [
       "the queued save is taken up",
-      { ...updating, status: "saved", queued: { close: false } },
+      { ...updating, status: "saved", queued: { close: false, values: refLeft } },
       { type: "dequeue" },
       { ...updating, status: "saved" },
     ],

@@ -80,9 +80,9 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   form,
   stopDelayedSave,
 }: RowSaveOptions<V, R>): RowSaveApi<V> {
-  const state = useRef<SaveState>(INITIAL_SAVE_STATE);
+  const state = useRef<SaveState<V>>(INITIAL_SAVE_STATE);
   const [saving, setSaving] = useState(false);
-  const dispatch = useCallback((event: SaveEvent) => {
+  const dispatch = useCallback((event: SaveEvent<V>) => {
     state.current = saveReducer(state.current, event);
     setSaving(state.current.status === "saving");
   }, []);
@@ -219,7 +219,8 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
    * field holds an error or the full validation fails. One save runs at a
    * time: a create asked for again while one is under way is dropped (it is
    * the same row); an update asked for meanwhile runs once the running one
-   * ends, with whatever is then left to send, unless that one failed.
+   * ends, unless that one failed, with the values it was asked with: what the
+   * user typed since into a field not left yet waits for that field's leave.
    */
   const submit = async (close: boolean, values: V = valuesRef.current): Promise<void> => {
     stopDelayedSave();
@@ -227,7 +228,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     const gate = saveGate(state.current, afterCreate);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close, afterCreate });
+      dispatch({ type: "request", close, values, afterCreate });
       return;
     }
     await run(close, values);
@@ -256,7 +257,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     // Saves asked for during a create update the created record first; the add row closes after them.
     const updateCreated = outcome.created && again !== null;
     if (outcome.close && !updateCreated) finish(latest.current.onSuccess);
-    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, valuesRef.current);
+    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, again.values);
   };
 
   return {
