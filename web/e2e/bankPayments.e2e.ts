@@ -151,6 +151,52 @@ describe("editing a payment", () => {
     expect(storedPayments()[0]).toMatchObject({ chequeNo: "77", pdcEntry: "OK", narration: "Kept as typed", ref: "INV-7" });
   });
 
+  it("saves a field left while a slow save runs once that one ends, without the amount still being typed; leaving the amount saves it", async () => {
+    const stored = await seed({
+      paymentType: "CHEQUE",
+      pvNo: "5",
+      chequeNo: "300",
+      ref: "INV",
+      favoredTo: "Gulf Traders",
+      amount: 2500,
+    });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+    const amountChanges = () =>
+      env.e2e.server.store.data.audit
+        .filter((entry) => entry.entityId === stored.id && entry.diff !== null)
+        .flatMap((entry) => JSON.parse(entry.diff ?? "{}").amount ?? []);
+
+    await cell(row(page, stored.id), "chequeNo").click();
+    const form = editRow(page);
+    // The server stores the first save at once and holds its answer until the test lets it go.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
+    await field(form, "chequeNo").fill("301");
+    await field(form, "ref").click();
+    await expect.poll(() => payment()?.chequeNo).toBe("000301");
+    await page.keyboard.press("End");
+    await page.keyboard.type("-2", { delay: 50 });
+    // Leaving the reference asks for a save while the first one runs: it waits.
+    await field(form, "amount").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("31", { delay: 50 });
+    answer();
+    // The waiting save goes once the first one's answer has come, the focus still in the amount.
+    await expect.poll(() => payment()?.ref).toBe("INV-2");
+    expect(payment()?.amount).toBe(2500);
+    expect(await field(form, "amount").inputValue()).toBe("31");
+    expect(await field(form, "amount").evaluate((input) => input === document.activeElement)).toBe(true);
+    const requests = window.commands("update_bank_payment").map((params) => params.request as Record<string, unknown>);
+    expect(requests).toEqual([expect.objectContaining({ chequeNo: "000301" }), expect.objectContaining({ ref: "INV-2" })]);
+    expect(requests.filter((request) => "amount" in request)).toEqual([]);
+
+    await page.keyboard.press("Tab");
+    await expect.poll(() => payment()?.amount).toBe(31);
+    expect(window.commands("update_bank_payment").at(-1)?.request).toMatchObject({ amount: 31 });
+    expect(amountChanges()).toEqual([{ old: 2500, new: 31 }]);
+  });
+
   it("marks a cheque number already used in the year and saves nothing", async () => {
     await seed({ pvNo: "1", chequeNo: "000500", amount: 10 });
     const other = await seed({ pvNo: "2", chequeNo: "000600", amount: 20 });
