@@ -1,7 +1,8 @@
 // The bank payments page in Chromium against the stand-in server: creating
-// and editing payments through the row form (what each request carries),
-// the refusals of the form, deleting one and several rows, a refused cell
-// edit taken back, and two windows that follow each other's changes.
+// and editing payments through the row form (what each request carries, also
+// for a save that waits for a slow one), the refusals of the form, deleting
+// one and several rows, a refused cell edit taken back, and two windows that
+// follow each other's changes.
 
 import { describe, expect, it } from "vitest";
 import {
