@@ -131,13 +131,13 @@ function renderForm(
 ) {
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
-  const view = render(
+  const page = (shown: PaymentRow | undefined) => (
     <RecordsPageContext.Provider value={{ rows: row ? [STORED] : [], year: YEAR, deletion: DELETION }}>
       <button type="button">outside</button>
       <table>
         <tbody>
           <BankPaymentRowForm
-            initialData={row}
+            initialData={shown}
             rowIndex={row ? 0 : 3}
             columns={COLUMNS}
             columnTypes={TYPES}
@@ -150,13 +150,24 @@ function renderForm(
           />
         </tbody>
       </table>
-    </RecordsPageContext.Provider>,
-    { wrapper: queryWrapper().wrapper },
+    </RecordsPageContext.Provider>
   );
+  const view = render(page(row), { wrapper: queryWrapper().wrapper });
+  /** The row as the table shows it after a change, given to the open form as the page does. */
+  const showRow = (shown: PaymentRow) => view.rerender(page(shown));
   const form = view.container.querySelector("tr[data-row-form]") as HTMLTableRowElement;
   const cellOf = (id: string) => form.querySelector(`td[data-column-id="${id}"]`) as HTMLElement;
   const input = (id: string) => cellOf(id).querySelector("input") as HTMLInputElement;
-  return { ...view, form, cellOf, input, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
+  return {
+    ...view,
+    form,
+    cellOf,
+    input,
+    showRow,
+    onSuccess,
+    onCancel,
+    outside: screen.getByRole("button", { name: "outside" }),
+  };
 }
 
 describe("leaving fields of an existing row", () => {
@@ -303,6 +314,86 @@ describe("a save asked for while another runs", () => {
     await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(3));
     expect(mocks.updateBankPayment.mock.calls[2]).toEqual(["p1", { amount: 31 }]);
     expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("a save asked when CHEQUE was left, which waits for the uniqueness check", () => {
+  type View = ReturnType<typeof renderForm>;
+  const flagBox = (view: View) => within(view.cellOf("pdcEntry")).getByRole("checkbox");
+  /** The user clicks the PDC flag: the focus moves to its box, then the click ticks or unticks it. */
+  const clickFlag = (view: View) => {
+    act(() => flagBox(view).focus());
+    fireEvent.click(flagBox(view));
+  };
+
+  it.each<[string, (view: View) => Promise<void>, unknown[][]]>([
+    [
+      "with nothing saved meanwhile, it sends the cheque",
+      async (view) => {
+        type(view.input("chequeNo"), "301");
+        act(() => view.input("ref").focus());
+      },
+      [["p1", { chequeNo: "000301" }]],
+    ],
+    [
+      "with a flag ticked and saved meanwhile, it does not send the flag's old value back",
+      async (view) => {
+        type(view.input("chequeNo"), "301");
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+      },
+      // The flag's save carries every change the row holds, the cheque with it: nothing is left to send after the check.
+      [["p1", { chequeNo: "000301", pdcEntry: "Yes", status: "COMPLETED" }]],
+    ],
+    [
+      "asked while the flag's save ran, and the flag unticked and saved after, it does not tick the flag again",
+      async (view) => {
+        let flagSaved: (value: unknown) => void = () => undefined;
+        mocks.updateBankPayment.mockImplementationOnce(
+          (_id: string, patch: object) => new Promise((resolve) => (flagSaved = () => resolve({ ...STORED, ...patch }))),
+        );
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+        type(view.input("chequeNo"), "301");
+        act(() => view.input("ref").focus());
+        await untilShown(() => expect(mocks.checkFieldUniqueness).toHaveBeenCalled());
+        flagSaved(undefined);
+        await untilShown(() => expect(changes).toHaveLength(1));
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+      },
+      // Leaving REF for the flag saves the cheque; the flag's own save follows.
+      [
+        ["p1", { pdcEntry: "Yes", status: "COMPLETED" }],
+        ["p1", { chequeNo: "000301" }],
+        ["p1", { pdcEntry: "" }],
+      ],
+    ],
+  ])("%s", async (_name, meanwhile, sent) => {
+    // The cheque's check answers when the test says; PV NO, left as the form opens there, is answered at once.
+    let checked: (free: boolean) => void = () => undefined;
+    mocks.checkFieldUniqueness.mockImplementation((_entity: string, field: string) =>
+      field === "chequeNo" ? new Promise((resolve) => (checked = resolve)) : Promise.resolve(true),
+    );
+    const view = renderForm(STORED);
+    // The form's row follows each save's answer, as the table gives it.
+    const following = onWindowEvent(DATA_CHANGED, (change) => {
+      if (change.action === "update") view.showRow(normalizePayment(change.data as Record<string, unknown>));
+    });
+    try {
+      await meanwhile(view);
+      await untilShown(() =>
+        expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "chequeNo", "000301", YEAR, "p1"),
+      );
+      checked(true);
+      await untilShown(() => expect(mocks.updateBankPayment.mock.calls).toEqual(sent));
+      await afterGivenReplies();
+      expect(mocks.updateBankPayment.mock.calls).toEqual(sent);
+      expect(view.input("chequeNo").value).toBe("000301");
+      expect(view.onSuccess).not.toHaveBeenCalled();
+    } finally {
+      following();
+    }
   });
 });
 

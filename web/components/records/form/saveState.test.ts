@@ -1,12 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { saveAsk, type SaveAsk } from "./formLogic";
 import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 
 /** The form's values at each ask: the ref left first, the cheque left after it; the amount is being typed. */
-interface Values {
-  ref: string;
-  chequeNo: string;
-  amount: string;
-}
+type Values = { ref: string; chequeNo: string; amount: string };
 type State = SaveState<Values>;
 
 const idle: State = INITIAL_SAVE_STATE;
@@ -15,9 +12,12 @@ const creating: State = { ...updating, pendingCreate: true };
 const created: State = { ...idle, status: "saved", created: true, submitted: true };
 const closed: State = { ...idle, closed: true };
 
-const refLeft: Values = { ref: "INV-9", chequeNo: "000077", amount: "2500" };
-const chequeLeft: Values = { ...refLeft, chequeNo: "000078" };
-const ask = (close: boolean, values: Values): SaveEvent<Values> => ({ type: "request", close, values });
+const stored: Values = { ref: "INV", chequeNo: "000077", amount: "2500" };
+const refLeft = saveAsk<Values>({ ...stored, ref: "INV-9" }, stored);
+const chequeLeft = saveAsk<Values>({ ...refLeft.values, chequeNo: "000078" }, stored);
+/** The ref set back to the stored one after its ask, and the cheque left. */
+const refSetBack = saveAsk<Values>({ ...stored, chequeNo: "000078" }, stored);
+const ask = (close: boolean, asked: SaveAsk<Values>): SaveEvent<Values> => ({ type: "request", close, ask: asked });
 
 describe("save gate", () => {
   it.each<[string, State, ReturnType<typeof saveGate>]>([
@@ -45,29 +45,35 @@ describe("save gate", () => {
 describe("save reducer", () => {
   it.each<[string, State, SaveEvent<Values>, State]>([
     [
-      "an ask while an update runs is queued with the values it was asked with",
+      "an ask while an update runs is queued with what it was asked with",
       updating,
       ask(false, refLeft),
-      { ...updating, queued: { close: false, values: refLeft } },
+      { ...updating, queued: { close: false, ask: refLeft } },
     ],
     [
-      "a later ask's values replace the earlier's (they hold its left fields); the close asked before stays",
-      { ...updating, queued: { close: true, values: refLeft } },
+      "a later ask joins the earlier: its values, the keys of both; the close asked before stays",
+      { ...updating, queued: { close: true, ask: refLeft } },
       ask(false, chequeLeft),
-      { ...updating, queued: { close: true, values: chequeLeft } },
+      { ...updating, queued: { close: true, ask: { values: chequeLeft.values, keys: ["ref", "chequeNo"] } } },
+    ],
+    [
+      "a key the later ask no longer changes is sent as the later has it (set back by the user)",
+      { ...updating, queued: { close: false, ask: refLeft } },
+      ask(false, refSetBack),
+      { ...updating, queued: { close: false, ask: { values: refSetBack.values, keys: ["ref", "chequeNo"] } } },
     ],
     [
       "a later ask to close turns the queued save into one that closes",
-      { ...updating, queued: { close: false, values: refLeft } },
+      { ...updating, queued: { close: false, ask: refLeft } },
       ask(true, chequeLeft),
-      { ...updating, queued: { close: true, values: chequeLeft } },
+      { ...updating, queued: { close: true, ask: { values: chequeLeft.values, keys: ["ref", "chequeNo"] } } },
     ],
     ["an ask while the add row's create runs is dropped", creating, ask(true, refLeft), creating],
     [
-      "an ask while the add row's create runs waits for it, with its values, when the form updates what it created",
+      "an ask while the add row's create runs waits for it, with what it asked, when the form updates what it created",
       creating,
-      { type: "request", close: false, values: refLeft, afterCreate: true },
-      { ...creating, queued: { close: false, values: refLeft } },
+      { type: "request", close: false, ask: refLeft, afterCreate: true },
+      { ...creating, queued: { close: false, ask: refLeft } },
     ],
     ["an ask while nothing runs queues nothing", idle, ask(true, refLeft), idle],
     ["a tried save marks the form submitted", idle, { type: "attempt" }, { ...idle, submitted: true }],
@@ -77,14 +83,14 @@ describe("save reducer", () => {
     ["a create goes through", creating, { type: "succeed", created: true }, { ...updating, status: "saved", created: true }],
     [
       "a failure keeps the queued save for the form to drop",
-      { ...updating, queued: { close: true, values: refLeft } },
+      { ...updating, queued: { close: true, ask: refLeft } },
       { type: "fail" },
-      { ...updating, status: "failed", queued: { close: true, values: refLeft } },
+      { ...updating, status: "failed", queued: { close: true, ask: refLeft } },
     ],
     ["a failed create leaves the row uncreated", creating, { type: "fail" }, { ...updating, status: "failed" }],
     [
       "the queued save is taken up",
-      { ...updating, status: "saved", queued: { close: false, values: refLeft } },
+      { ...updating, status: "saved", queued: { close: false, ask: refLeft } },
       { type: "dequeue" },
       { ...updating, status: "saved" },
     ],

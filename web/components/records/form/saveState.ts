@@ -2,26 +2,24 @@
 // save asked for while a create is under way is dropped (it is the same row),
 // or, for a form that updates what it created, queued like one asked for
 // while an update runs, to run once that one ends, unless it failed. A queued
-// save keeps the values it was asked with: by its turn the user may be typing
-// in another field, whose text is that field's to save when it is left. A row
+// save keeps what it was asked with: by its turn the user may be typing in
+// another field, whose text is that field's to save when it is left. A row
 // once created (unless the form updates it) or a form once closed saves
 // nothing more.
+
+import { joinAsks, type FormValues, type SaveAsk } from "./formLogic";
 
 export type SaveStatus = "idle" | "saving" | "saved" | "failed";
 
 /** A save asked for while another ran; closes the form after when any of the asks did. */
-export interface QueuedSave<V> {
+export interface QueuedSave<V extends FormValues> {
   close: boolean;
-  /**
-   * The values to send: those of the latest ask. Each ask takes the form's
-   * values as they were when it was made (a field just left), so the latest
-   * holds every field left before it too.
-   */
-  values: V;
+  /** What it sends: the asks made meanwhile, joined (each one's changes, the latest values). */
+  ask: SaveAsk<V>;
 }
 
 /** `V`: the form's values, which a queued save keeps. */
-export interface SaveState<V> {
+export interface SaveState<V extends FormValues> {
   status: SaveStatus;
   /** The save under way is the add row's create: asked for again meanwhile, it is dropped. */
   pendingCreate: boolean;
@@ -33,12 +31,12 @@ export interface SaveState<V> {
   closed: boolean;
 }
 
-export type SaveEvent<V> =
+export type SaveEvent<V extends FormValues> =
   /**
-   * A save asked for while one runs, with the values it is to send;
+   * A save asked for while one runs, with what it is to send;
    * `afterCreate`: it waits also for a create and updates the created record.
    */
-  | { type: "request"; close: boolean; values: V; afterCreate?: boolean }
+  | { type: "request"; close: boolean; ask: SaveAsk<V>; afterCreate?: boolean }
   /** A save got past the closed and running checks and is tried. */
   | { type: "attempt" }
   /** A save starts; `create` for the add row. */
@@ -62,16 +60,19 @@ export const INITIAL_SAVE_STATE: SaveState<never> = {
  * What a save asked for now does: nothing, waits for the running one, or runs.
  * `updatesCreated`: the form goes on saving the record it created, as updates.
  */
-export function saveGate(state: SaveState<unknown>, updatesCreated = false): "dropped" | "queue" | "run" {
+export function saveGate(state: SaveState<FormValues>, updatesCreated = false): "dropped" | "queue" | "run" {
   if ((state.created && !updatesCreated) || state.closed) return "dropped";
   return state.status === "saving" ? "queue" : "run";
 }
 
-export function saveReducer<V>(state: SaveState<V>, event: SaveEvent<V>): SaveState<V> {
+export function saveReducer<V extends FormValues>(state: SaveState<V>, event: SaveEvent<V>): SaveState<V> {
   switch (event.type) {
-    case "request":
+    case "request": {
       if (state.status !== "saving" || (state.pendingCreate && !event.afterCreate)) return state;
-      return { ...state, queued: { close: event.close || (state.queued?.close ?? false), values: event.values } };
+      const before = state.queued;
+      const ask = before ? joinAsks(before.ask, event.ask) : event.ask;
+      return { ...state, queued: { close: event.close || (before?.close ?? false), ask } };
+    }
     case "attempt":
       return state.submitted ? state : { ...state, submitted: true };
     case "start":

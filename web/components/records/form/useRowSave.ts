@@ -4,7 +4,9 @@
 // only the changed fields, the toasts and change events after, and one save
 // at a time as the save reducer (`saveState`) rules. The reducer's state is
 // kept in a ref, so that the handlers decide on the latest also between
-// renders; the spinner follows its status.
+// renders; the spinner follows its status. A save sends what it was asked
+// with (`SaveAsk`): the fields it changed then, over what the server holds
+// when it runs.
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { toast } from "sonner";
@@ -12,12 +14,15 @@ import { formatError, logger, recordFieldMemory } from "@/lib/api";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { TableRecord } from "../table/types";
 import {
+  askedValues,
   buildRecordPatch,
   changedFormKeys,
   formSnapshot,
   mapSaveError,
+  saveAsk,
   submitBlockingErrors,
   type FormValues,
+  type SaveAsk,
 } from "./formLogic";
 import { requiredDocumentsRefusal } from "./requiredDocuments";
 import { textValue } from "./rowFormConfig";
@@ -54,7 +59,10 @@ interface SaveOutcome {
 export interface RowSaveApi<V extends FormValues> {
   /** A save is under way (the save button spins). */
   saving: boolean;
-  submit(close: boolean, values?: V): Promise<void>;
+  /** Saves what `ask` stands for (by default the form as it is now), closing the form after when `close`. */
+  submit(close: boolean, ask?: SaveAsk<V>): Promise<void>;
+  /** A save asked for with the form's values of this moment, for a leave that saves them later. */
+  ask(): SaveAsk<V>;
   /** Closes the form once, through the given close of the page. */
   finish(close: () => void): void;
   blockedByFieldErrors(checked: V, unchanged: boolean): boolean;
@@ -89,6 +97,14 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext } = form;
   /** The record the add row created, which a form that updates what it created goes on saving. */
   const createdRecord = useRef<R | null>(null);
+  /** The values the save under way sends: what the server will hold once it ends. */
+  const sending = useRef<V | null>(null);
+
+  /**
+   * A save asked for now: the form's values, and the keys in which they differ
+   * from what the server holds, or will once the save under way has gone through.
+   */
+  const ask = (): SaveAsk<V> => saveAsk(valuesRef.current, sending.current ?? snapshotRef.current);
 
   /** The record a save updates (the edited row, or the one the add row created); none: the save creates. */
   const target = (): { row: R | undefined; id: string | null } => {
@@ -215,27 +231,30 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   };
 
   /**
-   * Saves the form (or the values it held when a field was left) unless a
-   * field holds an error or the full validation fails. One save runs at a
-   * time: a create asked for again while one is under way is dropped (it is
-   * the same row); an update asked for meanwhile runs once the running one
-   * ends, unless that one failed, with the values it was asked with: what the
-   * user typed since into a field not left yet waits for that field's leave.
+   * Saves what was asked (the form as it is, or as it was when a field was
+   * left) unless a field holds an error or the full validation fails. One
+   * save runs at a time: a create asked for again while one is under way is
+   * dropped (it is the same row); an update asked for meanwhile runs once the
+   * running one ends, unless that one failed, with what it was asked with:
+   * what the user typed since into a field not left yet waits for that
+   * field's leave.
    */
-  const submit = async (close: boolean, values: V = valuesRef.current): Promise<void> => {
+  const submit = async (close: boolean, asked: SaveAsk<V> = ask()): Promise<void> => {
     stopDelayedSave();
     const afterCreate = latest.current.config.updateAfterCreate === true;
     const gate = saveGate(state.current, afterCreate);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close, values, afterCreate });
+      dispatch({ type: "request", close, ask: asked, afterCreate });
       return;
     }
-    await run(close, values);
+    await run(close, asked);
   };
 
-  const run = async (close: boolean, values: V): Promise<void> => {
+  const run = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
     const creating = isNew && createdRecord.current === null;
+    // A create sends the row as asked; an update, the fields the ask changed over what the server holds now.
+    const values = creating ? asked.values : askedValues(asked, snapshotRef.current);
     const unchanged = !creating && formSnapshot(values) === formSnapshot(snapshotRef.current);
     if (unchanged && !close) return;
     dispatch({ type: "attempt" });
@@ -246,10 +265,12 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       return;
     }
     dispatch({ type: "start", create: creating });
+    sending.current = values;
     let outcome: SaveOutcome = { ok: false, close: false, created: false };
     try {
       outcome = await save(values, close);
     } finally {
+      sending.current = null;
       dispatch(outcome.ok ? { type: "succeed", created: outcome.created } : { type: "fail" });
     }
     const again = state.current.queued;
@@ -257,12 +278,13 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     // Saves asked for during a create update the created record first; the add row closes after them.
     const updateCreated = outcome.created && again !== null;
     if (outcome.close && !updateCreated) finish(latest.current.onSuccess);
-    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, again.values);
+    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, again.ask);
   };
 
   return {
     saving,
     submit,
+    ask,
     finish,
     blockedByFieldErrors,
     isClosed: () => state.current.closed,
