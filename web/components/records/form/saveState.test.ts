@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { saveAsk, type SaveAsk } from "./formLogic";
-import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
+import {
+  INITIAL_SAVE_STATE,
+  afterSave,
+  saveGate,
+  saveReducer,
+  type AfterSave,
+  type SaveEnd,
+  type SaveEvent,
+  type SaveState,
+} from "./saveState";
 
 /** The form's values at each ask: the ref left first, the cheque left after it; the amount is being typed. */
 type Values = { ref: string; chequeNo: string; amount: string };
@@ -25,20 +34,17 @@ describe("save gate", () => {
     ["a form whose last save failed runs it again", { ...idle, status: "failed" }, "run"],
     ["a form whose last update went through runs the next", { ...idle, status: "saved" }, "run"],
     ["an update under way queues the save", updating, "queue"],
-    ["a create under way takes the ask as queued (the reducer drops it)", creating, "queue"],
-    ["a created row saves nothing more", created, "dropped"],
+    [
+      "a create under way takes the ask as queued (the reducer drops it unless the form updates what it creates)",
+      creating,
+      "queue",
+    ],
+    ["a created row kept open runs its next save (an update of its record)", created, "run"],
     ["a closed form saves nothing more", closed, "dropped"],
     ["a closed form drops also while a save runs", { ...updating, closed: true }, "dropped"],
+    ["a closed created row drops", { ...created, closed: true }, "dropped"],
   ])("%s", (_name, state, gate) => {
     expect(saveGate(state)).toBe(gate);
-  });
-
-  it.each<[string, State, ReturnType<typeof saveGate>]>([
-    ["a created row runs its next save as an update", created, "run"],
-    ["a create under way queues the save", creating, "queue"],
-    ["a closed form still drops", { ...created, closed: true }, "dropped"],
-  ])("in a form that updates what it created, %s", (_name, state, gate) => {
-    expect(saveGate(state, true)).toBe(gate);
   });
 });
 
@@ -103,5 +109,52 @@ describe("save reducer", () => {
     expect(saveReducer(idle, { type: "dequeue" })).toBe(idle);
     expect(saveReducer(closed, { type: "close" })).toBe(closed);
     expect(saveReducer(updating, { type: "attempt" })).toBe(updating);
+  });
+});
+
+describe("what follows the end of a save", () => {
+  const saved: State = { ...updating, status: "saved" };
+  const waiting = (close: boolean): State => ({ ...saved, queued: { close, ask: chequeLeft } });
+  const end = (close: boolean, unsent = false, ok = true): SaveEnd => ({ ok, close, unsent });
+
+  it.each<[string, State, SaveEnd, AfterSave<Values>]>([
+    ["a save that closes, with nothing typed since: the row closes", saved, end(true), { next: "close" }],
+    [
+      "a save that closes, the user having typed since (back in the row, or on in a field): the row stays open",
+      saved,
+      end(true, true),
+      { next: "stay" },
+    ],
+    ["a save that does not close: the row stays open", saved, end(false), { next: "stay" }],
+    ["a created row that closes, with nothing typed since, closes", { ...saved, created: true }, end(true), { next: "close" }],
+    ["a created row the user typed on in stays open", { ...saved, created: true }, end(true, true), { next: "stay" }],
+    ["a failed save: the row stays, the queued save is dropped", waiting(true), end(false, false, false), { next: "stay" }],
+    ["a closed form does nothing more", { ...waiting(true), closed: true }, end(true), { next: "stay" }],
+    [
+      "the queued save runs next, as it asked",
+      waiting(false),
+      end(false, true),
+      { next: "run", close: false, ask: chequeLeft },
+    ],
+    [
+      "the queued save runs next and closes after when it asked to",
+      waiting(true),
+      end(false),
+      { next: "run", close: true, ask: chequeLeft },
+    ],
+    [
+      "the queued save runs next and closes after when the ended one asked to (a create's updates, then the add row closes)",
+      waiting(false),
+      end(true),
+      { next: "run", close: true, ask: chequeLeft },
+    ],
+    [
+      "the queued save runs also when the ended save would have closed with text typed since",
+      waiting(false),
+      end(true, true),
+      { next: "run", close: true, ask: chequeLeft },
+    ],
+  ])("%s", (_name, state, ended, after) => {
+    expect(afterSave(state, ended)).toEqual(after);
   });
 });

@@ -3,9 +3,13 @@
 // or, for a form that updates what it created, queued like one asked for
 // while an update runs, to run once that one ends, unless it failed. A queued
 // save keeps what it was asked with: by its turn the user may be typing in
-// another field, whose text is that field's to save when it is left. A row
-// once created (unless the form updates it) or a form once closed saves
-// nothing more.
+// another field, whose text is that field's to save when it is left. A form
+// once closed saves nothing more.
+//
+// What follows a save's end is decided here too (`afterSave`): the queued
+// save, or the close the save asked for, unless the form holds text typed
+// since that the save did not carry: the user is working in the row, which
+// stays open until they leave it again.
 
 import { joinAsks, type FormValues, type SaveAsk } from "./formLogic";
 
@@ -23,7 +27,7 @@ export interface SaveState<V extends FormValues> {
   status: SaveStatus;
   /** The save under way is the add row's create: asked for again meanwhile, it is dropped. */
   pendingCreate: boolean;
-  /** The record was created: the form's row is the server's now. */
+  /** The record was created: the form's row is the server's now, and any save it makes updates it. */
   created: boolean;
   queued: QueuedSave<V> | null;
   /** A save was tried: from now on a changed field is validated as it changes. */
@@ -56,12 +60,9 @@ export const INITIAL_SAVE_STATE: SaveState<never> = {
   closed: false,
 };
 
-/**
- * What a save asked for now does: nothing, waits for the running one, or runs.
- * `updatesCreated`: the form goes on saving the record it created, as updates.
- */
-export function saveGate(state: SaveState<FormValues>, updatesCreated = false): "dropped" | "queue" | "run" {
-  if ((state.created && !updatesCreated) || state.closed) return "dropped";
+/** What a save asked for now does: nothing, waits for the running one, or runs. */
+export function saveGate(state: SaveState<FormValues>): "dropped" | "queue" | "run" {
+  if (state.closed) return "dropped";
   return state.status === "saving" ? "queue" : "run";
 }
 
@@ -86,4 +87,31 @@ export function saveReducer<V extends FormValues>(state: SaveState<V>, event: Sa
     case "close":
       return state.closed ? state : { ...state, closed: true };
   }
+}
+
+/** How a save ended: whether it went through (or had nothing to send) and whether it was to close the form. */
+export interface SaveEnd {
+  ok: boolean;
+  close: boolean;
+  /** The form holds values the server has not got: text typed since the ask, in a field left or not. */
+  unsent: boolean;
+}
+
+/** What the form does next: run the save that waited, close, or stay open as it is. */
+export type AfterSave<V extends FormValues> =
+  { next: "run"; close: boolean; ask: SaveAsk<V> } | { next: "close" } | { next: "stay" };
+
+/**
+ * What follows the end of a save. After a failure, nothing: the queued save
+ * is dropped and the form stays open on the refusal. Otherwise the queued
+ * save runs, closing after when either asked to close (a create's updates
+ * close the add row after them). With none, the form closes as the save
+ * asked unless it holds values not sent: the user came back into the row and
+ * typed, or typed on in a field after the ask; the row stays open under their
+ * hands, and their next leave saves it (and closes it when it leaves the row).
+ */
+export function afterSave<V extends FormValues>(state: SaveState<V>, end: SaveEnd): AfterSave<V> {
+  if (!end.ok || state.closed) return { next: "stay" };
+  if (state.queued) return { next: "run", close: end.close || state.queued.close, ask: state.queued.ask };
+  return end.close && !end.unsent ? { next: "close" } : { next: "stay" };
 }

@@ -3,10 +3,11 @@
 // Leaving a field of a row form: the field's clean-up and check (a unique
 // field asks the server), then the leave rule of an existing row: save what
 // the user changed by the time the field was left, and close when the focus
-// went outside the row (a page may ask the same of a new row, which is created once
-// its values are valid and closes then). A delayed-save field saves after a
-// pause instead, which waits while the focus is in another field of the row:
-// no timer sends what the user is typing.
+// went outside the row (a page may ask the same of a new row, which is
+// created once its values are valid and closes then; a created row the user
+// typed on in is saved as an existing one). A delayed-save field saves after
+// a pause instead, which waits while the focus is in another field of the
+// row: no timer sends what the user is typing.
 
 import { useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
@@ -19,7 +20,6 @@ import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 import type { RowSaveApi } from "./useRowSave";
 
 export interface FieldLeavingOptions<V extends FormValues, R extends TableRecord> {
-  isNew: boolean;
   recordId: string | null;
   latest: MutableRefObject<RowFormLatest<V, R>>;
   rowRef: RefObject<HTMLTableRowElement | null>;
@@ -30,7 +30,6 @@ export interface FieldLeavingOptions<V extends FormValues, R extends TableRecord
 }
 
 export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
-  isNew,
   recordId,
   latest,
   rowRef,
@@ -44,9 +43,9 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   /** The leave rule for a leave towards `next`, saving what was asked when the field was left. */
   const leaveRule = (next: EventTarget | null | undefined, left: SaveAsk<V> = saver.ask()) => {
     const { config } = latest.current;
-    if (isNew && !saver.isCreated() && !config.saveNewRowOnLeave) return;
+    if (saver.isAdding() && !config.saveNewRowOnLeave) return;
     if (saver.isClosed() || question.isOpen() || isWindowInactive()) return;
-    if (isNew && !saver.isCreated()) {
+    if (saver.isAdding()) {
       // A new row is created once its values are valid; fields not reached yet are not marked meanwhile.
       const held = Object.keys(errorsRef.current).length > 0;
       if (!held && Object.keys(config.validate(left.values, form.validationContext())).length > 0) return;
@@ -94,7 +93,7 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     leaveRule(next, left);
   };
 
-  const mayDelaySave = () => !isNew && !saver.isClosed() && !question.isOpen() && !isWindowInactive();
+  const mayDelaySave = () => !saver.isAdding() && !saver.isClosed() && !question.isOpen() && !isWindowInactive();
   /** The delayed save of a leave towards `next`: it closes the row when the focus went outside it, and is still there. */
   const delayedSubmit = (next: EventTarget | null) => {
     const closeAfter = isRealBlur(rowRef.current, next);

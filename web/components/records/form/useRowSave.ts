@@ -2,11 +2,11 @@
 
 // Saving a row form: the checks before a save, the create or the update with
 // only the changed fields, the toasts and change events after, and one save
-// at a time as the save reducer (`saveState`) rules. The reducer's state is
-// kept in a ref, so that the handlers decide on the latest also between
-// renders; the spinner follows its status. A save sends what it was asked
-// with (`SaveAsk`): the fields it changed then, over what the server holds
-// when it runs.
+// at a time as the save reducer (`saveState`) rules, which also decides what
+// follows a save's end. The reducer's state is kept in a ref, so that the
+// handlers decide on the latest also between renders; the spinner follows
+// its status. A save sends what it was asked with (`SaveAsk`): the fields it
+// changed then, over what the server holds when it runs.
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { toast } from "sonner";
@@ -26,7 +26,7 @@ import {
 } from "./formLogic";
 import { requiredDocumentsRefusal } from "./requiredDocuments";
 import { textValue } from "./rowFormConfig";
-import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
+import { INITIAL_SAVE_STATE, afterSave, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 
 export const FIELDS_NEED_ATTENTION = "Some fields need attention";
@@ -67,7 +67,8 @@ export interface RowSaveApi<V extends FormValues> {
   finish(close: () => void): void;
   blockedByFieldErrors(checked: V, unchanged: boolean): boolean;
   isClosed(): boolean;
-  isCreated(): boolean;
+  /** The form is the add row and its record is not created yet. */
+  isAdding(): boolean;
   isRunning(): boolean;
   wasSubmitted(): boolean;
 }
@@ -94,8 +95,8 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     state.current = saveReducer(state.current, event);
     setSaving(state.current.status === "saving");
   }, []);
-  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext } = form;
-  /** The record the add row created, which a form that updates what it created goes on saving. */
+  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext, isUnchanged } = form;
+  /** The record the add row created, which the form goes on saving. */
   const createdRecord = useRef<R | null>(null);
   /** The values the save under way sends: what the server will hold once it ends. */
   const sending = useRef<V | null>(null);
@@ -241,11 +242,10 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
    */
   const submit = async (close: boolean, asked: SaveAsk<V> = ask()): Promise<void> => {
     stopDelayedSave();
-    const afterCreate = latest.current.config.updateAfterCreate === true;
-    const gate = saveGate(state.current, afterCreate);
+    const gate = saveGate(state.current);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close, ask: asked, afterCreate });
+      dispatch({ type: "request", close, ask: asked, afterCreate: latest.current.config.updateAfterCreate === true });
       return;
     }
     await run(close, asked);
@@ -261,7 +261,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     if (blockedByFieldErrors(values, unchanged)) return;
     if (blockedByMissingDocuments(values)) return;
     if (unchanged) {
-      finish(latest.current.onSuccess);
+      await ended({ ok: true, close });
       return;
     }
     dispatch({ type: "start", create: creating });
@@ -273,12 +273,15 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       sending.current = null;
       dispatch(outcome.ok ? { type: "succeed", created: outcome.created } : { type: "fail" });
     }
-    const again = state.current.queued;
+    await ended(outcome);
+  };
+
+  /** A save ended (or had nothing to send): the save that waited runs, or the form closes as asked, or stays. */
+  const ended = async (outcome: { ok: boolean; close: boolean }): Promise<void> => {
+    const after = afterSave(state.current, { ok: outcome.ok, close: outcome.close, unsent: !isUnchanged() });
     dispatch({ type: "dequeue" });
-    // Saves asked for during a create update the created record first; the add row closes after them.
-    const updateCreated = outcome.created && again !== null;
-    if (outcome.close && !updateCreated) finish(latest.current.onSuccess);
-    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, again.ask);
+    if (after.next === "close") finish(latest.current.onSuccess);
+    else if (after.next === "run") await run(after.close, after.ask);
   };
 
   return {
@@ -288,7 +291,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     finish,
     blockedByFieldErrors,
     isClosed: () => state.current.closed,
-    isCreated: () => state.current.created,
+    isAdding: () => isNew && !state.current.created,
     isRunning: () => state.current.status === "saving",
     wasSubmitted: () => state.current.submitted,
   };
