@@ -198,6 +198,66 @@ describe("editing a payment", () => {
     expect(amountChanges()).toEqual([{ old: 2500, new: 31 }]);
   });
 
+  it("keeps the row open when a save that would close it ends while the user types in it again; leaving it saves the text", async () => {
+    const stored = await seed({ paymentType: "CHEQUE", pvNo: "6", chequeNo: "400", ref: "INV", amount: 2500 });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+
+    await cell(row(page, stored.id), "ref").click();
+    const form = editRow(page);
+    await page.keyboard.press("End");
+    await page.keyboard.type("-3", { delay: 50 });
+    // Leaving the row saves it; the answer is held while the user clicks back in and types the amount.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await expect.poll(() => payment()?.ref).toBe("INV-3");
+    await field(form, "amount").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("31", { delay: 50 });
+    answer();
+    await toastShown(page, "Saved");
+    expect(await form.count()).toBe(1);
+    expect(await field(form, "amount").inputValue()).toBe("31");
+    expect(await field(form, "amount").evaluate((input) => input === document.activeElement)).toBe(true);
+    expect(payment()?.amount).toBe(2500);
+
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await form.waitFor({ state: "detached" });
+    expect(payment()?.amount).toBe(31);
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      expect.objectContaining({ ref: "INV-3" }),
+      { amount: 31 },
+    ]);
+  });
+
+  it("does not send back the old value of a flag saved while a cheque number waited for its uniqueness check", async () => {
+    const stored = await seed({ paymentType: "CHEQUE", pvNo: "7", chequeNo: "500", amount: 10 });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+
+    await cell(row(page, stored.id), "chequeNo").click();
+    const form = editRow(page);
+    await field(form, "chequeNo").fill("501");
+    // The check of the cheque number is answered only once the flag is saved.
+    const checked = env.e2e.server.hooks.holdReplies({ commands: ["check_unique_value"], times: 1 });
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    await expect.poll(() => payment()?.pdcEntry).toBe("Yes");
+    await toastShown(page, "Saved");
+    checked();
+    await expect.poll(() => window.commands("check_unique_value").length).toBe(1);
+    // Back to the reference, then out of the row: the row closes.
+    await field(form, "ref").click();
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await form.waitFor({ state: "detached" });
+    expect(payment()).toMatchObject({ chequeNo: "000501", pdcEntry: "Yes" });
+    // The flag's save carried the cheque number: nothing was left to send after the check.
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      expect.objectContaining({ chequeNo: "000501", pdcEntry: "Yes", status: "COMPLETED" }),
+    ]);
+  });
+
   it("marks a cheque number already used in the year and saves nothing", async () => {
     await seed({ pvNo: "1", chequeNo: "000500", amount: 10 });
     const other = await seed({ pvNo: "2", chequeNo: "000600", amount: 20 });
