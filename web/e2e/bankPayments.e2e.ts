@@ -1,7 +1,8 @@
 // The bank payments page in Chromium against the stand-in server: creating
-// and editing payments through the row form (what each request carries),
-// the refusals of the form, deleting one and several rows, a refused cell
-// edit taken back, and two windows that follow each other's changes.
+// and editing payments through the row form (what each request carries, also
+// for a save that waits for a slow one), the refusals of the form, deleting
+// one and several rows, a refused cell edit taken back, and two windows that
+// follow each other's changes.
 
 import { describe, expect, it } from "vitest";
 import {
@@ -149,6 +150,112 @@ describe("editing a payment", () => {
     expect(updates.map(withoutClientId)).toEqual([{ id: stored.id, request: { ref: "INV-7" } }]);
     await expect.poll(() => cell(row(page, stored.id), "ref").textContent()).toBe("INV-7");
     expect(storedPayments()[0]).toMatchObject({ chequeNo: "77", pdcEntry: "OK", narration: "Kept as typed", ref: "INV-7" });
+  });
+
+  it("saves a field left while a slow save runs once that one ends, without the amount still being typed; leaving the amount saves it", async () => {
+    const stored = await seed({
+      paymentType: "CHEQUE",
+      pvNo: "5",
+      chequeNo: "300",
+      ref: "INV",
+      favoredTo: "Gulf Traders",
+      amount: 2500,
+    });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+    const amountChanges = () =>
+      env.e2e.server.store.data.audit
+        .filter((entry) => entry.entityId === stored.id && entry.diff !== null)
+        .flatMap((entry) => JSON.parse(entry.diff ?? "{}").amount ?? []);
+
+    await cell(row(page, stored.id), "chequeNo").click();
+    const form = editRow(page);
+    // The server stores the first save at once and holds its answer until the test lets it go.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
+    await field(form, "chequeNo").fill("301");
+    await field(form, "ref").click();
+    await expect.poll(() => payment()?.chequeNo).toBe("000301");
+    await page.keyboard.press("End");
+    await page.keyboard.type("-2", { delay: 50 });
+    // Leaving the reference asks for a save while the first one runs: it waits.
+    await field(form, "amount").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("31", { delay: 50 });
+    answer();
+    // The waiting save goes once the first one's answer has come, the focus still in the amount.
+    await expect.poll(() => payment()?.ref).toBe("INV-2");
+    expect(payment()?.amount).toBe(2500);
+    expect(await field(form, "amount").inputValue()).toBe("31");
+    expect(await field(form, "amount").evaluate((input) => input === document.activeElement)).toBe(true);
+    const requests = window.commands("update_bank_payment").map((params) => params.request as Record<string, unknown>);
+    expect(requests).toEqual([expect.objectContaining({ chequeNo: "000301" }), expect.objectContaining({ ref: "INV-2" })]);
+    expect(requests.filter((request) => "amount" in request)).toEqual([]);
+
+    await page.keyboard.press("Tab");
+    await expect.poll(() => payment()?.amount).toBe(31);
+    expect(window.commands("update_bank_payment").at(-1)?.request).toMatchObject({ amount: 31 });
+    expect(amountChanges()).toEqual([{ old: 2500, new: 31 }]);
+  });
+
+  it("keeps the row open when a save that would close it ends while the user types in it again; leaving it saves the text", async () => {
+    const stored = await seed({ paymentType: "CHEQUE", pvNo: "6", chequeNo: "400", ref: "INV", amount: 2500 });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+
+    await cell(row(page, stored.id), "ref").click();
+    const form = editRow(page);
+    await page.keyboard.press("End");
+    await page.keyboard.type("-3", { delay: 50 });
+    // Leaving the row saves it; the answer is held while the user clicks back in and types the amount.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["update_bank_payment"], times: 1 });
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await expect.poll(() => payment()?.ref).toBe("INV-3");
+    await field(form, "amount").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("31", { delay: 50 });
+    answer();
+    await toastShown(page, "Saved");
+    expect(await form.count()).toBe(1);
+    expect(await field(form, "amount").inputValue()).toBe("31");
+    expect(await field(form, "amount").evaluate((input) => input === document.activeElement)).toBe(true);
+    expect(payment()?.amount).toBe(2500);
+
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await form.waitFor({ state: "detached" });
+    expect(payment()?.amount).toBe(31);
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      expect.objectContaining({ ref: "INV-3" }),
+      { amount: 31 },
+    ]);
+  });
+
+  it("does not send back the old value of a flag saved while a cheque number waited for its uniqueness check", async () => {
+    const stored = await seed({ paymentType: "CHEQUE", pvNo: "7", chequeNo: "500", amount: 10 });
+    const window = await openPayments();
+    const { page } = window;
+    const payment = () => storedPayments().find((record) => record.id === stored.id);
+
+    await cell(row(page, stored.id), "chequeNo").click();
+    const form = editRow(page);
+    await field(form, "chequeNo").fill("501");
+    // The check of the cheque number is answered only once the flag is saved.
+    const checked = env.e2e.server.hooks.holdReplies({ commands: ["check_unique_value"], times: 1 });
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    await expect.poll(() => payment()?.pdcEntry).toBe("Yes");
+    await toastShown(page, "Saved");
+    checked();
+    await expect.poll(() => window.commands("check_unique_value").length).toBe(1);
+    // Back to the reference, then out of the row: the row closes.
+    await field(form, "ref").click();
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await form.waitFor({ state: "detached" });
+    expect(payment()).toMatchObject({ chequeNo: "000501", pdcEntry: "Yes" });
+    // The flag's save carried the cheque number: nothing was left to send after the check.
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      expect.objectContaining({ chequeNo: "000501", pdcEntry: "Yes", status: "COMPLETED" }),
+    ]);
   });
 
   it("marks a cheque number already used in the year and saves nothing", async () => {

@@ -131,13 +131,13 @@ function renderForm(
 ) {
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
-  const view = render(
+  const page = (shown: PaymentRow | undefined) => (
     <RecordsPageContext.Provider value={{ rows: row ? [STORED] : [], year: YEAR, deletion: DELETION }}>
       <button type="button">outside</button>
       <table>
         <tbody>
           <BankPaymentRowForm
-            initialData={row}
+            initialData={shown}
             rowIndex={row ? 0 : 3}
             columns={COLUMNS}
             columnTypes={TYPES}
@@ -150,13 +150,24 @@ function renderForm(
           />
         </tbody>
       </table>
-    </RecordsPageContext.Provider>,
-    { wrapper: queryWrapper().wrapper },
+    </RecordsPageContext.Provider>
   );
+  const view = render(page(row), { wrapper: queryWrapper().wrapper });
+  /** The row as the table shows it after a change, given to the open form as the page does. */
+  const showRow = (shown: PaymentRow) => view.rerender(page(shown));
   const form = view.container.querySelector("tr[data-row-form]") as HTMLTableRowElement;
   const cellOf = (id: string) => form.querySelector(`td[data-column-id="${id}"]`) as HTMLElement;
   const input = (id: string) => cellOf(id).querySelector("input") as HTMLInputElement;
-  return { ...view, form, cellOf, input, onSuccess, onCancel, outside: screen.getByRole("button", { name: "outside" }) };
+  return {
+    ...view,
+    form,
+    cellOf,
+    input,
+    showRow,
+    onSuccess,
+    onCancel,
+    outside: screen.getByRole("button", { name: "outside" }),
+  };
 }
 
 describe("leaving fields of an existing row", () => {
@@ -234,6 +245,155 @@ describe("leaving fields of an existing row", () => {
     await afterGivenReplies();
     expect(mocks.toast.error).not.toHaveBeenCalled();
     expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("a save asked for while another runs", () => {
+  /** The first update waits for `answer`; the others are answered at once. */
+  function holdFirstUpdate() {
+    const held = { answer: (_value: unknown) => undefined as void };
+    mocks.updateBankPayment.mockImplementationOnce(() => new Promise((resolve) => (held.answer = resolve)));
+    return held;
+  }
+
+  it("sends, when its turn comes, the fields left before it and not the one still being typed; leaving that one saves it", async () => {
+    const first = holdFirstUpdate();
+    const { input, onSuccess } = renderForm(STORED);
+    type(input("ref"), "INV-9");
+    act(() => input("chequeNo").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+    // Two more leaves while the first save runs: both wait, as one save.
+    type(input("chequeNo"), "78");
+    act(() => input("pvNo").focus());
+    type(input("pvNo"), "42");
+    act(() => input("amount").focus());
+    await untilShown(() => expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "pvNo", "42", YEAR, "p1"));
+    await afterGivenReplies();
+    // The amount is typed and not left when the first save's answer comes.
+    fireEvent.change(input("amount"), { target: { value: "3" } });
+    fireEvent.change(input("amount"), { target: { value: "31" } });
+    first.answer({ ...STORED, ref: "INV-9" });
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment.mock.calls).toEqual([
+      ["p1", { ref: "INV-9" }],
+      ["p1", { chequeNo: "000078", pvNo: "42" }],
+    ]);
+    expect(input("amount").value).toBe("31");
+    expect(document.activeElement).toBe(input("amount"));
+    // The amount still counts as changed: its leave saves it.
+    act(() => input("ref").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(3));
+    expect(mocks.updateBankPayment.mock.calls[2]).toEqual(["p1", { amount: 31 }]);
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+
+  it("from the delayed save, sends what the row held when it came due, not what is typed in the row since", async () => {
+    const first = holdFirstUpdate();
+    const { cellOf, input, outside, onSuccess } = renderForm(STORED);
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(input("ref"), "INV-9");
+    act(() => description.focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+    fireEvent.change(description, { target: { value: "Office rent" } });
+    act(() => outside.focus());
+    // The user is in another window when the delayed save comes due: it waits for the first save, and closes nothing.
+    await advance(250);
+    const windowFocus = vi.spyOn(document, "hasFocus").mockImplementation(() => false);
+    await advance(DELAYED_SAVE_MS);
+    windowFocus.mockImplementation(() => true);
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    // Back in the row, typing in the amount when the first save's answer comes.
+    type(input("amount"), "31");
+    first.answer({ ...STORED, ref: "INV-9" });
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+    await afterGivenReplies();
+    expect(mocks.updateBankPayment.mock.calls[1]).toEqual(["p1", { description: "Office rent" }]);
+    act(() => input("ref").focus());
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(3));
+    expect(mocks.updateBankPayment.mock.calls[2]).toEqual(["p1", { amount: 31 }]);
+    expect(onSuccess).not.toHaveBeenCalled();
+  });
+});
+
+describe("a save asked when CHEQUE was left, which waits for the uniqueness check", () => {
+  type View = ReturnType<typeof renderForm>;
+  const flagBox = (view: View) => within(view.cellOf("pdcEntry")).getByRole("checkbox");
+  /** The user clicks the PDC flag: the focus moves to its box, then the click ticks or unticks it. */
+  const clickFlag = (view: View) => {
+    act(() => flagBox(view).focus());
+    fireEvent.click(flagBox(view));
+  };
+
+  it.each<[string, (view: View) => Promise<void>, unknown[][]]>([
+    [
+      "with nothing saved meanwhile, it sends the cheque",
+      async (view) => {
+        type(view.input("chequeNo"), "301");
+        act(() => view.input("ref").focus());
+      },
+      [["p1", { chequeNo: "000301" }]],
+    ],
+    [
+      "with a flag ticked and saved meanwhile, it does not send the flag's old value back",
+      async (view) => {
+        type(view.input("chequeNo"), "301");
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+      },
+      // The flag's save carries every change the row holds, the cheque with it: nothing is left to send after the check.
+      [["p1", { chequeNo: "000301", pdcEntry: "Yes", status: "COMPLETED" }]],
+    ],
+    [
+      "asked while the flag's save ran, and the flag unticked and saved after, it does not tick the flag again",
+      async (view) => {
+        let flagSaved: (value: unknown) => void = () => undefined;
+        mocks.updateBankPayment.mockImplementationOnce(
+          (_id: string, patch: object) => new Promise((resolve) => (flagSaved = () => resolve({ ...STORED, ...patch }))),
+        );
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+        type(view.input("chequeNo"), "301");
+        act(() => view.input("ref").focus());
+        await untilShown(() => expect(mocks.checkFieldUniqueness).toHaveBeenCalled());
+        flagSaved(undefined);
+        await untilShown(() => expect(changes).toHaveLength(1));
+        clickFlag(view);
+        await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(2));
+      },
+      // Leaving REF for the flag saves the cheque; the flag's own save follows.
+      [
+        ["p1", { pdcEntry: "Yes", status: "COMPLETED" }],
+        ["p1", { chequeNo: "000301" }],
+        ["p1", { pdcEntry: "" }],
+      ],
+    ],
+  ])("%s", async (_name, meanwhile, sent) => {
+    // The cheque's check answers when the test says; PV NO, left as the form opens there, is answered at once.
+    let checked: (free: boolean) => void = () => undefined;
+    mocks.checkFieldUniqueness.mockImplementation((_entity: string, field: string) =>
+      field === "chequeNo" ? new Promise((resolve) => (checked = resolve)) : Promise.resolve(true),
+    );
+    const view = renderForm(STORED);
+    // The form's row follows each save's answer, as the table gives it.
+    const following = onWindowEvent(DATA_CHANGED, (change) => {
+      if (change.action === "update") view.showRow(normalizePayment(change.data as Record<string, unknown>));
+    });
+    try {
+      await meanwhile(view);
+      await untilShown(() =>
+        expect(mocks.checkFieldUniqueness).toHaveBeenCalledWith("BANK_PAYMENT", "chequeNo", "000301", YEAR, "p1"),
+      );
+      checked(true);
+      await untilShown(() => expect(mocks.updateBankPayment.mock.calls).toEqual(sent));
+      await afterGivenReplies();
+      expect(mocks.updateBankPayment.mock.calls).toEqual(sent);
+      expect(view.input("chequeNo").value).toBe("000301");
+      expect(view.onSuccess).not.toHaveBeenCalled();
+    } finally {
+      following();
+    }
   });
 });
 

@@ -85,9 +85,8 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   // While the focus is in the row the user may be typing: a delayed save waits.
   const delayedSave = useDelayedSaveTimer(() => Boolean(rowRef.current?.contains(document.activeElement)));
   const saver = useRowSave({ isNew, recordId, latest, form, stopDelayedSave: delayedSave.stop });
-  const { question, cancel } = useFormCancel({ isNew, latest, rowRef, form, saver, delayedSave, leaveScope });
+  const { question, cancel } = useFormCancel({ latest, rowRef, form, saver, delayedSave, leaveScope });
   const { leaveField, leaveCustomField, onRowFocus, onRowBlur } = useFieldLeaving({
-    isNew,
     recordId,
     latest,
     rowRef,

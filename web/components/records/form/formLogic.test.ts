@@ -6,12 +6,14 @@ import {
   type PaymentFormValues,
 } from "@/components/bank-payments/paymentRules";
 import {
+  askedValues,
   buildRecordPatch,
   changedFormKeys,
   firstFocusField,
   formRowPosition,
   formSnapshot,
   mapSaveError,
+  saveAsk,
   submitBlockingErrors,
 } from "./formLogic";
 
@@ -43,6 +45,43 @@ describe("changed keys and snapshots", () => {
     expect(changedFormKeys({ a: "y", b: [1, { c: 3 }], d: "0" }, before)).toEqual(["a", "b", "d"]);
     expect(changedFormKeys({ a: "x", b: [1, { c: 2 }] }, before)).toEqual(["d"]);
     expect(formSnapshot({ a: 1 })).toBe(formSnapshot({ a: 1 }));
+  });
+});
+
+describe("what a save asked for stands for and sends", () => {
+  const stored = { chequeNo: "000300", pdcEntry: false, ref: "INV" };
+  /** CHEQUE left with 301; its save waits for the uniqueness check. */
+  const chequeLeft = { ...stored, chequeNo: "000301" };
+
+  it.each<[string, { values: typeof stored; base: typeof stored; now: typeof stored }, string[], typeof stored]>([
+    ["nothing stored since: the values asked", { values: chequeLeft, base: stored, now: stored }, ["chequeNo"], chequeLeft],
+    [
+      "a flag another save stored since the ask keeps its stored value",
+      { values: chequeLeft, base: stored, now: { ...stored, chequeNo: "000301", pdcEntry: true } },
+      ["chequeNo"],
+      { ...stored, chequeNo: "000301", pdcEntry: true },
+    ],
+    [
+      "a field the ask changed goes as asked over what is stored now",
+      { values: chequeLeft, base: stored, now: { ...stored, pdcEntry: true } },
+      ["chequeNo"],
+      { ...stored, chequeNo: "000301", pdcEntry: true },
+    ],
+    [
+      "asked while a save sends the flag, against that save's values: the flag is not the ask's",
+      {
+        values: { ...chequeLeft, pdcEntry: true },
+        base: { ...stored, pdcEntry: true },
+        now: { ...stored, pdcEntry: false, ref: "INV-2" },
+      },
+      ["chequeNo"],
+      { ...stored, chequeNo: "000301", pdcEntry: false, ref: "INV-2" },
+    ],
+    ["an ask that changes nothing sends what is stored now", { values: stored, base: stored, now: chequeLeft }, [], chequeLeft],
+  ])("%s", (_name, { values, base, now }, keys, sent) => {
+    const asked = saveAsk(values, base);
+    expect(asked).toEqual({ values, keys });
+    expect(askedValues(asked, now)).toEqual(sent);
   });
 });
 

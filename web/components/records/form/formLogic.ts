@@ -1,7 +1,8 @@
 // The rules every records row form shares, apart from any one page: what the
-// form compares to know whether there is anything to save or to lose, which
-// keys an edit sends, how a refused save is shown, where the focus goes when
-// the form opens, and the row position its serial cell shows.
+// form compares to know whether there is anything to save or to lose, what a
+// save asked for stands for and sends when it runs, which keys an edit sends,
+// how a refused save is shown, where the focus goes when the form opens, and
+// the row position its serial cell shows.
 
 import { diffChangedFields, withoutNullValues } from "@/lib/uiUtils";
 
@@ -19,6 +20,40 @@ export function formSnapshot(values: FormValues): string {
 export function changedFormKeys(current: FormValues, baseline: FormValues): string[] {
   const keys = new Set([...Object.keys(current), ...Object.keys(baseline)]);
   return [...keys].filter((key) => JSON.stringify(current[key]) !== JSON.stringify(baseline[key]));
+}
+
+/**
+ * A save as it was asked for: the form's values of that moment and the keys
+ * in which they differed from what the server held or was being sent then,
+ * the changes the save stands for.
+ */
+export interface SaveAsk<V extends FormValues> {
+  values: V;
+  keys: readonly string[];
+}
+
+/** The save asked for with `values`, measured against `base`: the snapshot, or the values of the save under way. */
+export function saveAsk<V extends FormValues>(values: V, base: V): SaveAsk<V> {
+  return { values, keys: changedFormKeys(values, base) };
+}
+
+/**
+ * The values a save sends when it runs: the keys it changed, as asked, over
+ * the snapshot held now. A field another save stored since the ask keeps its
+ * stored value; the ask's own fields are never taken from a later moment.
+ */
+export function askedValues<V extends FormValues>(ask: SaveAsk<V>, snapshot: V): V {
+  const values: FormValues = { ...snapshot };
+  for (const key of ask.keys) values[key] = ask.values[key];
+  return values as V;
+}
+
+/**
+ * Two asks waiting as one save: the later's values, for the keys either
+ * changed (a key the later no longer changes was set back by the user).
+ */
+export function joinAsks<V extends FormValues>(earlier: SaveAsk<V>, later: SaveAsk<V>): SaveAsk<V> {
+  return { values: later.values, keys: [...new Set([...earlier.keys, ...later.keys])] };
 }
 
 /** Keys an update never carries. */

@@ -225,24 +225,28 @@ describe("saves asked for while the add row's create is under way", () => {
     fireEvent.keyDown(view.input("note"), { key: "Enter" });
     fireEvent.keyDown(view.input("note"), { key: "Enter" });
     answer({} as Row);
-    await untilShown(() => expect(view.onSuccess).toHaveBeenCalled());
+    await untilShown(() => expect(changes.map((change) => change.action)).toContain("create"));
     await afterGivenReplies();
     return view;
   }
 
   it("update the created record once it is made, then the row closes", async () => {
     const { onSuccess } = await createThenChange({ updateAfterCreate: true });
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect(create).toHaveBeenCalledTimes(1);
     expect(update.mock.calls).toEqual([["made1", { note: "typed meanwhile" }]]);
-    expect(onSuccess).toHaveBeenCalledTimes(1);
     expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
   });
 
-  it("are dropped by default: one create, and the row closes", async () => {
-    const { onSuccess } = await createThenChange({});
+  it("are dropped by default: one create; the row stays open with what was typed meanwhile, which the next Enter saves", async () => {
+    const { input, onSuccess } = await createThenChange({});
     expect(create).toHaveBeenCalledTimes(1);
     expect(update).not.toHaveBeenCalled();
-    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(onSuccess).not.toHaveBeenCalled();
+    expect(input("note").value).toBe("typed meanwhile");
+    fireEvent.keyDown(input("note"), { key: "Enter" });
+    await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
+    expect(update.mock.calls).toEqual([["made1", { note: "typed meanwhile" }]]);
   });
 });
 
@@ -346,5 +350,159 @@ describe("a page's own cell that reports its leave a moment after its blur", () 
         ["r1", { amount: 45 }],
       ]),
     );
+  });
+});
+
+describe("a save that would close the row, ending while the row holds text typed since its ask", () => {
+  type View = ReturnType<typeof renderForm>;
+  interface Case {
+    options: Partial<RowFormConfig<Values, Row>>;
+    row?: Row;
+    /** Asks for the save that is held, and for any that waits behind it. */
+    ask(view: View): void;
+    /** Meanwhile the user types on in this field and stays in it. */
+    typing: { field: "note" | "amount"; text: string };
+    /** What the form has sent once the held save's answer has come. */
+    sent: unknown[][];
+    /** What leaving the row then sends, before the row closes. */
+    sentOnLeave: unknown[];
+  }
+
+  const leaveRowAfter = (field: string, text: string) => (view: View) => {
+    type(view.input(field), text);
+    act(() => view.outside.focus());
+  };
+
+  it.each<[string, Case]>([
+    [
+      "a leave of the row, the user having clicked back into it",
+      {
+        options: {},
+        row: STORED,
+        ask: leaveRowAfter("note", "changed"),
+        typing: { field: "amount", text: "45" },
+        sent: [["r1", { note: "changed" }]],
+        sentOnLeave: ["r1", { amount: 45 }],
+      },
+    ],
+    [
+      "Enter, the user typing on in the same field",
+      {
+        options: {},
+        row: STORED,
+        ask: (view) => {
+          type(view.input("note"), "changed");
+          fireEvent.keyDown(view.input("note"), { key: "Enter" });
+        },
+        typing: { field: "note", text: "changed more" },
+        sent: [["r1", { note: "changed" }]],
+        sentOnLeave: ["r1", { note: "changed more" }],
+      },
+    ],
+    [
+      "Enter pressed while a save ran, the user typing on after it",
+      {
+        options: {},
+        row: STORED,
+        ask: (view) => {
+          type(view.input("note"), "changed");
+          act(() => view.input("amount").focus());
+          type(view.input("amount"), "45");
+          fireEvent.keyDown(view.input("amount"), { key: "Enter" });
+        },
+        typing: { field: "amount", text: "456" },
+        sent: [
+          ["r1", { note: "changed" }],
+          ["r1", { amount: 45 }],
+        ],
+        sentOnLeave: ["r1", { amount: 456 }],
+      },
+    ],
+    [
+      "the add row's create by Enter",
+      {
+        options: {},
+        ask: (view) => {
+          type(view.input("amount"), "12");
+          fireEvent.keyDown(view.input("amount"), { key: "Enter" });
+        },
+        typing: { field: "note", text: "typed" },
+        sent: [[{ year: 2025, amount: 12, note: "", narration: "" }]],
+        sentOnLeave: ["made1", { note: "typed" }],
+      },
+    ],
+    [
+      "the add row's create by a leave, in a form that updates what it created",
+      {
+        options: { saveNewRowOnLeave: true, updateAfterCreate: true },
+        ask: (view) => {
+          type(view.input("amount"), "12");
+          act(() => view.input("note").focus());
+        },
+        typing: { field: "note", text: "first" },
+        sent: [[{ year: 2025, amount: 12, note: "", narration: "" }]],
+        sentOnLeave: ["made1", { note: "first" }],
+      },
+    ],
+    [
+      "the update after the add row's create",
+      {
+        options: { saveNewRowOnLeave: true, updateAfterCreate: true },
+        ask: (view) => {
+          type(view.input("amount"), "12");
+          act(() => view.input("note").focus());
+          type(view.input("note"), "first");
+          act(() => view.input("amount").focus());
+        },
+        typing: { field: "amount", text: "125" },
+        sent: [[{ year: 2025, amount: 12, note: "", narration: "" }], ["made1", { note: "first" }]],
+        sentOnLeave: ["made1", { amount: 125 }],
+      },
+    ],
+  ])("%s: the row stays open with the text; leaving it saves the text and closes", async (_name, test) => {
+    const held = test.row ? update : create;
+    let answer: () => void = () => undefined;
+    held.mockImplementationOnce(
+      (...args: unknown[]) =>
+        new Promise((resolve) => {
+          answer = () => resolve(test.row ? { ...STORED, ...(args[1] as object) } : { id: "made1", ...(args[0] as object) });
+        }),
+    );
+    const view = renderForm(test.options, test.row);
+    if (!test.row) await afterAnswerOf(mocks.getNextSlNo);
+    test.ask(view);
+    await untilShown(() => expect(held).toHaveBeenCalled());
+    // Back in the row, typing, when the answer comes.
+    const typing = view.input(test.typing.field);
+    type(typing, test.typing.text);
+    answer();
+    const calls = () => [...create.mock.calls, ...update.mock.calls];
+    await untilShown(() => expect(calls()).toEqual(test.sent));
+    await afterGivenReplies();
+    expect(calls()).toEqual(test.sent);
+    expect(view.onSuccess).not.toHaveBeenCalled();
+    expect(typing.isConnected && typing.value).toBe(test.typing.text);
+    expect(document.activeElement).toBe(typing);
+
+    act(() => view.outside.focus());
+    await untilShown(() => expect(view.onSuccess).toHaveBeenCalledTimes(1));
+    expect(calls()).toEqual([...test.sent, test.sentOnLeave]);
+  });
+
+  it.each<[string, (view: View) => void]>([
+    ["nothing typed since", () => undefined],
+    ["the user back in the row without typing", (view) => act(() => view.input("amount").focus())],
+  ])("closes as it asked when the answer comes with %s", async (_name, meanwhile) => {
+    let answer: () => void = () => undefined;
+    update.mockImplementationOnce(
+      (_id: string, patch: object) => new Promise((resolve) => (answer = () => resolve({ ...STORED, ...patch }))),
+    );
+    const view = renderForm({}, STORED);
+    leaveRowAfter("note", "changed")(view);
+    await untilShown(() => expect(update).toHaveBeenCalled());
+    meanwhile(view);
+    answer();
+    await untilShown(() => expect(view.onSuccess).toHaveBeenCalledTimes(1));
+    expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]);
   });
 });

@@ -1,25 +1,25 @@
 "use client";
 
 // Leaving a field of a row form: the field's clean-up and check (a unique
-// field asks the server), then the leave rule of an existing row: save the
-// values as they were when the field was left, and close when the focus went
-// outside the row (a page may ask the same of a new row, which is created once
-// its values are valid and closes then). A delayed-save field saves after a
-// pause instead, which waits while the focus is in another field of the row:
-// no timer sends what the user is typing.
+// field asks the server), then the leave rule of an existing row: save what
+// the user changed by the time the field was left, and close when the focus
+// went outside the row (a page may ask the same of a new row, which is
+// created once its values are valid and closes then; a created row the user
+// typed on in is saved as an existing one). A delayed-save field saves after
+// a pause instead, which waits while the focus is in another field of the
+// row: no timer sends what the user is typing.
 
 import { useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
 import { isRealBlur, isWindowInactive } from "../editing/inputFocusUtils";
 import type { TableRecord } from "../table/types";
-import { formSnapshot, type FormValues } from "./formLogic";
+import { askedValues, formSnapshot, type FormValues, type SaveAsk } from "./formLogic";
 import { textValue } from "./rowFormConfig";
 import type { DelayedSaveTimer } from "./useDelayedSave";
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 import type { RowSaveApi } from "./useRowSave";
 
 export interface FieldLeavingOptions<V extends FormValues, R extends TableRecord> {
-  isNew: boolean;
   recordId: string | null;
   latest: MutableRefObject<RowFormLatest<V, R>>;
   rowRef: RefObject<HTMLTableRowElement | null>;
@@ -30,7 +30,6 @@ export interface FieldLeavingOptions<V extends FormValues, R extends TableRecord
 }
 
 export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
-  isNew,
   recordId,
   latest,
   rowRef,
@@ -41,20 +40,24 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
 }: FieldLeavingOptions<V, R>) {
   const { valuesRef, errorsRef, snapshotRef, setValues, setFieldError, validateField, isUnchanged } = form;
 
-  const leaveRule = (next: EventTarget | null | undefined, left: V = valuesRef.current) => {
+  /** The leave rule for a leave towards `next`, saving what was asked when the field was left. */
+  const leaveRule = (next: EventTarget | null | undefined, left: SaveAsk<V> = saver.ask()) => {
     const { config } = latest.current;
-    if (isNew && !saver.isCreated() && !config.saveNewRowOnLeave) return;
+    if (saver.isAdding() && !config.saveNewRowOnLeave) return;
     if (saver.isClosed() || question.isOpen() || isWindowInactive()) return;
-    if (isNew && !saver.isCreated()) {
+    if (saver.isAdding()) {
       // A new row is created once its values are valid; fields not reached yet are not marked meanwhile.
       const held = Object.keys(errorsRef.current).length > 0;
-      if (!held && Object.keys(config.validate(left, form.validationContext())).length > 0) return;
+      if (!held && Object.keys(config.validate(left.values, form.validationContext())).length > 0) return;
       void saver.submit(true, left);
       return;
     }
     const close = isRealBlur(rowRef.current, next);
-    if (formSnapshot(left) === formSnapshot(snapshotRef.current)) {
-      if (close && isUnchanged() && !saver.blockedByFieldErrors(left, true)) saver.finish(latest.current.onSuccess);
+    // Nothing to send, and no save under way to wait for: an unchanged row closes as it is left.
+    const nothingToSend = formSnapshot(askedValues(left, snapshotRef.current)) === formSnapshot(snapshotRef.current);
+    if (nothingToSend && !saver.isRunning()) {
+      if (close && isUnchanged() && !saver.blockedByFieldErrors(valuesRef.current, true))
+        saver.finish(latest.current.onSuccess);
       return;
     }
     void saver.submit(close, left);
@@ -70,9 +73,9 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     }
     validateField(field);
     // What the user left; typing on in the next field meanwhile is that field's to save.
-    const left = valuesRef.current;
+    const left = saver.ask();
     const unique = latest.current.config.uniqueFields.find((candidate) => candidate.field === field);
-    const value = textValue(left[field]);
+    const value = textValue(left.values[field]);
     if (unique && value.trim() !== "") {
       let free: boolean;
       try {
@@ -90,15 +93,15 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     leaveRule(next, left);
   };
 
-  const mayDelaySave = () => !isNew && !saver.isClosed() && !question.isOpen() && !isWindowInactive();
+  const mayDelaySave = () => !saver.isAdding() && !saver.isClosed() && !question.isOpen() && !isWindowInactive();
   /** The delayed save of a leave towards `next`: it closes the row when the focus went outside it, and is still there. */
   const delayedSubmit = (next: EventTarget | null) => {
     const closeAfter = isRealBlur(rowRef.current, next);
     return () => void saver.submit(closeAfter && isRealBlur(rowRef.current, document.activeElement));
   };
 
-  /** A page's own cell reports its leave a moment after its blur: the field left then, and the values at that time. */
-  const lastBlur = useRef<{ field: string | null; values: V } | null>(null);
+  /** A page's own cell reports its leave a moment after its blur: the field left then, and the save asked at that time. */
+  const lastBlur = useRef<{ field: string | null; ask: SaveAsk<V> } | null>(null);
 
   /** A page's own cell was left. */
   const leaveCustomField = (field: string) => {
@@ -111,7 +114,7 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     }
     // What was typed into the next field since this one lost the focus is that field's to save.
     const blurred = lastBlur.current;
-    leaveRule(document.activeElement, blurred?.field === field ? blurred.values : valuesRef.current);
+    leaveRule(document.activeElement, blurred?.field === field ? blurred.ask : saver.ask());
   };
 
   /** The focus entered a field of the row: a delayed save owed waits. */
@@ -120,7 +123,7 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   /** The focus left a field of the row: when it left the row, a delayed save owed is started again. */
   const onRowBlur = (event: FocusEvent<HTMLTableRowElement>) => {
     const cell = event.target instanceof Element ? event.target.closest("td[data-column-id]") : null;
-    lastBlur.current = { field: cell?.getAttribute("data-column-id") ?? null, values: valuesRef.current };
+    lastBlur.current = { field: cell?.getAttribute("data-column-id") ?? null, ask: saver.ask() };
     const next = event.relatedTarget;
     if (next instanceof Node && rowRef.current?.contains(next)) return;
     if (mayDelaySave()) delayedSave.resume(delayedSubmit(next));

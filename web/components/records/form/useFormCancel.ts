@@ -13,7 +13,6 @@ import { useLeaveQuestion } from "./useLeaveQuestion";
 import type { RowSaveApi } from "./useRowSave";
 
 export interface FormCancelOptions<V extends FormValues, R extends TableRecord> {
-  isNew: boolean;
   latest: MutableRefObject<RowFormLatest<V, R>>;
   rowRef: RefObject<HTMLTableRowElement | null>;
   form: FormValuesApi<V>;
@@ -24,7 +23,6 @@ export interface FormCancelOptions<V extends FormValues, R extends TableRecord> 
 }
 
 export function useFormCancel<V extends FormValues, R extends TableRecord>({
-  isNew,
   latest,
   rowRef,
   form,
@@ -36,12 +34,13 @@ export function useFormCancel<V extends FormValues, R extends TableRecord>({
 
   /**
    * Whether leaving the row now loses what was typed: a new row's values
-   * (unless its create is under way), or the changes of an edited row that
-   * the save on leaving would refuse (a saveable edit is saved as the row goes).
+   * (unless its create is under way), or the changes of an edited row, or of
+   * the add row once created, that the save on leaving would refuse (a
+   * saveable edit is saved as the row goes).
    */
   const leavingLosesWork = () => {
-    if (saver.isClosed() || saver.isCreated() || saver.isRunning() || isUnchanged()) return false;
-    if (isNew || Object.keys(errorsRef.current).length > 0) return true;
+    if (saver.isClosed() || saver.isRunning() || isUnchanged()) return false;
+    if (saver.isAdding() || Object.keys(errorsRef.current).length > 0) return true;
     return Object.keys(latest.current.config.validate(valuesRef.current, validationContext())).length > 0;
   };
 

@@ -1,9 +1,10 @@
 "use client";
 
 // The life of a row form: a new row takes the next serial number (which does
-// not count as a change unless the page says so), and changes not yet saved when the form goes away
-// (another row opened, the page or the window left) are sent at once, never
-// dropped; a new row is not created so. A form whose record was deleted
+// not count as a change unless the page says so) until its create is sent,
+// and changes not yet saved when the form goes away (another row opened, the
+// page or the window left) are sent at once, never dropped; a new row is not
+// created so. A form whose record was deleted
 // elsewhere saves nothing more: what it held is reported as not saved.
 
 import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from "react";
@@ -45,7 +46,8 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
     let current = true;
     getNextSlNo(latest.current.config.entityType, latest.current.year).then(
       (next) => {
-        if (!current || saver.isClosed()) return;
+        // Come after the create was sent, the number is not the row's: the server's record holds its own.
+        if (!current || saver.isClosed() || !saver.isAdding() || saver.isRunning()) return;
         const slNo = textValue(next);
         if (latest.current.config.snapshotOnSerialNumber !== false) snapshotRef.current = { ...snapshotRef.current, slNo };
         setValues({ ...valuesRef.current, slNo });
@@ -69,7 +71,7 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
     flush.current = () => {
       const pending = typed();
       delayedSave.stop();
-      if (saver.isClosed() || (isNew && !saver.isCreated())) return;
+      if (saver.isClosed() || saver.isAdding()) return;
       if (pending) void saver.submit(false);
     };
     dropDeleted.current = () => {

@@ -2,9 +2,11 @@
 
 // Saving a row form: the checks before a save, the create or the update with
 // only the changed fields, the toasts and change events after, and one save
-// at a time as the save reducer (`saveState`) rules. The reducer's state is
-// kept in a ref, so that the handlers decide on the latest also between
-// renders; the spinner follows its status.
+// at a time as the save reducer (`saveState`) rules, which also decides what
+// follows a save's end. The reducer's state is kept in a ref, so that the
+// handlers decide on the latest also between renders; the spinner follows
+// its status. A save sends what it was asked with (`SaveAsk`): the fields it
+// changed then, over what the server holds when it runs.
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { toast } from "sonner";
@@ -12,16 +14,19 @@ import { formatError, logger, recordFieldMemory } from "@/lib/api";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { TableRecord } from "../table/types";
 import {
+  askedValues,
   buildRecordPatch,
   changedFormKeys,
   formSnapshot,
   mapSaveError,
+  saveAsk,
   submitBlockingErrors,
   type FormValues,
+  type SaveAsk,
 } from "./formLogic";
 import { requiredDocumentsRefusal } from "./requiredDocuments";
 import { textValue } from "./rowFormConfig";
-import { INITIAL_SAVE_STATE, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
+import { INITIAL_SAVE_STATE, afterSave, saveGate, saveReducer, type SaveEvent, type SaveState } from "./saveState";
 import type { FormValuesApi, RowFormLatest } from "./useFormValues";
 
 export const FIELDS_NEED_ATTENTION = "Some fields need attention";
@@ -54,12 +59,16 @@ interface SaveOutcome {
 export interface RowSaveApi<V extends FormValues> {
   /** A save is under way (the save button spins). */
   saving: boolean;
-  submit(close: boolean, values?: V): Promise<void>;
+  /** Saves what `ask` stands for (by default the form as it is now), closing the form after when `close`. */
+  submit(close: boolean, ask?: SaveAsk<V>): Promise<void>;
+  /** A save asked for with the form's values of this moment, for a leave that saves them later. */
+  ask(): SaveAsk<V>;
   /** Closes the form once, through the given close of the page. */
   finish(close: () => void): void;
   blockedByFieldErrors(checked: V, unchanged: boolean): boolean;
   isClosed(): boolean;
-  isCreated(): boolean;
+  /** The form is the add row and its record is not created yet. */
+  isAdding(): boolean;
   isRunning(): boolean;
   wasSubmitted(): boolean;
 }
@@ -80,15 +89,23 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   form,
   stopDelayedSave,
 }: RowSaveOptions<V, R>): RowSaveApi<V> {
-  const state = useRef<SaveState>(INITIAL_SAVE_STATE);
+  const state = useRef<SaveState<V>>(INITIAL_SAVE_STATE);
   const [saving, setSaving] = useState(false);
-  const dispatch = useCallback((event: SaveEvent) => {
+  const dispatch = useCallback((event: SaveEvent<V>) => {
     state.current = saveReducer(state.current, event);
     setSaving(state.current.status === "saving");
   }, []);
-  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext } = form;
-  /** The record the add row created, which a form that updates what it created goes on saving. */
+  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext, isUnchanged } = form;
+  /** The record the add row created, which the form goes on saving. */
   const createdRecord = useRef<R | null>(null);
+  /** The values the save under way sends: what the server will hold once it ends. */
+  const sending = useRef<V | null>(null);
+
+  /**
+   * A save asked for now: the form's values, and the keys in which they differ
+   * from what the server holds, or will once the save under way has gone through.
+   */
+  const ask = (): SaveAsk<V> => saveAsk(valuesRef.current, sending.current ?? snapshotRef.current);
 
   /** The record a save updates (the edited row, or the one the add row created); none: the save creates. */
   const target = (): { row: R | undefined; id: string | null } => {
@@ -215,57 +232,66 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   };
 
   /**
-   * Saves the form (or the values it held when a field was left) unless a
-   * field holds an error or the full validation fails. One save runs at a
-   * time: a create asked for again while one is under way is dropped (it is
-   * the same row); an update asked for meanwhile runs once the running one
-   * ends, with whatever is then left to send, unless that one failed.
+   * Saves what was asked (the form as it is, or as it was when a field was
+   * left) unless a field holds an error or the full validation fails. One
+   * save runs at a time: a create asked for again while one is under way is
+   * dropped (it is the same row); an update asked for meanwhile runs once the
+   * running one ends, unless that one failed, with what it was asked with:
+   * what the user typed since into a field not left yet waits for that
+   * field's leave.
    */
-  const submit = async (close: boolean, values: V = valuesRef.current): Promise<void> => {
+  const submit = async (close: boolean, asked: SaveAsk<V> = ask()): Promise<void> => {
     stopDelayedSave();
-    const afterCreate = latest.current.config.updateAfterCreate === true;
-    const gate = saveGate(state.current, afterCreate);
+    const gate = saveGate(state.current);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close, afterCreate });
+      dispatch({ type: "request", close, ask: asked, afterCreate: latest.current.config.updateAfterCreate === true });
       return;
     }
-    await run(close, values);
+    await run(close, asked);
   };
 
-  const run = async (close: boolean, values: V): Promise<void> => {
+  const run = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
     const creating = isNew && createdRecord.current === null;
+    // A create sends the row as asked; an update, the fields the ask changed over what the server holds now.
+    const values = creating ? asked.values : askedValues(asked, snapshotRef.current);
     const unchanged = !creating && formSnapshot(values) === formSnapshot(snapshotRef.current);
     if (unchanged && !close) return;
     dispatch({ type: "attempt" });
     if (blockedByFieldErrors(values, unchanged)) return;
     if (blockedByMissingDocuments(values)) return;
     if (unchanged) {
-      finish(latest.current.onSuccess);
+      await ended({ ok: true, close });
       return;
     }
     dispatch({ type: "start", create: creating });
+    sending.current = values;
     let outcome: SaveOutcome = { ok: false, close: false, created: false };
     try {
       outcome = await save(values, close);
     } finally {
+      sending.current = null;
       dispatch(outcome.ok ? { type: "succeed", created: outcome.created } : { type: "fail" });
     }
-    const again = state.current.queued;
+    await ended(outcome);
+  };
+
+  /** A save ended (or had nothing to send): the save that waited runs, or the form closes as asked, or stays. */
+  const ended = async (outcome: { ok: boolean; close: boolean }): Promise<void> => {
+    const after = afterSave(state.current, { ok: outcome.ok, close: outcome.close, unsent: !isUnchanged() });
     dispatch({ type: "dequeue" });
-    // Saves asked for during a create update the created record first; the add row closes after them.
-    const updateCreated = outcome.created && again !== null;
-    if (outcome.close && !updateCreated) finish(latest.current.onSuccess);
-    if (again && outcome.ok && !state.current.closed) await run(updateCreated || again.close, valuesRef.current);
+    if (after.next === "close") finish(latest.current.onSuccess);
+    else if (after.next === "run") await run(after.close, after.ask);
   };
 
   return {
     saving,
     submit,
+    ask,
     finish,
     blockedByFieldErrors,
     isClosed: () => state.current.closed,
-    isCreated: () => state.current.created,
+    isAdding: () => isNew && !state.current.created,
     isRunning: () => state.current.status === "saving",
     wasSubmitted: () => state.current.submitted,
   };
