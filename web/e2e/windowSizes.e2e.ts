@@ -132,27 +132,39 @@ describe("a toast over a dialog", () => {
     const refusal = toast(page, "Name is required");
     await refusal.waitFor();
 
-    // Every toast shown (the welcome may still be there) stays off every control of the dialog.
-    const controls = await dialog.locator("button, input, select, textarea, [role=combobox], [role=checkbox]").all();
-    const shownToasts = page.locator('[data-sonner-toast]:not([data-visible="false"])');
+    // Every toast shown (the welcome may still be there) stays off every control of the dialog. Measured in the page
+    // at one go while the refusal shows: a busy machine can spend the toast's four seconds on a round trip per box.
     await expect
-      .poll(async () => {
-        // Measured while the refusal shows: once it has timed out it covers nothing.
-        if (!(await refusal.isVisible())) return ["the refusal is gone"];
-        const covered: string[] = [];
-        for (const shown of await shownToasts.all()) {
-          // A toast still sliding in is not where it will stand.
-          if ((await shown.getAttribute("data-mounted")) !== "true") return ["a toast still being drawn"];
-          const message = await shown.boundingBox();
-          if (!message) continue;
-          for (const control of controls) {
-            const box = await control.boundingBox();
-            if (box && box.width > 0 && overlap(message, box))
-              covered.push((await control.getAttribute("aria-label")) || (await control.innerText()) || "control");
+      .poll(() =>
+        dialog.evaluate((element) => {
+          const shown = [...document.querySelectorAll('[data-sonner-toast]:not([data-visible="false"])')];
+          const refusalShown = shown.some(
+            (toast) => toast.getAttribute("data-removed") !== "true" && toast.textContent?.includes("Name is required"),
+          );
+          if (!refusalShown) return ["the refusal is gone"];
+          const controls = [
+            ...element.querySelectorAll("button, input, select, textarea, [role=combobox], [role=checkbox]"),
+          ];
+          const covered: string[] = [];
+          for (const toast of shown) {
+            // A toast still sliding in is not where it will stand.
+            if (toast.getAttribute("data-mounted") !== "true") return ["a toast still being drawn"];
+            const message = toast.getBoundingClientRect();
+            for (const control of controls) {
+              const box = control.getBoundingClientRect();
+              const meets =
+                box.width > 0 &&
+                message.x < box.x + box.width &&
+                box.x < message.x + message.width &&
+                message.y < box.y + box.height &&
+                box.y < message.y + message.height;
+              if (meets)
+                covered.push(control.getAttribute("aria-label") || (control as HTMLElement).innerText || "control");
+            }
           }
-        }
-        return covered;
-      })
+          return covered;
+        }),
+      )
       .toEqual([]);
 
     // The close button takes the pointer while the toast shows, and closes the dialog.
