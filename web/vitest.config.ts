@@ -4,6 +4,10 @@ import { defineConfig } from "vitest/config";
 
 const EXCLUDE = ["node_modules/**", "out/**", ".next/**", "e2e/**"];
 
+// The socket client against the stand-in server in this process: the
+// server's timers must be Node's own, which a page's VM context (below) lacks.
+const LIVE_SERVER_TESTS = "lib/liveServer.test.ts";
+
 // Statement files and the dashboard's years carry calendar dates that must
 // not move with the computer's time zone, so their tests run in Node once
 // per zone: either side of UTC, and one more than twelve hours ahead of it.
@@ -34,6 +38,11 @@ export default defineConfig({
     // core for its main process, which idles while the files run: on a two-core
     // machine that halves the suite's speed.
     maxWorkers: availableParallelism(),
+    // Next.js's CommonJS client modules require @swc/helpers, which Node
+    // resolves to that package's ES modules while it can require those; a VM
+    // context's require cannot, and takes its CommonJS files once Node is
+    // told not to.
+    poolOptions: { vmForks: { execArgv: ["--no-experimental-require-module"] } },
     projects: [
       {
         extends: true,
@@ -41,7 +50,20 @@ export default defineConfig({
           name: "web",
           environment: "jsdom",
           include: ["**/*.test.{ts,tsx}"],
-          exclude: [...EXCLUDE, STATEMENT_TESTS],
+          exclude: [...EXCLUDE, STATEMENT_TESTS, LIVE_SERVER_TESTS],
+          // Each test file still gets a page and modules of its own, in a VM
+          // context of a worker process that lives on, rather than a new
+          // process that loads jsdom and the test framework again: that
+          // loading took more processor time than the tests themselves.
+          pool: "vmForks",
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "web (live server)",
+          environment: "jsdom",
+          include: [LIVE_SERVER_TESTS],
         },
       },
       statementProject("Asia/Dubai"),
