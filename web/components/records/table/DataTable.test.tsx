@@ -464,6 +464,86 @@ describe("DataTable cells and rows", () => {
     expect(rowIds()).toEqual(["p1", "p2", "p3"]);
   });
 
+  describe("an add row whose create went through and which stays open", () => {
+    let mounts = 0;
+    const seen: RowFormProps<Payment>[] = [];
+    /** A form showing which record it is given and which mount of it draws. */
+    const RowForm = (props: RowFormProps<Payment>) => {
+      const [mount] = useState(() => ++mounts);
+      seen.push(props);
+      return <tr data-testid="row-form" data-form-of={props.initialData?.id ?? "new"} data-mount={mount} />;
+    };
+    const forms = () =>
+      screen.queryAllByTestId("row-form").map((form) => [form.getAttribute("data-form-of"), form.getAttribute("data-mount")]);
+    const made: Payment = { ...payments(1, 4)[0], favoredTo: "As created" };
+
+    function renderWithRows(data: Payment[]) {
+      const view = renderTable({ data, inlineAddRow: RowForm });
+      const rerender = (next: Payment[]) =>
+        view.rerender(
+          <DataTable<Payment>
+            columns={columns}
+            tableId="bank-payments"
+            entityType="BANK_PAYMENT"
+            data={next}
+            inlineAddRow={RowForm}
+          />,
+        );
+      return rerender;
+    }
+
+    beforeEach(() => {
+      mounts = 0;
+      seen.length = 0;
+    });
+
+    it("is that record's row form where it is: the record is drawn nowhere else until it closes", async () => {
+      const all = payments(3);
+      const rerender = renderWithRows(all);
+      await rightRead();
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      const adding = seen.at(-1)!;
+      expect(adding.initialData).toBeUndefined();
+      // The page takes the created record into its rows as the form hears its create went through.
+      const held = { ...made, favoredTo: "As the table holds it" };
+      rerender([...all, held]);
+      act(() => adding.onCreated?.(made));
+      expect(forms()).toEqual([["p4", "1"]]);
+      expect(seen.at(-1)!.initialData).toBe(held);
+      expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+
+      // Add Record opens a new add row above it; the record's form stays as it is.
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toEqual([
+        ["new", "2"],
+        ["p4", "1"],
+      ]);
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toHaveLength(2);
+
+      act(() => seen.findLast((props) => props.initialData?.id === "p4")!.onSuccess());
+      expect(forms()).toEqual([["new", "2"]]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+    });
+
+    it("ends for good when its record, once among the rows, leaves them; not while the rows have yet to hold it", async () => {
+      const all = payments(3);
+      const rerender = renderWithRows(all);
+      await rightRead();
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      act(() => seen.at(-1)!.onCreated?.(made));
+      expect(forms()).toEqual([["p4", "1"]]);
+      rerender([...all, made]);
+      expect(forms()).toEqual([["p4", "1"]]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+      rerender(all);
+      expect(forms()).toEqual([]);
+      rerender([...all, made]);
+      expect(forms()).toEqual([]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+    });
+  });
+
   it("shows a row's alert as text above the cell the pointer enters", async () => {
     const alert: RowAlert = {
       type: "past_due",
