@@ -89,7 +89,7 @@ beforeEach(() => {
 
 afterEach(() => {
   stopListening();
-  dropKeptRow();
+  act(() => dropKeptRow());
   restoreLayout();
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -131,6 +131,8 @@ const recordRows = (id: string) => document.querySelectorAll(`tbody tr[data-row-
  */
 async function createWhileTypingOn() {
   render(<PaymentsTable />, { wrapper: queryWrapper().wrapper });
+  // The delete right the table asks for when drawn.
+  await afterGivenReplies();
   fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
   await afterAnswerOf(mocks.getNextSlNo);
   let answer: () => void = () => undefined;
@@ -220,7 +222,7 @@ describe("the add row whose create went through while the user typed on", () => 
     noteSignedInUser("u1");
     await createWhileTypingOn();
     act(() => keepUnsavedRowForSignIn());
-    noteSignedInUser("u1");
+    act(() => noteSignedInUser("u1"));
     expect(keptRowFor("BANK_PAYMENT")).toEqual({ entityType: "BANK_PAYMENT", recordId: "new1", changes: { ref: "typed" } });
   });
 
@@ -236,6 +238,7 @@ describe("the add row whose create went through while the user typed on", () => 
 describe("the add row whose create went through with nothing typed since", () => {
   it("closes with its create, and the record is drawn as a row", async () => {
     render(<PaymentsTable />, { wrapper: queryWrapper().wrapper });
+    await afterGivenReplies();
     fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
     await afterAnswerOf(mocks.getNextSlNo);
     mocks.createBankPayment.mockImplementationOnce(async (request: object) => {

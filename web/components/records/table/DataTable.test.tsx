@@ -1,6 +1,6 @@
 import "@/tests/domStubs";
 import { act, fireEvent, render as renderPlain, screen, within } from "@testing-library/react";
-import { useState, type ReactElement } from "react";
+import { useState, type ComponentType, type ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -105,6 +105,21 @@ const render = (ui: ReactElement) => renderPlain(ui, { wrapper: queryWrapper().w
 function renderTable(props: Partial<DataTableProps<Payment>> & { data: Payment[] }) {
   const result = render(<DataTable<Payment> columns={columns} tableId="bank-payments" entityType="BANK_PAYMENT" {...props} />);
   return result;
+}
+
+/** Renders the table with a row form; answers how to give it other rows, as the page does. */
+function renderWithRowForm(data: Payment[], RowForm: ComponentType<RowFormProps<Payment>>) {
+  const table = (rows: Payment[]) => (
+    <DataTable<Payment>
+      columns={columns}
+      tableId="bank-payments"
+      entityType="BANK_PAYMENT"
+      data={rows}
+      inlineAddRow={RowForm}
+    />
+  );
+  const view = render(table(data));
+  return (rows: Payment[]) => view.rerender(table(rows));
 }
 
 const bodyRows = () => document.querySelectorAll("tbody tr[data-row-id]");
@@ -440,21 +455,11 @@ describe("DataTable cells and rows", () => {
       <tr data-testid={props.initialData ? "edit-form" : "add-form"} data-row-id={props.initialData?.id} />
     );
     const all = payments(3);
-    const view = renderTable({ data: all, inlineAddRow: RowForm });
+    const rerender = renderWithRowForm(all, RowForm);
     await rightRead();
     fireEvent.click(cell("p2", "favoredTo"));
     expect(screen.getByTestId("edit-form")).toBeInTheDocument();
 
-    const rerender = (data: Payment[]) =>
-      view.rerender(
-        <DataTable<Payment>
-          columns={columns}
-          tableId="bank-payments"
-          entityType="BANK_PAYMENT"
-          data={data}
-          inlineAddRow={RowForm}
-        />,
-      );
     rerender(all.filter((payment) => payment.id !== "p2"));
     expect(screen.queryByTestId("edit-form")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
@@ -477,21 +482,6 @@ describe("DataTable cells and rows", () => {
       screen.queryAllByTestId("row-form").map((form) => [form.getAttribute("data-form-of"), form.getAttribute("data-mount")]);
     const made: Payment = { ...payments(1, 4)[0], favoredTo: "As created" };
 
-    function renderWithRows(data: Payment[]) {
-      const view = renderTable({ data, inlineAddRow: RowForm });
-      const rerender = (next: Payment[]) =>
-        view.rerender(
-          <DataTable<Payment>
-            columns={columns}
-            tableId="bank-payments"
-            entityType="BANK_PAYMENT"
-            data={next}
-            inlineAddRow={RowForm}
-          />,
-        );
-      return rerender;
-    }
-
     beforeEach(() => {
       mounts = 0;
       seen.length = 0;
@@ -499,7 +489,7 @@ describe("DataTable cells and rows", () => {
 
     it("is that record's row form where it is: the record is drawn nowhere else until it closes", async () => {
       const all = payments(3);
-      const rerender = renderWithRows(all);
+      const rerender = renderWithRowForm(all, RowForm);
       await rightRead();
       fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
       const adding = seen.at(-1)!;
@@ -528,7 +518,7 @@ describe("DataTable cells and rows", () => {
 
     it("ends for good when its record, once among the rows, leaves them; not while the rows have yet to hold it", async () => {
       const all = payments(3);
-      const rerender = renderWithRows(all);
+      const rerender = renderWithRowForm(all, RowForm);
       await rightRead();
       fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
       act(() => seen.at(-1)!.onCreated?.(made));
