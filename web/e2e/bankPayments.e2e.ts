@@ -87,6 +87,43 @@ describe("creating a payment", () => {
       });
   });
 
+  it("goes on, after a create the user typed on through, as the created payment's row form: one row, the text saved to it on leave", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    await field(form, "amount").fill("75");
+    // The server stores the payment at once and holds its answer while the user types on in REF.
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });
+    await field(form, "amount").press("Enter");
+    await expect.poll(() => storedPayments().length).toBe(1);
+    const created = storedPayments()[0];
+    await field(form, "ref").click();
+    await page.keyboard.type("INV-8", { delay: 50 });
+    answer();
+    await toastShown(page, "Created");
+
+    // The row the user types in is the payment's row form now, where it was, the focus and the text as they were.
+    const asPayment = page.locator(`tr[data-row-form="edit"][data-row-id="${String(created.id)}"]`);
+    await asPayment.waitFor();
+    expect(await page.locator("tr[data-row-form]").count()).toBe(1);
+    expect(await row(page, created.id).count()).toBe(0);
+    expect(await field(asPayment, "ref").inputValue()).toBe("INV-8");
+    expect(await field(asPayment, "ref").evaluate((input) => input === document.activeElement)).toBe(true);
+    await page.keyboard.type("1", { delay: 50 });
+
+    await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+    await asPayment.waitFor({ state: "detached" });
+    await expect.poll(() => cell(row(page, created.id), "ref").textContent()).toBe("INV-81");
+    expect(await page.locator("tbody tr[data-row-id]").count()).toBe(1);
+    expect(storedPayments()).toEqual([expect.objectContaining({ id: created.id, ref: "INV-81", amount: 75 })]);
+    expect(window.commands("create_bank_payment")).toHaveLength(1);
+    expect(window.commands("update_bank_payment").map((params) => [params.id, params.request])).toEqual([
+      [created.id, { ref: "INV-81" }],
+    ]);
+  });
+
   it("refuses a PV date outside the working year and sends nothing", async () => {
     const window = await openPayments();
     const { page } = window;

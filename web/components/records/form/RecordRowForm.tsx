@@ -54,6 +54,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   pageConfig,
   onSuccess,
   onCancel,
+  onCreated,
   leaveScope,
 }: RecordRowFormProps<V, R>) {
   const isNew = !initialData;
@@ -69,6 +70,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     config,
     onSuccess,
     onCancel,
+    onCreated,
     columnTypes,
     documentConfigs,
     pageConfig,

@@ -125,7 +125,7 @@ export interface RowFormConfig<V extends FormValues, R extends TableRecord> {
    * Saves asked for while the add row's create is under way wait for it and
    * then update the created record with what they were asked with (default:
    * they are dropped, the row closes with its create). Either way a row still
-   * holding text typed since stays open, and saves it as an update.
+   * holding text typed since stays open, as the row form of the created record.
    */
   updateAfterCreate?: boolean;
   /** Escape in an input: the values to hold instead of cancelling, or null to cancel as usual. */

@@ -19,6 +19,8 @@ export interface RowFormLatest<V extends FormValues, R extends TableRecord> {
   config: RowFormConfig<V, R>;
   onSuccess: () => void;
   onCancel: () => void;
+  /** The add row's create went through with this record. */
+  onCreated: ((record: R) => void) | undefined;
   columnTypes: Record<string, ColumnMeta>;
   documentConfigs: readonly DocumentConfig[];
   pageConfig: PageConfig | null | undefined;

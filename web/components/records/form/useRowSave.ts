@@ -211,6 +211,8 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
       toast.success("Created");
       if (cfg.log) logger.info(cfg.log.created);
       emitWindowEvent(DATA_CHANGED, { type: cfg.recordType, action: "create", data: reply });
+      // From now on the table gives the form the record, whose row form it is while it stays open.
+      latest.current.onCreated?.(reply);
     }
 
     const memory = cfg.fieldMemory;

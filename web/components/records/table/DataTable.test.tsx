@@ -1,6 +1,6 @@
 import "@/tests/domStubs";
 import { act, fireEvent, render as renderPlain, screen, within } from "@testing-library/react";
-import { useState, type ReactElement } from "react";
+import { useState, type ComponentType, type ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const mocks = vi.hoisted(() => ({
@@ -105,6 +105,21 @@ const render = (ui: ReactElement) => renderPlain(ui, { wrapper: queryWrapper().w
 function renderTable(props: Partial<DataTableProps<Payment>> & { data: Payment[] }) {
   const result = render(<DataTable<Payment> columns={columns} tableId="bank-payments" entityType="BANK_PAYMENT" {...props} />);
   return result;
+}
+
+/** Renders the table with a row form; answers how to give it other rows, as the page does. */
+function renderWithRowForm(data: Payment[], RowForm: ComponentType<RowFormProps<Payment>>) {
+  const table = (rows: Payment[]) => (
+    <DataTable<Payment>
+      columns={columns}
+      tableId="bank-payments"
+      entityType="BANK_PAYMENT"
+      data={rows}
+      inlineAddRow={RowForm}
+    />
+  );
+  const view = render(table(data));
+  return (rows: Payment[]) => view.rerender(table(rows));
 }
 
 const bodyRows = () => document.querySelectorAll("tbody tr[data-row-id]");
@@ -440,21 +455,11 @@ describe("DataTable cells and rows", () => {
       <tr data-testid={props.initialData ? "edit-form" : "add-form"} data-row-id={props.initialData?.id} />
     );
     const all = payments(3);
-    const view = renderTable({ data: all, inlineAddRow: RowForm });
+    const rerender = renderWithRowForm(all, RowForm);
     await rightRead();
     fireEvent.click(cell("p2", "favoredTo"));
     expect(screen.getByTestId("edit-form")).toBeInTheDocument();
 
-    const rerender = (data: Payment[]) =>
-      view.rerender(
-        <DataTable<Payment>
-          columns={columns}
-          tableId="bank-payments"
-          entityType="BANK_PAYMENT"
-          data={data}
-          inlineAddRow={RowForm}
-        />,
-      );
     rerender(all.filter((payment) => payment.id !== "p2"));
     expect(screen.queryByTestId("edit-form")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
@@ -462,6 +467,71 @@ describe("DataTable cells and rows", () => {
     expect(screen.queryByTestId("edit-form")).toBeNull();
     expect(screen.getByTestId("add-form")).toBeInTheDocument();
     expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+  });
+
+  describe("an add row whose create went through and which stays open", () => {
+    let mounts = 0;
+    const seen: RowFormProps<Payment>[] = [];
+    /** A form showing which record it is given and which mount of it draws. */
+    const RowForm = (props: RowFormProps<Payment>) => {
+      const [mount] = useState(() => ++mounts);
+      seen.push(props);
+      return <tr data-testid="row-form" data-form-of={props.initialData?.id ?? "new"} data-mount={mount} />;
+    };
+    const forms = () =>
+      screen.queryAllByTestId("row-form").map((form) => [form.getAttribute("data-form-of"), form.getAttribute("data-mount")]);
+    const made: Payment = { ...payments(1, 4)[0], favoredTo: "As created" };
+
+    beforeEach(() => {
+      mounts = 0;
+      seen.length = 0;
+    });
+
+    it("is that record's row form where it is: the record is drawn nowhere else until it closes", async () => {
+      const all = payments(3);
+      const rerender = renderWithRowForm(all, RowForm);
+      await rightRead();
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      const adding = seen.at(-1)!;
+      expect(adding.initialData).toBeUndefined();
+      // The page takes the created record into its rows as the form hears its create went through.
+      const held = { ...made, favoredTo: "As the table holds it" };
+      rerender([...all, held]);
+      act(() => adding.onCreated?.(made));
+      expect(forms()).toEqual([["p4", "1"]]);
+      expect(seen.at(-1)!.initialData).toBe(held);
+      expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+
+      // Add Record opens a new add row above it; the record's form stays as it is.
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toEqual([
+        ["new", "2"],
+        ["p4", "1"],
+      ]);
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toHaveLength(2);
+
+      act(() => seen.findLast((props) => props.initialData?.id === "p4")!.onSuccess());
+      expect(forms()).toEqual([["new", "2"]]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+    });
+
+    it("ends for good when its record, once among the rows, leaves them; not while the rows have yet to hold it", async () => {
+      const all = payments(3);
+      const rerender = renderWithRowForm(all, RowForm);
+      await rightRead();
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      act(() => seen.at(-1)!.onCreated?.(made));
+      expect(forms()).toEqual([["p4", "1"]]);
+      rerender([...all, made]);
+      expect(forms()).toEqual([["p4", "1"]]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3"]);
+      rerender(all);
+      expect(forms()).toEqual([]);
+      rerender([...all, made]);
+      expect(forms()).toEqual([]);
+      expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+    });
   });
 
   it("shows a row's alert as text above the cell the pointer enters", async () => {

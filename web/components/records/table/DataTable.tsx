@@ -72,7 +72,10 @@ export function DataTable<T extends TableRecord>({
 
   // ---- rows and search: a change of page, search, filter or sort lets the edited row save or ask first.
   const picked = useRowSelection(selection, data);
-  const { editing, adding, editCell, closeEdit, whenEditLeft, openAdd, closeAdd } = useRowEditing(picked.dataIds);
+  const { editing, addRows, editCell, closeEdit, whenEditLeft, openAdd, closeAdd, addCreated } = useRowEditing<T>(
+    picked.dataIds,
+  );
+  const adding = addRows.length > 0;
   const [sorting, setSorting] = useState<SortingState>(() => initialPreferences?.sorting ?? []);
   const [pagination, setPagination] = useState<PaginationState>({ pageIndex: 0, pageSize: 10 });
   const search = useTableSearch({ data, whenEditLeft, ...layout });
@@ -196,8 +199,10 @@ export function DataTable<T extends TableRecord>({
               rowRef={rowRef}
               RowForm={RowForm}
               formContext={formContext}
-              adding={adding}
+              addRows={addRows}
               closeAdd={closeAdd}
+              addCreated={addCreated}
+              recordOf={(id) => data.find((record, index) => rowIdOf(record, index) === id)}
               editing={editing}
               closeEdit={closeEdit}
               editCell={editCell}

@@ -1,13 +1,15 @@
 "use client";
 
-// The body of the records table: the add row on top while it is open, then
-// the page's rows, each drawn as a row or, while edited, as the row form.
+// The body of the records table: the add rows on top while they are open
+// (one adding, and any that stay open as the row form of the record they
+// made, which is drawn there and not again among the rows), then the page's
+// rows, each drawn as a row or, while edited, as the row form.
 
 import type { ComponentType, PointerEventHandler, ReactNode, Ref, RefObject } from "react";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DataTableRow, type RowColumn } from "./DataTableRow";
 import type { CellUpdate } from "./renderTableCell";
-import type { RowEdit } from "./useRowEditing";
+import { createdIdOf, type AddRow, type RowEdit } from "./useRowEditing";
 import type { RowFormProps, TableRecord } from "./types";
 
 /** What the row form gets for adding and for editing alike. */
@@ -28,8 +30,12 @@ export interface DataTableBodyProps<T extends TableRecord> {
   rowRef: Ref<HTMLTableRowElement>;
   RowForm?: ComponentType<RowFormProps<T>>;
   formContext: RowFormContext<T>;
-  adding: boolean;
-  closeAdd: () => void;
+  addRows: readonly AddRow<T>[];
+  closeAdd: (key: number) => void;
+  /** The add row `key` names created `record`. */
+  addCreated: (key: number, record: T) => void;
+  /** The record of that id as the table holds it now; undefined while it holds none. */
+  recordOf: (id: string) => T | undefined;
   editing: RowEdit | null;
   closeEdit: (token: object) => void;
   editCell: (rowId: string, columnId: string) => void;
@@ -52,8 +58,10 @@ export function DataTableBody<T extends TableRecord>({
   rowRef,
   RowForm,
   formContext,
-  adding,
+  addRows,
   closeAdd,
+  addCreated,
+  recordOf,
   editing,
   closeEdit,
   editCell,
@@ -67,6 +75,8 @@ export function DataTableBody<T extends TableRecord>({
   onToggleSelected,
   renderActions,
 }: DataTableBodyProps<T>) {
+  const drawnInAddRows = new Set(addRows.flatMap((addRow) => createdIdOf(addRow) ?? []));
+  const shownRows = drawnInAddRows.size > 0 ? rows.filter((row) => !drawnInAddRows.has(row.id)) : rows;
   return (
     <tbody
       ref={bodyRef}
@@ -74,8 +84,24 @@ export function DataTableBody<T extends TableRecord>({
       onPointerMove={tooltip.onPointerMove}
       onPointerLeave={tooltip.onPointerLeave}
     >
-      {adding && RowForm && <RowForm {...formContext} rowIndex={rows.length} onSuccess={closeAdd} onCancel={closeAdd} />}
-      {rows.map((row, index) => {
+      {RowForm &&
+        addRows.map((addRow) => {
+          const createdId = createdIdOf(addRow);
+          // The record it made, as the table holds it now (changed since, maybe, by another user).
+          const record = createdId === null ? undefined : recordOf(createdId);
+          return (
+            <RowForm
+              key={addRow.key}
+              {...formContext}
+              initialData={record ?? addRow.created ?? undefined}
+              rowIndex={shownRows.length}
+              onCreated={(record) => addCreated(addRow.key, record)}
+              onSuccess={() => closeAdd(addRow.key)}
+              onCancel={() => closeAdd(addRow.key)}
+            />
+          );
+        })}
+      {shownRows.map((row, index) => {
         const record = row.original;
         if (RowForm && editing?.rowId === row.id) {
           return (

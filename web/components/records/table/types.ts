@@ -88,6 +88,12 @@ export interface RowFormProps<T extends TableRecord = TableRecord> {
   documentConfigs: DocumentConfig[];
   pageConfig?: PageConfig | null;
   requiredFields?: RequiredFieldsMap;
+  /**
+   * The add row's create went through: the table gives the form that record
+   * from then on, as to the record's own row form, and draws the record
+   * nowhere else while the form is open.
+   */
+  onCreated?: (record: T) => void;
   /** Closes the form after a save. */
   onSuccess: () => void;
   /** Closes the form without saving. */
