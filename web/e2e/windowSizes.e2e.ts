@@ -142,9 +142,7 @@ describe("a toast over a dialog", () => {
             (toast) => toast.getAttribute("data-removed") !== "true" && toast.textContent?.includes("Name is required"),
           );
           if (!refusalShown) return ["the refusal is gone"];
-          const controls = [
-            ...element.querySelectorAll("button, input, select, textarea, [role=combobox], [role=checkbox]"),
-          ];
+          const controls = [...element.querySelectorAll("button, input, select, textarea, [role=combobox], [role=checkbox]")];
           const covered: string[] = [];
           for (const toast of shown) {
             // A toast still sliding in is not where it will stand.
@@ -158,8 +156,7 @@ describe("a toast over a dialog", () => {
                 box.x < message.x + message.width &&
                 message.y < box.y + box.height &&
                 box.y < message.y + message.height;
-              if (meets)
-                covered.push(control.getAttribute("aria-label") || (control as HTMLElement).innerText || "control");
+              if (meets) covered.push(control.getAttribute("aria-label") || (control as HTMLElement).innerText || "control");
             }
           }
           return covered;
