@@ -73,10 +73,11 @@ export function setUpRecordsPage(under: RecordsPageUnderTest, serverOptions: Ser
     }
   });
 
-  /** A window signed in and showing the page. */
-  async function openPage(): Promise<PaymentsWindow> {
+  /** A window signed in and showing the page; `prepare` runs before the page is first opened (to install a clock). */
+  async function openPage(prepare?: (app: App) => Promise<void>): Promise<PaymentsWindow> {
     const app = await env.e2e.newApp();
     apps.push(app);
+    await prepare?.(app);
     const sent: SentCommand[] = [];
     app.page.on("websocket", (socket) => {
       socket.on("framesent", ({ payload }) => {

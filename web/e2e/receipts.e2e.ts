@@ -196,6 +196,40 @@ describe("editing", () => {
   });
 });
 
+describe("a remark left by Tab, then the amount typed at once", () => {
+  it("saves the remark alone while the amount is typed, and the amount when its field is left", async () => {
+    const receipt = await seed(RECEIPT);
+    const window = await openPage((app) => app.page.clock.install());
+    const { page } = window;
+
+    await cell(row(page, receipt.id), "remarks").click();
+    const form = editRow(page);
+    await field(form, "remarks").pressSequentially("Counter chk");
+    // The remark reports its leave 200 ms after its blur, and the focus meets a button of the row on the way: the
+    // page's time stands still while the user clicks into the amount and starts typing, however slow the machine.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    await page.keyboard.press("Tab");
+    await field(form, "amount").click();
+    await field(form, "amount").press("ControlOrMeta+a");
+    await page.keyboard.type("3");
+    await page.clock.resume();
+    await page.keyboard.type("21.1", { delay: 60 });
+
+    await expect.poll(() => stored()[0].remarks).toBe("Counter chk");
+    expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
+      { id: receipt.id, request: { remarks: "Counter chk" } },
+    ]);
+    expect(stored()[0].amount).toBe(900);
+
+    await page.keyboard.press("Tab");
+    await expect.poll(() => stored()[0].amount).toBe(321.1);
+    expect(window.commands("update_bank_receipt").map(withoutClientId)).toEqual([
+      { id: receipt.id, request: { remarks: "Counter chk" } },
+      { id: receipt.id, request: { amount: 321.1, narration: expect.stringContaining("AED 321.10") } },
+    ]);
+  });
+});
+
 describe("deleting", () => {
   it("deletes one row after the second click of its Delete item, and a selection in one batch", async () => {
     const first = await seed({ ...RECEIPT, chequeNo: "000001" });

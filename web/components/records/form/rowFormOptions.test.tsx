@@ -335,22 +335,31 @@ describe("a page's own cell that reports its leave a moment after its blur", () 
     },
   };
 
-  it("saves what it was left with; keys typed meanwhile into the next field wait for that field's own leave", async () => {
-    const { input, outside } = renderForm(LATE_LEAVE, STORED);
-    type(input("note"), "changed");
-    act(() => input("amount").focus());
-    fireEvent.change(input("amount"), { target: { value: "4" } });
-    await advance(200);
-    await untilShown(() => expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]));
-    fireEvent.change(input("amount"), { target: { value: "45" } });
-    act(() => outside.focus());
-    await untilShown(() =>
-      expect(update.mock.calls).toEqual([
-        ["r1", { note: "changed" }],
-        ["r1", { amount: 45 }],
-      ]),
-    );
-  });
+  it.each([
+    ["straight to the next field", []],
+    // Tab from the field first reaches a control of the row's own: its blur comes before the field's leave.
+    ["through a button of the row on the way", ["actions"]],
+  ])(
+    "saves what it was left with, the focus going %s; keys typed meanwhile into the next field wait for that field's own leave",
+    async (_route, through) => {
+      const { input, outside } = renderForm(LATE_LEAVE, STORED);
+      type(input("note"), "changed");
+      for (const cell of through)
+        act(() => document.querySelector<HTMLButtonElement>(`td[data-column-id="${cell}"] button`)!.focus());
+      act(() => input("amount").focus());
+      fireEvent.change(input("amount"), { target: { value: "4" } });
+      await advance(200);
+      await untilShown(() => expect(update.mock.calls).toEqual([["r1", { note: "changed" }]]));
+      fireEvent.change(input("amount"), { target: { value: "45" } });
+      act(() => outside.focus());
+      await untilShown(() =>
+        expect(update.mock.calls).toEqual([
+          ["r1", { note: "changed" }],
+          ["r1", { amount: 45 }],
+        ]),
+      );
+    },
+  );
 });
 
 describe("a save that would close the row, ending while the row holds text typed since its ask", () => {

@@ -100,8 +100,11 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
     return () => void saver.submit(closeAfter && isRealBlur(rowRef.current, document.activeElement));
   };
 
-  /** A page's own cell reports its leave a moment after its blur: the field left then, and the save asked at that time. */
-  const lastBlur = useRef<{ field: string | null; ask: SaveAsk<V> } | null>(null);
+  /**
+   * A page's own cell reports its leave a moment after its blur: the save asked when each field was last left. Kept
+   * per field, as the focus may pass other controls of the row (a cell's button on the way) before the leave comes.
+   */
+  const blurAsks = useRef(new Map<string, SaveAsk<V>>());
 
   /** A page's own cell was left. */
   const leaveCustomField = (field: string) => {
@@ -113,8 +116,9 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
       return;
     }
     // What was typed into the next field since this one lost the focus is that field's to save.
-    const blurred = lastBlur.current;
-    leaveRule(document.activeElement, blurred?.field === field ? blurred.ask : saver.ask());
+    const left = blurAsks.current.get(field) ?? saver.ask();
+    blurAsks.current.delete(field);
+    leaveRule(document.activeElement, left);
   };
 
   /** The focus entered a field of the row: a delayed save owed waits. */
@@ -123,7 +127,8 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   /** The focus left a field of the row: when it left the row, a delayed save owed is started again. */
   const onRowBlur = (event: FocusEvent<HTMLTableRowElement>) => {
     const cell = event.target instanceof Element ? event.target.closest("td[data-column-id]") : null;
-    lastBlur.current = { field: cell?.getAttribute("data-column-id") ?? null, ask: saver.ask() };
+    const field = cell?.getAttribute("data-column-id");
+    if (field) blurAsks.current.set(field, saver.ask());
     const next = event.relatedTarget;
     if (next instanceof Node && rowRef.current?.contains(next)) return;
     if (mayDelaySave()) delayedSave.resume(delayedSubmit(next));
