@@ -25,11 +25,12 @@ let e2e: E2E;
 /** The server now running: the first one, then each restarted one. */
 let server: RunningServer;
 const apps: App[] = [];
+let adaId: string;
 
 beforeAll(async () => {
   e2e = await startE2E({ dataFile });
   server = e2e.server;
-  await server.hooks.createUser(ADA);
+  adaId = String((await server.hooks.createUser(ADA)).id);
   await server.hooks.createUser(OMAR);
 });
 afterEach(async () => {
@@ -44,15 +45,24 @@ afterAll(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-/** Stops the server and starts it again on its port with its data file; `signOutAll` drops every session meanwhile. */
-async function restartServer(signOutAll: boolean) {
+/** Stops the server; the function returned starts it again on its port with its data file, without any session if `signOutAll`. */
+async function stopServer(): Promise<(signOutAll: boolean) => Promise<void>> {
   const port = server.port;
   await server.close();
-  if (signOutAll) {
-    const data = JSON.parse(readFileSync(dataFile, "utf8"));
-    writeFileSync(dataFile, JSON.stringify({ ...data, sessions: {} }));
-  }
-  server = await startServer({ port, webExportDir: null, dataFile });
+  return async (signOutAll) => {
+    if (signOutAll) {
+      const data = JSON.parse(readFileSync(dataFile, "utf8"));
+      writeFileSync(dataFile, JSON.stringify({ ...data, sessions: {} }));
+    }
+    server = await startServer({ port, webExportDir: null, dataFile });
+  };
+}
+
+/** Stops the server and starts it again on its port with its data file; `signOutAll` drops every session meanwhile. */
+async function restartServer(signOutAll: boolean) {
+  await (
+    await stopServer()
+  )(signOutAll);
 }
 
 async function signIn(page: Page, user: { pin: string }) {
@@ -168,33 +178,39 @@ describe("a server restart while a row is typed", () => {
   });
 });
 
+/** A window on the sign-in page that leads to `path`, with the commands it sends from its start. */
+async function recordingWindow(path: string) {
+  const app = await e2e.newApp();
+  apps.push(app);
+  const sent = recordCommands(app.page);
+  app.native.connectTo(server.wsUrl);
+  await app.open(`/login?returnUrl=${encodeURIComponent(path)}`);
+  return { app, sent };
+}
+
+/** The window's lines, logged through the native side or on its console from now on, that tell of a refused command. */
+function recordRefusals(app: App): () => string[] {
+  const printed: string[] = [];
+  app.page.on("console", (message) => printed.push(message.text()));
+  const logged = app.native.logLines().length;
+  return () =>
+    [...app.native.logLines().slice(logged), ...printed].filter(
+      (line) => line.includes("Not signed in") || line.includes("[Notifications] Catch-up failed"),
+    );
+}
+
 /** What the reminders page and the window's frame read for the signed-in user, all read again after a reconnection. */
 const USER_READS = ["get_action_items", "get_recent_activities", "get_reminder_configs", "get_pending_notifications"];
 
 describe("the reads for a user after a server restart", () => {
   /** A window signed in as Ada on the reminders page once it has read all it reads for her, with the commands it sent. */
   async function readingWindow() {
-    const app = await e2e.newApp();
-    apps.push(app);
-    const sent = recordCommands(app.page);
-    app.native.connectTo(server.wsUrl);
-    await app.open(`/login?returnUrl=${encodeURIComponent("/admin/reminders")}`);
+    const { app, sent } = await recordingWindow("/admin/reminders");
     await app.page.getByLabel("4-Digit PIN").pressSequentially(ADA.pin, { delay: 40 });
     await app.page.getByRole("button", { name: "Sign In" }).click();
     await app.page.getByRole("heading", { name: "Reminder Rules" }).waitFor();
     await expect.poll(() => USER_READS.filter((read) => !sent.includes(read))).toEqual([]);
     return { app, sent };
-  }
-
-  /** The window's lines, logged through the native side or on its console from now on, that tell of a refused read. */
-  function recordRefusals(app: App): () => string[] {
-    const printed: string[] = [];
-    app.page.on("console", (message) => printed.push(message.text()));
-    const logged = app.native.logLines().length;
-    return () =>
-      [...app.native.logLines().slice(logged), ...printed].filter(
-        (line) => line.includes("Not signed in") || line.includes("[Notifications] Catch-up failed"),
-      );
   }
 
   it("signed out by it: none is sent before sign-in, none is refused, and the window shows the sign-in page", async () => {
@@ -218,6 +234,75 @@ describe("the reads for a user after a server restart", () => {
     await expect.poll(() => USER_READS.filter((read) => !sent.slice(from).includes(read))).toEqual([]);
     await app.page.getByRole("heading", { name: "Reminder Rules" }).waitFor();
     expect(app.location()).toBe("/admin/reminders");
+    expect(refusals()).toEqual([]);
+  });
+});
+
+describe("the payments table's layout after a server restart", () => {
+  const storedWidths = () =>
+    (
+      server.store.data.tablePreferences[`${adaId}:bank-payments`] as
+        { settings: { columnSizing: Record<string, number> } } | undefined
+    )?.settings.columnSizing;
+
+  /** A window signed in as Ada on the payments page once its table's layout, as first shown, is saved. */
+  async function payingWindow() {
+    const { app, sent } = await recordingWindow("/bank-payments");
+    await signIn(app.page, ADA);
+    await app.page.getByLabel("Select all").waitFor();
+    await expect.poll(() => sent.includes("save_table_preferences")).toBe(true);
+    return { app, sent };
+  }
+
+  /** The connection badge saying the server is away, and the selection column gone with the delete right. */
+  async function waitForOutage(page: Page) {
+    await page.locator('[data-testid="server-connection-indicator"]:not([data-state="connected"])').waitFor();
+    await page.getByLabel("Select all").waitFor({ state: "detached" });
+  }
+
+  it("signed out by it: the layout the user left alone is not written, nothing is refused, and the sign-in page shows", async () => {
+    const { app, sent } = await payingWindow();
+    const refusals = recordRefusals(app);
+    const from = sent.length;
+    const start = await stopServer();
+    await waitForOutage(app.page);
+    await start(true);
+    await app.page.waitForURL((url) => url.pathname + url.search === "/login?returnUrl=%2Fbank-payments");
+    await app.page.getByText("Enter your 4-digit PIN to continue").waitFor();
+    const since = sent.slice(from);
+    expect(since).toContain("get_current_user");
+    expect(since).not.toContain("save_table_preferences");
+    expect(refusals()).toEqual([]);
+  });
+
+  it("with the sessions kept: a column widened while the server was away is written once the user is known again", async () => {
+    const { app, sent } = await payingWindow();
+    const { page } = app;
+    await expect.poll(() => storedWidths()?.pvDate).toBeGreaterThan(0);
+    const width = storedWidths()!.pvDate;
+    const refusals = recordRefusals(app);
+    const from = sent.length;
+    const start = await stopServer();
+    await waitForOutage(page);
+
+    const header = page.locator('thead th[data-column-id="pvDate"]');
+    await header.hover();
+    const handle = await header.getByLabel("Resize column").boundingBox();
+    if (!handle) throw new Error("the PV DATE column has no resize handle");
+    const [x, y] = [handle.x + handle.width / 2, handle.y + handle.height / 2];
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 40, y, { steps: 4 });
+    await page.mouse.move(x + 80, y, { steps: 4 });
+    await page.mouse.up();
+
+    await start(false);
+    await expect.poll(() => storedWidths()?.pvDate).toBe(width + 80);
+    // The driver may tell of the frame after the server has taken it.
+    await expect.poll(() => sent.slice(from)).toContain("save_table_preferences");
+    const since = sent.slice(from);
+    expect(since.filter((command) => command === "save_table_preferences")).toHaveLength(1);
+    expect(since.indexOf("save_table_preferences")).toBeGreaterThan(since.indexOf("get_current_user"));
     expect(refusals()).toEqual([]);
   });
 });

@@ -5,7 +5,7 @@
 // has no extension, to which the engine may give no type. A GIF or BMP
 // picture turned in the image editor, from the preview and from the attach
 // dialog, is stored as what the engine wrote (PNG) under a name and type
-// that say so.
+// that say so, and the open preview then shows it under that name.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { BMP_BYTES, GIF_BYTES, PNG_BYTES, PNG_SIGNATURE } from "../documentsPage.ts";
@@ -144,6 +144,10 @@ export function documentsScenarios(lane: Lane): void {
       });
       expect(documents).toEqual([{ path: expect.stringMatching(/(^|\/)scan\.png$/), type: "CHEQUE_COPY" }]);
       await expectStoredTurnedPng(documents[0].path);
+      // The open preview shows, and downloads, the stored file under its stored name.
+      await ui.waitFor(inside(preview, css("h2", { text: "scan.png", label: 'the preview title "scan.png"' })));
+      expect(await ui.text(inside(preview, css("h2")))).toBe("scan.png");
+      expect(await ui.attribute(inside(preview, css("a", { name: "Download" })), "download")).toBe("scan.png");
     });
   });
 

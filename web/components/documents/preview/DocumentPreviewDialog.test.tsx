@@ -1,16 +1,44 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-const mocks = vi.hoisted(() => ({ getFileUrl: vi.fn(async (path: string) => `http://srv/attachments/${path}`) }));
-vi.mock("@/lib/api/connection", () => ({ getFileUrl: (path: string) => mocks.getFileUrl(path), uploadFile: vi.fn() }));
-vi.mock("@/lib/api/documents", () => ({ replaceDocument: vi.fn(), getDocumentsByPaths: vi.fn(async () => []) }));
+const mocks = vi.hoisted(() => ({
+  getFileUrl: vi.fn(async (path: string) => `http://srv/attachments/${path}`),
+  uploadFile: vi.fn(),
+  undoBatch: vi.fn(),
+  toastSuccess: vi.fn(),
+}));
+vi.mock("@/lib/api/connection", () => ({
+  getFileUrl: (path: string) => mocks.getFileUrl(path),
+  uploadFile: (name: string, content: ArrayBuffer) => mocks.uploadFile(name, content),
+}));
+vi.mock("@/lib/api/documents", () => ({
+  replaceDocument: vi.fn(async () => ({})),
+  getDocumentsByPaths: vi.fn(async () => []),
+}));
+vi.mock("@/lib/api/settings", () => ({ undoBatch: (batchId: string) => mocks.undoBatch(batchId) }));
+vi.mock("sonner", () => ({ toast: { success: mocks.toastSuccess, error: vi.fn() } }));
+// The editor stands in as its Save Edits, which hands on the edited picture under the name it is saved as
+// (the test environment's files cannot give their bytes).
+const edited = () =>
+  Object.assign(new File([], "scan.png", { type: "image/png" }), { arrayBuffer: async () => new ArrayBuffer(8) });
+vi.mock("./ImageEditDialog", () => ({
+  ImageEditDialog: ({ open, onSave }: { open: boolean; onSave: (file: File, name: string) => Promise<void> }) =>
+    open ? (
+      <button type="button" onClick={() => void onSave(edited(), "scan.png")}>
+        Save Edits
+      </button>
+    ) : null,
+}));
 
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { openDocumentPreview, registerDocumentPreviewHost } from "../documentPreview";
 import { DocumentPreviewDialog } from "./DocumentPreviewDialog";
 import { DocumentPreviewHost } from "./DocumentPreviewHost";
 
-afterEach(() => mocks.getFileUrl.mockClear());
+afterEach(() => {
+  mocks.getFileUrl.mockClear();
+  vi.unstubAllGlobals();
+});
 
 const files = [
   { path: "2026/one.docx", type: "INVOICE" },
@@ -139,6 +167,41 @@ describe("the preview of a record's documents, changed elsewhere", () => {
     act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "delete", id: "p1" }));
     expect(screen.getByText("1 of 3")).toBeTruthy();
     expect(onOpenChange).not.toHaveBeenCalled();
+  });
+});
+
+describe("a picture replaced in the preview", () => {
+  it("is titled, and downloaded, under the stored file's name until its replacement is undone", async () => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response(new Blob(["gif"], { type: "image/gif" }))),
+    );
+    mocks.uploadFile.mockResolvedValue("9f2c/scan.png");
+    mocks.undoBatch.mockResolvedValue({ success: true });
+    render(
+      <DocumentPreviewDialog
+        files={[{ path: "2026/scan.gif", type: "CHEQUE_COPY" }]}
+        open
+        onOpenChange={() => {}}
+        entityType="BANK_PAYMENT"
+        entityId="p1"
+      />,
+    );
+    const download = () => screen.getByRole("link", { name: "Download" }).getAttribute("download");
+    await waitFor(() => expect(download()).toBe("scan.gif"));
+    fireEvent.click(screen.getByRole("button", { name: /Edit image/ }));
+    fireEvent.click(await screen.findByText("Save Edits"));
+
+    await waitFor(() => expect(screen.queryByText("Save Edits")).toBeNull());
+    expect(mocks.uploadFile).toHaveBeenCalledWith("scan.png", expect.anything());
+    expect(heading()).toBe("scan.png");
+    expect(download()).toBe("scan.png");
+    expect(screen.getByRole("link", { name: "Download" }).getAttribute("href")).toBe("http://srv/attachments/9f2c/scan.png");
+
+    const undo = mocks.toastSuccess.mock.calls[0][1].action.onClick as () => void;
+    act(() => undo());
+    await waitFor(() => expect(heading()).toBe("scan.gif"));
+    await waitFor(() => expect(download()).toBe("scan.gif"));
   });
 });
 

@@ -15,16 +15,7 @@ import { cn } from "@/lib/utils";
 import { ImageEditDialog } from "./ImageEditDialog";
 import type { ViewerControls } from "./PdfViewer";
 import { PreviewUnavailable } from "./PreviewUnavailable";
-import {
-  canEditItem,
-  itemKind,
-  itemPath,
-  itemTitle,
-  kindLabel,
-  shownAddress,
-  type AddressMap,
-  type PreviewItem,
-} from "./previewItems";
+import { canEditItem, itemKind, itemPath, kindLabel, shownAddress, type AddressMap, type PreviewItem } from "./previewItems";
 import { shownItem } from "./followRecord";
 import { useFollowedRecord } from "./useFollowedRecord";
 import { useImageReplacement } from "./useImageReplacement";
@@ -59,11 +50,13 @@ const LOADING = (
 
 function PreviewBody({
   item,
+  title,
   index,
   address,
   controlsRef,
 }: {
   item: PreviewItem;
+  title: string;
   index: number;
   address?: string;
   controlsRef: RefObject<ViewerControls | null>;
@@ -73,7 +66,7 @@ function PreviewBody({
   if (kind === "image" && address)
     return (
       <Suspense fallback={LOADING}>
-        <ImageZoomViewer key={index} src={address} alt={itemTitle(item)} controlsRef={controlsRef} />
+        <ImageZoomViewer key={index} src={address} alt={title} controlsRef={controlsRef} />
       </Suspense>
     );
   if (kind === "pdf" && address)
@@ -87,11 +80,13 @@ function PreviewBody({
 
 function StripSquare({
   item,
+  title,
   address,
   current,
   onSelect,
 }: {
   item: PreviewItem;
+  title: string;
   address?: string;
   current: boolean;
   onSelect: () => void;
@@ -104,7 +99,7 @@ function StripSquare({
     <button
       type="button"
       onClick={onSelect}
-      aria-label={itemTitle(item)}
+      aria-label={title}
       aria-current={current || undefined}
       className={cn(
         "relative flex size-16 shrink-0 flex-col items-center justify-center overflow-hidden rounded-md border bg-muted text-xs font-medium",
@@ -179,7 +174,7 @@ function PreviewContent({
 
   const address = shownAddress(item, addresses);
   const kind = itemKind(item, address);
-  const title = itemTitle(item);
+  const title = replacement.titleOf(item);
   const editable = canEditItem(item, kind, { entityType, entityId, disableEdit });
   const step = (by: number) => select((((current + by) % count) + count) % count);
 
@@ -225,7 +220,7 @@ function PreviewContent({
         </div>
       </div>
       <div className="relative min-h-0 flex-1" data-testid="preview-body" data-kind={kind}>
-        <PreviewBody item={item} index={current} address={address} controlsRef={controlsRef} />
+        <PreviewBody item={item} title={title} index={current} address={address} controlsRef={controlsRef} />
         {count > 1 && (
           <>
             <Button
@@ -255,6 +250,7 @@ function PreviewContent({
             <StripSquare
               key={`${position}:${itemPath(file)}`}
               item={file}
+              title={replacement.titleOf(file)}
               address={shownAddress(file, addresses)}
               current={position === current}
               onSelect={() => select(position)}

@@ -45,6 +45,14 @@ describe("kind and title", () => {
     expect(itemKind(item, address)).toBe(kind);
     expect(itemTitle(item)).toBe(title);
   });
+
+  it.each<[PreviewItem, string, string]>([
+    [{ path: "2026/CHQ-300190.gif", type: "T" }, "9f2c/CHQ-300190.png", "CHQ-300190.png"],
+    ["http://srv/attachments/2026/bill.bmp", "9f2c/INV-26029 BILL COPY.png", "INV-26029 BILL COPY.png"],
+    [{ path: "blob:velk://app/7f3a", type: "T", name: "scan.gif" }, "9f2c/scan.png", "scan.png"],
+  ])("%j replaced by the stored file %s is titled %s", (item, storedAs, title) => {
+    expect(itemTitle(item, storedAs)).toBe(title);
+  });
 });
 
 describe("editing is offered", () => {

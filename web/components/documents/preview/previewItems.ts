@@ -46,7 +46,13 @@ export function itemKind(item: PreviewItem, address: string | undefined): FileKi
   return getFileKind(address || itemPath(item), mimeType);
 }
 
-export function itemTitle(item: PreviewItem): string {
+/**
+ * The name an item is shown and downloaded under: the name of `storedAs`, the
+ * stored file a replacement in the preview put in the item's place, when
+ * given; else the item's own name, else its path's last component.
+ */
+export function itemTitle(item: PreviewItem, storedAs?: string): string {
+  if (storedAs !== undefined) return getFileName(storedAs);
   if (typeof item !== "string" && typeof item.name === "string" && item.name !== "") return item.name;
   return getFileName(itemPath(item));
 }

@@ -35,23 +35,36 @@ export async function resolveAddress(path: string): Promise<string> {
 export function useImageReplacement(context: ReplacementContext) {
   const [editing, setEditing] = useState<{ item: PreviewItem; file: File } | null>(null);
   const [busy, setBusy] = useState(false);
-  // A path replaced here now stands for its new file on the record.
-  const replaced = useRef(new Map<string, string>());
+  // A path replaced here now stands for its new file on the record; the preview shows that file's name.
+  const [replaced, setReplaced] = useState<ReadonlyMap<string, string>>(new Map());
+  const replace = (shownPath: string, storedPath: string | undefined) =>
+    setReplaced((old) => {
+      const next = new Map(old);
+      if (storedPath === undefined) next.delete(shownPath);
+      else next.set(shownPath, storedPath);
+      return next;
+    });
   // The new file of a replacement under way, which the record may show before the server answers.
   const underWay = useRef(new Map<string, string>());
 
   /** The paths on the record that stand for the shown `storedPath`: its own, and those a replacement here gave it. */
   const pathsOf = (storedPath: string): string[] =>
-    [storedPath, replaced.current.get(storedPath), underWay.current.get(storedPath)].filter(
+    [storedPath, replaced.get(storedPath), underWay.current.get(storedPath)].filter(
       (path): path is string => path !== undefined,
     );
+
+  /** The name an item is shown, downloaded and edited under: that of the file a replacement here stored in its place. */
+  const titleOf = (item: PreviewItem): string => {
+    const shownPath = storedPathOf(itemPath(item));
+    return itemTitle(item, shownPath === undefined ? undefined : replaced.get(shownPath));
+  };
 
   const startEdit = async (item: PreviewItem, address: string | undefined) => {
     try {
       const response = await fetch(address || itemPath(item));
       if (!response.ok) throw new Error(`fetch status ${response.status}`);
       const blob = await response.blob();
-      setEditing({ item, file: new File([blob], itemTitle(item), { type: blob.type }) });
+      setEditing({ item, file: new File([blob], titleOf(item), { type: blob.type }) });
     } catch {
       toast.error("Failed to load image for editing");
     }
@@ -72,8 +85,7 @@ export function useImageReplacement(context: ReplacementContext) {
       underWay.current.delete(shownPath);
     }
     if (!reply.success) return void toast.error(reply.message || "Failed to undo");
-    if (previousPath === shownPath) replaced.current.delete(shownPath);
-    else replaced.current.set(shownPath, previousPath);
+    replace(shownPath, previousPath === shownPath ? undefined : previousPath);
     toast.success("Document restored");
     context.setAddress(shownPath, await resolveAddress(previousPath));
   };
@@ -82,7 +94,7 @@ export function useImageReplacement(context: ReplacementContext) {
     if (!editing) return;
     const { item } = editing;
     const shownPath = storedPathOf(itemPath(item));
-    const oldPath = shownPath && (replaced.current.get(shownPath) ?? shownPath);
+    const oldPath = shownPath && (replaced.get(shownPath) ?? shownPath);
     const documentType = itemDocumentType(item);
     const recordId = itemRecordId(item, context.entityId);
     const entityType = context.entityType;
@@ -106,7 +118,7 @@ export function useImageReplacement(context: ReplacementContext) {
       } finally {
         underWay.current.delete(shownPath ?? oldPath);
       }
-      replaced.current.set(shownPath ?? oldPath, newPath);
+      replace(shownPath ?? oldPath, newPath);
       context.setAddress(shownPath ?? oldPath, await resolveAddress(newPath));
       setEditing(null);
       context.onReplaced?.(oldPath, newPath);
@@ -122,5 +134,5 @@ export function useImageReplacement(context: ReplacementContext) {
     }
   };
 
-  return { editing, busy, startEdit, save, pathsOf, closeEditor: () => setEditing(null) };
+  return { editing, busy, startEdit, save, pathsOf, titleOf, closeEditor: () => setEditing(null) };
 }

@@ -21,6 +21,7 @@ vi.mock("@/components/connection", () => ({
 vi.mock("sonner", () => ({ toast: mocks.toast }));
 
 import { registerLeaveGuard } from "@/lib/leaveGuard";
+import { forgetConnectionUser, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
 import { columnValuesFilterFn } from "../header/columnValuesFilter";
@@ -300,6 +301,38 @@ describe("DataTable columns", () => {
     );
     expect(settings.columnSizing).toMatchObject({ slNo: 60, pvDate: 130, amount: 120, favoredTo: 150, docs: 200 });
     expect(types.amount).toEqual({ type: "number", format: "decimal-separator" });
+  });
+
+  it("writes the layout no more when the connection drops, which takes the selection column away, and comes back", async () => {
+    const ui = () => (
+      <DataTable<Payment>
+        columns={columns}
+        data={payments(2)}
+        tableId="bank-payments"
+        entityType="BANK_PAYMENT"
+        enableRowSelection
+        onBatchDelete={vi.fn()}
+      />
+    );
+    const { rerender } = render(ui());
+    await rightRead();
+    expect(screen.getByLabelText("Select all")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1);
+    await act(async () => {});
+
+    mocks.connected = false;
+    act(() => forgetConnectionUser());
+    rerender(ui());
+    expect(screen.queryByLabelText("Select all")).toBeNull();
+    act(() => vi.advanceTimersByTime(5000));
+    mocks.connected = true;
+    act(() => noteUserKnown());
+    rerender(ui());
+    await rightRead();
+    expect(screen.getByLabelText("Select all")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(5000));
+    expect(mocks.saveTablePreferences).toHaveBeenCalledTimes(1);
   });
 
   it("filters a column by chosen values while its search narrows only the list", async () => {

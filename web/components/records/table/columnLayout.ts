@@ -115,3 +115,24 @@ export function shownDataColumns<T extends TableRecord>(
   const docs = kept.filter((column) => columnKey(column) === DOCS_COLUMN);
   return [...kept.filter((column) => columnKey(column) !== DOCS_COLUMN), ...docs];
 }
+
+/** Objects with their keys in order, so that equal values read alike whatever order their keys were set in. */
+function withSortedKeys(_key: string, value: unknown): unknown {
+  if (value === null || typeof value !== "object" || Array.isArray(value)) return value;
+  return Object.fromEntries(Object.entries(value).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+}
+
+/**
+ * What the user chose of a table's layout, as text equal for equal choices:
+ * the column order without the select column, which comes and goes with the
+ * delete right (none while the connection is down) and always stands first,
+ * the widths and the types, whatever order their keys were set in.
+ */
+export function chosenLayout(
+  columnOrder: readonly string[],
+  columnSizing: Readonly<Record<string, number>>,
+  columnTypes: Readonly<Record<string, ColumnMeta>>,
+): string {
+  const order = columnOrder.filter((id) => id !== SELECT_COLUMN);
+  return JSON.stringify({ order, widths: columnSizing, types: columnTypes }, withSortedKeys);
+}
