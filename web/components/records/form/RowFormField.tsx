@@ -131,6 +131,8 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             autoFocus={autoFocus}
             checked={value === true}
             className={cn(dimmed && "opacity-50")}
+            // A click on the box gives it the focus: leaving it is a field's leave, which closes the row when it goes out.
+            onBlur={(event) => void form.leaveField(field, event.relatedTarget)}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
                 event.preventDefault();
