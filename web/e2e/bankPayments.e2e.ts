@@ -125,6 +125,32 @@ describe("creating a payment", () => {
     ]);
   });
 
+  it("saves a flag ticked while its create runs to the payment once created; the row then closes as the Enter asked", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    await field(form, "pvNo").fill("61");
+    await field(form, "amount").fill("80");
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });
+    await field(form, "amount").press("Enter");
+    await expect.poll(() => storedPayments().length).toBe(1);
+    const created = storedPayments()[0];
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    answer();
+    await toastShown(page, "Created");
+
+    await expect.poll(() => storedPayments()[0]).toMatchObject({ pdcEntry: "Yes", status: "COMPLETED" });
+    await page.locator("tr[data-row-form]").waitFor({ state: "detached" });
+    expect(await cell(row(page, created.id), "pdcEntry").getByRole("checkbox").isChecked()).toBe(true);
+    expect(await cell(row(page, created.id), "status").textContent()).toContain("COMPLETED");
+    expect(window.commands("create_bank_payment")).toHaveLength(1);
+    expect(window.commands("update_bank_payment").map((params) => [params.id, params.request])).toEqual([
+      [created.id, { pdcEntry: "Yes", status: "COMPLETED" }],
+    ]);
+  });
+
   it("refuses a PV date outside the working year and sends nothing", async () => {
     const window = await openPayments();
     const { page } = window;

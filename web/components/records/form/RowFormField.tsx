@@ -47,6 +47,8 @@ export interface RowFormFieldContext<V extends FormValues, R extends TableRecord
   wasSubmitted(): boolean;
   validateField(field: string): void;
   submit(close: boolean): void;
+  /** Saves a flag ticked or a choice made, as a record's row does at once (see `RowSaveApi.saveAtOnce`). */
+  saveAtOnce(): void;
   cancel(): void;
   leaveField(field: string, next: EventTarget | null | undefined): void;
   leaveCustomField(field: string): void;
@@ -152,7 +154,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
                 return;
               }
               form.changeValues({ ...form.currentValues(), ...outcome.changes }, field);
-              if (!isNew) void form.submit(false);
+              form.saveAtOnce();
             }}
           />
         </div>
@@ -168,7 +170,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             }}
             onValueChange={(choice) => {
               form.setField(field, choice);
-              if (!isNew) void form.submit(false);
+              form.saveAtOnce();
             }}
           >
             <SelectTrigger
