@@ -4,6 +4,7 @@
 // one and several rows, a refused cell edit taken back, and two windows that
 // follow each other's changes.
 
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
   TWO_DIGIT_YEAR,
@@ -121,6 +122,32 @@ describe("creating a payment", () => {
     expect(window.commands("create_bank_payment")).toHaveLength(1);
     expect(window.commands("update_bank_payment").map((params) => [params.id, params.request])).toEqual([
       [created.id, { ref: "INV-81" }],
+    ]);
+  });
+
+  it("saves a flag ticked while its create runs to the payment once created; the row then closes as the Enter asked", async () => {
+    const window = await openPayments();
+    const { page } = window;
+    await page.getByRole("button", { name: "Add Record" }).click();
+    const form = addRow(page);
+    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    await field(form, "pvNo").fill("61");
+    await field(form, "amount").fill("80");
+    const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });
+    await field(form, "amount").press("Enter");
+    await expect.poll(() => storedPayments().length).toBe(1);
+    const created = storedPayments()[0];
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    answer();
+    await toastShown(page, "Created");
+
+    await expect.poll(() => storedPayments()[0]).toMatchObject({ pdcEntry: "Yes", status: "COMPLETED" });
+    await page.locator("tr[data-row-form]").waitFor({ state: "detached" });
+    expect(await cell(row(page, created.id), "pdcEntry").getByRole("checkbox").isChecked()).toBe(true);
+    expect(await cell(row(page, created.id), "status").textContent()).toContain("COMPLETED");
+    expect(window.commands("create_bank_payment")).toHaveLength(1);
+    expect(window.commands("update_bank_payment").map((params) => [params.id, params.request])).toEqual([
+      [created.id, { pdcEntry: "Yes", status: "COMPLETED" }],
     ]);
   });
 
@@ -292,6 +319,33 @@ describe("editing a payment", () => {
     // The flag's save carried the cheque number: nothing was left to send after the check.
     expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
       expect.objectContaining({ chequeNo: "000501", pdcEntry: "Yes", status: "COMPLETED" }),
+    ]);
+  });
+
+  it.each<[string, (page: Page) => Promise<void>]>([
+    ["a click outside the row", (page) => page.getByRole("heading", { name: "Bank Payments", level: 1 }).click()],
+    [
+      "a Tab to the next box, then a click outside the row",
+      async (page) => {
+        await page.keyboard.press("Tab");
+        await page.getByRole("heading", { name: "Bank Payments", level: 1 }).click();
+      },
+    ],
+  ])("closes a row whose ticked flag was saved, with nothing left to send, on %s", async (_name, leave) => {
+    const stored = await seed({ paymentType: "CHEQUE", pvNo: "8", chequeNo: "600", amount: 10, narration: "Kept as typed" });
+    const window = await openPayments();
+    const { page } = window;
+
+    await cell(row(page, stored.id), "ref").click();
+    const form = editRow(page);
+    await cell(form, "pdcEntry").getByRole("checkbox").click();
+    await toastShown(page, "Saved");
+    await leave(page);
+    await form.waitFor({ state: "detached" });
+    expect(await cell(row(page, stored.id), "pdcEntry").getByRole("checkbox").isChecked()).toBe(true);
+    expect(storedPayments()[0]).toMatchObject({ pdcEntry: "Yes", status: "COMPLETED" });
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      { pdcEntry: "Yes", status: "COMPLETED" },
     ]);
   });
 

@@ -620,6 +620,32 @@ describe("flags", () => {
   });
 });
 
+describe("leaving the row from a ticked flag", () => {
+  it.each<[string, boolean, boolean]>([
+    ["out of the row after its save: the row closes", false, true],
+    ["out of the row while its save runs: the row closes once it ends", true, true],
+    ["to another field of the row: the row stays open", false, false],
+  ])("%s, sending nothing more", async (_name, held, outOfRow) => {
+    let answer: () => void = () => undefined;
+    if (held) {
+      mocks.updateBankPayment.mockImplementationOnce(
+        (id: string, patch: object) => new Promise((resolve) => (answer = () => resolve({ ...STORED, id, ...patch }))),
+      );
+    }
+    const { cellOf, input, outside, onSuccess } = renderForm(STORED);
+    const box = within(cellOf("pdcEntry")).getByRole("checkbox");
+    act(() => box.focus());
+    fireEvent.click(box);
+    await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+    if (!held) await untilShown(() => expect(mocks.toast.success).toHaveBeenCalledWith("Saved"));
+    act(() => (outOfRow ? outside : input("ref")).focus());
+    answer();
+    await afterGivenReplies();
+    expect(onSuccess).toHaveBeenCalledTimes(outOfRow ? 1 : 0);
+    expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { pdcEntry: "Yes", status: "COMPLETED" }]]);
+  });
+});
+
 describe("cancelling", () => {
   it("asks before dropping changes; Discard closes and sends nothing, also when the form goes away", async () => {
     const { input, onCancel, unmount } = renderForm(STORED);

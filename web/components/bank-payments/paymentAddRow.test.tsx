@@ -235,6 +235,72 @@ describe("the add row whose create went through while the user typed on", () => 
   });
 });
 
+describe("a flag ticked or a status chosen while the add row's create is under way", () => {
+  /** Adds a payment by Enter, makes `change` while its create is under way, then answers the create (or refuses it). */
+  async function changeWhileCreating(change: () => void, refused = false) {
+    render(<PaymentsTable />, { wrapper: queryWrapper().wrapper });
+    fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+    await afterAnswerOf(mocks.getNextSlNo);
+    let answer: () => void = () => undefined;
+    mocks.createBankPayment.mockImplementationOnce(
+      (request: object) =>
+        new Promise((resolve, reject) => {
+          answer = () => {
+            if (refused) return reject(new Error("Database is locked"));
+            made = normalizePayment({ ...request, id: "new1" });
+            resolve(made);
+          };
+        }),
+    );
+    type(input("amount"), "80");
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    await untilShown(() => expect(mocks.createBankPayment).toHaveBeenCalledTimes(1));
+    change();
+    answer();
+    await afterGivenReplies();
+  }
+
+  const tickFlag = () => {
+    const box = within(cellOf("pdcEntry")).getByRole("checkbox");
+    act(() => box.focus());
+    fireEvent.click(box);
+  };
+  const chooseStatus = () => {
+    const trigger = within(cellOf("status")).getByRole("combobox");
+    act(() => trigger.focus());
+    fireEvent.keyDown(trigger, { key: "Enter" });
+    fireEvent.click(screen.getByRole("option", { name: "CANCELLED" }));
+  };
+
+  it.each<[string, () => void, object]>([
+    ["a ticked flag", tickFlag, { pdcEntry: "Yes", status: "COMPLETED" }],
+    ["a chosen status", chooseStatus, { status: "CANCELLED" }],
+  ])("saves %s to the created record once it is made; the row then closes as the Enter asked", async (_name, change, patch) => {
+    await changeWhileCreating(change);
+    await untilShown(() => expect(mocks.updateBankPayment.mock.calls).toEqual([["new1", patch]]));
+    await untilShown(() => expect(form()).toBeNull());
+    expect(mocks.createBankPayment).toHaveBeenCalledTimes(1);
+    expect(mocks.createBankPayment.mock.calls[0][0]).not.toMatchObject(patch);
+    expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
+    expect(recordRows("new1")).toHaveLength(1);
+  });
+
+  it("sends nothing more when the create is refused: the row stays a new row with the flag, which the next Enter creates", async () => {
+    await changeWhileCreating(tickFlag, true);
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+    expect(form().getAttribute("data-row-form")).toBe("new");
+    expect(within(cellOf("pdcEntry")).getByRole("checkbox").getAttribute("data-state")).toBe("checked");
+    mocks.createBankPayment.mockImplementationOnce(async (request: object) => {
+      made = normalizePayment({ ...request, id: "new1" });
+      return made;
+    });
+    fireEvent.keyDown(input("amount"), { key: "Enter" });
+    await untilShown(() => expect(form()).toBeNull());
+    expect(mocks.createBankPayment.mock.calls[1][0]).toMatchObject({ pdcEntry: "Yes", status: "COMPLETED" });
+    expect(mocks.updateBankPayment).not.toHaveBeenCalled();
+  });
+});
+
 describe("the add row whose create went through with nothing typed since", () => {
   it("closes with its create, and the record is drawn as a row", async () => {
     render(<PaymentsTable />, { wrapper: queryWrapper().wrapper });

@@ -179,6 +179,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
     wasSubmitted: saver.wasSubmitted,
     validateField: form.validateField,
     submit: (close) => void saver.submit(close),
+    saveAtOnce: () => void saver.saveAtOnce(),
     cancel,
     leaveField: (field, next) => void leaveField(field, next),
     leaveCustomField,

@@ -47,6 +47,8 @@ export interface RowFormFieldContext<V extends FormValues, R extends TableRecord
   wasSubmitted(): boolean;
   validateField(field: string): void;
   submit(close: boolean): void;
+  /** Saves a flag ticked or a choice made, as a record's row does at once (see `RowSaveApi.saveAtOnce`). */
+  saveAtOnce(): void;
   cancel(): void;
   leaveField(field: string, next: EventTarget | null | undefined): void;
   leaveCustomField(field: string): void;
@@ -131,6 +133,8 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             autoFocus={autoFocus}
             checked={value === true}
             className={cn(dimmed && "opacity-50")}
+            // A click on the box gives it the focus: leaving it is a field's leave, which closes the row when it goes out.
+            onBlur={(event) => void form.leaveField(field, event.relatedTarget)}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
                 event.preventDefault();
@@ -150,7 +154,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
                 return;
               }
               form.changeValues({ ...form.currentValues(), ...outcome.changes }, field);
-              if (!isNew) void form.submit(false);
+              form.saveAtOnce();
             }}
           />
         </div>
@@ -166,7 +170,7 @@ export function RowFormField<V extends FormValues, R extends TableRecord>({
             }}
             onValueChange={(choice) => {
               form.setField(field, choice);
-              if (!isNew) void form.submit(false);
+              form.saveAtOnce();
             }}
           >
             <SelectTrigger

@@ -1,10 +1,11 @@
 // The save state of a row form as a pure reducer. One save runs at a time: a
 // save asked for while a create is under way is dropped (it is the same row),
-// or, for a form that updates what it created, queued like one asked for
-// while an update runs, to run once that one ends, unless it failed. A queued
-// save keeps what it was asked with: by its turn the user may be typing in
-// another field, whose text is that field's to save when it is left. A form
-// once closed saves nothing more.
+// or, when it is to update what the create makes (in a form that updates what
+// it created, or a flag or choice that a record's row saves at once), queued
+// like one asked for while an update runs, to run once that one ends, unless
+// it failed. A queued save keeps what it was asked with: by its turn the user
+// may be typing in another field, whose text is that field's to save when it
+// is left. A form once closed saves nothing more.
 //
 // What follows a save's end is decided here too (`afterSave`): the queued
 // save, or the close the save asked for, unless the form holds text typed

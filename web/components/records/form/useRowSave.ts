@@ -61,6 +61,12 @@ export interface RowSaveApi<V extends FormValues> {
   saving: boolean;
   /** Saves what `ask` stands for (by default the form as it is now), closing the form after when `close`. */
   submit(close: boolean, ask?: SaveAsk<V>): Promise<void>;
+  /**
+   * Saves a change a record's row saves at once (a flag ticked, a choice made). On the add row it waits
+   * for the create under way and then updates the record made; before the create is asked for, the
+   * create sends it.
+   */
+  saveAtOnce(): Promise<void>;
   /** A save asked for with the form's values of this moment, for a leave that saves them later. */
   ask(): SaveAsk<V>;
   /** Closes the form once, through the given close of the page. */
@@ -242,15 +248,24 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
    * what the user typed since into a field not left yet waits for that
    * field's leave.
    */
-  const submit = async (close: boolean, asked: SaveAsk<V> = ask()): Promise<void> => {
+  const submit = async (
+    close: boolean,
+    asked: SaveAsk<V> = ask(),
+    afterCreate = latest.current.config.updateAfterCreate === true,
+  ): Promise<void> => {
     stopDelayedSave();
     const gate = saveGate(state.current);
     if (gate === "dropped") return;
     if (gate === "queue") {
-      dispatch({ type: "request", close, ask: asked, afterCreate: latest.current.config.updateAfterCreate === true });
+      dispatch({ type: "request", close, ask: asked, afterCreate });
       return;
     }
     await run(close, asked);
+  };
+
+  const saveAtOnce = async (): Promise<void> => {
+    if (isNew && !state.current.created && !state.current.pendingCreate) return;
+    await submit(false, ask(), true);
   };
 
   const run = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
@@ -289,6 +304,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   return {
     saving,
     submit,
+    saveAtOnce,
     ask,
     finish,
     blockedByFieldErrors,
