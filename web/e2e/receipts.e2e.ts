@@ -42,6 +42,18 @@ const shownIds = (page: Page) =>
     .locator("tbody tr[data-row-id]:not([data-row-form])")
     .evaluateAll((rows) => rows.map((r) => r.getAttribute("data-row-id")));
 
+/** Stops the page's time a moment from now; a busy machine may spend that moment before the clock hears it. */
+async function pauseClock(page: Page): Promise<void> {
+  for (;;) {
+    try {
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      return;
+    } catch (error) {
+      if (!String(error).includes("Cannot fast-forward to the past")) throw error;
+    }
+  }
+}
+
 beforeEach(() => {
   env.e2e.server.hooks.tally.reset();
 });
@@ -207,7 +219,7 @@ describe("a remark left by Tab, then the amount typed at once", () => {
     await field(form, "remarks").pressSequentially("Counter chk");
     // The remark reports its leave 200 ms after its blur, and the focus meets a button of the row on the way: the
     // page's time stands still while the user clicks into the amount and starts typing, however slow the machine.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    await pauseClock(page);
     await page.keyboard.press("Tab");
     await field(form, "amount").click();
     await field(form, "amount").press("ControlOrMeta+a");
