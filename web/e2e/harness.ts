@@ -54,6 +54,18 @@ export function recordCommands(page: Page): string[] {
   return sent;
 }
 
+/** Stops the page's time a moment from now; a busy machine may spend that moment before the clock hears it. */
+export async function pauseClock(page: Page): Promise<void> {
+  for (;;) {
+    try {
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      return;
+    } catch (error) {
+      if (!String(error).includes("Cannot fast-forward to the past")) throw error;
+    }
+  }
+}
+
 export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> {
   const browser = await chromium.connect(inject("browserEndpoint"));
   const exportUrl = inject("exportUrl");

@@ -19,6 +19,7 @@ import {
   typeDate,
   withoutClientId,
 } from "./paymentsPage.ts";
+import { pauseClock } from "./harness.ts";
 import { setUpReceiptsPage } from "./receiptsPage.ts";
 import { toastShown } from "./toasts.ts";
 
@@ -41,18 +42,6 @@ const shownIds = (page: Page) =>
   page
     .locator("tbody tr[data-row-id]:not([data-row-form])")
     .evaluateAll((rows) => rows.map((r) => r.getAttribute("data-row-id")));
-
-/** Stops the page's time a moment from now; a busy machine may spend that moment before the clock hears it. */
-async function pauseClock(page: Page): Promise<void> {
-  for (;;) {
-    try {
-      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
-      return;
-    } catch (error) {
-      if (!String(error).includes("Cannot fast-forward to the past")) throw error;
-    }
-  }
-}
 
 beforeEach(() => {
   env.e2e.server.hooks.tally.reset();

@@ -5,7 +5,7 @@
 
 import type { Locator } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startE2E, type App, type AppOptions, type E2E } from "./harness.ts";
+import { pauseClock, startE2E, type App, type AppOptions, type E2E } from "./harness.ts";
 import { holdToast, toast, toastShown, toastsShown } from "./toasts.ts";
 
 const SHORT_PIN = "Please enter a 4-digit PIN";
@@ -94,7 +94,7 @@ describe("the record of toasts", () => {
     const { page } = app;
     // The page's time stands still from here on but for the test's own steps: a busy machine must not let the
     // toast go before the pointer reaches it.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    await pauseClock(page);
     await tryPin(app, "12");
     const resting = toast(page, SHORT_PIN);
     // The toaster draws a new toast from a timer of its own.
