@@ -1,8 +1,8 @@
-import { mkdtempSync, readdirSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import { ADMIN, FakeClock, http, multipart, useServer } from "./helpers.ts";
 
 const TTL = 10 * 60_000;
@@ -19,7 +19,15 @@ const PDF = Buffer.from("%PDF-1.4\n%%EOF\n");
 
 describe("phone upload sessions", () => {
   const clock = new FakeClock();
-  const storage = () => mkdtempSync(join(tmpdir(), "velk-phone-"));
+  const made: string[] = [];
+  const storage = () => {
+    const folder = mkdtempSync(join(tmpdir(), "velk-phone-"));
+    made.push(folder);
+    return folder;
+  };
+  afterAll(() => {
+    for (const folder of made) rmSync(folder, { recursive: true, force: true });
+  });
   let storageDir = "";
   const ctx = useServer(() => {
     storageDir = storage();

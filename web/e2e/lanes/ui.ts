@@ -173,6 +173,44 @@ export function countScript(target: Target): string {
 }
 
 /**
+ * What a failed test's window showed: its path, the focused control, every
+ * row form's fields with their values and marks, and the messages and toasts
+ * on screen. Self-contained: run in the page.
+ */
+export function pageSummary(): string {
+  const cut = (text: string) => {
+    const squeezed = text.replace(/\s+/g, " ").trim();
+    return squeezed.length > 120 ? `${squeezed.slice(0, 120)}…` : squeezed;
+  };
+  const seen = (element: Element) => {
+    const box = element.getBoundingClientRect();
+    return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== "hidden" ? "" : " (not shown)";
+  };
+  const control = (element: Element | null) => {
+    if (!element || element === document.body) return "nothing";
+    const column = element.closest("td")?.getAttribute("data-column-id");
+    const label = element.getAttribute("aria-label");
+    const value = element instanceof HTMLInputElement ? element.value : (element.textContent ?? "");
+    const invalid = element.getAttribute("aria-invalid") === "true" ? " (marked)" : "";
+    const where = column ? ` in ${column}` : label ? ` "${cut(label)}"` : "";
+    return `${element.tagName.toLowerCase()}${where} = "${cut(value)}"${invalid}`;
+  };
+  const lines = [`at ${location.pathname}${location.search}`, `focus: ${control(document.activeElement)}`];
+  for (const form of document.querySelectorAll("tr[data-row-form]")) {
+    const fields = [...form.querySelectorAll("input, textarea, button[role=combobox]")].map(control);
+    lines.push(`row form ${form.getAttribute("data-row-form")}: ${fields.join("; ")}`);
+  }
+  const shownTexts = (what: string, selector: string) => {
+    for (const element of document.querySelectorAll(selector))
+      lines.push(`${what}: "${cut(element.textContent ?? "")}"${seen(element)}`);
+  };
+  shownTexts("message", '[role="tooltip"]');
+  shownTexts("toast", "[data-sonner-toast]");
+  shownTexts("dialog", '[role="dialog"], [role="alertdialog"]');
+  return lines.join("\n");
+}
+
+/**
  * Asks `read` until it answers something other than undefined, within the
  * wait of a thing the user would see; fails naming what it waited for.
  */

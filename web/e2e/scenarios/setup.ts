@@ -5,7 +5,7 @@
 
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
 import { TestClient, type ServerOptions } from "../../../test-server/src/index.ts";
-import { button, css, inside, type Lane, type LaneRun, type Target, type Ui } from "../lanes/ui.ts";
+import { button, css, inside, pageSummary, type Lane, type LaneRun, type Target, type Ui } from "../lanes/ui.ts";
 
 export const ADMIN = { name: "Lane Admin", pin: "2718", role: "ADMIN" as const };
 export const YEAR = new Date().getFullYear();
@@ -31,7 +31,10 @@ export function setUpLane(lane: Lane, serverOptions: ServerOptions = {}) {
     env.seeder?.close();
     await env.run?.close();
   });
-  afterEach(async () => {
+  afterEach(async ({ task }) => {
+    if (task.result?.state === "fail")
+      for (const [index, ui] of windows.entries())
+        console.error(`window ${index + 1} when the test failed:\n${await ui.evaluate(pageSummary, undefined).catch(String)}`);
     for (const ui of windows.splice(0)) {
       const errors = [...ui.errors()];
       await ui.close();
