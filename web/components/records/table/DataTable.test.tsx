@@ -589,6 +589,24 @@ describe("DataTable cells and rows", () => {
     fireEvent.pointerOver(cell("p1", "docs"));
     expect(box.style.display).toBe("none");
   });
+
+  it.each([
+    ["light", "warning", "rgb(255, 251, 235)"],
+    ["dark", "warning", "rgb(69, 26, 3)"],
+    ["light", "info", "rgb(239, 246, 255)"],
+    ["dark", "info", "rgb(23, 37, 84)"],
+  ] as const)("draws a row's alert box in the %s theme's %s colours", async (theme, severity, background) => {
+    document.documentElement.classList.add(theme);
+    try {
+      const alert: RowAlert = { type: "past_due", severity, message: "Look", recordId: "p1", table: "BankPayment" };
+      renderTable({ data: payments(1), rowAlerts: new Map([["p1", alert]]) });
+      await rightRead();
+      fireEvent.pointerOver(cell("p1", "favoredTo"));
+      expect((document.querySelector("[data-row-alert-tooltip]") as HTMLElement).style.background).toBe(background);
+    } finally {
+      document.documentElement.classList.remove(theme);
+    }
+  });
 });
 
 describe("DataTable selection and batch delete", () => {

@@ -19,10 +19,25 @@ import { DOCS_COLUMN } from "./columnLayout";
 /** The box sits this many pixels above (or, below the header, beneath) its anchor. */
 const GAP_PX = 8;
 
-const SEVERITY_STYLES: Readonly<Record<RowAlert["severity"], { background: string; border: string; color: string }>> = {
-  warning: { background: "#fffbeb", border: "#fcd34d", color: "#92400e" },
-  info: { background: "#eff6ff", border: "#93c5fd", color: "#1e40af" },
+type Colours = { background: string; border: string; color: string };
+
+/** Amber for warnings, blue for information: pale boxes in the light theme, deep ones in the dark. */
+const SEVERITY_STYLES: Readonly<Record<"light" | "dark", Readonly<Record<RowAlert["severity"], Colours>>>> = {
+  light: {
+    warning: { background: "#fffbeb", border: "#fcd34d", color: "#92400e" },
+    info: { background: "#eff6ff", border: "#93c5fd", color: "#1e40af" },
+  },
+  dark: {
+    warning: { background: "#451a03", border: "#b45309", color: "#fde68a" },
+    info: { background: "#172554", border: "#1d4ed8", color: "#bfdbfe" },
+  },
 };
+
+/** The box's colours for an alert in the theme the page shows now (the root's class). */
+function alertColours(severity: RowAlert["severity"]): Colours {
+  const theme = SEVERITY_STYLES[document.documentElement.classList.contains("dark") ? "dark" : "light"];
+  return theme[severity] ?? theme.warning;
+}
 
 function createBox(): HTMLDivElement {
   const box = document.createElement("div");
@@ -138,7 +153,7 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
       owner.current = body;
       // Text only: record text never becomes markup.
       element.textContent = alert.message;
-      const colours = SEVERITY_STYLES[alert.severity] ?? SEVERITY_STYLES.warning;
+      const colours = alertColours(alert.severity);
       element.style.background = colours.background;
       element.style.borderColor = colours.border;
       element.style.color = colours.color;
