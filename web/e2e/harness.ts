@@ -27,6 +27,8 @@ export interface App {
 
 export interface AppOptions {
   colorScheme?: "light" | "dark";
+  /** The page's size from the start, where the default would be measured first and then resized. */
+  viewport?: { width: number; height: number };
 }
 
 export interface E2E {
@@ -73,7 +75,11 @@ export async function startE2E(serverOptions: ServerOptions = {}): Promise<E2E> 
   const apps = new Set<App>();
 
   async function newApp(options: AppOptions = {}): Promise<App> {
-    const context = await browser.newContext({ baseURL: exportUrl, colorScheme: options.colorScheme ?? "light" });
+    const context = await browser.newContext({
+      baseURL: exportUrl,
+      colorScheme: options.colorScheme ?? "light",
+      ...(options.viewport ? { viewport: options.viewport } : {}),
+    });
     // Waits for a condition end well inside the test's own time-out, so a failure names what it waited for.
     context.setDefaultTimeout(ACTION_TIMEOUT_MS);
     const native = new NativeDouble();

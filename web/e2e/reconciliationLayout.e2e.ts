@@ -141,8 +141,8 @@ describe("the statement lines table in a small window", () => {
     [1280, 800],
   ])("fits every page's lines with their month dividers and gap rows inside the table (%ix%i)", async (width, height) => {
     const total = await seedSixMonths();
-    const { page } = await openReconciliation();
-    await page.setViewportSize({ width, height });
+    // The window has its size from the start: a resize after the page count was read could change the count.
+    const { page } = await openReconciliation({ viewport: { width, height } });
     const position = page.getByTestId("page-position");
     await page.locator("tbody tr[data-row-id]").first().waitFor();
     await expect.poll(() => position.textContent()).toMatch(/^Page 1 of \d+$/);

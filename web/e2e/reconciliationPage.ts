@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from "vitest";
 import { TestClient } from "../../test-server/src/index.ts";
-import { startE2E, type App, type E2E } from "./harness.ts";
+import { startE2E, type App, type AppOptions, type E2E } from "./harness.ts";
 
 export const YEAR = new Date().getFullYear();
 export const YY = String(YEAR).slice(2);
@@ -47,8 +47,8 @@ export function setUpReconciliationPage(admin: { name: string; pin: string; role
   });
 
   /** Signs in a new window and opens the reconciliation page, recording the commands it sends. */
-  async function openReconciliation(): Promise<ReconciliationWindow> {
-    const app = await env.e2e.newApp();
+  async function openReconciliation(options?: AppOptions): Promise<ReconciliationWindow> {
+    const app = await env.e2e.newApp(options);
     apps.push(app);
     const sent: { command: string; params: Record<string, unknown> }[] = [];
     app.page.on("websocket", (socket) => {
