@@ -4,7 +4,7 @@
 // one and several rows, a refused cell edit taken back, and two windows that
 // follow each other's changes.
 
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
   TWO_DIGIT_YEAR,
@@ -14,22 +14,29 @@ import {
   deleteSelected,
   editRow,
   field,
+  openAddRow,
   row,
   typeDate,
   setUpPaymentsPage,
+  type PaymentsWindow,
   withoutClientId,
 } from "./paymentsPage.ts";
 import { toastShown } from "./toasts.ts";
 
 const { env, openPayments, seed, storedPayments } = setUpPaymentsPage();
 
+/** Opens the add row and waits for its serial number, which would otherwise come in over what is typed first. */
+async function openNumberedAddRow(window: PaymentsWindow): Promise<Locator> {
+  const form = await openAddRow(window.page);
+  await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+  return form;
+}
+
 describe("creating a payment", () => {
   it("sends one create with the flags, dates, padded cheque number and narration, and shows the row", async () => {
     const window = await openPayments();
     const { page } = window;
-    await page.getByRole("button", { name: "Add Record" }).click();
-    const form = addRow(page);
-    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    const form = await openNumberedAddRow(window);
 
     await field(form, "pvNo").fill("-4a1");
     expect(await field(form, "pvNo").inputValue()).toBe("41");
@@ -91,9 +98,7 @@ describe("creating a payment", () => {
   it("goes on, after a create the user typed on through, as the created payment's row form: one row, the text saved to it on leave", async () => {
     const window = await openPayments();
     const { page } = window;
-    await page.getByRole("button", { name: "Add Record" }).click();
-    const form = addRow(page);
-    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    const form = await openNumberedAddRow(window);
     await field(form, "amount").fill("75");
     // The server stores the payment at once and holds its answer while the user types on in REF.
     const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });
@@ -128,9 +133,7 @@ describe("creating a payment", () => {
   it("saves a flag ticked while its create runs to the payment once created; the row then closes as the Enter asked", async () => {
     const window = await openPayments();
     const { page } = window;
-    await page.getByRole("button", { name: "Add Record" }).click();
-    const form = addRow(page);
-    await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
+    const form = await openNumberedAddRow(window);
     await field(form, "pvNo").fill("61");
     await field(form, "amount").fill("80");
     const answer = env.e2e.server.hooks.holdReplies({ commands: ["create_bank_payment"], times: 1 });

@@ -182,6 +182,7 @@ export function pageSummary(): string {
     const squeezed = text.replace(/\s+/g, " ").trim();
     return squeezed.length > 120 ? `${squeezed.slice(0, 120)}…` : squeezed;
   };
+  // `isShown`'s rule, written again here: this function goes to the page alone.
   const seen = (element: Element) => {
     const box = element.getBoundingClientRect();
     return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== "hidden" ? "" : " (not shown)";
