@@ -38,6 +38,8 @@ export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> =
   pageConfig: ["get_page_config"],
   documentConfigs: ["get_document_configs"],
   appSettings: ["get_app_setting"],
+  // The scheduled backup's settings, saved (or stored by a run or a connection test) from any window.
+  backup: ["get_backup_settings"],
 };
 
 /** The reads made stale by window events other than `DATA_CHANGED`, by event name. */

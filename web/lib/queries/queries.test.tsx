@@ -55,7 +55,7 @@ describe("which reads a change makes stale", () => {
     ["an application setting, such as the required fields", { key: "appSettings" }, ["get_app_setting"]],
     ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
-    ["a settings key no read follows", { key: "backup" }, []],
+    ["the backup settings", { key: "backup" }, ["get_backup_settings"]],
     ["no type", { action: "update" }, []],
     ["nothing", null, []],
   ])("%s", (_name, change, commands) => {
