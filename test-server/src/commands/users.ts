@@ -210,6 +210,7 @@ export const userCommands: CommandTable = {
       },
       ctx.now(),
     );
+    ctx.dataChanged({ key: "users" });
     return wireUser(user);
   }),
 
@@ -230,6 +231,7 @@ export const userCommands: CommandTable = {
     Object.assign(user, { name, role, isActive, pinHash });
     if (!isActive) ctx.backend.revokeUser(user.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: "users" });
     return wireUser(user);
   }),
 
@@ -241,6 +243,7 @@ export const userCommands: CommandTable = {
     delete ctx.store.data.shortcuts[user.id];
     ctx.backend.revokeUser(user.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: "users" });
     return null;
   }),
 
@@ -249,6 +252,7 @@ export const userCommands: CommandTable = {
     const user = findUser(ctx.store, request.id("userId"));
     user.permissions = readPermissions(request.raw.permissions);
     ctx.store.changed();
+    ctx.dataChanged({ key: "users" });
     return wireUser(user);
   }),
 
