@@ -76,6 +76,21 @@ describe("a save", () => {
     expect(changedKeys(after)).toEqual(Object.keys(stillChanged));
   });
 
+  it.each<[string, Partial<Rule>]>([
+    // The form followed another user's time while the save ran: that time is the server's, not a change made here.
+    ["a field left alone and followed while the save ran keeps the server's copy", { time: "11:30" }],
+    ["a field changed here and followed meanwhile as it was typed counts as saved", { name: "Renamed" }],
+  ])("%s", (_case, followed) => {
+    const asked = { ...STORED, name: "Renamed" };
+    const stored = { ...asked, active: false };
+    // The server's copy the form followed while the save ran.
+    const moved = { ...STORED, ...followed };
+    const after = afterSave({ values: { ...asked, ...followed }, base: moved }, asked, stored, STORED);
+    expect(after.values).toEqual({ ...stored, ...followed });
+    expect(after.base).toEqual({ ...stored, ...followed });
+    expect(changedKeys(after)).toEqual([]);
+  });
+
   it("ending after the session ended brings nothing back", () => {
     expect(afterSave(UNREAD, STORED, STORED)).toBe(UNREAD);
   });

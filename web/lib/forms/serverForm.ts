@@ -51,11 +51,32 @@ export const hasUnsaved = <T extends object>(state: ServerFormState<T>) => chang
 export const writtenOver = <T extends object>(asked: T, base: T, now: T): T => changedOver(asked, base, now);
 
 /**
- * The form once a save asked with `asked` went through and the server holds
- * `stored`: what was typed since the ask stays, unsaved; everything else
- * shows what the server stored.
+ * The form once a save asked with `asked` (over `askedBase`, the server's
+ * copy the form matched then) went through and the server holds `stored`:
+ * what was typed since the ask stays, unsaved; a field left alone whose
+ * server copy the form followed while the save ran keeps that copy; every
+ * other field shows what the server stored.
  */
-export function afterSave<T extends object>(state: ServerFormState<T>, asked: T, stored: T): ServerFormState<T> {
-  if (state.values === null) return state;
-  return { values: changedOver(state.values, asked, stored), base: stored };
+export function afterSave<T extends object>(
+  state: ServerFormState<T>,
+  asked: T,
+  stored: T,
+  askedBase: T | null = state.base,
+): ServerFormState<T> {
+  if (state.values === null || state.base === null) return state;
+  const values: Record<string, unknown> = { ...(stored as Record<string, unknown>) };
+  const base: Record<string, unknown> = { ...(stored as Record<string, unknown>) };
+  const shown = state.values as Record<string, unknown>;
+  const matched = state.base as Record<string, unknown>;
+  const before = (askedBase ?? state.base) as Record<string, unknown>;
+  for (const [key, value] of Object.entries(shown)) {
+    if (!same(value, matched[key])) {
+      // Changed here: as asked, it was saved; changed again since the ask, it stays unsaved.
+      if (!same(value, (asked as Record<string, unknown>)[key])) values[key] = value;
+    } else if (!same(matched[key], before[key])) {
+      // Left alone, and followed to what the server came to hold while the save ran.
+      values[key] = base[key] = value;
+    }
+  }
+  return { values: values as T, base: base as T };
 }

@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
-import { useQueryRead, useServerForm } from "./useServerForm";
+import { useQueriesReadAtOpening, useQueryRead, useServerForm } from "./useServerForm";
 
 interface Stored {
   name: string;
@@ -111,6 +111,31 @@ describe("a form over a server read", () => {
     expect(form.current).toMatchObject({ saving: false, canSave: true });
   });
 
+  it("counts nothing as changed here that the form followed from the server while the save ran", async () => {
+    const { form, client } = await opened();
+    act(() => form.current.set("name", "Renamed"));
+    let finish!: () => void;
+    const write = vi.fn(async ({ values }: { values: Stored }) => {
+      await new Promise<void>((resolve) => (finish = resolve));
+      server.rule = { ...server.rule!, name: values.name };
+    });
+    let saved!: Promise<boolean>;
+    act(() => {
+      saved = form.current.save(write);
+    });
+    await waitFor(() => expect(write).toHaveBeenCalled());
+    // Another user's change of a field left alone, pushed while the save runs.
+    await changedElsewhere(client, { time: "11:30" });
+    await waitFor(() => expect(form.current.values?.time).toBe("11:30"));
+    await act(async () => {
+      finish();
+      expect(await saved).toBe(true);
+    });
+    expect(form.current.values).toEqual({ name: "Renamed", time: "11:30", active: true });
+    expect(form.current.changed).toEqual([]);
+    expect(form.current.hasUnsavedChanges()).toBe(false);
+  });
+
   it("loses nothing when the save or the read before it fails", async () => {
     const { form } = await opened();
     act(() => form.current.set("name", "Renamed"));
@@ -145,5 +170,58 @@ describe("a form over a server read", () => {
     act(() => endSession());
     await waitFor(() => expect(form.current.values).toBeNull());
     expect(form.current.hasUnsavedChanges()).toBe(false);
+  });
+});
+
+describe("a form read fresh at each opening of its dialog", () => {
+  function useDialogForm(open: boolean) {
+    return useServerForm(useQueriesReadAtOpening([ruleQuery()], open, ([rule]) => formOf(rule)));
+  }
+
+  it("shows nothing while closed, and at an opening only what was read since, never what was typed before", async () => {
+    const cache = queryWrapper();
+    const { result, rerender } = renderHook(({ open }) => useDialogForm(open), { ...cache, initialProps: { open: false } });
+    expect(result.current.status).toBe("loading");
+    expect(server.reads).toBe(0);
+
+    rerender({ open: true });
+    await waitFor(() => expect(result.current.status).toBe("ready"));
+    act(() => result.current.set("name", "Typed at the first opening"));
+    rerender({ open: false });
+    expect(result.current.values).toBeNull();
+
+    // Changed on the server while closed: the cached copy is not shown at the next opening, nor is the typing.
+    server.rule = { ...server.rule!, time: "11:30" };
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    const read = ruleQuery().queryFn;
+    cache.client.setQueryDefaults(["get_rule"], { queryFn: async (context) => (await held, read!(context as never)) });
+    rerender({ open: true });
+    expect(result.current).toMatchObject({ status: "loading", values: null, canSave: false });
+    answer();
+    await waitFor(() => expect(result.current.status).toBe("ready"));
+    expect(result.current.values).toEqual({ name: "Daily check", time: "11:30", active: true });
+    expect(result.current.hasUnsavedChanges()).toBe(false);
+  });
+
+  it("says why a stored value cannot be read, offers no save, and shows it once read again", async () => {
+    server.rule = { ...server.rule!, time: "never" };
+    const { result } = renderHook(
+      () =>
+        useServerForm(
+          useQueriesReadAtOpening([ruleQuery()], true, ([rule]) => {
+            if (rule !== null && rule.time === "never") throw new Error("The stored time cannot be read");
+            return formOf(rule);
+          }),
+        ),
+      queryWrapper(),
+    );
+    await waitFor(() => expect(result.current.status).toBe("failed"));
+    expect(result.current).toMatchObject({ failure: "The stored time cannot be read", canSave: false, values: null });
+
+    server.rule = { ...server.rule!, time: "10:00" };
+    act(() => result.current.retry());
+    await waitFor(() => expect(result.current.status).toBe("ready"));
+    expect(result.current.values?.time).toBe("10:00");
   });
 });

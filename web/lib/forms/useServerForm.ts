@@ -9,6 +9,7 @@
 import { useQueries, useQueryClient, type DataTag, type QueryKey, type UseQueryOptions } from "@tanstack/react-query";
 import { useLayoutEffect, useRef, useState } from "react";
 import { formatError } from "@/lib/api";
+import { useReadsAtOpening } from "@/lib/queries";
 import { same } from "./fieldsLeftAlone";
 import { UNREAD, afterSave, changedKeys, followServer, hasUnsaved, writtenOver, type ServerFormState } from "./serverForm";
 
@@ -76,7 +77,7 @@ export function useServerForm<T extends object>(read: ServerRead<T>) {
       const now = await reader.readNow();
       const sent = writtenOver(values, base, now);
       const stored = (await write({ values: sent, changed: changedKeys(asked) })) ?? sent;
-      commit(afterSave(latest.current.state, values, stored));
+      commit(afterSave(latest.current.state, values, stored, base));
       return true;
     } finally {
       latest.current.saving = false;
@@ -125,31 +126,52 @@ type ReadOptions = { queryKey: DataTag<QueryKey, unknown, Error> };
 /** The options as the cache takes them, whatever the data each reads. */
 const asOptions = (options: ReadOptions) => options as unknown as UseQueryOptions;
 
+/** Where a form's reads stand: the data of every one once all are read, or why one failed. */
+interface ReadsState {
+  data: readonly unknown[] | null;
+  failure: unknown;
+  retry: () => void;
+}
+
 /**
- * A `ServerRead` of queries of the cache, read together: `formOf` makes the
- * form of their data once every one is read (null when it holds nothing this
- * form edits, such as a rule deleted meanwhile). The form keeps its object
- * while its content is the same, so a read that changed nothing changes
- * nothing on the form.
+ * The `ServerRead` of reads that stand as `reads` says: `formOf` makes the
+ * form of their data (null when it holds nothing this form edits; it throws
+ * when a stored value cannot be read, which is a failed read). The form keeps
+ * its object while its content is the same, so a read that changed nothing
+ * changes nothing on the form.
  */
-export function useQueriesRead<const Q extends readonly ReadOptions[], T extends object>(
+function useFormOfReads<const Q extends readonly ReadOptions[], T extends object>(
   queries: Q,
+  reads: ReadsState,
   formOf: (data: ReadData<Q>) => T | null,
 ): ServerRead<T> {
   const client = useQueryClient();
-  const results = useQueries({ queries: queries.map(asOptions) });
-  const read = results.every((result) => result.data !== undefined);
-  const next = read ? formOf(results.map((result) => result.data) as ReadData<Q>) : null;
+  let next: T | null = null;
+  let unreadable: unknown = null;
+  if (reads.data !== null) {
+    try {
+      next = formOf(reads.data as ReadData<Q>);
+    } catch (failure) {
+      unreadable = failure;
+    }
+  }
   const [kept, setKept] = useState(next);
   const form = same(kept, next) ? kept : next;
   if (form !== kept) setKept(form);
-  const failed = results.find((result) => result.data === undefined && result.isError && !result.isFetching);
+  const failure =
+    form !== null
+      ? null
+      : reads.failure !== null
+        ? formatError(reads.failure)
+        : unreadable !== null
+          ? formatError(unreadable)
+          : reads.data !== null
+            ? GONE
+            : null;
   return {
     form,
-    failure: failed ? formatError(failed.error) : read && form === null ? GONE : null,
-    retry: () => {
-      for (const result of results) if (result.isError) void result.refetch();
-    },
+    failure,
+    retry: reads.retry,
     readNow: async () => {
       const data = await Promise.all(queries.map((options) => client.fetchQuery({ ...asOptions(options), staleTime: 0 })));
       const fresh = formOf(data as ReadData<Q>);
@@ -159,10 +181,48 @@ export function useQueriesRead<const Q extends readonly ReadOptions[], T extends
   };
 }
 
+/**
+ * A `ServerRead` of queries of the cache, read together: `formOf` makes the
+ * form of their data once every one is read (null when it holds nothing this
+ * form edits, such as a rule deleted meanwhile; it throws when a stored value
+ * cannot be read).
+ */
+export function useQueriesRead<const Q extends readonly ReadOptions[], T extends object>(
+  queries: Q,
+  formOf: (data: ReadData<Q>) => T | null,
+): ServerRead<T> {
+  const results = useQueries({ queries: queries.map(asOptions) });
+  const read = results.every((result) => result.data !== undefined);
+  const failed = results.find((result) => result.data === undefined && result.isError && !result.isFetching);
+  const reads: ReadsState = {
+    data: read ? results.map((result) => result.data) : null,
+    failure: failed ? failed.error : null,
+    retry: () => {
+      for (const result of results) if (result.isError) void result.refetch();
+    },
+  };
+  return useFormOfReads(queries, reads, formOf);
+}
+
 /** A `ServerRead` of one query of the cache (see `useQueriesRead`). */
 export function useQueryRead<const O extends ReadOptions, T extends object>(
   options: O,
   formOf: (data: ReadData<[O]>[0]) => T | null,
 ): ServerRead<T> {
   return useQueriesRead([options], ([data]) => formOf(data));
+}
+
+/**
+ * A `ServerRead` of queries read fresh at each opening of a dialog (see
+ * `useReadsAtOpening`): nothing while closed, and at an opening nothing until
+ * every one was read since, so a form never shows what an earlier opening
+ * read. Reads that end while it is open are followed as `useQueriesRead`'s.
+ */
+export function useQueriesReadAtOpening<const Q extends readonly ReadOptions[], T extends object>(
+  queries: Q,
+  open: boolean,
+  formOf: (data: ReadData<Q>) => T | null,
+): ServerRead<T> {
+  const reads = useReadsAtOpening(queries, open);
+  return useFormOfReads(queries, { data: reads.data, failure: reads.failure, retry: reads.readAgain }, formOf);
 }
