@@ -140,6 +140,7 @@ export const reminderCommands: CommandTable = {
     const rule = readRule(p.obj("request"), null, ctx.now());
     ctx.store.data.reminderConfigs.push(rule);
     ctx.store.changed();
+    ctx.dataChanged({ key: "reminders" });
     return wireRule(rule);
   }),
 
@@ -155,6 +156,7 @@ export const reminderCommands: CommandTable = {
     }
     rules[rules.indexOf(stored)] = rule;
     ctx.store.changed();
+    ctx.dataChanged({ key: "reminders" });
     return wireRule(rule);
   }),
 
@@ -163,6 +165,7 @@ export const reminderCommands: CommandTable = {
     ctx.store.data.reminderConfigs = ctx.store.data.reminderConfigs.filter((r) => r !== rule);
     ctx.store.data.reminderLogs = ctx.store.data.reminderLogs.filter((log) => log.configId !== rule.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: "reminders" });
     return null;
   }),
 

@@ -187,6 +187,7 @@ export const settingsCommands: CommandTable = {
       ctx.store.data.fieldMemories.push(memory);
     }
     ctx.store.changed();
+    ctx.dataChanged({ key: "fieldMemory" });
     return wireMemory(memory);
   }),
 
@@ -221,6 +222,7 @@ export const settingsCommands: CommandTable = {
     if (value === "") throw invalidParams("value must not be empty");
     memory.value = value;
     ctx.store.changed();
+    ctx.dataChanged({ key: "fieldMemory" });
     return wireMemory(memory);
   }),
 
@@ -228,6 +230,7 @@ export const settingsCommands: CommandTable = {
     const memory = requireMemory(ctx, p.id("id"));
     ctx.store.data.fieldMemories = ctx.store.data.fieldMemories.filter((m) => m !== memory);
     ctx.store.changed();
+    ctx.dataChanged({ key: "fieldMemory" });
     return null;
   }),
 };

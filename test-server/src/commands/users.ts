@@ -221,7 +221,11 @@ export const userCommands: CommandTable = {
       role: requireRole(request.role, "USER"),
       isActive,
     };
-    return ctx.backend.serially(PIN_WRITES, async () => wireUser(await addUser(ctx.store, fields, ctx.now())));
+    return ctx.backend.serially(PIN_WRITES, async () => {
+      const user = await addUser(ctx.store, fields, ctx.now());
+      ctx.dataChanged({ key: "users" });
+      return wireUser(user);
+    });
   }),
 
   update_user: adminOnly((p, ctx) => {
@@ -243,6 +247,7 @@ export const userCommands: CommandTable = {
       Object.assign(user, fields, pinHash === null ? {} : { pinHash });
       if (!fields.isActive) ctx.backend.revokeUser(user.id);
       ctx.store.changed();
+      ctx.dataChanged({ key: "users" });
       return wireUser(user);
     };
     if (pin === null) return store(null);
@@ -263,6 +268,7 @@ export const userCommands: CommandTable = {
     delete ctx.store.data.shortcuts[user.id];
     ctx.backend.revokeUser(user.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: "users" });
     return null;
   }),
 
@@ -271,6 +277,7 @@ export const userCommands: CommandTable = {
     const user = findUser(ctx.store, request.id("userId"));
     user.permissions = readPermissions(request.raw.permissions);
     ctx.store.changed();
+    ctx.dataChanged({ key: "users" });
     return wireUser(user);
   }),
 
