@@ -73,11 +73,19 @@ const click = async (name: string) => {
 };
 const syncLine = () => screen.getByTestId("tally-sync-line").textContent;
 
+/** The settings as the server holds them: what the last save sent. */
+let held: Record<string, unknown> = STORED;
+const store = (request: Record<string, unknown>) => {
+  held = { ...request };
+  return null;
+};
+
 beforeEach(() => {
   vi.clearAllMocks();
-  api.getTallySettings.mockResolvedValue(STORED);
+  held = STORED;
+  api.getTallySettings.mockImplementation(async () => held);
   api.getTallySyncStatus.mockResolvedValue(SYNCED);
-  api.saveTallySettings.mockResolvedValue(null);
+  api.saveTallySettings.mockImplementation(async (request: Record<string, unknown>) => store(request));
 });
 
 describe("TallySettingsCard loading", () => {
@@ -173,7 +181,9 @@ describe("TallySettingsCard save", () => {
   it("keeps what is typed while the save runs, unsaved, and asks before leaving with it", async () => {
     await setup();
     let reply = () => {};
-    api.saveTallySettings.mockImplementationOnce(() => new Promise((resolve) => (reply = () => resolve(null))));
+    api.saveTallySettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise((resolve) => (reply = () => resolve(store(request)))),
+    );
     type("Company name", "Velk Group");
     await click("Save Tally settings");
     await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalled());
@@ -189,14 +199,37 @@ describe("TallySettingsCard save", () => {
     expect(proceed).not.toHaveBeenCalled();
   });
 
-  it("puts what it wrote into the cached read, so the other readers of the settings follow without a read", async () => {
+  it("puts what it wrote into the cached read, so the other readers of the settings follow at once", async () => {
     const client = await setup();
     fireEvent.click(screen.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }));
     await click("Save Tally settings");
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
-    // The read on opening and the one the save writes over.
-    expect(api.getTallySettings).toHaveBeenCalledTimes(2);
     expect(client.getQueryData(tallySettingsQuery().queryKey)).toEqual({ ...STORED, enabled: true });
+    // The read on opening, the one the save writes over and the one after it.
+    await waitFor(() => expect(api.getTallySettings).toHaveBeenCalledTimes(3));
+    expect(client.getQueryData(tallySettingsQuery().queryKey)).toEqual({ ...STORED, enabled: true });
+  });
+
+  it("shows another window's save that reached the server while its reply was on its way", async () => {
+    await setup();
+    let reply = () => {};
+    api.saveTallySettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise((resolve) => (reply = () => resolve(store(request)))),
+    );
+    type("Company name", "Velk Group");
+    await click("Save Tally settings");
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalled());
+    await act(async () => {
+      reply();
+      // Stored after this save, before its reply came.
+      held = { ...held, companyName: "Other Window LLC", bankLedger: "Mashreq Bank" };
+    });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
+    await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
+    expect(input("Company name")).toHaveValue("Other Window LLC");
+    const proceed = vi.fn();
+    await act(async () => requestLeave(proceed));
+    expect(proceed).toHaveBeenCalledTimes(1);
   });
 
   it.each([

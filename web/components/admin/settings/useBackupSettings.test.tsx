@@ -114,7 +114,10 @@ describe("the backup settings", () => {
     const settings = await opened();
     act(() => settings.current.setField("sftpUser", "first"));
     let answer = () => {};
-    server.saveBackupSettings.mockImplementationOnce(() => new Promise<void>((resolve) => (answer = resolve)));
+    const save = server.saveBackupSettings.getMockImplementation()!;
+    server.saveBackupSettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise<void>((resolve) => (answer = () => resolve(save(request)))),
+    );
     let saving: Promise<boolean> = Promise.resolve(false);
     act(() => {
       saving = settings.current.save();
@@ -127,6 +130,29 @@ describe("the backup settings", () => {
     });
     expect(settings.current.form).toMatchObject({ sftpUser: "first", sftpDir: "~/typed-meanwhile" });
     expect(settings.current.hasUnsavedChanges()).toBe(true);
+  });
+
+  it("shows another window's save that reached the server while its reply was on its way", async () => {
+    const settings = await opened();
+    act(() => settings.current.setField("retentionSftpDays", "40"));
+    let answer = () => {};
+    const save = server.saveBackupSettings.getMockImplementation()!;
+    server.saveBackupSettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise<void>((resolve) => (answer = () => resolve(save(request)))),
+    );
+    let saving: Promise<boolean> = Promise.resolve(false);
+    act(() => {
+      saving = settings.current.save();
+    });
+    await waitFor(() => expect(server.saveBackupSettings).toHaveBeenCalled());
+    await act(async () => {
+      answer();
+      // Stored after this save, before its reply came.
+      server.settings = { ...server.settings, retentionSftpDays: 90, retentionLocalDays: 8 };
+      expect(await saving).toBe(true);
+    });
+    await waitFor(() => expect(settings.current.form).toMatchObject({ retentionSftpDays: "90", retentionLocalDays: "8" }));
+    expect(settings.current.hasUnsavedChanges()).toBe(false);
   });
 
   it("leaves nothing typed for the next user once the session ends", async () => {

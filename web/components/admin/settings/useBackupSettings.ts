@@ -106,7 +106,9 @@ export function useBackupSettings() {
    * Puts what the server holds after a write from this page into the cached
    * read, and answers it with what was cached before; nothing when the
    * session ended meanwhile (the read was emptied), so nothing of this user
-   * stays for the next.
+   * stays for the next. The settings are read again too: another window's
+   * save that reached the server while this write's reply was on its way
+   * shows, not the older copy this page sent.
    */
   const afterWrite = (change: (settings: BackupSettings | null) => BackupSettings) => {
     const { queryKey } = backupSettingsQuery();
@@ -114,6 +116,7 @@ export function useBackupSettings() {
     const before = client.getQueryData(queryKey) ?? null;
     const after = change(before);
     client.setQueryData(queryKey, after);
+    void client.invalidateQueries({ queryKey });
     return { before, after };
   };
 
