@@ -80,7 +80,8 @@ export function useServer(options: ServerOptions | (() => ServerOptions) = {}) {
         // Signed in already in this test.
       } else if (pinHash && !users.some((u) => u.pinHash === pinHash)) {
         const { role = "USER", isActive = true, permissions = [] } = user;
-        users.push({ id: randomUUID(), name: user.name, pinHash, role, isActive, permissions, createdAt: new Date().toISOString() });
+        const createdAt = new Date().toISOString();
+        users.push({ id: randomUUID(), name: user.name, pinHash, role, isActive, permissions, createdAt });
       } else {
         await server().hooks.createUser(user);
         hashedPins.set(key, users.find((u) => u.name === user.name)!.pinHash);
