@@ -206,13 +206,18 @@ describe("settings as the server holds them", () => {
     expect(await readFailure(page, "").count()).toBe(0);
     expect(await input(page, "Host share retention (days)").inputValue()).toBe("10");
 
+    // Another administrator's save shows in the fields left alone; the typed one stays.
+    await seeder.call("save_backup_settings", { request: { retentionLocalDays: 7, retentionSftpDays: 60 } });
+    await expect.poll(() => input(page, "SFTP retention (days)").inputValue()).toBe("60");
+    expect(await input(page, "Host share retention (days)").inputValue()).toBe("10");
+
     // A save writes what was changed over what is stored.
     await button(page, "Save Backup Settings").click();
     await toastShown(page, "Backup settings saved successfully");
     expect(await seeder.call("get_backup_settings")).toMatchObject({
       schedule: "15 5 * * *",
       retentionLocalDays: 10,
-      retentionSftpDays: 45,
+      retentionSftpDays: 60,
     });
 
     // A date format chosen while the days are being saved stays, unsaved, and leaving asks about it.
