@@ -45,6 +45,8 @@ export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> =
   // The values remembered for the ledger fields, as the master data page lists them.
   fieldMemory: ["get_all_field_memories"],
   reminders: ["get_reminder_configs"],
+  // The scheduled backup's settings, saved (or stored by a run or a connection test) from any window.
+  backup: ["get_backup_settings"],
 };
 
 /** The reads made stale by window events other than `DATA_CHANGED`, by event name. */

@@ -56,9 +56,9 @@ describe("which reads a change makes stale", () => {
     ["a user or a user's permissions", { key: "users" }, ["get_users"]],
     ["a remembered value of a ledger field", { key: "fieldMemory" }, ["get_all_field_memories"]],
     ["a reminder rule", { key: "reminders" }, ["get_reminder_configs"]],
+    ["the backup settings", { key: "backup" }, ["get_backup_settings"]],
     ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
-    ["a settings key no read follows", { key: "backup" }, []],
     ["no type", { action: "update" }, []],
     ["nothing", null, []],
   ])("%s", (_name, change, commands) => {
