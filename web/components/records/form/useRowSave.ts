@@ -67,6 +67,11 @@ export interface RowSaveApi<V extends FormValues> {
    * create sends it.
    */
   saveAtOnce(): Promise<void>;
+  /**
+   * Saves what a field of the add row was left with while its create runs: it waits for the create and then
+   * updates the record made (nothing is sent when the create fails: the row stays new, with the text).
+   */
+  saveAfterCreate(close: boolean, ask: SaveAsk<V>): Promise<void>;
   /** A save asked for with the form's values of this moment, for a leave that saves them later. */
   ask(): SaveAsk<V>;
   /** Closes the form once, through the given close of the page. */
@@ -75,6 +80,8 @@ export interface RowSaveApi<V extends FormValues> {
   isClosed(): boolean;
   /** The form is the add row and its record is not created yet. */
   isAdding(): boolean;
+  /** The add row's create is under way. */
+  isCreating(): boolean;
   isRunning(): boolean;
   wasSubmitted(): boolean;
 }
@@ -268,6 +275,12 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     await submit(false, ask(), true);
   };
 
+  const saveAfterCreate = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
+    // Left with nothing changed since the create was asked: the create sends it all.
+    if (asked.keys.length === 0) return;
+    await submit(close, asked, true);
+  };
+
   const run = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
     const creating = isNew && createdRecord.current === null;
     // A create sends the row as asked; an update, the fields the ask changed over what the server holds now.
@@ -305,11 +318,13 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     saving,
     submit,
     saveAtOnce,
+    saveAfterCreate,
     ask,
     finish,
     blockedByFieldErrors,
     isClosed: () => state.current.closed,
     isAdding: () => isNew && !state.current.created,
+    isCreating: () => state.current.pendingCreate,
     isRunning: () => state.current.status === "saving",
     wasSubmitted: () => state.current.submitted,
   };
