@@ -237,10 +237,10 @@ describe("undoing and redoing a confirmation", () => {
     return { client, payment, receipt, batchId, confirmed };
   }
 
-  it("unlinks the batch's lines, puts back what the links set but keeps later edits, and redoes it", async () => {
+  it("unlinks the batch's lines, puts back what the links set but keeps later edits of other fields, and redoes it", async () => {
     const { client, payment, batchId, confirmed } = await confirmTwo();
-    // Changed after the match: stays as the user left it.
-    await client.call("update_bank_payment", { id: payment.id, request: { realizedDate: day("2025-02-10") } });
+    // Changed after the match, a field the match did not set: stays as the user left it.
+    await client.call("update_bank_payment", { id: payment.id, request: { ref: "Changed later" } });
 
     const unlinked = client.waitForEvent(
       "DATA_CHANGED",
@@ -252,7 +252,8 @@ describe("undoing and redoing a confirmation", () => {
     expect(store().records.BANK_PAYMENT[0]).toMatchObject({
       bankReconciled: "",
       status: "PENDING",
-      realizedDate: day("2025-02-10"),
+      realizedDate: "",
+      ref: "Changed later",
     });
     expect(store().records.BANK_RECEIPT[0]).toMatchObject({ bankReconciled: "", realizationDate: "" });
     const rows = await client.call("get_bank_statements", { year: 2025 });

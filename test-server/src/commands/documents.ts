@@ -6,7 +6,15 @@ import { confinedPath, contentTypeOf } from "../files.ts";
 import type { Params } from "../params.ts";
 import { conflict, invalidParams, notFound } from "../protocol.ts";
 import { changeRecord, requireRecord } from "../records/commands.ts";
-import { announce, diffOf, newBatchId, registerActionUndo, stamp, type Direction } from "../records/history.ts";
+import {
+  announce,
+  diffOf,
+  documentsFootprint,
+  newBatchId,
+  registerActionUndo,
+  stamp,
+  type Direction,
+} from "../records/history.ts";
 import { documentList, findRecord, kindNamed, recordsOf, type DocumentRef, type RecordKind } from "../records/kinds.ts";
 import type { AuditEntry, BankRecord, Store, UploadSession } from "../store.ts";
 
@@ -75,6 +83,12 @@ function replacementOf(ctx: UserContext, entry: AuditEntry, direction: Direction
 registerActionUndo(REPLACED, {
   check(ctx, entry, direction) {
     replacementOf(ctx, entry, direction);
+  },
+  // Of the record's documents, only the two the replacement swapped: it left the new one, its undo the old one.
+  footprint(ctx, entry, direction) {
+    const { record } = replacementOf(ctx, entry, direction);
+    const { from, to } = entry.replacement!;
+    return { item: record, footprint: documentsFootprint([from.path, to.path], [direction === "undo" ? to : from]) };
   },
   apply(ctx, entry, direction) {
     const { kind, record, out, back } = replacementOf(ctx, entry, direction);

@@ -1,9 +1,19 @@
 // The audit history of the bank records, with undo and redo.
 import { randomUUID } from "node:crypto";
 import type { UserContext } from "../context.ts";
-import { CommandError, ErrorCode } from "../protocol.ts";
+import { CommandError, ErrorCode, conflict } from "../protocol.ts";
 import type { AuditEntry, BankRecord } from "../store.ts";
-import { RECORD_KINDS, copy, documentList, findRecord, kindNamed, recordsOf, type RecordKind } from "./kinds.ts";
+import {
+  RECORD_KINDS,
+  copy,
+  documentList,
+  findRecord,
+  isValueFree,
+  kindNamed,
+  recordsOf,
+  type DocumentRef,
+  type RecordKind,
+} from "./kinds.ts";
 
 export type Diff = Record<string, { old: unknown; new: unknown }>;
 
@@ -117,12 +127,28 @@ function targetOf(entry: AuditEntry, record: BankRecord, recorded: Diff, directi
 export type Direction = "undo" | "redo";
 
 /**
+ * What taking an entry back writes over: per field it writes, the value the
+ * entry (or its undo) left there. A field is read off the item as it stands
+ * by `read` (its own value unless the action writes only part of it).
+ */
+export interface Footprint {
+  left: Record<string, unknown>;
+  read?: (item: Record<string, unknown>, field: string) => unknown;
+}
+
+/**
  * Undo and redo of an action whose effect reaches past the record's own
  * fields (a reconciliation link): the module owning that effect registers it.
  */
 export interface ActionUndo {
-  /** Throws a conflict when the entry cannot be undone (or redone) now; nothing is changed yet. */
+  /** Throws a conflict when what the entry acts on is gone or taken (the record, a line, a link); nothing is changed yet. */
   check(ctx: UserContext, entry: AuditEntry, direction: Direction): void;
+  /**
+   * The item the entry acts on, as it stands, and what taking it back writes
+   * over; none when it brings the item back, or writes nothing of it. Without
+   * it, the entry counts as the change of its bank record its action names.
+   */
+  footprint?(ctx: UserContext, entry: AuditEntry, direction: Direction): { item: Record<string, unknown>; footprint: Footprint } | null;
   /** Performs it, announcing what changed; gives the item as it is afterwards and its changed fields. */
   apply(ctx: UserContext, entry: AuditEntry, direction: Direction): { record: HistoryItem; diff: Diff | null };
   /**
@@ -151,6 +177,8 @@ interface Step {
   effect: "insert" | "remove" | "assign" | "registered";
   /** Fields a later change set to another value than the one this entry (or its undo) left. */
   changedSince: string[];
+  /** Unique fields of a record that comes back whose values another record took since. */
+  takenSince: string[];
 }
 
 const registeredAs = (entry: AuditEntry) => entry.undoAs ?? entry.action;
@@ -161,39 +189,69 @@ const recordedDiff = (entry: AuditEntry): Diff => (entry.diff ? JSON.parse(entry
 const takesAway = (entry: AuditEntry, direction: Direction) =>
   direction === "undo" ? entry.action === "CREATE" : entry.action === "DELETE";
 
+/** Whether taking the entry back brings its record back: the redo of a create, the undo of a delete. */
+const bringsBack = (entry: AuditEntry, direction: Direction) =>
+  direction === "undo" ? entry.action === "DELETE" : entry.action === "CREATE";
+
+const byPath = (documents: DocumentRef[]) => [...documents].sort((a, b) => a.path.localeCompare(b.path));
+
 /**
- * The values the entry left on its record. A change left its new values, or
- * its old ones once undone. A create left the whole record as created, and a
- * delete, once undone, the whole record as it was deleted (its server-kept
- * stamps aside: an edit taken back since leaves them changed). An
- * attachment's documents are left out: its undo and redo touch only the
- * documents it added.
+ * A footprint on the documents of the given paths alone, which an attachment
+ * or a replacement touches: `left` those of them the record held after it.
  */
-function valuesLeft(entry: AuditEntry, kind: RecordKind, direction: Direction): Record<string, unknown> {
-  if (takesAway(entry, direction)) {
-    const snapshot = entry.snapshot ?? {};
-    return Object.fromEntries(["year", ...Object.keys(kind.fields)].map((field) => [field, snapshot[field]]));
-  }
-  return Object.fromEntries(
-    Object.entries(recordedDiff(entry))
-      .filter(([field]) => !(entry.action === "DOCUMENT_ADD" && field === "documents"))
-      .map(([field, change]) => [field, direction === "undo" ? change.new : change.old]),
-  );
+export function documentsFootprint(paths: string[], left: DocumentRef[]): Footprint {
+  const touched = new Set(paths);
+  return {
+    left: { documents: byPath(left) },
+    read: (item, field) =>
+      field === "documents" ? byPath(documentList(item.documents).filter((d) => touched.has(d.path))) : item[field],
+  };
 }
 
 /**
- * The fields whose value is no longer the one the entry left. Putting the
- * other value back, or taking the record away, would undo a later change.
+ * What a change of a bank record left on it. A change left its new values,
+ * or its old ones once undone. A create left the whole record as created, and
+ * a delete, once undone, the whole record as it was deleted (its server-kept
+ * stamps aside: an edit taken back since leaves them changed). An attachment
+ * touches only the documents it added: it left them attached, or, once
+ * undone, not attached.
  */
-function fieldsChangedSince(
-  entry: AuditEntry,
-  kind: RecordKind,
-  record: Record<string, unknown>,
-  direction: Direction,
-): string[] {
-  return Object.entries(valuesLeft(entry, kind, direction))
-    .filter(([field, value]) => !sameValue(record[field], value))
+function recordFootprint(entry: AuditEntry, kind: RecordKind, direction: Direction): Footprint {
+  if (takesAway(entry, direction)) {
+    const snapshot = entry.snapshot ?? {};
+    return { left: Object.fromEntries(["year", ...Object.keys(kind.fields)].map((field) => [field, snapshot[field]])) };
+  }
+  const recorded = recordedDiff(entry);
+  if (entry.action === "DOCUMENT_ADD" && recorded.documents) {
+    const before = new Set(documentList(recorded.documents.old).map((d) => d.path));
+    const added = documentList(recorded.documents.new).filter((d) => !before.has(d.path));
+    if (direction === "redo") return documentsFootprint(added.map((d) => d.path), []);
+    // The undo takes away those of its files still attached; one removed since is left as it is.
+    const attached = (item: Record<string, unknown>) =>
+      added.map((d) => documentList(item.documents).find((held) => held.path === d.path) ?? d);
+    return { left: { documents: added }, read: (item, field) => (field === "documents" ? attached(item) : item[field]) };
+  }
+  return {
+    left: Object.fromEntries(
+      Object.entries(recorded).map(([field, change]) => [field, direction === "undo" ? change.new : change.old]),
+    ),
+  };
+}
+
+/**
+ * The one check of every undo and redo: the fields whose value is no longer
+ * the one the entry left. Writing the other value back, or taking the item
+ * away, would undo a later change.
+ */
+function changedSince(item: Record<string, unknown>, { left, read }: Footprint): string[] {
+  return Object.entries(left)
+    .filter(([field, value]) => !sameValue(read ? read(item, field) : item[field], value))
     .map(([field]) => field);
+}
+
+/** The unique fields of a record coming back whose values another record of its year holds now. */
+function takenSince(ctx: UserContext, kind: RecordKind, record: BankRecord): string[] {
+  return kind.uniqueFields.filter((field) => !isValueFree(ctx.store, kind, field, record[field], record.year, record.id));
 }
 
 /** A field as the history shows its name: "ref" → "Ref", "chequeNo" → "Cheque No". */
@@ -215,46 +273,56 @@ function planStep(
 ): Step {
   const key = `${entry.entityType}:${entry.entityId}`;
   const registered = actionUndos.get(registeredAs(entry));
+  // The bank record the entry changed; none for another kept item (a statement line).
+  const kind = RECORD_KINDS.find((k) => k.entityType === entry.entityType) ?? null;
+  const record = kind ? findRecord(ctx.store, kind, entry.entityId) : undefined;
+  let effect: Step["effect"];
   if (registered) {
     registered.check(ctx, entry, direction);
-    // An added entry's undo takes its bank record away as a create's does, and is refused the same way.
-    const kind = RECORD_KINDS.find((k) => k.entityType === entry.entityType);
-    const record = kind && takesAway(entry, direction) ? findRecord(ctx.store, kind, entry.entityId) : undefined;
-    const changedSince = kind && record ? fieldsChangedSince(entry, kind, { ...record, ...pending.get(key) }, direction) : [];
-    return { entry, kind: null, effect: "registered", changedSince };
+    effect = "registered";
+  } else {
+    const label = kindNamed(entry.entityType).label.toLowerCase();
+    if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
+    else if (entry.action === "DELETE") effect = direction === "undo" ? "insert" : "remove";
+    else effect = "assign";
+    if (effect === "insert" && record) throw conflict(`Cannot ${direction}: the ${label} exists again`);
+    if (effect !== "insert" && !record) throw conflict(`Cannot ${direction}: the ${label} no longer exists`);
   }
-  const kind = kindNamed(entry.entityType);
-  const record = findRecord(ctx.store, kind, entry.entityId);
-  let effect: Step["effect"];
-  if (entry.action === "CREATE") effect = direction === "undo" ? "remove" : "insert";
-  else if (entry.action === "DELETE") effect = direction === "undo" ? "insert" : "remove";
-  else effect = "assign";
-  if (effect === "insert" && record) {
-    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} exists again`);
-  }
-  if (effect !== "insert" && !record) {
-    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: the ${kind.label.toLowerCase()} no longer exists`);
-  }
-  if (effect === "insert") return { entry, kind, effect, changedSince: [] };
-  const planned = { ...record!, ...pending.get(key) } as BankRecord;
+  const planned = record ? ({ ...record, ...pending.get(key) } as BankRecord) : undefined;
+  // What taking it back writes over: as its registered undo tells, else as the change of its bank record.
+  let reach: { item: Record<string, unknown>; footprint: Footprint } | null = null;
+  if (registered?.footprint) reach = registered.footprint(ctx, entry, direction);
+  else if (planned && kind) reach = { item: planned, footprint: recordFootprint(entry, kind, direction) };
   if (effect === "assign") {
-    pending.set(key, { ...pending.get(key), ...targetOf(entry, planned, recordedDiff(entry), direction) });
+    pending.set(key, { ...pending.get(key), ...targetOf(entry, planned!, recordedDiff(entry), direction) });
   }
-  return { entry, kind, effect, changedSince: fieldsChangedSince(entry, kind, planned, direction) };
+  return {
+    entry,
+    kind: registered ? null : kind,
+    effect,
+    changedSince: reach ? changedSince(reach.item, reach.footprint) : [],
+    takenSince: kind && !record && bringsBack(entry, direction) ? takenSince(ctx, kind, entry.snapshot as BankRecord) : [],
+  };
+}
+
+/** "Ref", "Ref, Description" with the verb that goes with one or more. */
+function named(fields: string[]): string {
+  const names = [...new Set(fields.map(fieldName))];
+  return `${names.join(", ")} ${names.length === 1 ? "was" : "were"}`;
 }
 
 /**
  * Plans taking back the entries in the given order; refuses, changing nothing,
- * when a field of any of them was changed since, naming every such field.
+ * when a field of any of them was changed since, naming every such field, or
+ * when a record it brings back holds a unique value another record took since.
  */
 function planSteps(ctx: UserContext, ordered: AuditEntry[], direction: Direction): Step[] {
   const pending = new Map<string, Record<string, unknown>>();
   const steps = ordered.map((entry) => planStep(ctx, entry, direction, pending));
-  const names = [...new Set(steps.flatMap((step) => step.changedSince.map(fieldName)))];
-  if (names.length > 0) {
-    const verb = names.length === 1 ? "was" : "were";
-    throw new CommandError(ErrorCode.CONFLICT, `Cannot ${direction}: ${names.join(", ")} ${verb} changed since`);
-  }
+  const changed = steps.flatMap((step) => step.changedSince);
+  if (changed.length > 0) throw conflict(`Cannot ${direction}: ${named(changed)} changed since`);
+  const taken = steps.flatMap((step) => step.takenSince);
+  if (taken.length > 0) throw conflict(`Cannot ${direction}: ${named(taken)} taken since by another record`);
   return steps;
 }
 

@@ -2,7 +2,8 @@
 // fields a match sets on the entry, and is logged as a "RECONCILE" change of
 // the entry in one batch, so the activity panel and undo treat the
 // confirmation as one operation. Undo unlinks the lines and puts back what
-// the match set; redo links them again.
+// the match set; redo links them again. Both are refused, as any undo is,
+// once another change set one of those fields since.
 import { type UserContext } from "../context.ts";
 import { conflict, invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import {
@@ -168,6 +169,14 @@ registerActionUndo(RECONCILE, {
   check(ctx, entry, direction) {
     if (direction === "undo") checkUndo(ctx, entry);
     else checkRedo(ctx, entry);
+  },
+  // The fields the link set: the match left their new values, its undo their earlier ones.
+  footprint(ctx, entry, direction) {
+    const { record, link } = recordOf(ctx, entry, direction);
+    const left = Object.fromEntries(
+      Object.entries(link.changes).map(([field, { before, after }]) => [field, direction === "undo" ? after : before]),
+    );
+    return { item: record, footprint: { left } };
   },
   apply(ctx, entry, direction) {
     if (direction === "redo") {

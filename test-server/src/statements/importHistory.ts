@@ -92,4 +92,10 @@ function settle(ctx: UserContext, entries: AuditEntry[], direction: Direction): 
   ctx.store.changed();
 }
 
-registerActionUndo(IMPORTED, { check, apply, settle });
+/** An undo takes the line away as imported; a redo brings it back, which `check` refuses once it was imported again. */
+function footprint(ctx: UserContext, entry: AuditEntry, direction: Direction) {
+  const line = direction === "undo" ? storedLine(ctx, entry.entityId) : undefined;
+  return line ? { item: { ...line }, footprint: { left: { ...lineOf(entry) } } } : null;
+}
+
+registerActionUndo(IMPORTED, { check, footprint, apply, settle });

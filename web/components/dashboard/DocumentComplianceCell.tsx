@@ -3,14 +3,13 @@
 // One document type of one record in the compliance table: the documents of
 // that type as small thumbnails (opening the preview, removable after a
 // question), or, without any, the way to upload one. The cell keeps its own
-// copy of the record's documents, replaced whenever the record's change, so a
-// removal or an upload shows at once.
+// copy of the record's documents, following the record's whenever they
+// change, so a removal or an upload shows at once.
 
 import { UploadIcon } from "lucide-react";
 import { memo, useRef, useState } from "react";
 import { AttachDocumentsDialog } from "@/components/documents/attach";
 import { openDocumentPreview } from "@/components/documents/documentPreview";
-import { withReportedDocument, withoutDocument } from "@/components/documents/documentList";
 import { RemoveAttachmentQuestion } from "@/components/documents/RemoveAttachmentQuestion";
 import { FileThumbnail } from "@/components/documents/thumbnails";
 import { removeAttachment, useCellDocuments, useRemovalQuestion } from "@/components/documents/useCellDocuments";
@@ -61,14 +60,14 @@ function UploadControl({ documentType, onClick }: { documentType: string; onClic
 }
 
 function CellContent({ record, entityType, documentType, onWork }: DocumentComplianceCellProps) {
-  const [documents, setDocuments] = useCellDocuments(normalizeDocuments(record.documents));
-  const ofType = documents.filter((document) => document.type === documentType);
+  const cell = useCellDocuments(normalizeDocuments(record.documents));
+  const ofType = cell.documents.filter((document) => document.type === documentType);
   const recordId = record.id === null || record.id === undefined ? undefined : String(record.id);
   const [attachOpen, setAttachOpen] = useState(false);
   const [attachUsed, setAttachUsed] = useState(false);
   const cellRef = useRef<HTMLDivElement>(null);
 
-  const removal = useRemovalQuestion((document) => removeAttachment(entityType, recordId, documents, setDocuments, document));
+  const removal = useRemovalQuestion((document) => removeAttachment(entityType, recordId, cell.change, document));
 
   const openAttach = () => {
     onWork?.();
@@ -124,8 +123,8 @@ function CellContent({ record, entityType, documentType, onWork }: DocumentCompl
           recordId={recordId}
           mainType={entityType}
           recordData={record}
-          onUploadComplete={(reported) => setDocuments((list) => withReportedDocument(list, reported))}
-          onAttachmentDeleted={(reported) => setDocuments((list) => withoutDocument(list, reported.path))}
+          onUploadComplete={(reported) => cell.change({ kind: "added", document: reported })}
+          onAttachmentDeleted={(reported) => cell.change({ kind: "removed", path: reported.path })}
         />
       )}
     </div>

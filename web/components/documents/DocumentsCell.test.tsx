@@ -184,6 +184,27 @@ describe("removing a document", () => {
     expect(changes).toEqual([]);
   });
 
+  it("brings back only the document whose removal the server refused, after another removal went through", async () => {
+    const answers: { resolve: (value: unknown) => void; reject: (reason: unknown) => void }[] = [];
+    mocks.deleteAttachment.mockImplementation(() => new Promise((resolve, reject) => answers.push({ resolve, reject })));
+    const { rerender } = renderCell(RECORD);
+    for (const path of ["a.pdf", "b.pdf"]) {
+      fireEvent.click(screen.getByRole("button", { name: `remove ${path}` }));
+      fireEvent.click(screen.getByRole("button", { name: "Remove" }));
+    }
+    expect(shown()).toEqual([]);
+    const [first, second] = answers;
+    await act(async () => second.resolve(null));
+    expect(changes).toEqual([{ type: "BANK_PAYMENT" }]);
+    // The page reads the record again: the server holds a.pdf, whose removal is still on its way.
+    rerender({ id: "p1", documents: [RECORD.documents[0]] });
+    expect(shown()).toEqual([]);
+    await act(async () => first.reject(new Error("Storage busy")));
+    expect(shown()).toEqual(["a.pdf"]);
+    expect(screen.getByRole("button", { name: "Upload attachments" })).toHaveTextContent("1");
+    expect(mocks.toast.error).toHaveBeenCalledWith("Storage busy");
+  });
+
   it("sends nothing for a record without an id", () => {
     render(<DocumentsCell row={{ original: { documents: ["a.pdf"] } }} mainType="BANK_PAYMENT" />);
     fireEvent.click(screen.getByRole("button", { name: "remove a.pdf" }));

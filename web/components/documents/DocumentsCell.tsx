@@ -15,7 +15,7 @@ import { FileThumbnail } from "./thumbnails/FileThumbnail";
 import { AttachButton } from "./AttachButton";
 import { RemoveAttachmentQuestion } from "./RemoveAttachmentQuestion";
 import { openDocumentPreview } from "./documentPreview";
-import { bankEntityTypeOf, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
+import { bankEntityTypeOf, sortDocumentsByType } from "./documentList";
 import { removeAttachment, useCellDocuments, useRemovalQuestion } from "./useCellDocuments";
 
 export interface DocumentsCellProps<R extends object = Record<string, unknown>> {
@@ -34,9 +34,8 @@ function readDocuments<R extends object>(record: R, getDocuments?: (record: R) =
 }
 
 export function DocumentsCell<R extends object>({ row, getDocuments, mainType, recordId }: DocumentsCellProps<R>) {
-  const [documents, setDocuments] = useCellDocuments(
-    sortDocumentsByType(normalizeDocuments(readDocuments(row.original, getDocuments)), mainType),
-  );
+  const cell = useCellDocuments(normalizeDocuments(readDocuments(row.original, getDocuments)));
+  const documents = sortDocumentsByType(cell.documents, mainType);
   const cellRef = useRef<HTMLDivElement>(null);
   /** The element that asked for the removal, where the focus returns after the question. */
   const asker = useRef<HTMLElement | null>(null);
@@ -44,7 +43,7 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
   const [attachUsed, setAttachUsed] = useState(false);
   const bankType = bankEntityTypeOf(mainType);
 
-  const removal = useRemovalQuestion((document) => removeAttachment(mainType, recordId, documents, setDocuments, document));
+  const removal = useRemovalQuestion((document) => removeAttachment(mainType, recordId, cell.change, document));
 
   const askRemoval = (document: DocumentRef) => {
     asker.current = window.document.activeElement instanceof HTMLElement ? window.document.activeElement : null;
@@ -111,10 +110,8 @@ export function DocumentsCell<R extends object>({ row, getDocuments, mainType, r
           recordId={recordId}
           mainType={bankType}
           recordData={row.original as Record<string, unknown>}
-          onUploadComplete={(reported) =>
-            setDocuments((list) => sortDocumentsByType(withReportedDocument(list, reported), mainType))
-          }
-          onAttachmentDeleted={(reported) => setDocuments((list) => withoutDocument(list, reported.path))}
+          onUploadComplete={(reported) => cell.change({ kind: "added", document: reported })}
+          onAttachmentDeleted={(reported) => cell.change({ kind: "removed", path: reported.path })}
         />
       )}
     </div>

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { DocumentRef } from "@/lib/types";
-import { bankEntityTypeOf, sameDocuments, sortDocumentsByType, withReportedDocument, withoutDocument } from "./documentList";
+import {
+  bankEntityTypeOf,
+  changeCellDocuments,
+  readCellDocuments,
+  sameDocuments,
+  shownDocuments,
+  sortDocumentsByType,
+  withReportedDocument,
+  withoutDocument,
+  type CellDocumentsChange,
+} from "./documentList";
 
 const doc = (path: string, type: string): DocumentRef => ({ path, type });
 const paths = (list: readonly DocumentRef[]) => list.map((entry) => entry.path);
@@ -67,6 +77,67 @@ describe("reported documents", () => {
     ["leaves another path", "z", ["a"]],
   ])("a deletion %s", (_name, path, expected) => {
     expect(paths(withoutDocument(list, path))).toEqual(expected);
+  });
+});
+
+describe("a cell's copy of the documents", () => {
+  const read = (...list: string[]): CellDocumentsChange => ({ kind: "read", documents: list.map((path) => doc(path, "X")) });
+  const added = (path: string): CellDocumentsChange => ({ kind: "added", document: { path, type: "X" } });
+  const removing = (path: string): CellDocumentsChange => ({ kind: "removing", path });
+  const removed = (path: string): CellDocumentsChange => ({ kind: "removed", path });
+  const refused = (path: string): CellDocumentsChange => ({ kind: "refused", path });
+
+  it.each<[string, string[], CellDocumentsChange[], string[]]>([
+    ["a removal on its way keeps its document off", ["a", "b"], [removing("a")], ["b"]],
+    ["a removal done keeps it off", ["a", "b"], [removing("a"), removed("a")], ["b"]],
+    [
+      "a refused removal brings its document back at its place",
+      ["a", "b", "c"],
+      [removing("b"), refused("b")],
+      ["a", "b", "c"],
+    ],
+    [
+      "a refused removal brings back its own document only, not one removed since",
+      ["p1", "p2"],
+      [removing("p1"), removing("p2"), removed("p2"), refused("p1")],
+      ["p1"],
+    ],
+    [
+      "the same when the list read after the other removal came first",
+      ["p1", "p2"],
+      [removing("p1"), removing("p2"), removed("p2"), read("p1"), refused("p1")],
+      ["p1"],
+    ],
+    ["a list read keeps a removal on its way off", ["a", "b"], [removing("a"), read("a", "b", "c")], ["b", "c"]],
+    [
+      "a refused removal keeps the uploads since, after the list read",
+      ["a", "b"],
+      [removing("a"), added("n"), refused("a")],
+      ["a", "b", "n"],
+    ],
+    [
+      "a refused removal of an upload not yet read brings it back",
+      ["a"],
+      [added("n"), removing("n"), refused("n")],
+      ["a", "n"],
+    ],
+    [
+      "a refused removal brings nothing back that the server no longer lists",
+      ["a", "b"],
+      [removing("a"), read("b"), refused("a")],
+      ["b"],
+    ],
+    [
+      "a list read replaces the uploads and removals before it",
+      ["a", "b"],
+      [added("n"), removed("a"), read("a", "c")],
+      ["a", "c"],
+    ],
+    ["an upload already listed is listed once", ["a"], [added("a"), added("n"), added("n")], ["a", "n"]],
+    ["the attach dialog's removal takes a document off", ["a", "b"], [removed("b")], ["a"]],
+  ])("%s", (_name, first, changes, expected) => {
+    const cell = changes.reduce(changeCellDocuments, readCellDocuments(first.map((path) => doc(path, "X"))));
+    expect(paths(shownDocuments(cell))).toEqual(expected);
   });
 });
 

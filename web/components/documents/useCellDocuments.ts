@@ -1,50 +1,58 @@
 "use client";
 
 // What every cell that shows a record's documents shares: its own copy of the
-// documents (so a removal or an upload shows at once), replaced whenever the
-// record's own list differs, the question asked before a removal, and the
-// removal that drops a document from the copy at once and puts it back when
-// the server refuses.
+// documents (so a removal or an upload shows at once), which follows the
+// record's own list whenever that differs, the question asked before a
+// removal, and the removal that takes a document off the copy at once and
+// brings that one document back when the server refuses.
 
-import { useState, type Dispatch, type SetStateAction } from "react";
+import { useMemo, useState } from "react";
 import { toast } from "sonner";
 import { deleteAttachment, formatError } from "@/lib/api";
 import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import type { DocumentRef } from "@/lib/types";
-import { sameDocuments, withoutDocument } from "./documentList";
+import {
+  changeCellDocuments,
+  readCellDocuments,
+  sameDocuments,
+  shownDocuments,
+  type CellDocumentsChange,
+} from "./documentList";
 
-/** The cell's copy of `documents`, replaced when a path or a type differs there. */
+/**
+ * The cell's copy of the record's `documents`, read again when a path or a type differs there: the documents to
+ * show, and `change` for what the cell does to them.
+ */
 export function useCellDocuments(documents: DocumentRef[]) {
-  const [shown, setShown] = useState(documents);
-  const [seen, setSeen] = useState(documents);
-  if (!sameDocuments(seen, documents)) {
-    setSeen(documents);
-    setShown(documents);
-  }
-  return [shown, setShown] as const;
+  const [cell, setCell] = useState(() => readCellDocuments(documents));
+  if (!sameDocuments(cell.read, documents)) setCell((now) => changeCellDocuments(now, { kind: "read", documents }));
+  const shown = useMemo(() => shownDocuments(cell), [cell]);
+  const change = (what: CellDocumentsChange) => setCell((now) => changeCellDocuments(now, what));
+  return { documents: shown, change };
 }
 
 /**
  * Removes one document: at once from the cell's copy, then on the server;
- * "Attachment removed" and a local change of the entity type on success, the
- * document back and the server's text on failure.
+ * "Attachment removed" and a local change of the entity type on success,
+ * that document back and the server's text on failure.
  */
 export function removeAttachment(
   entityType: string,
   recordId: string | undefined,
-  documents: DocumentRef[],
-  setDocuments: Dispatch<SetStateAction<DocumentRef[]>>,
+  change: (what: CellDocumentsChange) => void,
   document: DocumentRef,
 ): void {
   if (!entityType || !recordId) return;
-  setDocuments(withoutDocument(documents, document.path));
-  deleteAttachment(entityType, recordId, document.path).then(
+  const { path } = document;
+  change({ kind: "removing", path });
+  deleteAttachment(entityType, recordId, path).then(
     () => {
+      change({ kind: "removed", path });
       toast.success("Attachment removed");
       emitWindowEvent(DATA_CHANGED, { type: entityType });
     },
     (failure: unknown) => {
-      setDocuments(documents);
+      change({ kind: "refused", path });
       toast.error(formatError(failure));
     },
   );

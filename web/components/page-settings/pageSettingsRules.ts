@@ -4,7 +4,7 @@
 import { format as formatDate, isValid } from "date-fns";
 import { readRecordDate } from "@/components/records/rules/recordDates";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import { changedOver, same } from "@/lib/fieldsLeftAlone";
+import { changedOver, same } from "@/lib/forms/fieldsLeftAlone";
 import { TABLE_ENTITY_TYPES, type BankEntityType, type RecordsTableId } from "@/lib/domainConstants";
 import type { AppSetting, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 

@@ -41,7 +41,7 @@ export {
   tallyMatchQuery,
 } from "./reconciliationReads";
 export { sendReadsAtOpening, yearRecordsQuery } from "./yearRecords";
-export { useReadAtOpening } from "./readAtOpening";
+export { useReadAtOpening, useReadsAtOpening } from "./readAtOpening";
 export {
   deletePermissionQuery,
   documentConfigsQuery,

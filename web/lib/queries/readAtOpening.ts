@@ -4,7 +4,7 @@
 // it stays open (a reconnection, a pushed change, another reader's) are
 // shown as they come.
 
-import { useQuery, useQueryClient, type QueryKey, type UseQueryOptions } from "@tanstack/react-query";
+import { useQueries, useQueryClient, type QueryKey, type UseQueryOptions } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 
 /** How many reads of a query have ended, with data and with a failure. */
@@ -13,9 +13,10 @@ interface ReadMarks {
   errors: number;
 }
 
-/** The marks at an opening, and the key to ask anew when a read from before it was still under way. */
-interface Opening extends ReadMarks {
-  askAnew: QueryKey | null;
+/** The marks of each read at an opening, and the keys to ask anew whose reads from before it were still under way. */
+interface Opening {
+  marks: ReadMarks[];
+  askAnew: QueryKey[];
 }
 
 export interface ReadAtOpening<T> {
@@ -33,49 +34,83 @@ export interface ReadAtOpening<T> {
   readAgain: () => void;
 }
 
-export function useReadAtOpening<T, K extends QueryKey>(
-  options: UseQueryOptions<T, Error, T, K>,
-  open: boolean,
-): ReadAtOpening<T> {
+/** Several reads shown together, each fresh at the opening (see `useReadsAtOpening`). */
+export interface ReadsAtOpening {
+  /** The data of every read, in their order, once each was read since the opening; null until then, and while closed. */
+  data: unknown[] | null;
+  /** A read failed since the opening. */
+  failed: boolean;
+  /** The failure of the first read that failed since the opening and is not under way again. */
+  failure: Error | null;
+  /** A read is under way. */
+  reading: boolean;
+  /** Reads every one again now; until they end the dialog shows nothing read before. */
+  readAgain: () => void;
+}
+
+/** The options of a read of the cache, whatever it reads. */
+interface ReadOptions {
+  queryKey: QueryKey;
+}
+
+/** The reads of `queries`, shown together and only once each was read since the dialog opened. */
+export function useReadsAtOpening(queries: readonly ReadOptions[], open: boolean): ReadsAtOpening {
   const client = useQueryClient();
-  const query = useQuery({ ...options, enabled: open });
-  const { queryKey } = options;
-  const marksNow = (): ReadMarks => {
-    const state = client.getQueryState(queryKey);
-    return { data: state?.dataUpdateCount ?? 0, errors: state?.errorUpdateCount ?? 0 };
-  };
+  const results = useQueries({ queries: queries.map((options) => ({ ...(options as UseQueryOptions), enabled: open })) });
+  const keys = queries.map((options) => options.queryKey);
+  const marksNow = (): ReadMarks[] =>
+    keys.map((key) => {
+      const state = client.getQueryState(key);
+      return { data: state?.dataUpdateCount ?? 0, errors: state?.errorUpdateCount ?? 0 };
+    });
   const marks = marksNow();
-  const [since, setSince] = useState<Opening>({ ...marks, askAnew: null });
-  const opening = open ? JSON.stringify(queryKey) : null;
+  const [since, setSince] = useState<Opening>({ marks, askAnew: [] });
+  const opening = open ? JSON.stringify(keys) : null;
   const [openedAs, setOpenedAs] = useState<string | null>(null);
   if (openedAs !== opening) {
     setOpenedAs(opening);
-    const underWay = opening !== null && client.getQueryState(queryKey)?.fetchStatus === "fetching";
-    setSince({ ...marks, askAnew: underWay ? queryKey : null });
+    const underWay = opening === null ? [] : keys.filter((key) => client.getQueryState(key)?.fetchStatus === "fetching");
+    setSince({ marks, askAnew: underWay });
   }
   // A read asked before this opening and still under way (the dialog was closed and opened
   // again meanwhile) may answer for what has changed since: it is dropped and asked anew.
   useEffect(() => {
-    const key = since.askAnew;
-    if (key)
+    for (const key of since.askAnew)
       void client
         .cancelQueries({ queryKey: key, exact: true })
         .then(() => client.refetchQueries({ queryKey: key, exact: true }));
   }, [client, since]);
 
-  const read = open && marks.data > since.data;
-  const data = read ? (query.data ?? null) : null;
-  const failure = open && marks.errors > since.errors && !query.isFetching ? query.error : null;
-  const readAgain = () => {
-    setSince({ ...marksNow(), askAnew: null });
-    void client.refetchQueries({ queryKey, exact: true });
+  // The marks of the opening (none yet in the render that sees a new opening, which is drawn again at once).
+  const at = (index: number): ReadMarks => since.marks[index] ?? { data: Infinity, errors: Infinity };
+  const read = open && marks.every((mark, index) => mark.data > at(index).data);
+  const failedAt = open
+    ? results.findIndex((result, index) => marks[index].errors > at(index).errors && !result.isFetching)
+    : -1;
+  return {
+    data: read ? results.map((result) => result.data) : null,
+    failed: open && marks.some((mark, index) => mark.errors > at(index).errors),
+    failure: failedAt >= 0 ? results[failedAt].error : null,
+    reading: results.some((result) => result.isFetching),
+    readAgain: () => {
+      setSince({ marks: marksNow(), askAnew: [] });
+      for (const key of keys) void client.refetchQueries({ queryKey: key, exact: true });
+    },
   };
+}
+
+export function useReadAtOpening<T, K extends QueryKey>(
+  options: UseQueryOptions<T, Error, T, K>,
+  open: boolean,
+): ReadAtOpening<T> {
+  const reads = useReadsAtOpening([options], open);
+  const data = reads.data === null ? null : ((reads.data[0] as T | undefined) ?? null);
   return {
     data,
-    read,
-    loading: open && data === null && marks.errors === since.errors,
-    failure,
-    reading: query.isFetching,
-    readAgain,
+    read: reads.data !== null,
+    loading: open && data === null && !reads.failed,
+    failure: reads.failure,
+    reading: reads.reading,
+    readAgain: reads.readAgain,
   };
 }

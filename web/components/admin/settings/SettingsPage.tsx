@@ -25,7 +25,7 @@ export function SettingsPage() {
   return (
     <div ref={page} className="mx-auto grid max-w-3xl gap-6 p-6" onFocus={question.onRowFocus}>
       <h1 className="text-2xl font-semibold">App Settings</h1>
-      {general.loading ? (
+      {general.status === "loading" ? (
         <p className="flex items-center gap-2 text-sm text-muted-foreground" role="status">
           <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading settings…
         </p>

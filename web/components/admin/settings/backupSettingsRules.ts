@@ -3,7 +3,7 @@
 // send. Secrets travel only when typed in this visit of the page, so a save
 // never erases a stored secret the user did not replace.
 
-import { changedOver } from "@/lib/fieldsLeftAlone";
+import { changedOver } from "@/lib/forms/fieldsLeftAlone";
 import type { BackupSettings } from "@/lib/types/backup";
 import { leadingWholeNumber } from "./generalSettingsRules";
 

@@ -12,7 +12,7 @@ import {
 import { amountLimitIssue, parseAmountText } from "@/components/records/rules/amountText";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
 import { forLog as shown } from "@/lib/logText";
-import { changedOver, same } from "@/lib/fieldsLeftAlone";
+import { changedOver, same } from "@/lib/forms/fieldsLeftAlone";
 
 export type BankRow = TallyBankName;
 

@@ -31,7 +31,7 @@ beforeEach(() => {
 /** The settings card's state once its settings are read. */
 async function opened(cache = queryWrapper()) {
   const view = renderHook(() => useGeneralSettings(), cache);
-  await waitFor(() => expect(view.result.current.loading).toBe(false));
+  await waitFor(() => expect(view.result.current.status).toBe("ready"));
   return view.result;
 }
 
@@ -84,5 +84,49 @@ describe("the general settings", () => {
     act(() => settings.current.discard());
     expect(settings.current.hasUnsavedChanges()).toBe(false);
     expect(settings.current).toMatchObject({ days: "20", dateFormat: "yy/MM/dd" });
+  });
+
+  it("shows no value and saves nothing while the settings cannot be read, and reads again on Retry", async () => {
+    server.getAppSetting.mockRejectedValue(new Error("Server busy"));
+    const { result } = renderHook(() => useGeneralSettings(), queryWrapper());
+    await waitFor(() => expect(result.current.status).toBe("failed"));
+    // Never the defaults as if they were stored.
+    expect(result.current).toMatchObject({ failure: "Server busy", days: "", dateFormat: null, canSave: false });
+    act(() => result.current.setDays("12"));
+    await act(async () => expect(await result.current.save()).toBe(false));
+    expect(server.saveAppSetting).not.toHaveBeenCalled();
+
+    server.getAppSetting.mockImplementation(async (key: string) => ({ key, value: server.settings[key] }));
+    act(() => result.current.retry());
+    await waitFor(() => expect(result.current.status).toBe("ready"));
+    expect(result.current).toMatchObject({ days: "9", dateFormat: "dd-MM-yyyy", canSave: true });
+  });
+
+  it("keeps a date format chosen while the save runs, unsaved and guarded", async () => {
+    const settings = await opened();
+    let reply!: () => void;
+    server.saveAppSetting.mockImplementationOnce(
+      (key: string, value: string) =>
+        new Promise((resolve) => {
+          reply = () => {
+            server.settings[key] = value;
+            resolve({ key, value });
+          };
+        }),
+    );
+    act(() => settings.current.setDays("12"));
+    let saved!: Promise<boolean>;
+    act(() => {
+      saved = settings.current.save();
+    });
+    await waitFor(() => expect(server.saveAppSetting).toHaveBeenCalled());
+    act(() => settings.current.chooseDateFormat("yy-MM-dd"));
+    await act(async () => {
+      reply();
+      expect(await saved).toBe(true);
+    });
+    expect(settings.current).toMatchObject({ days: "12", dateFormat: "yy-MM-dd" });
+    expect(settings.current.hasUnsavedChanges()).toBe(true);
+    expect(server.settings.dateFormat).toBe("dd-MM-yyyy");
   });
 });

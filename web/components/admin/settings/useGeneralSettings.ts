@@ -1,10 +1,10 @@
 "use client";
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useLayoutEffect, useRef, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { formatError, logger, saveAppSetting } from "@/lib/api";
 import type { DateFormat } from "@/lib/dateFormatUtils";
+import { useQueriesRead, useServerForm } from "@/lib/forms/useServerForm";
 import { appSettingQuery } from "@/lib/queries";
 import { SALES_CASH_DAYS_ERROR, loadedGeneralSettings, salesCashDaysToSave } from "./generalSettingsRules";
 
@@ -19,30 +19,18 @@ const SETTING_KEYS: Readonly<Record<keyof GeneralValues, string>> = {
 };
 
 /**
- * The sales-cash days and the date format: read through the query cache on
- * opening, shown as read until chosen or typed here, saved by "Save
- * Settings" when changed.
+ * The sales-cash days and the date format: read through the query cache,
+ * shown as the server holds them until chosen or typed here, saved by "Save
+ * Settings" when changed. Nothing is shown or saved before both were read.
  */
 export function useGeneralSettings() {
   const client = useQueryClient();
-  const daysRead = useQuery(appSettingQuery(SETTING_KEYS.days));
-  const formatRead = useQuery(appSettingQuery(SETTING_KEYS.dateFormat));
-  const loading = [daysRead, formatRead].some((read) => read.isPending && !read.isError);
-  /** The values as last read or saved, to tell whether anything chosen or typed is unsaved. */
-  const held = loadedGeneralSettings(daysRead.data, formatRead.data);
-  /** What was chosen or typed here since. */
-  const [typed, setTyped] = useState<Partial<GeneralValues>>({});
-  const values: GeneralValues = { ...held, ...typed };
-  const [saving, setSaving] = useState(false);
-  const latest = useRef({ values, held });
-  useLayoutEffect(() => {
-    latest.current = { values, held };
-  });
-
-  const chooseDateFormat = (format: DateFormat) => {
-    setTyped((current) => ({ ...current, dateFormat: format }));
-    toast.success(`Date format updated to ${format}`);
-  };
+  const form = useServerForm(
+    useQueriesRead([appSettingQuery(SETTING_KEYS.days), appSettingQuery(SETTING_KEYS.dateFormat)], ([days, format]) =>
+      loadedGeneralSettings(days, format),
+    ),
+  );
+  const values = form.values;
 
   /** Saves `value` as the setting of `field`, and puts it into the cached read. */
   const write = async (field: keyof GeneralValues, value: string) => {
@@ -52,55 +40,48 @@ export function useGeneralSettings() {
   };
 
   /**
-   * Saves the settings changed since they were read or saved, so a value left
-   * alone here never replaces one saved meanwhile from another window;
-   * answers whether they were saved.
+   * Saves the settings changed here, each alone, so a value left alone here
+   * never replaces one saved meanwhile from another window; answers whether
+   * they were saved.
    */
   const save = async (): Promise<boolean> => {
-    if (saving) return false;
-    const { values: current, held: before } = latest.current;
-    const days = salesCashDaysToSave(current.days);
-    if (days === null) {
+    if (!form.canSave || values === null) return false;
+    if (salesCashDaysToSave(values.days) === null) {
       toast.error(SALES_CASH_DAYS_ERROR);
       return false;
     }
-    setSaving(true);
     try {
-      await Promise.all([
-        days !== before.days ? write("days", days) : null,
-        current.dateFormat !== before.dateFormat ? write("dateFormat", current.dateFormat) : null,
-      ]);
-      const saved = { days, dateFormat: current.dateFormat };
-      latest.current = { values: saved, held: saved };
-      setTyped({});
-      toast.success("Settings saved successfully");
-      return true;
+      const saved = await form.save(async ({ values: sent, changed }) => {
+        const days = salesCashDaysToSave(sent.days) ?? sent.days;
+        await Promise.all(changed.map((field) => write(field, field === "days" ? days : sent[field])));
+        return { ...sent, days };
+      });
+      if (saved) toast.success("Settings saved successfully");
+      return saved;
     } catch (failure) {
       logger.error("Failed to save settings:", failure);
       toast.error(formatError(failure));
       return false;
-    } finally {
-      setSaving(false);
     }
   };
 
   return {
-    loading,
-    days: values.days,
-    dateFormat: values.dateFormat,
-    daysInvalid: salesCashDaysToSave(values.days) === null,
-    saving,
-    setDays: (days: string) => setTyped((current) => ({ ...current, days })),
-    chooseDateFormat,
+    status: form.status,
+    failure: form.failure,
+    retry: form.retry,
+    days: values?.days ?? "",
+    dateFormat: values?.dateFormat ?? null,
+    daysInvalid: values !== null && salesCashDaysToSave(values.days) === null,
+    saving: form.saving,
+    canSave: form.canSave,
+    setDays: (days: string) => form.set("days", days),
+    chooseDateFormat: (format: DateFormat) => {
+      form.set("dateFormat", format);
+      toast.success(`Date format updated to ${format}`);
+    },
     save,
-    hasUnsavedChanges: () => {
-      const now = latest.current;
-      return now.values.days !== now.held.days || now.values.dateFormat !== now.held.dateFormat;
-    },
-    discard: () => {
-      latest.current = { values: latest.current.held, held: latest.current.held };
-      setTyped({});
-    },
+    hasUnsavedChanges: form.hasUnsavedChanges,
+    discard: form.discard,
   };
 }
 
