@@ -1,9 +1,9 @@
 // The bank payments page in Chromium against the stand-in server: creating
 // and editing payments through the row form (what each request carries, also
 // for a save that waits for a slow one, and for a field left while a create
-// runs, on the receipts page too), the refusals of the form, deleting one and
-// several rows, a refused cell edit taken back, and two windows that follow
-// each other's changes.
+// runs, on the receipts page too), the refusals of the form, an undo shown in
+// the open form, deleting one and several rows, a refused cell edit taken
+// back, and two windows that follow each other's changes.
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -250,7 +250,7 @@ describe("creating a payment", () => {
 });
 
 describe("editing a payment", () => {
-  it("sends only the changed keys, and nothing for a row left unchanged", async () => {
+  it("sends only the changed keys, and nothing for a row left unchanged; the open form shows a saved change undone by Ctrl+Z", async () => {
     const stored = await seed({
       pvNo: "90",
       pvDate: `${YEAR}-01-05`,
@@ -283,6 +283,28 @@ describe("editing a payment", () => {
     expect(updates.map(withoutClientId)).toEqual([{ id: stored.id, request: { ref: "INV-7" } }]);
     await expect.poll(() => cell(row(page, stored.id), "ref").textContent()).toBe("INV-7");
     expect(storedPayments()[0]).toMatchObject({ chequeNo: "77", pdcEntry: "OK", narration: "Kept as typed", ref: "INV-7" });
+
+    // The amount saved on the way to REF, where the user types on; Ctrl+Z then takes the amount back on the server.
+    await cell(row(page, stored.id), "amount").click();
+    const again = editRow(page);
+    await field(again, "amount").fill("7");
+    await field(again, "ref").click();
+    await toastShown(page, "Saved");
+    await page.keyboard.press("End");
+    await page.keyboard.type("X", { delay: 50 });
+    await page.keyboard.press("Control+z");
+    await toastShown(page, "Undid Payment update");
+    expect(storedPayments()[0].amount).toBe(50);
+    await expect.poll(() => field(again, "amount").inputValue()).toBe("50");
+    expect(await field(again, "ref").inputValue()).toBe("INV-7X");
+    await field(again, "ref").press("Enter");
+    await again.waitFor({ state: "detached" });
+    expect(storedPayments()[0]).toMatchObject({ amount: 50, ref: "INV-7X" });
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      { ref: "INV-7" },
+      { amount: 7 },
+      { ref: "INV-7X" },
+    ]);
   });
 
   it("saves a field left while a slow save runs once that one ends, without the amount still being typed; leaving the amount saves it", async () => {

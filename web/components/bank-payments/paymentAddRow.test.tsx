@@ -205,6 +205,21 @@ describe("the add row whose create went through while the user typed on", () => 
     expect(form()).not.toBeNull();
   });
 
+  it("follows another user's change of the record, and writes the user's change over it", async () => {
+    await createWhileTypingOn();
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { ...made, amount: 99 } }));
+    await untilShown(() => expect(input("amount").value).toBe("99"));
+    expect(input("ref").value).toBe("typed");
+    // The amount typed back to what the create stored is a change over what the server holds now.
+    type(input("amount"), "12");
+    act(() => screen.getByRole("button", { name: "outside" }).focus());
+    await untilShown(() => expect(form()).toBeNull());
+    expect(mocks.updateBankPayment.mock.calls).toEqual([
+      ["new1", { ref: "typed" }],
+      ["new1", { amount: 12 }],
+    ]);
+  });
+
   it("links documents attached in it to the created record", async () => {
     await createWhileTypingOn();
     fireEvent.click(within(cellOf("docs")).getByRole("button"));
