@@ -85,6 +85,8 @@ export class Backend {
   private rules: ActiveRule[] = [];
   private nextConnectionId = 1;
   private readonly pendingTimers = new Set<NodeJS.Timeout>();
+  /** Per key, the end of the last task `serially` queued under it. */
+  private readonly queues = new Map<string, Promise<void>>();
 
   constructor(options: BackendOptions) {
     this.store = options.store;
@@ -146,6 +148,25 @@ export class Backend {
     for (const timer of this.pendingTimers) clearTimeout(timer);
     this.pendingTimers.clear();
     this.closeConnections({ terminate: true });
+  }
+
+  /**
+   * Runs `task` once every task queued earlier under the same key has ended.
+   * A command that checks, waits (a hash, a file, the accounting package) and
+   * then writes runs this way, so that a second one of the same key starts
+   * only after the first wrote, and its checks see what the first did.
+   */
+  serially<T>(key: string, task: () => Promise<T> | T): Promise<T> {
+    const result = (this.queues.get(key) ?? Promise.resolve()).then(task);
+    const end = result.then(
+      () => {},
+      () => {},
+    );
+    this.queues.set(key, end);
+    void end.then(() => {
+      if (this.queues.get(key) === end) this.queues.delete(key);
+    });
+    return result;
   }
 
   // ---- sessions ----------------------------------------------------------

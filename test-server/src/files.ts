@@ -1,8 +1,8 @@
 // Files inside one folder: stored uploads and attachments, the web export, the
 // installers. Every path from outside is confined to its folder.
 import { randomBytes } from "node:crypto";
-import { createWriteStream, mkdirSync, realpathSync, statSync } from "node:fs";
-import { rename, rm, writeFile } from "node:fs/promises";
+import { createWriteStream, mkdirSync, realpathSync, renameSync, rmSync, statSync } from "node:fs";
+import { rm, writeFile } from "node:fs/promises";
 import { extname, isAbsolute, join, relative, resolve, sep } from "node:path";
 import type { Readable } from "node:stream";
 import { pipeline } from "node:stream/promises";
@@ -159,21 +159,29 @@ export class FileStore {
   }
 
   /**
-   * Replaces the content of an existing stored path; with `renamed`, another
-   * name in the same folder, the new content is stored under it and the old
-   * file goes.
+   * Receives the new content of an existing stored path into a temporary file
+   * beside it, which `replaceWith` then puts in its place (or `discard` drops).
    */
-  async replaceStream(
-    stored: string,
-    stream: Readable,
-    truncated: () => boolean,
-    limit = this.maxBytes,
-    renamed = stored,
-  ): Promise<void> {
-    const temporary = `${renamed}.${randomBytes(4).toString("hex")}.part`;
+  async receiveReplacement(stored: string, stream: Readable, truncated: () => boolean, limit = this.maxBytes): Promise<string> {
+    const temporary = `${stored}.${randomBytes(4).toString("hex")}.part`;
     await this.writeStream(temporary, stream, truncated, limit);
-    await rename(this.absolute(temporary), this.absolute(renamed));
-    if (renamed !== stored) await rm(this.absolute(stored), { force: true });
+    return temporary;
+  }
+
+  /**
+   * Puts received content in place of a stored path; with `renamed`, another
+   * name in the same folder, it is stored under that name and the old file
+   * goes. It does not wait: nothing runs between the caller's last look at
+   * what it replaces and the swap.
+   */
+  replaceWith(temporary: string, stored: string, renamed = stored): void {
+    renameSync(this.absolute(temporary), this.absolute(renamed));
+    if (renamed !== stored) rmSync(this.absolute(stored), { force: true });
+  }
+
+  /** Drops received content that replaces nothing. */
+  async discard(temporary: string): Promise<void> {
+    await rm(this.absolute(temporary), { force: true });
   }
 
   /** Removes a file stored by `saveStream` or `saveBytes`, with its folder. */

@@ -4,7 +4,7 @@
 // ./tallyPackage.ts; its vouchers are built in ./tallyVouchers.ts.
 // Nothing here logs what is sent to the package.
 import { randomUUID } from "node:crypto";
-import { adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
 import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord } from "../records/commands.ts";
@@ -309,6 +309,9 @@ function history(params: Params, ctx: UserContext) {
     .map(({ entityType: _type, entityId: _id, ...wire }) => ({ ...wire }));
 }
 
+/** The queue of the commands that write vouchers after waiting for the package. */
+export const TALLY_WRITES = "tally-writes";
+
 /** Pushes an event once the reply of the running command has gone out. */
 const pushAfterReply = (ctx: UserContext, event: string) => setImmediate(() => ctx.backend.push(event, null));
 
@@ -364,7 +367,7 @@ export const tallyCommands: CommandTable = {
     const state = tallyState(ctx.store);
     state.settings = readTallySettings(tallySettings(ctx.store), p.obj("request"));
     ctx.store.changed();
-    ctx.dataChanged({ key: "tally" });
+    ctx.dataChanged({ key: CHANGE_KEYS.tally });
     return null;
   }),
 
@@ -388,9 +391,14 @@ export const tallyCommands: CommandTable = {
 
   tally_preview_post: signedIn((p, ctx) => preview(ctx, readTarget(p, ctx))),
 
-  tally_post: signedIn((p, ctx) => post(p, ctx, tallyPackageOf(ctx.backend))),
+  // A post or a taking back looks for the recorded voucher, waits for the package and then records
+  // what it made: one runs at a time (the package takes one request at a time), so that a second post
+  // of the same flag finds the first one's voucher, and two posts never take the same voucher number.
+  tally_post: signedIn((p, ctx) => ctx.backend.serially(TALLY_WRITES, () => post(p, ctx, tallyPackageOf(ctx.backend)))),
 
-  tally_revert_reconciliation: signedIn((p, ctx) => revert(p, ctx, tallyPackageOf(ctx.backend))),
+  tally_revert_reconciliation: signedIn((p, ctx) =>
+    ctx.backend.serially(TALLY_WRITES, () => revert(p, ctx, tallyPackageOf(ctx.backend))),
+  ),
 
   get_tally_post: signedIn((p, ctx) => history(p, ctx)),
 };

@@ -12,7 +12,7 @@ import { changeRecord } from "../records/commands.ts";
 import { readYear } from "../records/kinds.ts";
 import { newBatchId, sameValue } from "../records/history.ts";
 import type { BankRecord } from "../store.ts";
-import { postingKind, recordMatchedVoucher } from "./tally.ts";
+import { TALLY_WRITES, postingKind, recordMatchedVoucher } from "./tally.ts";
 import {
   tallyPackageOf,
   tallySettings,
@@ -48,7 +48,10 @@ async function reachPackage(ctx: UserContext): Promise<TallyPackage> {
   if (!settings.enabled) throw conflict("Posting to Tally is off in the settings");
   const pkg = tallyPackageOf(ctx.backend);
   await pkg.answerDelay();
-  if (pkg.unreachable) throw conflict(unreachableText(settings));
+  // Read again after the wait: posting may have been turned off meanwhile.
+  const now = tallySettings(ctx.store);
+  if (!now.enabled) throw conflict("Posting to Tally is off in the settings");
+  if (pkg.unreachable) throw conflict(unreachableText(now));
   return pkg;
 }
 
@@ -168,7 +171,7 @@ async function confirm(params: Params, ctx: UserContext) {
 
 export const tallyMatchCommands: CommandTable = {
   preview_tally_match: adminOnly((p, ctx) => preview(p, ctx)),
-  confirm_tally_match: adminOnly((p, ctx) => confirm(p, ctx)),
+  confirm_tally_match: adminOnly((p, ctx) => ctx.backend.serially(TALLY_WRITES, () => confirm(p, ctx))),
 };
 
 // ---- demonstration ---------------------------------------------------------

@@ -1,6 +1,6 @@
 // Handshake, sign-in, users, permissions and each user's keyboard shortcuts.
 import { randomUUID } from "node:crypto";
-import { adminOnly, open, signedIn, type BaseContext, type CommandTable } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, open, signedIn, type BaseContext, type CommandTable } from "../context.ts";
 import type { Params } from "../params.ts";
 import { CommandError, ErrorCode, conflict, invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import { hashPin, isFourDigitPin, verifyPin } from "../pins.ts";
@@ -139,8 +139,21 @@ function auth(params: Params, ctx: BaseContext) {
   return { authenticated: true, update: ctx.backend.updateAnnouncement, user_resumed: resumed };
 }
 
-async function login(params: Params, ctx: BaseContext) {
+/** The queue of the commands that give a user a PIN: each looks for the PIN among the users, a wait, before it writes. */
+const PIN_WRITES = "pin-writes";
+
+/**
+ * Signs in by PIN. The attempts of one address run one at a time: each reads
+ * the slowdown of wrong PINs before its wait (the PIN's hash) and counts its
+ * own failure after it, so that PINs tried at once are slowed down as PINs
+ * tried one after another are.
+ */
+function login(params: Params, ctx: BaseContext) {
   const pin = requirePin(params.raw.pin);
+  return ctx.backend.serially(`login:${ctx.conn.remoteAddress}`, () => signInByPin(pin, ctx));
+}
+
+async function signInByPin(pin: string, ctx: BaseContext) {
   const { throttle } = ctx.backend;
   const address = ctx.conn.remoteAddress;
   const waitMs = throttle.waitMs(address);
@@ -173,12 +186,15 @@ export const userCommands: CommandTable = {
 
   check_admin: open((_p, ctx) => activeAdmins(ctx.store).length > 0),
 
-  setup_admin: open(async (p, ctx) => {
+  setup_admin: open((p, ctx) => {
     const fields = { name: requireName(p.raw.name), pin: requirePin(p.raw.pin), role: "ADMIN" as const };
-    const user = await addUser(ctx.store, fields, ctx.now(), () => {
-      if (activeAdmins(ctx.store).length > 0) throw conflict("An administrator already exists");
+    return ctx.backend.serially(PIN_WRITES, async () => {
+      const user = await addUser(ctx.store, fields, ctx.now(), () => {
+        if (activeAdmins(ctx.store).length > 0) throw conflict("An administrator already exists");
+      });
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
+      return wireUser(user);
     });
-    return wireUser(user);
   }),
 
   login: open(login),
@@ -196,41 +212,53 @@ export const userCommands: CommandTable = {
 
   get_users: adminOnly((_p, ctx) => ctx.store.data.users.map(wireUser)),
 
-  create_user: adminOnly(async (p, ctx) => {
+  create_user: adminOnly((p, ctx) => {
     const request = p.obj("request");
     const isActive = request.isActive ?? true;
     if (typeof isActive !== "boolean") throw invalidParams("isActive must be true or false");
-    const user = await addUser(
-      ctx.store,
-      {
-        name: requireName(request.name),
-        pin: requirePin(request.pin),
-        role: requireRole(request.role, "USER"),
-        isActive,
-      },
-      ctx.now(),
-    );
-    return wireUser(user);
+    const fields = {
+      name: requireName(request.name),
+      pin: requirePin(request.pin),
+      role: requireRole(request.role, "USER"),
+      isActive,
+    };
+    return ctx.backend.serially(PIN_WRITES, async () => {
+      const user = await addUser(ctx.store, fields, ctx.now());
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
+      return wireUser(user);
+    });
   }),
 
-  update_user: adminOnly(async (p, ctx) => {
-    const user = findUser(ctx.store, p.id("id"));
+  update_user: adminOnly((p, ctx) => {
+    const id = p.id("id");
     const request = p.obj("request");
-    const name = request.name === undefined ? user.name : requireName(request.name);
-    const role = requireRole(request.role, user.role);
-    const isActive = request.isActive ?? user.isActive;
-    if (typeof isActive !== "boolean") throw invalidParams("isActive must be true or false");
     const pin = request.pin === undefined || request.pin === null || request.pin === "" ? null : requirePin(request.pin);
-    keepOneAdmin(ctx.store, user, { role, isActive });
-    let pinHash = user.pinHash;
-    if (pin !== null) {
-      await refuseTakenPin(ctx.store, pin, user.id);
-      pinHash = await hashPin(pin);
-    }
-    Object.assign(user, { name, role, isActive, pinHash });
-    if (!isActive) ctx.backend.revokeUser(user.id);
-    ctx.store.changed();
-    return wireUser(user);
+    /** The user as the request leaves it, read from the user as stored now; refused as a whole when it cannot be. */
+    const updated = () => {
+      const user = findUser(ctx.store, id);
+      const name = request.name === undefined ? user.name : requireName(request.name);
+      const role = requireRole(request.role, user.role);
+      const isActive = request.isActive ?? user.isActive;
+      if (typeof isActive !== "boolean") throw invalidParams("isActive must be true or false");
+      keepOneAdmin(ctx.store, user, { role, isActive });
+      return { user, fields: { name, role, isActive } };
+    };
+    const store = (pinHash: string | null) => {
+      const { user, fields } = updated();
+      Object.assign(user, fields, pinHash === null ? {} : { pinHash });
+      if (!fields.isActive) ctx.backend.revokeUser(user.id);
+      ctx.store.changed();
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
+      return wireUser(user);
+    };
+    if (pin === null) return store(null);
+    updated(); // a request that cannot be is refused before the PIN's wait
+    return ctx.backend.serially(PIN_WRITES, async () => {
+      await refuseTakenPin(ctx.store, pin, id);
+      const pinHash = await hashPin(pin);
+      // Read again after the waits: another administrator may have changed or removed the user meanwhile.
+      return store(pinHash);
+    });
   }),
 
   delete_user: adminOnly((p, ctx) => {
@@ -241,6 +269,7 @@ export const userCommands: CommandTable = {
     delete ctx.store.data.shortcuts[user.id];
     ctx.backend.revokeUser(user.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.users });
     return null;
   }),
 
@@ -249,6 +278,7 @@ export const userCommands: CommandTable = {
     const user = findUser(ctx.store, request.id("userId"));
     user.permissions = readPermissions(request.raw.permissions);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.users });
     return wireUser(user);
   }),
 

@@ -64,25 +64,41 @@ export function phoneEndpoints(backend: Backend, maxPhoneUploadBytes: number) {
     const limit = maxPhoneUploadBytes;
     const fileId = query.get("fileId");
     if (fileId !== null) {
-      const page = session.pages.find((p) => p.id === fileId);
-      if (!page) throw new HttpError(404, "Page not found");
-      await receivePhoneFile(
+      const pageOf = () => {
+        const page = openSession(rawId).pages.find((p) => p.id === fileId);
+        if (!page) throw new HttpError(404, "Page not found");
+        return page;
+      };
+      const { filePath } = pageOf();
+      const received = await receivePhoneFile(
         req,
         (kind) => kind.kind === "image",
         "Only a picture can replace a page",
-        async (_name, kind, stream, truncated) => {
-          // A picture of another kind than the page's file (an edited GIF comes back as PNG) takes the page's
-          // name with its own kind's extension, so that its name and the type it is served with say what it is.
-          const renamed = renamedForKind(page.filePath, kind);
-          await files.replaceStream(page.filePath, stream, truncated, limit, renamed);
-          if (renamed === page.filePath) return;
-          const info = backend.store.data.files[page.filePath];
-          delete backend.store.data.files[page.filePath];
-          const name = info ? renamedForKind(info.originalName, kind) : "";
-          noteFile(backend.store, renamed, name, statSync(files.resolve(renamed) as string).size, new Date(backend.clock()));
-          page.filePath = renamed;
-        },
+        async (_name, kind, stream, truncated) => ({
+          kind,
+          temporary: await files.receiveReplacement(filePath, stream, truncated, limit),
+        }),
       );
+      // Looked for again once the picture is in: the session may have ended (its pages attached to the record)
+      // or the page gone meanwhile, and another picture may have replaced the page (the later one wins).
+      let page;
+      try {
+        page = pageOf();
+      } catch (error) {
+        await files.discard(received.temporary);
+        throw error;
+      }
+      // A picture of another kind than the page's file (an edited GIF comes back as PNG) takes the page's
+      // name with its own kind's extension, so that its name and the type it is served with say what it is.
+      const renamed = renamedForKind(page.filePath, received.kind);
+      files.replaceWith(received.temporary, page.filePath, renamed);
+      if (renamed !== page.filePath) {
+        const info = backend.store.data.files[page.filePath];
+        delete backend.store.data.files[page.filePath];
+        const name = info ? renamedForKind(info.originalName, received.kind) : "";
+        noteFile(backend.store, renamed, name, statSync(files.resolve(renamed) as string).size, new Date(backend.clock()));
+        page.filePath = renamed;
+      }
       sendJson(res, 200, page);
       return;
     }

@@ -106,13 +106,22 @@ async function importStatement(p: Params, ctx: UserContext) {
     bytes: limit,
     message: `The statement file is larger than ${limitText(limit)}`,
   });
-  const duplicates = new Set(duplicateIndexes(ctx.store.data.statements, rows));
-  const fresh = rows.filter((_row, index) => !duplicates.has(index));
-  if (fresh.length === 0) return { added: [], skipped: duplicates.size };
+  const freshOf = () => {
+    const duplicates = new Set(duplicateIndexes(ctx.store.data.statements, rows));
+    return { fresh: rows.filter((_row, index) => !duplicates.has(index)), skipped: duplicates.size };
+  };
+  if (freshOf().fresh.length === 0) return { added: [], skipped: rows.length };
 
-  const importBatchId = newBatchId();
   const filePath = await ctx.backend.files.saveBytes(sourceFile, bytes);
+  // Looked for again after the wait: the same lines may have come meanwhile (the same file imported at once
+  // in another window, an import's redo); what is added and skipped is decided from here on without a wait.
+  const { fresh, skipped } = freshOf();
+  if (fresh.length === 0) {
+    await ctx.backend.files.remove(filePath);
+    return { added: [], skipped };
+  }
   noteFile(ctx.store, filePath, sourceFile, bytes.byteLength, ctx.now());
+  const importBatchId = newBatchId();
   const added: StatementLine[] = fresh.map((row) => ({ id: randomUUID(), ...row, importBatchId, sourceFile }));
   const record: StatementImportRecord = {
     id: importBatchId,
@@ -128,7 +137,7 @@ async function importStatement(p: Params, ctx: UserContext) {
   logImport(ctx, added, importBatchId);
   ctx.store.changed();
   ctx.dataChanged({ type: "BankStatement", action: "import", data: copy(added), statementImport: wireImport(record) });
-  return { added: copy(added), skipped: duplicates.size };
+  return { added: copy(added), skipped };
 }
 
 function deleteImport(p: Params, ctx: UserContext) {

@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -96,12 +96,20 @@ describe("TallySettingsCard loading", () => {
     expect(syncLine()).toBe("12 ledgers synced · 5 payment · 4 receipt · 3 other" + "Last sync: 2024-03-05T10:00:00Z (OK)");
   });
 
-  it("a failed read stays on the loading line and is logged", async () => {
+  it("a failed read is logged and said in the card, with nothing to save, until Retry reads the settings", async () => {
     api.getTallySettings.mockRejectedValue(new Error("offline"));
     render(<TallySettingsCard />, { wrapper: queryWrapper().wrapper });
-    await waitFor(() => expect(log.error).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error)));
-    expect(screen.getByText(/Loading Tally settings…/)).toBeInTheDocument();
+    const failure = await screen.findByRole("alert");
+    expect(failure).toHaveTextContent("The Tally settings could not be read: offline");
+    expect(log.error).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error));
+    expect(screen.queryByText(/Loading Tally settings…/)).toBeNull();
     expect(screen.queryByRole("button", { name: "Save Tally settings" })).toBeNull();
+
+    api.getTallySettings.mockResolvedValue(STORED);
+    fireEvent.click(within(failure).getByRole("button", { name: "Retry" }));
+    await screen.findByRole("button", { name: "Save Tally settings" });
+    expect(input("Company name")).toHaveValue("Velk Trading LLC");
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("shows what a read after a reconnection brings in the fields not typed here, keeping those typed", async () => {
@@ -160,6 +168,25 @@ describe("TallySettingsCard save", () => {
       "CBD",
       "ENBD",
     ]);
+  });
+
+  it("keeps what is typed while the save runs, unsaved, and asks before leaving with it", async () => {
+    await setup();
+    let reply = () => {};
+    api.saveTallySettings.mockImplementationOnce(() => new Promise((resolve) => (reply = () => resolve(null))));
+    type("Company name", "Velk Group");
+    await click("Save Tally settings");
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalled());
+    type("TT charge (AED)", "31");
+    await act(async () => reply());
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
+    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, companyName: "Velk Group" });
+    expect(input("TT charge (AED)")).toHaveValue("31");
+    expect(input("Company name")).toHaveValue("Velk Group");
+    const proceed = vi.fn();
+    await act(async () => requestLeave(proceed));
+    expect(screen.getByRole("alertdialog", { name: "Unsaved Changes" })).toBeInTheDocument();
+    expect(proceed).not.toHaveBeenCalled();
   });
 
   it("puts what it wrote into the cached read, so the other readers of the settings follow without a read", async () => {
