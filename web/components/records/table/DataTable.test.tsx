@@ -24,6 +24,7 @@ import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { forgetConnectionUser, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
+import { narrationColumn } from "../cells/columnKinds";
 import { columnValuesFilterFn } from "../header/columnValuesFilter";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DataTable } from "./DataTable";
@@ -40,6 +41,7 @@ interface Payment extends TableRecord {
   status: string;
   bankReconciled?: string;
   realizationDate?: string | null;
+  narration?: string;
 }
 
 const columns: RecordColumn<Payment>[] = [
@@ -585,6 +587,30 @@ describe("DataTable cells and rows", () => {
     expect(box.style.display).toBe("none");
     fireEvent.pointerOver(cell("p1", "docs"));
     expect(box.style.display).toBe("none");
+  });
+
+  it.each([
+    [
+      "the narration's text, whose whole text the engine shows from its title",
+      () => cell("p1", "narration").querySelector("[title]"),
+    ],
+    ["an empty cell, whose mark the engine shows from its title", () => cell("p1", "pvNo")],
+  ])("keeps a row's alert away from %s, and shows it over the row's other cells", async (_name, titled) => {
+    const alert: RowAlert = { type: "past_due", severity: "warning", message: "Look", recordId: "p1", table: "BankPayment" };
+    const data = payments(1).map((row) => ({ ...row, pvNo: "", narration: "CHQ# 107 paid to Oasis Stationery" }));
+    renderTable({
+      data,
+      columns: [...columns, narrationColumn<Payment>((row) => row.narration ?? "")],
+      rowAlerts: new Map([["p1", alert]]),
+    });
+    await rightRead();
+    const box = document.querySelector("[data-row-alert-tooltip]") as HTMLElement;
+    fireEvent.pointerOver(cell("p1", "favoredTo"));
+    expect(box.style.display).toBe("block");
+    fireEvent.pointerOver(titled()!);
+    expect(box.style.display).toBe("none");
+    fireEvent.pointerOver(cell("p1", "amount"));
+    expect(box.style.display).toBe("block");
   });
 
   it.each([
