@@ -187,6 +187,8 @@ describe("a reminder rule", () => {
     await rule.getByRole("button", { name: "Edit" }).click();
     await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
     expect(await page.getByLabel("Lookback (days)").inputValue()).toBe("3");
+    // Nothing of the fields reaches past the dialog (which the window's engine would scroll, hiding its title).
+    expect(await dialog(page).evaluate((box) => box.scrollHeight - box.clientHeight)).toBe(0);
     await page.getByLabel("Rule Name").fill("Receipts narrations");
     await page.keyboard.press("Escape");
     await page.getByRole("alertdialog").getByRole("heading", { name: "Unsaved Changes" }).waitFor();

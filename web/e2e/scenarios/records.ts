@@ -2,9 +2,10 @@
 // a payment typed from the keyboard (dates and amounts the form refuses,
 // then put right), the row menu's delete question, a flag cell, a date
 // picked from the calendar, the global shortcuts and the question asked on
-// leaving a half-filled row; and the bank receipts' add row opened on a
-// small window's table scrolled to its right end, its Cancel clicked at the
-// table's right edge while the table can scroll down.
+// leaving a half-filled row, an open row form following another user's
+// save; and the bank receipts' add row opened on a small window's table
+// scrolled to its right end, its Cancel clicked at the table's right edge
+// while the table can scroll down.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { button, css, dialog, inside, menuItem, toast, waitUntil, type Lane } from "../lanes/ui.ts";
@@ -121,9 +122,9 @@ export function recordsScenarios(lane: Lane): void {
     });
   });
 
-  describe("the date picker", () => {
-    it("puts the day clicked in the calendar into the field, and Enter saves it", async () => {
-      const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 5 });
+  describe("the date picker, and a row form open while another user saves", () => {
+    it("puts the day clicked in the calendar into the field, and Enter saves it; the open form shows another user's amount, keeping what is typed", async () => {
+      const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 2500 });
       const ui = await openPayments();
       await ui.click(cell(row(payment.id), "pvDate"));
       await ui.waitFor(field(editRow, "pvDate"));
@@ -137,6 +138,21 @@ export function recordsScenarios(lane: Lane): void {
       await ui.press("Enter");
       await ui.waitFor(toast("Saved"));
       expect(stored()[0].pvDate).toBe(day("03-14"));
+      await ui.waitFor(editRow, "gone");
+
+      // Typing in REF when another user, on a connection of their own, sets the amount.
+      await ui.click(cell(row(payment.id), "ref"));
+      await waitUntil("the focus in REF", async () => ((await ui.isFocused(field(editRow, "ref"))) ? true : undefined));
+      await ui.type("INV-9");
+      await env.seeder.call("update_bank_payment", { id: payment.id, request: { amount: 777.25 } });
+      await waitUntil("the amount the other user saved in the open form", async () =>
+        (await ui.value(field(editRow, "amount"))) === "777.25" ? true : undefined,
+      );
+      expect(await ui.value(field(editRow, "ref"))).toBe("INV-9");
+      expect(await ui.isFocused(field(editRow, "ref"))).toBe(true);
+      await ui.press("Enter");
+      await ui.waitFor(editRow, "gone");
+      expect(stored()[0]).toMatchObject({ amount: 777.25, ref: "INV-9", pvDate: day("03-14") });
     });
   });
 

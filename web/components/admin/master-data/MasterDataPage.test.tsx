@@ -164,7 +164,7 @@ describe("the remembered values as the server holds them", () => {
     expect(api.updateFieldMemory).toHaveBeenCalledWith("m3", "Typed here");
   });
 
-  it("keep text typed while a save runs in the open edit, unsaved", async () => {
+  it("keep the edit open while a save runs, and text typed meanwhile in it, unsaved", async () => {
     let reply!: () => void;
     api.updateFieldMemory.mockReturnValue(
       new Promise((resolve) => (reply = () => resolve(memory("m3", "First save", "Ledger 3")))),
@@ -174,6 +174,8 @@ describe("the remembered values as the server holds them", () => {
     fireEvent.change(editor("Value 3"), { target: { value: "First save" } });
     fireEvent.keyDown(editor("Value 3"), { key: "Enter" });
     await waitFor(() => expect(api.updateFieldMemory).toHaveBeenCalledTimes(1));
+    // The edit stays until the reply: Escape does nothing meanwhile.
+    fireEvent.keyDown(editor("Value 3"), { key: "Escape" });
     fireEvent.change(editor("Value 3"), { target: { value: "First save, then more" } });
     await act(async () => reply());
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Updated"));

@@ -156,7 +156,11 @@ export function useFieldMemories() {
   );
 
   const changeEdit = useCallback((text: string) => latest.current.form.set("text", text), []);
-  const cancelEdit = useCallback(() => setEditing(null), []);
+  // An edit whose save runs stays open until the reply, which is laid over it (and no other edit opened meanwhile).
+  const cancelEdit = useCallback(() => {
+    const open = latest.current.editing;
+    if (open === null || !marks.current.has(savingKey(open.id))) setEditing(null);
+  }, []);
   // The same object for the page's whole life, so that rows not concerned by a change are not drawn again.
   const actions = useMemo(
     () => ({ startEdit, changeEdit, cancelEdit, hasChanges, saveEdit, remove }),

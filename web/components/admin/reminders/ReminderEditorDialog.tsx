@@ -38,7 +38,9 @@ export function ReminderEditorDialog({ editor }: { editor: ReminderEditor }) {
               void editor.save();
             }}
           >
-            <div className="min-h-0 overflow-y-auto pr-1">
+            {/* Positioned, so the hidden inputs the checkboxes keep for the form scroll and clip with the fields instead
+                of stretching the dialog, which the engine would then scroll to show a focused field, hiding the title. */}
+            <div className="relative min-h-0 overflow-y-auto pr-1">
               {editor.form !== null ? (
                 <fieldset disabled={editor.fieldsWait} className="m-0 min-w-0 border-0 p-0">
                   <ReminderFormFields editor={{ ...editor, form: editor.form }} />
@@ -52,7 +54,7 @@ export function ReminderEditorDialog({ editor }: { editor: ReminderEditor }) {
               )}
             </div>
             <DialogFooter>
-              <Button type="button" variant="outline" onClick={editor.dismiss}>
+              <Button type="button" variant="outline" disabled={editor.saving} onClick={editor.dismiss}>
                 Cancel
               </Button>
               <Button type="submit" disabled={!editor.canSave}>

@@ -286,6 +286,10 @@ describe("a rule another administrator changes", () => {
     type("Rule Name", "Renamed here");
     await click("Save Changes");
     await waitFor(() => expect(api.updateReminderConfig).toHaveBeenCalledTimes(1));
+    // The dialog stays until the reply: Escape and Cancel do nothing meanwhile.
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeDisabled();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     type("Reminder Message", "Typed while saving");
     api.getReminderConfigs.mockResolvedValue([{ ...RULE, name: "Renamed here" }]);
     await act(async () => reply());

@@ -167,8 +167,13 @@ export function useReminderEditor(reload: () => Promise<void>) {
     openNew: () => show({ kind: "new" }),
     openEdit: (rule: ReminderConfig) => show({ kind: "rule", id: rule.id }),
     save,
-    /** Cancel, Escape or a click outside: closes at once, or asks first when something was typed. */
+    /**
+     * Cancel, Escape or a click outside: closes at once, or asks first when
+     * something was typed. Not while a save runs: the dialog stays until its
+     * reply, which is laid over it.
+     */
     dismiss: () => {
+      if (creating || stored.saving) return;
       if (latest.current.dirty()) setAsking(true);
       else close();
     },

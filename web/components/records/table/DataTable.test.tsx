@@ -522,7 +522,7 @@ describe("DataTable cells and rows", () => {
       seen.length = 0;
     });
 
-    it("is that record's row form where it is: the record is drawn nowhere else until it closes", async () => {
+    it("is that record's row form where it is: the record is drawn nowhere else, and no other add row opens, until it closes", async () => {
       const all = payments(3);
       const rerender = renderWithRowForm(all, RowForm);
       await rightRead();
@@ -537,18 +537,15 @@ describe("DataTable cells and rows", () => {
       expect(seen.at(-1)!.initialData).toBe(held);
       expect(rowIds()).toEqual(["p1", "p2", "p3"]);
 
-      // Add Record opens a new add row above it; the record's form stays as it is.
+      // One add row at a time: Add Record opens none while the record's form stays; once it closes, it opens one.
       fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
-      expect(forms()).toEqual([
-        ["new", "2"],
-        ["p4", "1"],
-      ]);
-      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
-      expect(forms()).toHaveLength(2);
+      expect(forms()).toEqual([["p4", "1"]]);
 
       act(() => seen.findLast((props) => props.initialData?.id === "p4")!.onSuccess());
-      expect(forms()).toEqual([["new", "2"]]);
+      expect(forms()).toEqual([]);
       expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toEqual([["new", "2"]]);
     });
 
     it("ends for good when its record, once among the rows, leaves them; not while the rows have yet to hold it", async () => {
