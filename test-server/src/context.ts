@@ -20,6 +20,26 @@ export interface Connection {
 /** The `DATA_CHANGED` payload; every member is optional. */
 export type DataChange = Record<string, unknown> & { type?: string; action?: string };
 
+/**
+ * The `key` of the `DATA_CHANGED` a change of a group of settings pushes
+ * (`{key, client_id}`): the clients read that group again.
+ */
+export const CHANGE_KEYS = {
+  pageConfig: "pageConfig",
+  documentConfigs: "documentConfigs",
+  appSettings: "appSettings",
+  /** The accounting package's settings. */
+  tally: "tally",
+  /** Users and their permissions. */
+  users: "users",
+  /** The remembered values of the records' fields. */
+  fieldMemory: "fieldMemory",
+  /** The reminder rules. */
+  reminders: "reminders",
+  /** The backup's settings. */
+  backup: "backup",
+} as const;
+
 export interface BaseContext {
   readonly backend: Backend;
   readonly store: Store;

@@ -1,5 +1,6 @@
 // Shared set-up of the tests: a server on a free loopback port per test, and
 // signed-in clients.
+import { randomUUID } from "node:crypto";
 import { request } from "node:http";
 import { afterEach, beforeEach, expect, vi } from "vitest";
 import { TestClient } from "../src/client.ts";
@@ -37,6 +38,14 @@ export class FakeClock {
 }
 
 /**
+ * The PIN hash of each user `signIn` made in this file, by name and PIN: the
+ * user of a later test's server gets it without the PIN being hashed (and
+ * checked against the other users' PINs) again, which takes most of a
+ * sign-in's time.
+ */
+const hashedPins = new Map<string, string>();
+
+/**
  * Starts a server before each test and closes it, with every client opened
  * through the returned helpers, after the test.
  */
@@ -64,8 +73,19 @@ export function useServer(options: ServerOptions | (() => ServerOptions) = {}) {
     connectRaw: async () => track(await TestClient.connect(server().wsUrl)),
     /** Creates the user (when new) and returns a connection signed in as that user. */
     signIn: async (user: TestUser = ADMIN) => {
-      const exists = server().store.data.users.some((u) => u.name === user.name);
-      if (!exists) await server().hooks.createUser(user);
+      const { users } = server().store.data;
+      const key = `${user.name}\n${user.pin}`;
+      const pinHash = hashedPins.get(key);
+      if (users.some((u) => u.name === user.name)) {
+        // Signed in already in this test.
+      } else if (pinHash && !users.some((u) => u.pinHash === pinHash)) {
+        const { role = "USER", isActive = true, permissions = [] } = user;
+        const createdAt = new Date().toISOString();
+        users.push({ id: randomUUID(), name: user.name, pinHash, role, isActive, permissions, createdAt });
+      } else {
+        await server().hooks.createUser(user);
+        hashedPins.set(key, users.find((u) => u.name === user.name)!.pinHash);
+      }
       const client = track(await TestClient.connectAuthed(server().wsUrl));
       const reply = await client.call("login", { pin: user.pin });
       return Object.assign(client, { token: reply.sessionToken as string });

@@ -246,7 +246,8 @@ function view(data: StoreData) {
 describe("undo and redo of every kind of change", () => {
   const ctx = useServer();
 
-  async function takenBy(direction: "undo" | "redo", setup: Kind["setup"], act: Step) {
+  /** The owner's change made, with what a user sees of the data before it and after it. */
+  async function changed({ setup, act }: Kind) {
     const users: Users = {
       owner: await ctx.signIn(ADMIN),
       other: await ctx.signIn(CLERK),
@@ -259,36 +260,43 @@ describe("undo and redo of every kind of change", () => {
     await act(users, ids);
     const after = view(data());
     expect(after).not.toEqual(before);
-    if (direction === "redo") await users.owner.call("undo_last_action", { userId: null });
     // Every kind's list exists, so a refused command that looks for a record adds no empty one.
     for (const kind of ["BANK_PAYMENT", "BANK_RECEIPT", "BANK_DEPOSIT"]) ctx.server().store.recordsOf(kind);
-    /** The owner's undo or redo, and the data a successful one leaves. */
-    const attempt = () => users.owner.call(`${direction}_last_action`, { userId: null });
-    return { users, ids, data, attempt, expected: direction === "undo" ? before : after };
+    const take = (direction: "undo" | "redo") => users.owner.call(`${direction}_last_action`, { userId: null });
+    return { users, ids, data, before, after, take };
   }
 
   it.each(CASES)(
     "refuses the $direction of $kind over another user's later change, writing nothing, and takes it once that change is gone",
-    async ({ direction, setup, act, meanwhile, message }) => {
-      const { users, ids, data, attempt, expected } = await takenBy(direction, setup, act);
-      await meanwhile(users, ids);
+    async (c) => {
+      const { users, ids, data, before, after, take } = await changed(c);
+      if (c.direction === "redo") await take("undo");
+      await c.meanwhile(users, ids);
       const held = structuredClone(data());
 
-      expect(await errorOf(attempt())).toEqual({ code: ErrorCode.CONFLICT, message });
+      expect(await errorOf(take(c.direction))).toEqual({ code: ErrorCode.CONFLICT, message: c.message });
       // Nothing written: the records, the history, what can be undone and redone are as they were.
       expect(data()).toEqual(held);
 
       await users.other.call("undo_last_action", { userId: null });
-      await attempt();
-      expect(view(data())).toEqual(expected);
+      await take(c.direction);
+      expect(view(data())).toEqual(c.direction === "undo" ? before : after);
     },
   );
 
-  it.each(CASES)("takes the $direction of $kind when nobody changed anything since", async ({ direction, setup, act }) => {
-    const { data, attempt, expected } = await takenBy(direction, setup, act);
+  it.each(KINDS)("takes the undo and the redo of $kind when nobody changed anything since", async (kind) => {
+    const { data, before, after, take } = await changed(kind);
     const logged = data().audit.length;
-    await attempt();
-    expect(view(data())).toEqual(expected);
-    expect(data().audit.length).toBeGreaterThan(logged);
+    await take("undo");
+    expect(view(data())).toEqual(before);
+    await take("redo");
+    expect(view(data())).toEqual(after);
+    expect(
+      new Set(
+        data()
+          .audit.slice(logged)
+          .map((entry) => entry.action),
+      ),
+    ).toEqual(new Set(["UNDO", "REDO"]));
   });
 });

@@ -1,9 +1,11 @@
 // The users page in Chromium against the stand-in server: an administrator
 // creates a user (the PIN field keeping digits only), the user signs in in a
 // second window, and the payments page there follows the columns and the
-// delete right the administrator sets; the guards on the last administrator
-// and on one's own account are refused with the server's texts; a deletion
-// goes ahead only after OK in the native message box.
+// delete right the administrator sets; the open page follows another
+// administrator's changes, and a permission saved over them keeps them; the
+// guards on the last administrator and on one's own account are refused with
+// the server's texts; a deletion goes ahead only after OK in the native
+// message box.
 
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
@@ -227,16 +229,38 @@ describe("typed text on the users page", () => {
     expect(admin.commands("update_user")).toEqual([]);
   });
 
-  it("is not left behind by choosing another user without a question: a new PIN", async () => {
-    await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin });
+  it("is not left behind by choosing another user without a question, nor by another administrator's change: a new PIN", async () => {
+    const clerk = await env.e2e.server.hooks.createUser({ name: CLERK.name, pin: CLERK.pin });
     const admin = await openUsers();
     const { page } = admin;
     const question = page.getByRole("alertdialog", { name: "Discard changes?" });
     const pick = (name: string) => userRow(page, name).locator("button").first().click();
+    const tab = (name: string) => page.getByRole("tab", { name }).click();
     await pick(CLERK.name);
     await expect.poll(() => userRow(page, CLERK.name).getAttribute("aria-current")).toBe("true");
-
     await page.getByLabel("New PIN").fill("97");
+
+    // Another administrator, on a connection of its own, sets the clerk's receipts columns and delete right and
+    // makes the clerk an administrator: the open page follows, keeping the PIN typed.
+    const receipts = { tableId: "bank-receipts", allowedColumns: ["date", "amount"], canDelete: true };
+    await env.seeder.call("save_user_permissions", { request: { userId: clerk.id, permissions: [receipts] } });
+    await env.seeder.call("update_user", { id: clerk.id, request: { role: "ADMIN" } });
+    await expect.poll(() => userRow(page, CLERK.name).textContent()).toContain("ADMIN • Active");
+    await tab("Bank Receipts");
+    const receiptColumns = TABLE_DEFINITIONS["bank-receipts"].columns.length;
+    await expect.poll(() => page.getByTestId("visible-count").textContent()).toBe(`2 of ${receiptColumns} columns visible`);
+    expect(await page.getByRole("button", { name: "Can Delete" }).getAttribute("aria-pressed")).toBe("true");
+    expect(await page.getByLabel("New PIN").inputValue()).toBe("97");
+
+    // A column unticked on another table keeps the receipts permission the other administrator saved.
+    await tab("Bank Payments");
+    await columnBox(page, "amount").click();
+    await toastShown(page, "Permissions updated");
+    expect(storedUser(CLERK.name)?.permissions).toEqual([
+      receipts,
+      { tableId: "bank-payments", allowedColumns: PAYMENT_COLUMNS.filter((id) => id !== "amount"), canDelete: false },
+    ]);
+
     await pick(ADMIN.name);
     await question.getByRole("button", { name: "Keep editing" }).click();
     await question.waitFor({ state: "detached" });

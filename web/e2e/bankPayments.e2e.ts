@@ -1,8 +1,9 @@
 // The bank payments page in Chromium against the stand-in server: creating
 // and editing payments through the row form (what each request carries, also
-// for a save that waits for a slow one), the refusals of the form, deleting
-// one and several rows, a refused cell edit taken back, and two windows that
-// follow each other's changes.
+// for a save that waits for a slow one, and for a field left while a create
+// runs, on the receipts page too), the refusals of the form, an undo shown in
+// the open form, deleting one and several rows, a refused cell edit taken
+// back, and two windows that follow each other's changes.
 
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -30,6 +31,44 @@ async function openNumberedAddRow(window: PaymentsWindow): Promise<Locator> {
   const form = await openAddRow(window.page);
   await expect.poll(() => window.commands("get_next_slno").length).toBe(1);
   return form;
+}
+
+/**
+ * Adds a record of amount 66 by Enter on the page shown and, while its create runs, types `text` into REF and
+ * clicks the page's heading: once created, the record gets the text, and the row closes. While that update
+ * runs, the row stands for the record and Add Record opens no second add row.
+ */
+async function leftWhileCreating(steps: {
+  window: PaymentsWindow;
+  command: string;
+  heading: Locator;
+  stored: () => Record<string, unknown> | undefined;
+  text: string;
+}): Promise<void> {
+  const { window, command, heading, stored, text } = steps;
+  const { page } = window;
+  const numbered = window.commands("get_next_slno").length;
+  const creates = window.commands(command).length;
+  const form = await openAddRow(page);
+  await expect.poll(() => window.commands("get_next_slno").length).toBe(numbered + 1);
+  await field(form, "amount").fill("66");
+  const created = env.e2e.server.hooks.holdReplies({ commands: [command], times: 1 });
+  await field(form, "amount").press("Enter");
+  await expect.poll(() => stored()).toBeDefined();
+  await field(form, "ref").click();
+  await page.keyboard.type(text, { delay: 50 });
+  const updated = env.e2e.server.hooks.holdReplies({ commands: [command.replace("create_", "update_")], times: 1 });
+  await heading.click();
+  created();
+  await toastShown(page, "Created");
+  await expect.poll(() => stored()?.ref).toBe(text);
+  await page.getByRole("button", { name: "Add Record" }).click();
+  expect(await page.locator("tr[data-row-form]").count()).toBe(1);
+  updated();
+  await page.locator("tr[data-row-form]").waitFor({ state: "detached" });
+  expect(stored()).toMatchObject({ amount: 66, ref: text });
+  await expect.poll(() => cell(row(page, stored()?.id), "ref").textContent()).toBe(text);
+  expect(window.commands(command)).toHaveLength(creates + 1);
 }
 
 describe("creating a payment", () => {
@@ -130,7 +169,7 @@ describe("creating a payment", () => {
     ]);
   });
 
-  it("saves a flag ticked while its create runs to the payment once created; the row then closes as the Enter asked", async () => {
+  it("saves a flag ticked, or a field typed and left, while its create runs to the record once created; the row then closes as the Enter asked, one add row at a time (payments, then receipts)", async () => {
     const window = await openPayments();
     const { page } = window;
     const form = await openNumberedAddRow(window);
@@ -152,6 +191,33 @@ describe("creating a payment", () => {
     expect(window.commands("update_bank_payment").map((params) => [params.id, params.request])).toEqual([
       [created.id, { pdcEntry: "Yes", status: "COMPLETED" }],
     ]);
+
+    // REF typed and left for the page's heading while the next payment's create runs.
+    const heading = (name: string) => page.getByRole("heading", { name, level: 1 });
+    await leftWhileCreating({
+      window,
+      command: "create_bank_payment",
+      heading: heading("Bank Payments"),
+      stored: () => storedPayments()[1],
+      text: "LOST1",
+    });
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      { pdcEntry: "Yes", status: "COMPLETED" },
+      { ref: "LOST1" },
+    ]);
+
+    // The same on the receipts page, in the same window.
+    env.e2e.server.store.data.records.BANK_RECEIPT = [];
+    await page.getByTestId("sidebar").getByRole("link", { name: "Bank Receipt" }).click();
+    await page.waitForURL((url) => url.pathname === "/bank-receipts");
+    await leftWhileCreating({
+      window,
+      command: "create_bank_receipt",
+      heading: heading("Bank Receipts"),
+      stored: () => env.e2e.server.store.data.records.BANK_RECEIPT?.[0],
+      text: "LOST2",
+    });
+    expect(window.commands("update_bank_receipt").map((params) => params.request)).toEqual([{ ref: "LOST2" }]);
   });
 
   it("refuses a PV date outside the working year and sends nothing", async () => {
@@ -184,7 +250,7 @@ describe("creating a payment", () => {
 });
 
 describe("editing a payment", () => {
-  it("sends only the changed keys, and nothing for a row left unchanged", async () => {
+  it("sends only the changed keys, and nothing for a row left unchanged; the open form shows a saved change undone by Ctrl+Z", async () => {
     const stored = await seed({
       pvNo: "90",
       pvDate: `${YEAR}-01-05`,
@@ -217,6 +283,28 @@ describe("editing a payment", () => {
     expect(updates.map(withoutClientId)).toEqual([{ id: stored.id, request: { ref: "INV-7" } }]);
     await expect.poll(() => cell(row(page, stored.id), "ref").textContent()).toBe("INV-7");
     expect(storedPayments()[0]).toMatchObject({ chequeNo: "77", pdcEntry: "OK", narration: "Kept as typed", ref: "INV-7" });
+
+    // The amount saved on the way to REF, where the user types on; Ctrl+Z then takes the amount back on the server.
+    await cell(row(page, stored.id), "amount").click();
+    const again = editRow(page);
+    await field(again, "amount").fill("7");
+    await field(again, "ref").click();
+    await toastShown(page, "Saved");
+    await page.keyboard.press("End");
+    await page.keyboard.type("X", { delay: 50 });
+    await page.keyboard.press("Control+z");
+    await toastShown(page, "Undid Payment update");
+    expect(storedPayments()[0].amount).toBe(50);
+    await expect.poll(() => field(again, "amount").inputValue()).toBe("50");
+    expect(await field(again, "ref").inputValue()).toBe("INV-7X");
+    await field(again, "ref").press("Enter");
+    await again.waitFor({ state: "detached" });
+    expect(storedPayments()[0]).toMatchObject({ amount: 50, ref: "INV-7X" });
+    expect(window.commands("update_bank_payment").map((params) => params.request)).toEqual([
+      { ref: "INV-7" },
+      { amount: 7 },
+      { ref: "INV-7X" },
+    ]);
   });
 
   it("saves a field left while a slow save runs once that one ends, without the amount still being typed; leaving the amount saves it", async () => {

@@ -1,8 +1,9 @@
 // Page settings and record histories on the bank payments page in Chromium
 // against the stand-in server: document rules changed in the settings and
 // followed by the row form, a save that writes only what its window changed
-// over another window's, a cell's history with an undo, and a record's
-// history with an undo and a redo.
+// over another window's, a switch flipped while a slow save runs kept in the
+// open dialog while the other switch follows another admin's save, a cell's
+// history with an undo, and a record's history with an undo and a redo.
 
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
@@ -189,7 +190,7 @@ describe("page settings", () => {
     expect(env.e2e.server.store.data.documentConfigs.map((config) => config.documentType)).toEqual(["INVOICE"]);
   });
 
-  it("keep their controls off until read, then write only what this window changed over what another saved meanwhile", async () => {
+  it("keep their controls off until read, write only what this window changed over what another saved meanwhile, keep a switch flipped during a slow save, and show the other as another admin saves it", async () => {
     env.e2e.server.store.data.pageConfigs["bank-payments"] = {
       allowSavingWithoutDocs: true,
       slNoConfig: { restartEveryYear: true },
@@ -229,6 +230,36 @@ describe("page settings", () => {
       { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "INV-{pvNo}", isRequired: true, requiredFor: "CASH" },
     ]);
     expect(data.appSettings["requiredFields:BANK_PAYMENT"]).toBe('{"pvNo":["CHEQUE"]}');
+
+    // A switch flipped while a slow save runs stays, unsaved, in the dialog, which the save leaves open.
+    const allow = switchNamed(page, "Allow saving without uploading all required documents");
+    const answerSave = env.e2e.server.hooks.holdReplies({ commands: ["save_page_config"], times: 1 });
+    const dialog = await openSettings(page);
+    await restart.click();
+    await dialog.getByRole("button", { name: "Save Settings" }).click();
+    await dialog.getByRole("button", { name: "Saving..." }).waitFor();
+    await allow.click();
+    answerSave();
+    await toastShown(page, "Settings saved successfully");
+    expect(data.pageConfigs["bank-payments"]).toEqual({
+      allowSavingWithoutDocs: false,
+      slNoConfig: { restartEveryYear: true },
+    });
+    await expect.poll(() => dialog.getByRole("button", { name: "Save Settings" }).isEnabled()).toBe(true);
+    expect(await allow.getAttribute("data-state")).toBe("checked");
+
+    // With that switch changed here, the other still shows what another admin saves.
+    await env.seeder.call("save_page_config", {
+      tableId: "bank-payments",
+      request: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } },
+    });
+    await expect.poll(() => restart.getAttribute("data-state")).toBe("unchecked");
+    expect(await allow.getAttribute("data-state")).toBe("checked");
+    await saveSettings(page);
+    expect(data.pageConfigs["bank-payments"]).toEqual({
+      allowSavingWithoutDocs: true,
+      slNoConfig: { restartEveryYear: false },
+    });
   });
 
   it("shows why the settings could not be read and offers no save", async () => {

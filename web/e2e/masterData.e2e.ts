@@ -1,6 +1,7 @@
 // The master data page in Chromium against the stand-in server: the ledger
 // lists with the values remembered under each ledger, an edit (cancelled,
-// refused when blank, saved), a removal, the search, the ledger sync, and a
+// refused when blank, saved), a removal, another administrator's corrections
+// followed, a failed read said in place, the search, the ledger sync, and a
 // long list drawn to its first hundred matches.
 
 import type { Page } from "playwright-core";
@@ -154,13 +155,31 @@ describe("the remembered values under the ledgers", () => {
     await page.waitForURL((url) => url.pathname === "/admin/users");
   });
 
-  it("ask before typed text of an edit is left behind by the sidebar", async () => {
+  it("follow another administrator's corrections where nothing was typed, and ask before typed text is left behind by the sidebar", async () => {
     const window = await openMasterData();
     const { page } = window;
+    const correctElsewhere = (id: string, value: string) => env.seeder.call("update_field_memory", { id, request: { value } });
+    // Corrected on a connection of its own: the page shows it, Edit opens with it, and an edit not typed into follows.
+    await chips(page, "payment", "Desert Supplies").first().waitFor();
+    await correctElsewhere("m2", "Toner cartridges");
+    await expect
+      .poll(() => chips(page, "payment", "Desert Supplies").allTextContents())
+      .toEqual(["Paper3x", "Toner cartridges3x"]);
+    await page.getByRole("button", { name: 'Edit "Toner cartridges"' }).click();
+    expect(await page.getByRole("textbox", { name: "Edit Toner cartridges" }).inputValue()).toBe("Toner cartridges");
+    await correctElsewhere("m2", "Toner black");
+    const toner = page.getByRole("textbox", { name: "Edit Toner black" });
+    await expect.poll(() => toner.inputValue()).toBe("Toner black");
+    await toner.press("Escape");
+
     await page.getByRole("button", { name: 'Edit "Paper"' }).click();
     const editor = page.getByRole("textbox", { name: "Edit Paper" });
     await editor.press("End");
     await page.keyboard.type(" A4");
+    // Typed text wins over a correction made meanwhile.
+    await correctElsewhere("m1", "Paper reams");
+    await page.getByRole("textbox", { name: "Edit Paper reams" }).waitFor();
+    expect(await editor.inputValue()).toBe("Paper A4");
 
     // Staying keeps the page and the typed text.
     await page.getByRole("link", { name: "Users & Permissions" }).click();
@@ -177,8 +196,20 @@ describe("the remembered values under the ledgers", () => {
     expect(window.commands("update_field_memory")).toEqual([]);
   });
 
-  it("are searched through both lists, and a sync brings the package's ledgers in", async () => {
+  it("that cannot be read are said so in place until read again, and are searched through both lists, and a sync brings the package's ledgers in", async () => {
+    env.e2e.server.hooks.failCommands("Database is busy", { commands: ["get_all_field_memories"], times: 1 });
     const { page } = await openMasterData();
+    // No ledger is shown as without a description while none could be read.
+    const failure = page.getByRole("alert").filter({ hasText: "could not be read: Database is busy" });
+    await failure.waitFor();
+    await ledger(page, "payment", "Courier Charges").waitFor();
+    expect(await page.getByText("No description yet").count()).toBe(0);
+    expect(await chips(page, "payment", "Desert Supplies").count()).toBe(0);
+    await failure.getByRole("button", { name: "Retry" }).click();
+    await expect.poll(() => chips(page, "payment", "Desert Supplies").allTextContents()).toEqual(["Paper3x", "Toner3x"]);
+    expect(await ledger(page, "payment", "Courier Charges").textContent()).toContain("No description yet");
+    expect(await failure.count()).toBe(0);
+
     await ledger(page, "payment", "Desert Supplies").waitFor();
     await page.getByPlaceholder("Search ledgers...").fill("cour");
     await expect.poll(() => list(page, "payment").locator("[data-ledger-name]").count()).toBe(1);

@@ -3,7 +3,8 @@
 // operating-system notification), fired by the server's checker on its
 // interval (the window shows the reminder and its inbox item) and read back
 // in its log; then switched off, its editor closed
-// with typed work (the question), and deleted only after OK.
+// with typed work (the question), followed when another administrator
+// changes it, saved over that change, and deleted only after OK.
 
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
@@ -150,7 +151,7 @@ describe("a reminder rule", () => {
     expect(window.commands("get_reminder_logs")).toEqual([expect.objectContaining({ limit: 50 })]);
   });
 
-  it("is switched off alone, keeps typed work behind a question, and is deleted only after OK", async () => {
+  it("is switched off alone, keeps typed work behind a question, follows another administrator's changes, and is deleted only after OK", async () => {
     const created = await env.seeder.call<{ id: string }>("create_reminder_config", {
       request: {
         name: "Receipts narration",
@@ -186,6 +187,8 @@ describe("a reminder rule", () => {
     await rule.getByRole("button", { name: "Edit" }).click();
     await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
     expect(await page.getByLabel("Lookback (days)").inputValue()).toBe("3");
+    // Nothing of the fields reaches past the dialog (which the window's engine would scroll, hiding its title).
+    expect(await dialog(page).evaluate((box) => box.scrollHeight - box.clientHeight)).toBe(0);
     await page.getByLabel("Rule Name").fill("Receipts narrations");
     await page.keyboard.press("Escape");
     await page.getByRole("alertdialog").getByRole("heading", { name: "Unsaved Changes" }).waitFor();
@@ -196,14 +199,49 @@ describe("a reminder rule", () => {
     await dialog(page).waitFor({ state: "detached" });
     expect(window.commands("update_reminder_config")).toHaveLength(1);
 
+    // Another administrator, on a connection of its own, changes the rule: the card follows, and Edit opens with it.
+    const stored = () => env.e2e.server.store.data.reminderConfigs[0];
+    const changeElsewhere = (request: Record<string, unknown>) =>
+      env.seeder.call("update_reminder_config", { id: created.id, request: { ...stored(), ...request } });
+    await changeElsewhere({ triggerTime: "11:30", message: "Changed by two", isActive: true });
+    await rule.getByText("11:30").waitFor();
+    await rule.getByText("Changed by two").waitFor();
+    await rule.getByRole("button", { name: /^Active/ }).waitFor();
+    await rule.getByRole("button", { name: "Edit" }).click();
+    await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
+    expect(await page.getByLabel("Trigger Time").inputValue()).toBe("11:30");
+    expect(await page.getByLabel("Reminder Message").inputValue()).toBe("Changed by two");
+    // Changed again while the editor is open: the fields left alone follow, the name typed stays.
+    await page.getByLabel("Rule Name").fill("Receipts narrations");
+    await changeElsewhere({ triggerTime: "12:15", isActive: false });
+    await expect.poll(() => page.getByLabel("Trigger Time").inputValue()).toBe("12:15");
+    expect(await page.getByRole("checkbox", { name: "Active" }).getAttribute("aria-checked")).toBe("false");
+    expect(await page.getByLabel("Rule Name").inputValue()).toBe("Receipts narrations");
+    // The save writes the name over the rule as the server holds it.
+    await page.getByRole("button", { name: "Save Changes" }).click();
+    await toastShown(page, "Reminder updated");
+    await dialog(page).waitFor({ state: "detached" });
+    expect(stored()).toMatchObject({
+      name: "Receipts narrations",
+      triggerTime: "12:15",
+      message: "Changed by two",
+      isActive: false,
+      repeatDays: ["fri", "mon"],
+    });
+    const renamed = card(page, "Receipts narrations");
+    await renamed.getByRole("button", { name: /^Inactive/ }).waitFor();
+
     // Cancel in the question sends nothing; OK deletes.
     window.answer.value = "Cancel";
-    await rule.getByRole("button", { name: "Delete" }).click();
+    await renamed.getByRole("button", { name: "Delete" }).click();
     await expect.poll(() => window.pluginCalls.filter((c) => c.command === "plugin:dialog|message").length).toBe(1);
-    expect(window.pluginCalls[0].args).toMatchObject({ message: 'Delete reminder "Receipts narration"?', buttons: "OkCancel" });
+    expect(window.pluginCalls[0].args).toMatchObject({
+      message: 'Delete reminder "Receipts narrations"?',
+      buttons: "OkCancel",
+    });
     expect(window.commands("delete_reminder_config")).toEqual([]);
     window.answer.value = "Ok";
-    await rule.getByRole("button", { name: "Delete" }).click();
+    await renamed.getByRole("button", { name: "Delete" }).click();
     await toastShown(page, "Reminder deleted");
     await page.getByText("No reminder rules configured").waitFor();
     expect(env.e2e.server.store.data.reminderConfigs).toEqual([]);
@@ -211,7 +249,7 @@ describe("a reminder rule", () => {
 });
 
 describe("a reminder rule's numbers and log", () => {
-  it("sends a check window and lookback of 0 as 60 and 7, and shows a failed log read with Retry and an unreadable entry as such", async () => {
+  it("sends a check window and lookback of 0 as 60 and 7, keeps what is typed while the save runs, and shows a failed log read with Retry and an unreadable entry as such", async () => {
     const created = await env.seeder.call<{ id: string }>("create_reminder_config", {
       request: {
         name: "Payments narration",
@@ -230,14 +268,29 @@ describe("a reminder rule's numbers and log", () => {
     await dialog(page).getByRole("heading", { name: "Edit Reminder Rule" }).waitFor();
     await page.getByLabel("Check Window (min)").fill("0");
     await page.getByLabel("Lookback (days)").fill("0");
+    // A slow save: what is typed while it runs stays in the open dialog, unsaved and guarded by the question.
+    const reply = env.e2e.server.hooks.holdReplies({ commands: ["update_reminder_config"], times: 1 });
     await page.getByRole("button", { name: "Save Changes" }).click();
+    await expect.poll(() => window.commands("update_reminder_config").length).toBe(1);
+    await page.getByLabel("Reminder Message").focus();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" today");
+    reply();
     await toastShown(page, "Reminder updated");
     expect(window.commands("update_reminder_config").map((params) => params.request)).toEqual([
       expect.objectContaining({
         checkWindowMinutes: 60,
         conditionConfig: { dateField: "pvDate", fields: ["narration"], lookbackDays: 7 },
+        message: "Fill in the narrations",
       }),
     ]);
+    await expect.poll(() => page.getByLabel("Check Window (min)").inputValue()).toBe("60");
+    expect(await page.getByLabel("Reminder Message").inputValue()).toBe("Fill in the narrations today");
+    await page.keyboard.press("Escape");
+    await page.getByRole("alertdialog").getByRole("heading", { name: "Unsaved Changes" }).waitFor();
+    await page.getByRole("button", { name: "Discard" }).click();
+    await dialog(page).waitFor({ state: "detached" });
+    expect(env.e2e.server.store.data.reminderConfigs[0]?.message).toBe("Fill in the narrations");
 
     // The log: the first read fails, then one stored entry's time cannot be read.
     const stored = (id: string, checkedAt: string, triggered: boolean) => ({

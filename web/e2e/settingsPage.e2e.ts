@@ -6,7 +6,7 @@
 // progress and log lines show live, and the accounting-package and updates
 // cards working in their places.
 
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { hostKeyOf } from "../../test-server/src/commands/backupSettings.ts";
 import { TestClient } from "../../test-server/src/index.ts";
@@ -59,7 +59,15 @@ afterEach(async () => {
   }
 });
 
-async function openSettings(): Promise<SettingsWindow> {
+/**
+ * A window signed in as `user` (the administrator unless told) and showing the
+ * settings page; `ready` is what shows once it has read what it needs (the
+ * days field unless told).
+ */
+async function openSettings({
+  user = ADMIN,
+  ready = (page: Page) => page.getByLabel("Maximum Days Difference"),
+}: { user?: { pin: string }; ready?: (page: Page) => Locator } = {}): Promise<SettingsWindow> {
   const app = await e2e.newApp();
   apps.push(app);
   const sent: { command: string; params: Record<string, unknown> }[] = [];
@@ -77,10 +85,10 @@ async function openSettings(): Promise<SettingsWindow> {
   });
   app.native.connectTo(e2e.server.wsUrl);
   await app.open(`/login?returnUrl=${encodeURIComponent("/admin/settings")}`);
-  await app.page.getByLabel("4-Digit PIN").fill(ADMIN.pin);
+  await app.page.getByLabel("4-Digit PIN").fill(user.pin);
   await app.page.getByRole("button", { name: "Sign In" }).click();
   await app.page.waitForURL((url) => url.pathname === "/admin/settings");
-  await app.page.getByLabel("Maximum Days Difference").waitFor();
+  await ready(app.page).first().waitFor();
   return {
     app,
     page: app.page,
@@ -144,7 +152,8 @@ describe("general settings", () => {
     await button(second.page, "Save Settings").click();
     await expect.poll(() => e2e.server.store.data.appSettings.dateFormat).toBe("yyyy/MM/dd");
     expect(e2e.server.store.data.appSettings.maxSalesCashDateDays).toBe("33");
-    expect(second.commands("save_app_setting").map((params) => params.key)).toEqual(["dateFormat"]);
+    // The browser reports a frame it sent a moment after the server, in this process, has run it.
+    await expect.poll(() => second.commands("save_app_setting").map((params) => params.key)).toEqual(["dateFormat"]);
   });
 
   it("asks before leaving with a chosen date format unsaved, and discarding stores nothing", async () => {
@@ -158,6 +167,84 @@ describe("general settings", () => {
     await page.waitForURL((url) => url.pathname === "/bank-payments");
     expect(commands("save_app_setting")).toEqual([]);
     expect(e2e.server.store.data.appSettings.dateFormat).toBe("dd/MM/yy");
+  });
+});
+
+describe("settings as the server holds them", () => {
+  const CLERK = { name: "Clerk One", pin: "2718", role: "USER" as const };
+  /** The note in place of a card's form whose read failed, starting with `what`. */
+  const readFailure = (page: Page, what: string) => page.getByRole("alert").filter({ hasText: `${what} could not be read: ` });
+
+  it("offers nothing to save before the settings were read, reads them on Retry, and keeps what is typed while a save runs", async () => {
+    Object.assign(e2e.server.store.data.appSettings, { maxSalesCashDateDays: "12", dateFormat: "yyyy-MM-dd" });
+    await seeder.call("save_backup_settings", {
+      request: { enabled: false, schedule: "15 5 * * *", retentionLocalDays: 9, retentionSftpDays: 45 },
+    });
+    const failing = e2e.server.hooks.failCommands("Server busy", { commands: ["get_app_setting", "get_backup_settings"] });
+    const { page, commands } = await openSettings({ ready: (page) => readFailure(page, "The settings") });
+    // Neither the defaults nor anything else as if stored, and nothing that could send them.
+    // One note in each card of the general settings.
+    expect(await readFailure(page, "The settings").filter({ hasText: "Server busy" }).count()).toBe(2);
+    await readFailure(page, "The backup settings").getByText("Server busy").waitFor();
+    for (const label of ["Maximum Days Difference", "Date Format", "Backup time (HH:MM)", "Host share retention (days)"]) {
+      expect(await input(page, label).count(), label).toBe(0);
+    }
+    for (const name of ["Save Settings", "Save Backup Settings", "Back Up Now", "Test SFTP"]) {
+      expect(await button(page, name).count(), name).toBe(0);
+    }
+
+    failing();
+    await readFailure(page, "The backup settings").getByRole("button", { name: "Retry" }).click();
+    expect(await input(page, "Backup time (HH:MM)").inputValue()).toBe("05:15");
+    expect(await input(page, "Host share retention (days)").inputValue()).toBe("9");
+    expect(await input(page, "SFTP retention (days)").inputValue()).toBe("45");
+    // Reading the general settings again keeps what is typed in the other cards.
+    await input(page, "Host share retention (days)").fill("10");
+    await readFailure(page, "The settings").first().getByRole("button", { name: "Retry" }).click();
+    expect(await input(page, "Maximum Days Difference").inputValue()).toBe("12");
+    expect(await input(page, "Date Format").inputValue()).toBe("yyyy-MM-dd");
+    expect(await readFailure(page, "").count()).toBe(0);
+    expect(await input(page, "Host share retention (days)").inputValue()).toBe("10");
+
+    // Another administrator's save shows in the fields left alone; the typed one stays.
+    await seeder.call("save_backup_settings", { request: { retentionLocalDays: 7, retentionSftpDays: 60 } });
+    await expect.poll(() => input(page, "SFTP retention (days)").inputValue()).toBe("60");
+    expect(await input(page, "Host share retention (days)").inputValue()).toBe("10");
+
+    // A save writes what was changed over what is stored.
+    await button(page, "Save Backup Settings").click();
+    await toastShown(page, "Backup settings saved successfully");
+    expect(await seeder.call("get_backup_settings")).toMatchObject({
+      schedule: "15 5 * * *",
+      retentionLocalDays: 10,
+      retentionSftpDays: 60,
+    });
+
+    // A date format chosen while the days are being saved stays, unsaved, and leaving asks about it.
+    const reply = e2e.server.hooks.holdReplies({ commands: ["save_app_setting"], times: 1 });
+    await input(page, "Maximum Days Difference").fill("20");
+    await button(page, "Save Settings").click();
+    await expect.poll(() => commands("save_app_setting").length).toBe(1);
+    await input(page, "Date Format").selectOption("dd-MM-yyyy");
+    reply();
+    await toastShown(page, "Settings saved successfully");
+    expect(await input(page, "Date Format").inputValue()).toBe("dd-MM-yyyy");
+    expect(await input(page, "Maximum Days Difference").inputValue()).toBe("20");
+    expect(e2e.server.store.data.appSettings).toMatchObject({ maxSalesCashDateDays: "20", dateFormat: "yyyy-MM-dd" });
+    await page.getByRole("link", { name: "Bank Payments" }).click();
+    const question = page.getByRole("alertdialog", { name: "Unsaved Changes" });
+    await question.getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/bank-payments");
+    expect(commands("save_app_setting").map((params) => params.key)).toEqual(["maxSalesCashDateDays"]);
+    expect(e2e.server.store.data.appSettings.dateFormat).toBe("yyyy-MM-dd");
+
+    // A clerk may not read the backup settings: the card says so and offers nothing to send.
+    await e2e.server.hooks.createUser(CLERK);
+    const clerk = await openSettings({ user: CLERK, ready: (page) => readFailure(page, "The backup settings") });
+    await readFailure(clerk.page, "The backup settings").getByText("Only an administrator may do this").waitFor();
+    expect(await input(clerk.page, "Backup time (HH:MM)").count()).toBe(0);
+    expect(await button(clerk.page, "Save Backup Settings").count()).toBe(0);
+    expect(clerk.commands("save_backup_settings")).toEqual([]);
   });
 });
 

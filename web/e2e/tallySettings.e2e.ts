@@ -99,6 +99,54 @@ describe("saving the settings", () => {
   });
 });
 
+describe("the settings as the server holds them", () => {
+  it("says when they could not be read, and keeps what is typed while a save runs, following the fields left alone", async () => {
+    const before = await storedSettings();
+    await env.seeder.call("save_tally_settings", { request: { ...before, ttChargeAmount: 26.25 } });
+    const window = await openSettings();
+    const { page } = window;
+    // Read anew with a failing server: no form, nothing to save, until Retry reads it.
+    const failing = env.e2e.server.hooks.failCommands("Server busy", { commands: ["get_tally_settings"] });
+    await page.reload({ waitUntil: "domcontentloaded" });
+    const failure = page.getByRole("alert").filter({ hasText: "The Tally settings could not be read: Server busy" });
+    await failure.waitFor();
+    expect(await page.getByText("Loading Tally settings…").count()).toBe(0);
+    expect(await input(page, "Company name").count()).toBe(0);
+    expect(await saveButton(page).count()).toBe(0);
+    failing();
+    await failure.getByRole("button", { name: "Retry" }).click();
+    expect(await input(page, "Company name").inputValue()).toBe(PACKAGE_COMPANY);
+    expect(await input(page, "TT charge (AED)").inputValue()).toBe("26.25");
+
+    // A charge typed while the save runs stays, unsaved, when its reply comes.
+    const reply = env.e2e.server.hooks.holdReplies({ commands: ["save_tally_settings"], times: 1 });
+    await input(page, "Company name").fill("Slow Save Trading");
+    await saveButton(page).click();
+    await expect.poll(() => window.commands("save_tally_settings").length).toBe(1);
+    await input(page, "TT charge (AED)").fill("31");
+    reply();
+    await toastShown(page, "Tally settings saved");
+    expect(await input(page, "TT charge (AED)").inputValue()).toBe("31");
+    expect(await storedSettings()).toMatchObject({ companyName: "Slow Save Trading", ttChargeAmount: 26.25 });
+
+    // Another administrator's save shows in the fields left alone; the typed charge stays.
+    await env.seeder.call("save_tally_settings", {
+      request: { ...(await storedSettings()), companyName: PACKAGE_COMPANY, bankLedger: "Other Admin Bank" },
+    });
+    await expect.poll(() => input(page, "Bank ledger").inputValue()).toBe("Other Admin Bank");
+    expect(await input(page, "Company name").inputValue()).toBe(PACKAGE_COMPANY);
+    expect(await input(page, "TT charge (AED)").inputValue()).toBe("31");
+
+    // Leaving asks about the charge; Discard stores nothing.
+    await page.getByRole("link", { name: "Bank Payments" }).click();
+    await page.getByRole("alertdialog", { name: "Unsaved Changes" }).getByRole("button", { name: "Discard" }).click();
+    await page.waitForURL((url) => url.pathname === "/bank-payments");
+    expect(window.commands("save_tally_settings")).toHaveLength(1);
+    expect(await storedSettings()).toMatchObject({ ttChargeAmount: 26.25, bankLedger: "Other Admin Bank" });
+    await env.seeder.call("save_tally_settings", { request: before });
+  });
+});
+
 describe("the connection test", () => {
   it("tells a reachable package, an unreachable one and another company", async () => {
     const { page } = await openSettings();

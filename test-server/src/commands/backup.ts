@@ -4,7 +4,7 @@
 // `BACKUP_PROGRESS` and `BACKUP_LOG`, the status and the log.
 // Nothing here ever writes a secret to a log line or an event.
 import type { Backend } from "../backend.ts";
-import { adminOnly, type CommandTable } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, type CommandTable } from "../context.ts";
 import { Params } from "../params.ts";
 import { conflict, invalidParams, isPlainObject } from "../protocol.ts";
 import {
@@ -306,14 +306,19 @@ export const backupCommands: CommandTable = {
 
   save_backup_settings: adminOnly((p, ctx) => {
     backupOf(ctx.backend).save(p.obj("request"));
+    ctx.dataChanged({ key: CHANGE_KEYS.backup });
     return null;
   }),
 
+  // A run or a test stores the settings it carries first (a test only the connection's).
   run_backup_now: adminOnly((p, ctx) => {
     const machine = backupOf(ctx.backend);
     const request = optionalRequest(p);
     if (machine.status.running) throw conflict("A backup or test is already running");
-    if (request) machine.save(request);
+    if (request) {
+      machine.save(request);
+      ctx.dataChanged({ key: CHANGE_KEYS.backup });
+    }
     machine.runNow();
     return { started: true };
   }),
@@ -322,7 +327,10 @@ export const backupCommands: CommandTable = {
     const machine = backupOf(ctx.backend);
     const request = optionalRequest(p);
     if (machine.status.running) throw conflict("A backup or test is already running");
-    if (request) machine.save(request, CONNECTION_KEYS);
+    if (request) {
+      machine.save(request, CONNECTION_KEYS);
+      ctx.dataChanged({ key: CHANGE_KEYS.backup });
+    }
     machine.test();
     return { started: true };
   }),

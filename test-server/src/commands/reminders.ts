@@ -2,7 +2,7 @@
 // that evaluates the active rules on an interval and notifies their users.
 import { randomUUID } from "node:crypto";
 import type { Backend } from "../backend.ts";
-import { adminOnly, type CommandTable } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, type CommandTable } from "../context.ts";
 import { Params } from "../params.ts";
 import { invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import type { ReminderRule, Store } from "../store.ts";
@@ -140,6 +140,7 @@ export const reminderCommands: CommandTable = {
     const rule = readRule(p.obj("request"), null, ctx.now());
     ctx.store.data.reminderConfigs.push(rule);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.reminders });
     return wireRule(rule);
   }),
 
@@ -155,6 +156,7 @@ export const reminderCommands: CommandTable = {
     }
     rules[rules.indexOf(stored)] = rule;
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.reminders });
     return wireRule(rule);
   }),
 
@@ -163,6 +165,7 @@ export const reminderCommands: CommandTable = {
     ctx.store.data.reminderConfigs = ctx.store.data.reminderConfigs.filter((r) => r !== rule);
     ctx.store.data.reminderLogs = ctx.store.data.reminderLogs.filter((log) => log.configId !== rule.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.reminders });
     return null;
   }),
 

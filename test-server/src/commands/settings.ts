@@ -1,7 +1,7 @@
 // Page configuration, document configurations, application settings, table
 // preferences and field memory.
 import { randomUUID } from "node:crypto";
-import { adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
 import { invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import type { FieldMemory, PageConfig } from "../store.ts";
 
@@ -69,20 +69,13 @@ function checkSetting(key: string, value: string): void {
   }
 }
 
-/** The `key` of the `DATA_CHANGED` each kind of settings save pushes: the clients read that group again. */
-const SETTINGS_CHANGE_KEYS = {
-  pageConfig: "pageConfig",
-  documentConfigs: "documentConfigs",
-  appSettings: "appSettings",
-} as const;
-
 export const settingsCommands: CommandTable = {
   get_page_config: signedIn((p, ctx) => ctx.store.data.pageConfigs[p.str("tableId")] ?? null),
 
   save_page_config: signedIn((p, ctx) => {
     ctx.store.data.pageConfigs[p.str("tableId")] = readPageConfig(p.obj("request"));
     ctx.store.changed();
-    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.pageConfig });
+    ctx.dataChanged({ key: CHANGE_KEYS.pageConfig });
     return null;
   }),
 
@@ -112,7 +105,7 @@ export const settingsCommands: CommandTable = {
     if (index >= 0) configs[index] = config;
     else configs.push(config);
     ctx.store.changed();
-    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.documentConfigs });
+    ctx.dataChanged({ key: CHANGE_KEYS.documentConfigs });
     return config;
   }),
 
@@ -129,7 +122,7 @@ export const settingsCommands: CommandTable = {
     checkSetting(key, value);
     ctx.store.data.appSettings[key] = value;
     ctx.store.changed();
-    ctx.dataChanged({ key: SETTINGS_CHANGE_KEYS.appSettings });
+    ctx.dataChanged({ key: CHANGE_KEYS.appSettings });
     return { key, value };
   }),
 
@@ -187,6 +180,7 @@ export const settingsCommands: CommandTable = {
       ctx.store.data.fieldMemories.push(memory);
     }
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.fieldMemory });
     return wireMemory(memory);
   }),
 
@@ -221,6 +215,7 @@ export const settingsCommands: CommandTable = {
     if (value === "") throw invalidParams("value must not be empty");
     memory.value = value;
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.fieldMemory });
     return wireMemory(memory);
   }),
 
@@ -228,6 +223,7 @@ export const settingsCommands: CommandTable = {
     const memory = requireMemory(ctx, p.id("id"));
     ctx.store.data.fieldMemories = ctx.store.data.fieldMemories.filter((m) => m !== memory);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.fieldMemory });
     return null;
   }),
 };

@@ -4,7 +4,7 @@
 // ./tallyPackage.ts; its vouchers are built in ./tallyVouchers.ts.
 // Nothing here logs what is sent to the package.
 import { randomUUID } from "node:crypto";
-import { adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, signedIn, type CommandTable, type UserContext } from "../context.ts";
 import type { Params } from "../params.ts";
 import { invalidParams, notFound } from "../protocol.ts";
 import { changeRecord } from "../records/commands.ts";
@@ -367,7 +367,7 @@ export const tallyCommands: CommandTable = {
     const state = tallyState(ctx.store);
     state.settings = readTallySettings(tallySettings(ctx.store), p.obj("request"));
     ctx.store.changed();
-    ctx.dataChanged({ key: "tally" });
+    ctx.dataChanged({ key: CHANGE_KEYS.tally });
     return null;
   }),
 

@@ -1,6 +1,6 @@
 // Handshake, sign-in, users, permissions and each user's keyboard shortcuts.
 import { randomUUID } from "node:crypto";
-import { adminOnly, open, signedIn, type BaseContext, type CommandTable } from "../context.ts";
+import { CHANGE_KEYS, adminOnly, open, signedIn, type BaseContext, type CommandTable } from "../context.ts";
 import type { Params } from "../params.ts";
 import { CommandError, ErrorCode, conflict, invalidParams, isPlainObject, notFound } from "../protocol.ts";
 import { hashPin, isFourDigitPin, verifyPin } from "../pins.ts";
@@ -192,6 +192,7 @@ export const userCommands: CommandTable = {
       const user = await addUser(ctx.store, fields, ctx.now(), () => {
         if (activeAdmins(ctx.store).length > 0) throw conflict("An administrator already exists");
       });
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
       return wireUser(user);
     });
   }),
@@ -221,7 +222,11 @@ export const userCommands: CommandTable = {
       role: requireRole(request.role, "USER"),
       isActive,
     };
-    return ctx.backend.serially(PIN_WRITES, async () => wireUser(await addUser(ctx.store, fields, ctx.now())));
+    return ctx.backend.serially(PIN_WRITES, async () => {
+      const user = await addUser(ctx.store, fields, ctx.now());
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
+      return wireUser(user);
+    });
   }),
 
   update_user: adminOnly((p, ctx) => {
@@ -243,6 +248,7 @@ export const userCommands: CommandTable = {
       Object.assign(user, fields, pinHash === null ? {} : { pinHash });
       if (!fields.isActive) ctx.backend.revokeUser(user.id);
       ctx.store.changed();
+      ctx.dataChanged({ key: CHANGE_KEYS.users });
       return wireUser(user);
     };
     if (pin === null) return store(null);
@@ -263,6 +269,7 @@ export const userCommands: CommandTable = {
     delete ctx.store.data.shortcuts[user.id];
     ctx.backend.revokeUser(user.id);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.users });
     return null;
   }),
 
@@ -271,6 +278,7 @@ export const userCommands: CommandTable = {
     const user = findUser(ctx.store, request.id("userId"));
     user.permissions = readPermissions(request.raw.permissions);
     ctx.store.changed();
+    ctx.dataChanged({ key: CHANGE_KEYS.users });
     return wireUser(user);
   }),
 

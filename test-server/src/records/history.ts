@@ -136,6 +136,12 @@ export interface Footprint {
   read?: (item: Record<string, unknown>, field: string) => unknown;
 }
 
+/** The item taking an entry back writes to, as it stands, and what it writes over there. */
+interface Reach {
+  item: Record<string, unknown>;
+  footprint: Footprint;
+}
+
 /**
  * Undo and redo of an action whose effect reaches past the record's own
  * fields (a reconciliation link): the module owning that effect registers it.
@@ -148,7 +154,7 @@ export interface ActionUndo {
    * over; none when it brings the item back, or writes nothing of it. Without
    * it, the entry counts as the change of its bank record its action names.
    */
-  footprint?(ctx: UserContext, entry: AuditEntry, direction: Direction): { item: Record<string, unknown>; footprint: Footprint } | null;
+  footprint?(ctx: UserContext, entry: AuditEntry, direction: Direction): Reach | null;
   /** Performs it, announcing what changed; gives the item as it is afterwards and its changed fields. */
   apply(ctx: UserContext, entry: AuditEntry, direction: Direction): { record: HistoryItem; diff: Diff | null };
   /**
@@ -290,7 +296,7 @@ function planStep(
   }
   const planned = record ? ({ ...record, ...pending.get(key) } as BankRecord) : undefined;
   // What taking it back writes over: as its registered undo tells, else as the change of its bank record.
-  let reach: { item: Record<string, unknown>; footprint: Footprint } | null = null;
+  let reach: Reach | null = null;
   if (registered?.footprint) reach = registered.footprint(ctx, entry, direction);
   else if (planned && kind) reach = { item: planned, footprint: recordFootprint(entry, kind, direction) };
   if (effect === "assign") {

@@ -248,6 +248,98 @@ describe("leaving fields of an existing row", () => {
   });
 });
 
+describe("the payment changed on the server while its form is open", () => {
+  type View = ReturnType<typeof renderForm>;
+  const statusShown = (view: View) => within(view.cellOf("status")).getByRole("combobox").textContent;
+  const picker = (view: View, field: string) => within(view.cellOf(field)).getByRole("combobox") as HTMLInputElement;
+  /** The form's row follows each save's answer, as the page gives it; stops with the returned function. */
+  const followAnswers = (view: View) =>
+    onWindowEvent(DATA_CHANGED, (change) => {
+      if (change.action === "update") view.showRow(normalizePayment(change.data as Record<string, unknown>));
+    });
+
+  it("shows another user's change in every field the user left alone; what the user typed stays, and is all the save sends", async () => {
+    const view = renderForm(STORED);
+    type(view.input("ref"), "INV-9");
+    act(() =>
+      view.showRow({
+        ...STORED,
+        amount: 777.25,
+        pvDate: "2025-03-09T00:00:00.000Z",
+        favoredTo: "Desert Supplies",
+        status: "CANCELLED",
+        ref: "From the other user",
+      }),
+    );
+    expect(view.input("amount").value).toBe("777.25");
+    expect(view.input("pvDate").value).toBe("09/03/25");
+    expect(picker(view, "favoredTo").value).toBe("Desert Supplies");
+    expect(statusShown(view)).toContain("CANCELLED");
+    expect(view.input("ref").value).toBe("INV-9");
+    expect(document.activeElement).toBe(view.input("ref"));
+
+    fireEvent.keyDown(view.input("ref"), { key: "Enter" });
+    await untilShown(() => expect(view.onSuccess).toHaveBeenCalledTimes(1));
+    expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { ref: "INV-9" }]]);
+  });
+
+  it("shows the server's value again after an undo of a saved field; leaving then sends nothing", async () => {
+    const view = renderForm(STORED);
+    const following = followAnswers(view);
+    try {
+      type(view.input("amount"), "7");
+      act(() => view.input("ref").focus());
+      await untilShown(() => expect(changes).toHaveLength(1));
+      expect(mocks.updateBankPayment.mock.calls).toEqual([["p1", { amount: 7 }]]);
+      expect(view.input("amount").value).toBe("7");
+      // Ctrl+Z: the server holds the amount as it was, and says so.
+      act(() => view.showRow(STORED));
+      expect(view.input("amount").value).toBe("500");
+      act(() => view.outside.focus());
+      await untilShown(() => expect(view.onSuccess).toHaveBeenCalledTimes(1));
+      expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1);
+    } finally {
+      following();
+    }
+  });
+
+  it("keeps what was typed during a save over its answer, and another user's change made meanwhile over the values it sent", async () => {
+    let server: PaymentRow = STORED;
+    let answer: () => void = () => undefined;
+    mocks.updateBankPayment.mockImplementationOnce(
+      (_id: string, patch: object) => new Promise((resolve) => (answer = () => resolve((server = { ...server, ...patch })))),
+    );
+    mocks.updateBankPayment.mockImplementation(async (_id: string, patch: object) => (server = { ...server, ...patch }));
+    const view = renderForm(STORED);
+    const following = followAnswers(view);
+    try {
+      type(view.input("amount"), "7");
+      act(() => view.input("ref").focus());
+      await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
+      // Another user cancels the payment while the amount's save runs; the server holds both when it answers.
+      server = { ...server, status: "CANCELLED" };
+      act(() => view.showRow(server));
+      expect(statusShown(view)).toContain("CANCELLED");
+      type(view.input("ref"), "INV-3");
+      answer();
+      await untilShown(() => expect(changes).toHaveLength(1));
+      await afterGivenReplies();
+      expect(view.input("amount").value).toBe("7");
+      expect(view.input("ref").value).toBe("INV-3");
+      expect(statusShown(view)).toContain("CANCELLED");
+
+      act(() => view.outside.focus());
+      await untilShown(() => expect(view.onSuccess).toHaveBeenCalledTimes(1));
+      expect(mocks.updateBankPayment.mock.calls).toEqual([
+        ["p1", { amount: 7 }],
+        ["p1", { ref: "INV-3" }],
+      ]);
+    } finally {
+      following();
+    }
+  });
+});
+
 describe("a save asked for while another runs", () => {
   /** The first update waits for `answer`; the others are answered at once. */
   function holdFirstUpdate() {
@@ -319,6 +411,9 @@ describe("a save asked for while another runs", () => {
 
 describe("a save asked when CHEQUE was left, which waits for the uniqueness check", () => {
   type View = ReturnType<typeof renderForm>;
+  /** The payment as the server holds it: each save's answer carries every save before it. */
+  let server: PaymentRow;
+  const saveOnServer = (patch: object) => (server = { ...server, ...patch });
   const flagBox = (view: View) => within(view.cellOf("pdcEntry")).getByRole("checkbox");
   /** The user clicks the PDC flag: the focus moves to its box, then the click ticks or unticks it. */
   const clickFlag = (view: View) => {
@@ -350,7 +445,7 @@ describe("a save asked when CHEQUE was left, which waits for the uniqueness chec
       async (view) => {
         let flagSaved: (value: unknown) => void = () => undefined;
         mocks.updateBankPayment.mockImplementationOnce(
-          (_id: string, patch: object) => new Promise((resolve) => (flagSaved = () => resolve({ ...STORED, ...patch }))),
+          (_id: string, patch: object) => new Promise((resolve) => (flagSaved = () => resolve(saveOnServer(patch)))),
         );
         clickFlag(view);
         await untilShown(() => expect(mocks.updateBankPayment).toHaveBeenCalledTimes(1));
@@ -375,6 +470,8 @@ describe("a save asked when CHEQUE was left, which waits for the uniqueness chec
     mocks.checkFieldUniqueness.mockImplementation((_entity: string, field: string) =>
       field === "chequeNo" ? new Promise((resolve) => (checked = resolve)) : Promise.resolve(true),
     );
+    server = STORED;
+    mocks.updateBankPayment.mockImplementation(async (_id: string, patch: object) => saveOnServer(patch));
     const view = renderForm(STORED);
     // The form's row follows each save's answer, as the table gives it.
     const following = onWindowEvent(DATA_CHANGED, (change) => {

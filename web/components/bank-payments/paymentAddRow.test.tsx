@@ -61,6 +61,7 @@ const COLUMNS: RecordColumn<PaymentRow>[] = [
   { accessorKey: "slNo", header: "SL NO", meta: { type: "number" } },
   { accessorKey: "chequeNo", header: "CHEQUE", meta: { type: "text" } },
   { accessorKey: "ref", header: "Ref", meta: { type: "text" } },
+  { accessorKey: "description", header: "DESCRIPTION", meta: { type: "text" } },
   { accessorKey: "amount", header: "AMOUNT", meta: { type: "number" } },
   { accessorKey: "status", header: "STATUS", meta: { type: "select" } },
   { accessorKey: "pdcEntry", header: "PDC", meta: { type: "checkbox" } },
@@ -204,6 +205,21 @@ describe("the add row whose create went through while the user typed on", () => 
     expect(form()).not.toBeNull();
   });
 
+  it("follows another user's change of the record, and writes the user's change over it", async () => {
+    await createWhileTypingOn();
+    act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "update", data: { ...made, amount: 99 } }));
+    await untilShown(() => expect(input("amount").value).toBe("99"));
+    expect(input("ref").value).toBe("typed");
+    // The amount typed back to what the create stored is a change over what the server holds now.
+    type(input("amount"), "12");
+    act(() => screen.getByRole("button", { name: "outside" }).focus());
+    await untilShown(() => expect(form()).toBeNull());
+    expect(mocks.updateBankPayment.mock.calls).toEqual([
+      ["new1", { ref: "typed" }],
+      ["new1", { amount: 12 }],
+    ]);
+  });
+
   it("links documents attached in it to the created record", async () => {
     await createWhileTypingOn();
     fireEvent.click(within(cellOf("docs")).getByRole("button"));
@@ -235,9 +251,9 @@ describe("the add row whose create went through while the user typed on", () => 
   });
 });
 
-describe("a flag ticked or a status chosen while the add row's create is under way", () => {
+describe("a flag ticked, a status chosen or a field left while the add row's create is under way", () => {
   /** Adds a payment by Enter, makes `change` while its create is under way, then answers the create (or refuses it). */
-  async function changeWhileCreating(change: () => void, refused = false) {
+  async function changeWhileCreating(change: () => void | Promise<void>, refused = false) {
     render(<PaymentsTable />, { wrapper: queryWrapper().wrapper });
     fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
     await afterAnswerOf(mocks.getNextSlNo);
@@ -255,7 +271,7 @@ describe("a flag ticked or a status chosen while the add row's create is under w
     type(input("amount"), "80");
     fireEvent.keyDown(input("amount"), { key: "Enter" });
     await untilShown(() => expect(mocks.createBankPayment).toHaveBeenCalledTimes(1));
-    change();
+    await change();
     answer();
     await afterGivenReplies();
   }
@@ -272,9 +288,25 @@ describe("a flag ticked or a status chosen while the add row's create is under w
     fireEvent.click(screen.getByRole("option", { name: "CANCELLED" }));
   };
 
-  it.each<[string, () => void, object]>([
+  /** Types into the reference and clicks outside the row. */
+  const leaveReference = () => {
+    type(input("ref"), "LOST1");
+    act(() => screen.getByRole("button", { name: "outside" }).focus());
+  };
+  /** Types a description (a field whose leave saves after a pause in a saved row) and clicks outside the row. */
+  const leaveDescription = async () => {
+    const description = within(cellOf("description")).getByRole("combobox") as HTMLInputElement;
+    type(description, "Office rent");
+    act(() => screen.getByRole("button", { name: "outside" }).focus());
+    // The field reports its leave a moment after its blur.
+    await act(() => vi.advanceTimersByTimeAsync(300));
+  };
+
+  it.each<[string, () => void | Promise<void>, object]>([
     ["a ticked flag", tickFlag, { pdcEntry: "Yes", status: "COMPLETED" }],
     ["a chosen status", chooseStatus, { status: "CANCELLED" }],
+    ["a reference typed and left", leaveReference, { ref: "LOST1" }],
+    ["a description typed and left", leaveDescription, { description: "Office rent" }],
   ])("saves %s to the created record once it is made; the row then closes as the Enter asked", async (_name, change, patch) => {
     await changeWhileCreating(change);
     await untilShown(() => expect(mocks.updateBankPayment.mock.calls).toEqual([["new1", patch]]));

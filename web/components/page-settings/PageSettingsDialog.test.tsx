@@ -1,7 +1,7 @@
 import "@/tests/domStubs";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, WS_RECONNECTED, emitWindowEvent } from "@/lib/events";
 import type { DocumentConfig, PageConfig } from "@/lib/types";
 import { queryWrapper } from "@/tests/queryWrapper";
 
@@ -15,6 +15,8 @@ const server = vi.hoisted(() => ({
   saved: [] as { command: string; args: unknown[] }[],
   /** While set, the page configuration's read waits for it. */
   held: null as Promise<void> | null,
+  /** While set, the page configuration's save waits for it. */
+  heldSave: null as Promise<void> | null,
   /** How many reads of the page configuration have answered. */
   pageReads: 0,
 }));
@@ -30,7 +32,9 @@ vi.mock("@/lib/api", () => {
     (command: string) =>
     async (...args: unknown[]) => {
       if (server.failSave === command) throw new Error(`${command} refused`);
+      if (command === "save_page_config" && server.heldSave) await server.heldSave;
       server.saved.push({ command, args });
+      if (command === "save_page_config") server.pageConfig = args[1] as PageConfig;
       return null;
     };
   return {
@@ -81,6 +85,7 @@ beforeEach(() => {
   server.failSave = null;
   server.saved = [];
   server.held = null;
+  server.heldSave = null;
   server.pageReads = 0;
   toasts.success.mockReset();
   toasts.error.mockReset();
@@ -151,18 +156,56 @@ describe("reading the settings", () => {
     server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
     await openDialog();
     fireEvent.click(screen.getByRole("checkbox", { name: "INVOICE" }));
+    fireEvent.click(switchNamed("PV No"));
+    fireEvent.click(screen.getByRole("checkbox", { name: "TT" }));
     server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
     server.configs = [
       { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "", isRequired: false, requiredFor: null },
     ];
+    server.settings["requiredFields:BANK_PAYMENT"] = '{"pvNo":["CASH"],"chequeNo":["CHEQUE"]}';
 
     act(() => emitWindowEvent(WS_RECONNECTED, { userResumed: true }));
     await waitFor(() =>
       expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("checked"),
     );
-    // The document types were changed here: they stay as chosen.
+    // Each document type and each required field is a setting of its own: those changed here stay as chosen,
+    // the others show what the other window saved.
+    await waitFor(() =>
+      expect(screen.getByRole("checkbox", { name: "CHEQUE COPY" }).getAttribute("data-state")).toBe("checked"),
+    );
     expect(screen.getByRole("checkbox", { name: "INVOICE" }).getAttribute("data-state")).toBe("checked");
-    expect(screen.getByRole("checkbox", { name: "CHEQUE COPY" }).getAttribute("data-state")).toBe("unchecked");
+    expect(switchNamed("Cheque No").getAttribute("data-state")).toBe("checked");
+    const requiredTypes = (field: string) =>
+      [...document.querySelectorAll(`[data-slot="required-field"][data-field="${field}"] [role="checkbox"]`)]
+        .filter((box) => box.getAttribute("data-state") === "checked")
+        .map((box) => box.parentElement?.textContent);
+    expect(requiredTypes("chequeNo")).toEqual(["CHEQUE"]);
+    expect(requiredTypes("pvNo")).toEqual(["TT"]);
+  });
+
+  it("keeps the switch changed here and shows the other as another admin saves it", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    await openDialog();
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    const allow = () => switchNamed("Allow saving without uploading all required documents").getAttribute("data-state");
+    for (const allowed of [true, false]) {
+      server.pageConfig = { allowSavingWithoutDocs: allowed, slNoConfig: { restartEveryYear: true } };
+      act(() => emitWindowEvent(DATA_CHANGED, { key: "pageConfig" }));
+      await waitFor(() => expect(allow()).toBe(allowed ? "checked" : "unchecked"));
+      expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
+    }
+  });
+
+  it("reads the settings again on Retry after a failed read", async () => {
+    server.failRead = "page";
+    server.pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } };
+    await openDialog();
+    expect(screen.getByRole("alert").textContent).toContain("The settings could not be read: page failed");
+    server.failRead = null;
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Settings" })).toBeEnabled());
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
   });
 
   it("shows a discarded switch as stored when opened again without a stored page configuration", async () => {
@@ -264,6 +307,57 @@ describe("saving", () => {
         args: ["bank-payments", { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } }],
       },
     ]);
+  });
+
+  it("keeps a switch flipped while the save runs, unsaved, in the open dialog, and asks before it is dropped", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    let answer = () => undefined as void;
+    server.heldSave = new Promise<void>((done) => (answer = done));
+    await openDialog();
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await screen.findByText("Saving...");
+    fireEvent.click(switchNamed("Allow saving without uploading all required documents"));
+    await act(async () => answer());
+
+    await waitFor(() => expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully"));
+    expect(server.saved.map((call) => call.args)).toEqual([
+      ["bank-payments", { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } }],
+    ]);
+    // The dialog stays with the switch flipped meanwhile; the saved one shows as stored.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Settings" })).toBeEnabled());
+    expect(switchNamed("Allow saving without uploading all required documents").getAttribute("data-state")).toBe("checked");
+    expect(switchNamed("Restart Serial Number Every Year").getAttribute("data-state")).toBe("unchecked");
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    fireEvent.click(await screen.findByRole("button", { name: "Keep editing" }));
+
+    server.heldSave = null;
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await dialogClosed();
+    expect(server.saved.map((call) => call.args)[1]).toEqual([
+      "bank-payments",
+      { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } },
+    ]);
+  });
+
+  it("closes once saved when nothing was changed meanwhile, though another window's save was read while it ran", async () => {
+    server.pageConfig = { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } };
+    let answer = () => undefined as void;
+    server.heldSave = new Promise<void>((done) => (answer = done));
+    await openDialog();
+    fireEvent.click(switchNamed("Restart Serial Number Every Year"));
+    fireEvent.click(screen.getByRole("button", { name: "Save Settings" }));
+    await screen.findByText("Saving...");
+    server.configs = [
+      { mainType: "BANK_PAYMENT", documentType: "CHEQUE_COPY", namingFormat: "", isRequired: false, requiredFor: null },
+    ];
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "documentConfigs" }));
+    await waitFor(() =>
+      expect(screen.getByRole("checkbox", { name: "CHEQUE COPY" }).getAttribute("data-state")).toBe("checked"),
+    );
+    await act(async () => answer());
+    await dialogClosed();
+    expect(toasts.success).toHaveBeenCalledWith("Settings saved successfully");
   });
 
   it("stays open with the error when a save fails", async () => {

@@ -3,6 +3,7 @@
 import { Loader2, Settings } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
+import { ReadFailure } from "@/components/ui/ReadFailure";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Separator } from "@/components/ui/separator";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
@@ -18,7 +19,6 @@ export interface PageSettingsDialogProps {
 /** The settings button of a records table and its dialog: documents, saving without them, serial numbers, required fields. */
 export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps) {
   const state = usePageSettings(tableId);
-  const blocked = state.loading || state.loadError !== null;
   const { askDiscard, setAskDiscard, discard } = useDiscardQuestion(state.open && state.dirty, () => state.openChange(false));
   // Escape, a click outside or the close button ask before edits are dropped; "Cancel" is that answer already.
   const closeOrAsk = (next: boolean) => {
@@ -44,9 +44,7 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
             <DialogDescription className="sr-only">Documents, saving rules and required fields of this page.</DialogDescription>
           </DialogHeader>
           {state.loadError !== null ? (
-            <p role="alert" className="rounded-md border border-destructive/50 p-3 text-sm text-destructive">
-              The settings could not be read: {state.loadError}
-            </p>
+            <ReadFailure what="The settings" failure={state.loadError} onRetry={state.retry} />
           ) : (
             // The sections scroll in a box of their own: a fieldset does not clip or scroll its content in every engine.
             <div className="min-h-0 flex-1 overflow-y-auto pr-1" data-slot="page-settings-sections">
@@ -65,7 +63,7 @@ export function PageSettingsDialog({ tableId, records }: PageSettingsDialogProps
               Cancel
             </Button>
             {state.loadError === null && (
-              <Button type="button" disabled={blocked || state.saving} onClick={() => void state.save()}>
+              <Button type="button" disabled={!state.canSave} onClick={() => void state.save()}>
                 {state.saving ? (
                   <>
                     <Loader2 className="animate-spin" />

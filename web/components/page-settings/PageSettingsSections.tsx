@@ -86,7 +86,7 @@ export function DocumentTypeSection({
 
 /** Saving without documents and, for a table, the serial numbers. */
 export function PageLevelSection({ state, hasTable }: { state: PageSettingsState; hasTable: boolean }) {
-  const { switches, setSwitches } = state;
+  const { switches, setSwitch } = state;
   return (
     <section>
       <SectionTitle>PAGE LEVEL CONFIGURATION</SectionTitle>
@@ -94,7 +94,7 @@ export function PageLevelSection({ state, hasTable }: { state: PageSettingsState
         label="Allow saving without uploading all required documents"
         description="If enabled, users can save records even if mandatory documents are missing. A warning will still be shown."
         checked={switches.allowSavingWithoutDocs}
-        onCheckedChange={(on) => setSwitches((current) => ({ ...current, allowSavingWithoutDocs: on }))}
+        onCheckedChange={(on) => setSwitch("allowSavingWithoutDocs", on)}
       />
       {hasTable && (
         <div className="mt-3">
@@ -103,7 +103,7 @@ export function PageLevelSection({ state, hasTable }: { state: PageSettingsState
             label="Restart Serial Number Every Year"
             description="If enabled, the SlNo will start from 1 for each new year."
             checked={switches.restartEveryYear}
-            onCheckedChange={(on) => setSwitches((current) => ({ ...current, restartEveryYear: on }))}
+            onCheckedChange={(on) => setSwitch("restartEveryYear", on)}
           />
         </div>
       )}

@@ -1,18 +1,23 @@
 import { describe, expect, it } from "vitest";
 import type { DocumentConfig } from "@/lib/types";
+import { changedKeys, writtenOver } from "@/lib/forms/serverForm";
 import {
   documentConfigRequests,
   documentSettingsOf,
+  documentsShown,
   entityTypeOfTable,
   formatNamingPreview,
   insertAtCaret,
+  pageSettingsFormOf,
   pageSettingsSave,
   pageSwitchesOf,
   readRequiredFieldsSetting,
-  requirementsOf,
-  type PageSettingsForm,
+  requirementsShown,
+  withDocument,
+  withPaymentType,
+  withRequired,
   type PageSettingsSave,
-  type StoredPageSettings,
+  type PageSettingsValues,
 } from "./pageSettingsRules";
 
 const NOW = new Date(2026, 11, 12, 9, 30);
@@ -57,8 +62,51 @@ describe("reading the stored settings", () => {
     },
   );
 
-  it("switches on the fields that have payment types", () => {
-    expect(requirementsOf({ pvNo: ["TT"], chequeNo: [] })).toEqual({ map: { pvNo: ["TT"], chequeNo: [] }, enabled: ["pvNo"] });
+  it("switches on the fields that have payment types, and those switched on here", () => {
+    const form = pageSettingsFormOf("BANK_PAYMENT", [], { value: '{"pvNo":["TT"],"chequeNo":[]}' }, null);
+    const fields = ["chequeNo", "chequeDate", "pvNo", "pvDate"];
+    expect(requirementsShown(form, fields, [])).toEqual({
+      map: { chequeNo: [], chequeDate: [], pvNo: ["TT"], pvDate: [] },
+      enabled: ["pvNo"],
+    });
+    expect(requirementsShown(form, fields, ["pvDate"]).enabled).toEqual(["pvNo", "pvDate"]);
+  });
+
+  it("makes each document type, each switch and each requirable field a field of its own", () => {
+    const configs = [
+      { mainType: "BANK_PAYMENT", documentType: "INVOICE", namingFormat: "INV", isRequired: true, requiredFor: "CHEQUE" },
+    ];
+    const pageConfig = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: false } };
+    const form = pageSettingsFormOf("BANK_PAYMENT", configs, { value: '{"pvNo":["TT"],"legacy":["CASH"]}' }, pageConfig);
+    expect(form).toEqual({
+      stored: { configs, requiredFields: { pvNo: ["TT"], legacy: ["CASH"] }, pageConfig },
+      documentsRequired: true,
+      allowSavingWithoutDocs: true,
+      restartEveryYear: false,
+      // The configured types first, in their stored order, then the entity type's others.
+      "document:INVOICE": { selected: true, format: "INV" },
+      "document:CHEQUE_COPY": { selected: false, format: "" },
+      "document:PAYMENT_VOUCHER": { selected: false, format: "" },
+      "document:OTHERS": { selected: false, format: "" },
+      "required:chequeNo": [],
+      "required:chequeDate": [],
+      "required:pvNo": ["TT"],
+      "required:pvDate": [],
+      "required:legacy": ["CASH"],
+    });
+    expect(documentsShown(form)).toEqual({
+      selectedTypes: ["INVOICE"],
+      formats: expect.objectContaining({ INVOICE: "INV" }),
+      isRequired: true,
+    });
+    // Without a stored page configuration the switches are those the pages go by: no saving without documents.
+    expect(pageSettingsFormOf("BANK_PAYMENT", [], null, null)).toMatchObject({
+      allowSavingWithoutDocs: false,
+      restartEveryYear: true,
+    });
+    expect(() => pageSettingsFormOf("BANK_PAYMENT", [], { value: "{broken" }, null)).toThrow(
+      "The stored required fields cannot be read",
+    );
   });
 
   it.each([
@@ -127,83 +175,122 @@ describe("a save written over what the server holds now", () => {
     isRequired,
     requiredFor,
   });
+  const ALLOWED = { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } };
   // What window A read when its dialog opened.
-  const OPENED: PageSettingsForm = {
-    documents: { selectedTypes: ["INVOICE"], formats: { INVOICE: "INV" }, isRequired: false },
-    requiredFields: {},
-    switches: { allowSavingWithoutDocs: true, restartEveryYear: true },
-  };
+  const OPENED = pageSettingsFormOf("BANK_PAYMENT", [config("INVOICE", "INV", false)], null, ALLOWED);
   // What window B saved meanwhile: mandatory types, no saving without documents, a required field.
-  const NOW: StoredPageSettings = {
-    configs: [config("INVOICE", "INV", true, "CHEQUE"), config("CHEQUE_COPY", "CHQ", true)],
-    requiredFields: { pvNo: ["TT"] },
-    pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
-  };
-  const edit = (change: Partial<PageSettingsForm>): PageSettingsForm => ({ ...OPENED, ...change });
+  const NOW = pageSettingsFormOf(
+    "BANK_PAYMENT",
+    [config("INVOICE", "INV", true, "CHEQUE"), config("CHEQUE_COPY", "CHQ", true)],
+    { value: '{"pvNo":["TT"]}' },
+    { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } },
+  );
+  // Window A after following window B's new type, before B made the types mandatory.
+  const FOLLOWED = pageSettingsFormOf(
+    "BANK_PAYMENT",
+    [config("INVOICE", "INV", false, "CHEQUE"), config("CHEQUE_COPY", "CHQ", false)],
+    null,
+    ALLOWED,
+  );
+  const NO_PAGE_CONFIG = pageSettingsFormOf("BANK_PAYMENT", [], null, null);
+  const REQUIRED_CHEQUE = pageSettingsFormOf("BANK_PAYMENT", [], { value: '{"chequeNo":["TT"]}' }, ALLOWED);
+  const switched = (values: PageSettingsValues, key: "allowSavingWithoutDocs" | "restartEveryYear" | "documentsRequired") => ({
+    ...values,
+    [key]: !values[key],
+  });
+  const NOTHING: PageSettingsSave = { documentConfigs: [], requiredFields: null, pageConfig: null };
 
-  it.each<[string, PageSettingsForm, StoredPageSettings, PageSettingsSave]>([
+  // Each case: the copy the form last matched, the form as the user asked for its save, and what the server holds then.
+  it.each<[string, PageSettingsValues, PageSettingsValues, PageSettingsValues, PageSettingsSave]>([
     [
       "only the serial number switch: the other switch as stored, nothing else sent",
-      edit({ switches: { allowSavingWithoutDocs: true, restartEveryYear: false } }),
+      OPENED,
+      switched(OPENED, "restartEveryYear"),
       NOW,
-      {
-        documentConfigs: [],
-        requiredFields: null,
-        pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } },
-      },
+      { ...NOTHING, pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: false } } },
     ],
     [
       "a naming format: that type, keeping the stored mandatory flag and payment types",
-      edit({ documents: { ...OPENED.documents, formats: { INVOICE: "INV-{pvNo}" } } }),
+      OPENED,
+      withDocument(OPENED, "INVOICE", (setting) => ({ ...setting, format: "INV-{pvNo}" })),
       NOW,
       {
+        ...NOTHING,
         documentConfigs: [
           { documentType: "INVOICE", request: { namingFormat: "INV-{pvNo}", isRequired: true, requiredFor: "CHEQUE" } },
         ],
-        requiredFields: null,
-        pageConfig: null,
       },
     ],
     [
-      "the mandatory switch: every type selected here, not the one another window added",
-      edit({ documents: { selectedTypes: ["INVOICE", "OTHERS"], formats: { INVOICE: "INV" }, isRequired: true } }),
+      "a naming format another window changed too: the one typed here",
+      OPENED,
+      withDocument(OPENED, "INVOICE", (setting) => ({ ...setting, format: "MINE" })),
+      withDocument(NOW, "INVOICE", (setting) => ({ ...setting, format: "THEIRS" })),
+      {
+        ...NOTHING,
+        documentConfigs: [
+          { documentType: "INVOICE", request: { namingFormat: "MINE", isRequired: true, requiredFor: "CHEQUE" } },
+        ],
+      },
+    ],
+    [
+      "the mandatory switch: every type shown selected, not the one another window added since",
+      OPENED,
+      switched(
+        withDocument(OPENED, "OTHERS", (setting) => ({ ...setting, selected: true })),
+        "documentsRequired",
+      ),
       NOW,
       {
+        ...NOTHING,
         documentConfigs: [
           { documentType: "INVOICE", request: { namingFormat: "INV", isRequired: true, requiredFor: "CHEQUE" } },
           { documentType: "OTHERS", request: { namingFormat: "", isRequired: true, requiredFor: null } },
         ],
-        requiredFields: null,
-        pageConfig: null,
+      },
+    ],
+    [
+      "the mandatory switch after another window's type was shown here: that type too, with its stored format",
+      FOLLOWED,
+      switched(FOLLOWED, "documentsRequired"),
+      FOLLOWED,
+      {
+        ...NOTHING,
+        documentConfigs: [
+          { documentType: "INVOICE", request: { namingFormat: "INV", isRequired: true, requiredFor: "CHEQUE" } },
+          { documentType: "CHEQUE_COPY", request: { namingFormat: "CHQ", isRequired: true, requiredFor: null } },
+        ],
       },
     ],
     [
       "a required field: added to the fields stored meanwhile",
-      edit({ requiredFields: { chequeNo: ["CASH"], pvNo: [] } }),
+      OPENED,
+      withPaymentType(OPENED, "chequeNo", "CASH", true),
       NOW,
-      { documentConfigs: [], requiredFields: { pvNo: ["TT"], chequeNo: ["CASH"] }, pageConfig: null },
+      { ...NOTHING, requiredFields: { pvNo: ["TT"], chequeNo: ["CASH"] } },
     ],
     [
-      "nothing: nothing is sent",
-      edit({ requiredFields: { pvNo: [] } }),
-      NOW,
-      { documentConfigs: [], requiredFields: null, pageConfig: null },
+      "a field switched off: sent with an empty list, the others as stored now",
+      REQUIRED_CHEQUE,
+      withRequired(REQUIRED_CHEQUE, "chequeNo", []),
+      pageSettingsFormOf("BANK_PAYMENT", [], { value: '{"chequeNo":["TT"],"pvNo":["TT"]}' }, ALLOWED),
+      { ...NOTHING, requiredFields: { chequeNo: [], pvNo: ["TT"] } },
     ],
+    ["nothing: nothing is sent", OPENED, OPENED, NOW, NOTHING],
     [
       "nothing, with no page configuration stored yet: the switches shown are stored",
-      OPENED,
-      { ...NOW, pageConfig: null },
-      {
-        documentConfigs: [],
-        requiredFields: null,
-        pageConfig: { allowSavingWithoutDocs: true, slNoConfig: { restartEveryYear: true } },
-      },
+      NO_PAGE_CONFIG,
+      NO_PAGE_CONFIG,
+      NO_PAGE_CONFIG,
+      { ...NOTHING, pageConfig: { allowSavingWithoutDocs: false, slNoConfig: { restartEveryYear: true } } },
     ],
-  ])("after a change of %s", (_what, edited, now, expected) => {
-    expect(pageSettingsSave(edited, OPENED, now, true)).toEqual(expected);
+  ])("after a change of %s", (_what, base, shown, now, expected) => {
+    expect(pageSettingsSave(writtenOver(shown, base, now), changedKeys({ values: shown, base }), shown, true)).toEqual(
+      expected,
+    );
   });
 
   it("sends no page switches for a table without an id", () => {
-    expect(pageSettingsSave(OPENED, OPENED, { ...NOW, pageConfig: null }, false).pageConfig).toBeNull();
+    expect(pageSettingsSave(NO_PAGE_CONFIG, [], NO_PAGE_CONFIG, false).pageConfig).toBeNull();
   });
 });

@@ -4,8 +4,13 @@
 import { format as formatDate, isValid } from "date-fns";
 import { readRecordDate } from "@/components/records/rules/recordDates";
 import { DEFAULT_DATE_FORMAT } from "@/lib/dateFormatUtils";
-import { changedOver, same } from "@/lib/forms/fieldsLeftAlone";
-import { TABLE_ENTITY_TYPES, type BankEntityType, type RecordsTableId } from "@/lib/domainConstants";
+import {
+  DOCUMENT_TYPES,
+  REQUIRABLE_FIELDS,
+  TABLE_ENTITY_TYPES,
+  type BankEntityType,
+  type RecordsTableId,
+} from "@/lib/domainConstants";
 import type { AppSetting, DocumentConfig, PageConfig, RequiredFieldsMap } from "@/lib/types";
 
 /** The entity type of a records table ("BANK_PAYMENT" without a known table id). */
@@ -142,16 +147,130 @@ export function pageSwitchesOf(config: PageConfig | null, previous: PageSwitches
   };
 }
 
-/** The required-fields map and the fields switched on for it (those with at least one payment type). */
-export function requirementsOf(map: RequiredFieldsMap): { map: RequiredFieldsMap; enabled: string[] } {
-  return { map: { ...map }, enabled: Object.keys(map).filter((field) => map[field].length > 0) };
-}
+// Without a stored configuration the pages refuse rows missing required documents; the dialog starts the same way.
+const DEFAULT_SWITCHES: PageSwitches = { allowSavingWithoutDocs: false, restartEveryYear: true };
 
-// ---- editing and saving ------------------------------------------------------------
+// ---- the dialog's form -------------------------------------------------------------
 
 export function toggleListItem(list: readonly string[], item: string, on: boolean): string[] {
   if (on) return list.includes(item) ? [...list] : [...list, item];
   return list.filter((entry) => entry !== item);
+}
+
+/** The settings as the server holds them. */
+export interface StoredPageSettings {
+  configs: readonly DocumentConfig[];
+  requiredFields: RequiredFieldsMap;
+  pageConfig: PageConfig | null;
+}
+
+/** One document type in the dialog: whether it is selected, and its naming format. */
+export interface DocumentTypeSetting {
+  selected: boolean;
+  format: string;
+}
+
+/**
+ * The dialog's form: one field for each thing the user changes on its own
+ * (the mandatory switch, each page switch, each document type, each
+ * requirable field's payment types), so that every one left alone shows what
+ * the server holds while the others keep what was changed here. `stored` is
+ * the server's copy as read, never edited: a save takes from it what the
+ * dialog does not show, such as the payment types a document type is
+ * required for.
+ */
+export interface PageSettingsValues {
+  stored: StoredPageSettings;
+  documentsRequired: boolean;
+  allowSavingWithoutDocs: boolean;
+  restartEveryYear: boolean;
+  [documentType: `document:${string}`]: DocumentTypeSetting;
+  [field: `required:${string}`]: string[];
+}
+
+const documentKey = (type: string) => `document:${type}` as const;
+const requiredKey = (field: string) => `required:${field}` as const;
+
+/**
+ * The form of the stored settings of `entityType`: every configured document
+ * type (in the stored order) and every other type of the entity type, every
+ * requirable field and every field the stored map names. The stored
+ * required-fields setting is read strictly: one that cannot be read throws.
+ */
+export function pageSettingsFormOf(
+  entityType: BankEntityType,
+  configs: readonly DocumentConfig[],
+  requiredSetting: AppSetting | null | undefined,
+  pageConfig: PageConfig | null,
+): PageSettingsValues {
+  const requiredFields = readRequiredFieldsSetting(requiredSetting);
+  const documents = documentSettingsOf(configs);
+  const form: PageSettingsValues = {
+    stored: { configs, requiredFields, pageConfig },
+    documentsRequired: documents.isRequired,
+    ...pageSwitchesOf(pageConfig, DEFAULT_SWITCHES),
+  };
+  for (const type of new Set([...documents.selectedTypes, ...DOCUMENT_TYPES[entityType]])) {
+    form[documentKey(type)] = { selected: documents.selectedTypes.includes(type), format: documents.formats[type] ?? "" };
+  }
+  for (const field of new Set([...REQUIRABLE_FIELDS[entityType], ...Object.keys(requiredFields)])) {
+    form[requiredKey(field)] = requiredFields[field] ?? [];
+  }
+  return form;
+}
+
+/** The document types of the form, in its order. */
+function documentTypesOf(values: PageSettingsValues): string[] {
+  return Object.keys(values)
+    .filter((key) => key.startsWith("document:"))
+    .map((key) => key.slice("document:".length));
+}
+
+/** The document part as the dialog shows it: the selected types in the form's order, their formats, the mandatory switch. */
+export function documentsShown(values: PageSettingsValues): DocumentSettings {
+  const types = documentTypesOf(values);
+  return {
+    selectedTypes: types.filter((type) => values[documentKey(type)].selected),
+    formats: Object.fromEntries(types.map((type) => [type, values[documentKey(type)].format])),
+    isRequired: values.documentsRequired,
+  };
+}
+
+/** A document type's setting in the form (not selected, no format, for a type the form does not hold). */
+const documentSetting = (values: PageSettingsValues, type: string): DocumentTypeSetting =>
+  values[documentKey(type)] ?? { selected: false, format: "" };
+
+/** The form with `type`'s setting changed by `change`. */
+export function withDocument(
+  values: PageSettingsValues,
+  type: string,
+  change: (setting: DocumentTypeSetting) => DocumentTypeSetting,
+): PageSettingsValues {
+  return { ...values, [documentKey(type)]: change(documentSetting(values, type)) };
+}
+
+/** The form with `field` required for `types`. */
+export const withRequired = (values: PageSettingsValues, field: string, types: string[]): PageSettingsValues => ({
+  ...values,
+  [requiredKey(field)]: types,
+});
+
+/** The form with `type` added to (`on`) or taken from the payment types `field` is required for. */
+export const withPaymentType = (values: PageSettingsValues, field: string, type: string, on: boolean): PageSettingsValues =>
+  withRequired(values, field, toggleListItem(values[requiredKey(field)] ?? [], type, on));
+
+/**
+ * The required fields as the dialog shows them: each of `fields` with its
+ * payment types, and those switched on: with at least one type, or switched
+ * on here (`switchedOn`) and not yet given one.
+ */
+export function requirementsShown(
+  values: PageSettingsValues,
+  fields: readonly string[],
+  switchedOn: readonly string[],
+): { map: RequiredFieldsMap; enabled: string[] } {
+  const map = Object.fromEntries(fields.map((field) => [field, values[requiredKey(field)] ?? []]));
+  return { map, enabled: fields.filter((field) => map[field].length > 0 || switchedOn.includes(field)) };
 }
 
 export interface DocumentConfigRequest {
@@ -177,20 +296,6 @@ export function documentConfigRequests(settings: DocumentSettings, stored: reado
 
 // ---- a save written over what the server holds now -----------------------------------
 
-/** The dialog's settings: as read at its opening, or as edited since. */
-export interface PageSettingsForm {
-  documents: DocumentSettings;
-  requiredFields: RequiredFieldsMap;
-  switches: PageSwitches;
-}
-
-/** The settings as the server holds them now. */
-export interface StoredPageSettings {
-  configs: readonly DocumentConfig[];
-  requiredFields: RequiredFieldsMap;
-  pageConfig: PageConfig | null;
-}
-
 /** What a save sends: each part only when this dialog changed it (null: not sent). */
 export interface PageSettingsSave {
   documentConfigs: DocumentConfigRequest[];
@@ -198,63 +303,50 @@ export interface PageSettingsSave {
   pageConfig: { allowSavingWithoutDocs: boolean; slNoConfig: { restartEveryYear: boolean } } | null;
 }
 
-/** Fields whose list is empty require nothing: an empty list and no entry are the same setting. */
-function requiring(map: RequiredFieldsMap): RequiredFieldsMap {
-  return Object.fromEntries(Object.entries(map).filter(([, types]) => types.length > 0));
-}
-
 /**
- * The requests of a save: what the dialog changed since it was opened,
- * written over what the server holds now, so that a setting another window
- * saved meanwhile and this dialog left alone is never put back.
+ * The requests of a save. `sent` is the form to write: the fields changed
+ * here (`changed`) over the server's copy as it is when the save runs, its
+ * `stored` included; `shown` is the form as the user saw it when asking.
  *
  * A document type is sent when it was selected or its naming format edited
- * here, or, when the mandatory switch was flipped here, every type selected
- * here; a type another window configured stays as stored. The required-fields
- * map is sent with the fields changed here over the stored ones. The page
- * switches are sent when one was flipped here (the other keeps its stored
- * value), or when the server holds no page configuration yet.
+ * here, or, when the mandatory switch was flipped here, every type shown
+ * selected; a type another window configured since this dialog last read
+ * stays as stored. The required-fields map is sent with the fields changed
+ * here over the stored ones (a field switched off keeps an empty list). The
+ * page switches are sent when one was flipped here (the other as stored
+ * now), or when the server holds no page configuration yet.
  */
 export function pageSettingsSave(
-  edited: PageSettingsForm,
-  opened: PageSettingsForm,
-  now: StoredPageSettings,
+  sent: PageSettingsValues,
+  changed: readonly string[],
+  shown: PageSettingsValues,
   hasTable: boolean,
 ): PageSettingsSave {
-  const nowDocuments = documentSettingsOf(now.configs);
-  const selectedFormats = (settings: DocumentSettings) =>
-    Object.fromEntries(settings.selectedTypes.map((type) => [type, settings.formats[type] ?? ""]));
-  const editedFormats = selectedFormats(edited.documents);
-  const openedFormats = selectedFormats(opened.documents);
-  const switchFlipped = edited.documents.isRequired !== opened.documents.isRequired;
-  const sentTypes = edited.documents.selectedTypes.filter(
-    (type) => switchFlipped || !same(editedFormats[type], openedFormats[type]),
-  );
+  const now = sent.stored;
+  const here = new Set(changed);
+  const flipped = here.has("documentsRequired");
+  const documents = documentsShown(sent);
   const documentConfigs = documentConfigRequests(
     {
-      selectedTypes: sentTypes,
-      formats: changedOver(editedFormats, openedFormats, nowDocuments.formats),
-      isRequired: switchFlipped ? edited.documents.isRequired : nowDocuments.isRequired,
+      selectedTypes: documentTypesOf(sent).filter(
+        (type) => documentSetting(shown, type).selected && (flipped || here.has(documentKey(type))),
+      ),
+      formats: documents.formats,
+      isRequired: flipped ? sent.documentsRequired : documentSettingsOf(now.configs).isRequired,
     },
     now.configs,
   );
 
-  const fieldsChanged = !same(requiring(edited.requiredFields), requiring(opened.requiredFields));
-  const requiredFields = fieldsChanged
-    ? changedOver(
-        edited.requiredFields,
-        Object.fromEntries(Object.keys(edited.requiredFields).map((field) => [field, opened.requiredFields[field] ?? []])),
-        now.requiredFields,
-      )
-    : null;
+  const fields = changed.filter((key) => key.startsWith("required:")).map((key) => key.slice("required:".length));
+  const requiredFields =
+    fields.length > 0
+      ? { ...now.requiredFields, ...Object.fromEntries(fields.map((field) => [field, sent[requiredKey(field)]])) }
+      : null;
 
-  let pageConfig: PageSettingsSave["pageConfig"] = null;
-  if (hasTable && (now.pageConfig === null || !same(edited.switches, opened.switches))) {
-    const switches = changedOver(edited.switches, opened.switches, pageSwitchesOf(now.pageConfig, edited.switches));
-    pageConfig = {
-      allowSavingWithoutDocs: switches.allowSavingWithoutDocs,
-      slNoConfig: { restartEveryYear: switches.restartEveryYear },
-    };
-  }
+  const switched = here.has("allowSavingWithoutDocs") || here.has("restartEveryYear");
+  const pageConfig =
+    hasTable && (now.pageConfig === null || switched)
+      ? { allowSavingWithoutDocs: sent.allowSavingWithoutDocs, slNoConfig: { restartEveryYear: sent.restartEveryYear } }
+      : null;
   return { documentConfigs, requiredFields, pageConfig };
 }

@@ -28,7 +28,9 @@
 //                                 marked); the row closes after its create
 //   updateAfterCreate             saves asked for during the add row's create wait
 //                                 for it and update the created record, instead of
-//                                 being dropped; the row closes after them
+//                                 being dropped (a field left, a flag ticked or a
+//                                 choice made meanwhile do so on every page); the
+//                                 row closes after them
 //   escapeField(values, field)    Escape in an input: values to hold instead of
 //                                 cancelling (null: cancel as usual)
 //   emptyPatchEvent               false: an existing row's save with nothing to

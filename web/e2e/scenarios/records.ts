@@ -2,14 +2,18 @@
 // a payment typed from the keyboard (dates and amounts the form refuses,
 // then put right), the row menu's delete question, a flag cell, a date
 // picked from the calendar, the global shortcuts and the question asked on
-// leaving a half-filled row; and the bank receipts' add row opened on a
-// small window's table scrolled to its right end.
+// leaving a half-filled row, an open row form following another user's
+// save; and the bank receipts' add row opened on a small window's table
+// scrolled to its right end, its Cancel clicked at the table's right edge
+// while the table can scroll down.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { button, css, dialog, inside, menuItem, toast, waitUntil, type Lane } from "../lanes/ui.ts";
 import { YEAR, YY, addRow, cell, day, editRow, field, fieldMessage, inCell, row, setUpLane } from "./setup.ts";
 
 const NEED_ATTENTION = "Some fields need attention";
+/** More bank receipts than one page of the table holds in a window of 800x600. */
+const RECEIPTS_OVER_A_PAGE = 12;
 /** The fields of a receipt's row form from the cheque number to the remarks, each one Tab on. */
 const TABS_TO_REMARKS = 12;
 
@@ -118,9 +122,9 @@ export function recordsScenarios(lane: Lane): void {
     });
   });
 
-  describe("the date picker", () => {
-    it("puts the day clicked in the calendar into the field, and Enter saves it", async () => {
-      const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 5 });
+  describe("the date picker, and a row form open while another user saves", () => {
+    it("puts the day clicked in the calendar into the field, and Enter saves it; the open form shows another user's amount, keeping what is typed", async () => {
+      const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 2500 });
       const ui = await openPayments();
       await ui.click(cell(row(payment.id), "pvDate"));
       await ui.waitFor(field(editRow, "pvDate"));
@@ -134,6 +138,21 @@ export function recordsScenarios(lane: Lane): void {
       await ui.press("Enter");
       await ui.waitFor(toast("Saved"));
       expect(stored()[0].pvDate).toBe(day("03-14"));
+      await ui.waitFor(editRow, "gone");
+
+      // Typing in REF when another user, on a connection of their own, sets the amount.
+      await ui.click(cell(row(payment.id), "ref"));
+      await waitUntil("the focus in REF", async () => ((await ui.isFocused(field(editRow, "ref"))) ? true : undefined));
+      await ui.type("INV-9");
+      await env.seeder.call("update_bank_payment", { id: payment.id, request: { amount: 777.25 } });
+      await waitUntil("the amount the other user saved in the open form", async () =>
+        (await ui.value(field(editRow, "amount"))) === "777.25" ? true : undefined,
+      );
+      expect(await ui.value(field(editRow, "ref"))).toBe("INV-9");
+      expect(await ui.isFocused(field(editRow, "ref"))).toBe(true);
+      await ui.press("Enter");
+      await ui.waitFor(editRow, "gone");
+      expect(stored()[0]).toMatchObject({ amount: 777.25, ref: "INV-9", pvDate: day("03-14") });
     });
   });
 
@@ -160,11 +179,19 @@ export function recordsScenarios(lane: Lane): void {
   });
 
   describe("the add row on a table scrolled to its right end", () => {
-    it("brings the field it focuses into the seen part of the table, at 800x600 on bank receipts", async () => {
+    it("brings the field it focuses into the seen part of the table, and its Cancel takes a click beside the scrollbar, at 800x600 on bank receipts", async () => {
       env.run.server.store.data.records.BANK_RECEIPT = [];
-      await env.seeder.call("create_bank_receipt", {
-        request: { year: YEAR, paymentType: "CHEQUE", chequeNo: "000555", party: "Oasis Stationery", amount: 900 },
-      });
+      // More receipts than a page holds: with the add row the table scrolls down, so its vertical scrollbar shows.
+      for (let index = 0; index < RECEIPTS_OVER_A_PAGE; index++)
+        await env.seeder.call("create_bank_receipt", {
+          request: {
+            year: YEAR,
+            paymentType: "CHEQUE",
+            chequeNo: String(550 + index).padStart(6, "0"),
+            party: "Oasis Stationery",
+            amount: 900,
+          },
+        });
       const ui = await signedIn("/bank-receipts", button("Add Record"));
       await ui.resize(800, 600);
       await ui.waitFor(css("tbody tr[data-row-id]"));
@@ -191,6 +218,18 @@ export function recordsScenarios(lane: Lane): void {
         expect(await ui.evaluate(focusedFieldPlace, null)).toMatchObject({ hidden: [] });
       }
       expect(await ui.evaluate(focusedFieldPlace, null)).toMatchObject({ field: "chequeNo", value: "300777" });
+
+      // The pointer comes in from the left over the row to its Cancel, at the table's right edge under the scrollbar.
+      const scrollsDown = await ui.evaluate(() => {
+        const scroller = document.querySelector("[data-table-scroll]") as HTMLElement;
+        return scroller.scrollHeight > scroller.clientHeight;
+      }, null);
+      expect(scrollsDown).toBe(true);
+      await ui.hover(cell(addRow, "chequeNo"));
+      await ui.click(inCell(addRow, "actions", button("Cancel")));
+      const question = dialog("Unsaved Changes");
+      await ui.click(inside(question, button("Discard")));
+      await ui.waitFor(addRow, "gone");
     });
   });
 

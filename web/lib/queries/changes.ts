@@ -38,6 +38,15 @@ export const READS_CHANGED_BY_KEY: Readonly<Record<string, readonly string[]>> =
   pageConfig: ["get_page_config"],
   documentConfigs: ["get_document_configs"],
   appSettings: ["get_app_setting"],
+  // The user accounts and their permissions, as the users page lists them. The signed-in user's own read
+  // (`get_current_user`) is left as read: a records page takes its columns from it when it loads, and a column
+  // that came or went while it is shown would move the cells under the pointer.
+  users: ["get_users"],
+  // The values remembered for the ledger fields, as the master data page lists them.
+  fieldMemory: ["get_all_field_memories"],
+  reminders: ["get_reminder_configs"],
+  // The scheduled backup's settings, saved (or stored by a run or a connection test) from any window.
+  backup: ["get_backup_settings"],
 };
 
 /** The reads made stale by window events other than `DATA_CHANGED`, by event name. */

@@ -53,9 +53,12 @@ describe("which reads a change makes stale", () => {
     ["a page configuration", { key: "pageConfig" }, ["get_page_config"]],
     ["a document configuration", { key: "documentConfigs" }, ["get_document_configs"]],
     ["an application setting, such as the required fields", { key: "appSettings" }, ["get_app_setting"]],
+    ["a user or a user's permissions", { key: "users" }, ["get_users"]],
+    ["a remembered value of a ledger field", { key: "fieldMemory" }, ["get_all_field_memories"]],
+    ["a reminder rule", { key: "reminders" }, ["get_reminder_configs"]],
+    ["the backup settings", { key: "backup" }, ["get_backup_settings"]],
     ["another settings group", { key: "general" }, []],
     ["a kind no read follows", { type: "GENERIC" }, []],
-    ["a settings key no read follows", { key: "backup" }, []],
     ["no type", { action: "update" }, []],
     ["nothing", null, []],
   ])("%s", (_name, change, commands) => {

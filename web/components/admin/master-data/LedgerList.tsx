@@ -26,7 +26,8 @@ export const LEDGER_LISTS: readonly LedgerListKind[] = [
 
 interface LedgerRowProps {
   ledger: TallyLedger;
-  linked: readonly FieldMemory[];
+  /** The values remembered under the ledger; null while they could not be read. */
+  linked: readonly FieldMemory[] | null;
   list: string;
   memoryWord: string;
   /** The page's open edit when it is one of this row's memories, else null. */
@@ -50,7 +51,7 @@ const LedgerRow = memo(function LedgerRow({ ledger, linked, list, memoryWord, ed
           {typeof ledger.closingBalance === "number" ? formatAmount(ledger.closingBalance) : "—"}
         </span>
       </div>
-      {linked.length === 0 ? (
+      {linked === null ? null : linked.length === 0 ? (
         <p className="text-xs text-muted-foreground">No {memoryWord} yet</p>
       ) : (
         <div className="flex flex-wrap gap-1.5">
@@ -101,7 +102,7 @@ export function LedgerList({ kind, search, groups, memories }: LedgerListProps) 
     body = (
       <ul>
         {matches.slice(0, LEDGER_ROWS_SHOWN).map((ledger) => {
-          const linked = groups.get(ledger.name) ?? NO_MEMORIES;
+          const linked = memories.read ? (groups.get(ledger.name) ?? NO_MEMORIES) : null;
           const { edit } = memories;
           return (
             <LedgerRow
@@ -110,7 +111,7 @@ export function LedgerList({ kind, search, groups, memories }: LedgerListProps) 
               linked={linked}
               list={kind.filter}
               memoryWord={kind.memoryWord}
-              edit={edit && edit.list === kind.filter && linked.some((memory) => memory.id === edit.id) ? edit : null}
+              edit={edit && edit.list === kind.filter && linked?.some((memory) => memory.id === edit.id) ? edit : null}
               saving={memories.saving}
               actions={memories.actions}
             />

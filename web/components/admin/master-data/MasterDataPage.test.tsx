@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
 
@@ -26,7 +26,7 @@ vi.mock("@/components/records", async (original) => ({
   useTallyLedgers: (filter: "payment" | "receipt") => ({ ledgers: ledgers[filter], loading: false }),
 }));
 
-import { TALLY_SYNC_DONE, onWindowEvent } from "@/lib/events";
+import { DATA_CHANGED, TALLY_SYNC_DONE, emitWindowEvent, onWindowEvent } from "@/lib/events";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { MasterDataPage } from "./MasterDataPage";
 
@@ -113,5 +113,98 @@ describe("the ledger sync line", () => {
     // The end of a sync (here or in another window) makes the sync line stale: it is read once more.
     await waitFor(() => expect(api.getTallySyncStatus).toHaveBeenCalledTimes(2));
     expect(screen.getByTestId("sync-line")).toHaveTextContent("40 ledgers synced · never synced");
+  });
+});
+
+describe("the remembered values as the server holds them", () => {
+  const stored = () =>
+    Array.from({ length: LEDGER_COUNT * 5 }, (_, i) => memory(`m${i}`, `Value ${i}`, `Ledger ${i % LEDGER_COUNT}`));
+  /** The server now holds `list`, and says so to every window. */
+  const changedElsewhere = (list: FieldMemory[]) => {
+    api.getFieldMemories.mockResolvedValue(list);
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "fieldMemory" }));
+  };
+  const renamed = (id: string, value: string) => stored().map((entry) => (entry.id === id ? { ...entry, value } : entry));
+  const editor = (name: string) => screen.getByRole("textbox", { name: `Edit ${name}` }) as HTMLInputElement;
+
+  it("are said to be unread in place, with no ledger shown as without one, until Retry reads them", async () => {
+    api.getFieldMemories.mockRejectedValueOnce(new Error("server down"));
+    render(<MasterDataPage />, { wrapper: queryWrapper().wrapper });
+    const note = await screen.findByRole("alert");
+    expect(note).toHaveTextContent("could not be read: Error: server down");
+    expect(screen.getByText("Ledger 3")).toBeInTheDocument();
+    expect(screen.queryByText(/No description yet/)).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(await screen.findByRole("button", { name: 'Edit "Value 3"' })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("follow another administrator's correction: on the page, in an edit opened after it and in an open edit not typed into", async () => {
+    await openPage();
+    changedElsewhere(renamed("m3", "Corrected elsewhere"));
+    fireEvent.click(await screen.findByRole("button", { name: 'Edit "Corrected elsewhere"' }));
+    expect(editor("Corrected elsewhere").value).toBe("Corrected elsewhere");
+
+    changedElsewhere(renamed("m3", "Corrected again"));
+    await waitFor(() => expect(editor("Corrected again").value).toBe("Corrected again"));
+  });
+
+  it("keep the text typed into an open edit over another administrator's correction, and the save writes it", async () => {
+    api.updateFieldMemory.mockImplementation(async (id: string, value: string) => memory(id, value, "Ledger 3"));
+    await openPage();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));
+    fireEvent.change(editor("Value 3"), { target: { value: "Typed here" } });
+    changedElsewhere(renamed("m3", "Corrected elsewhere"));
+    await screen.findByRole("textbox", { name: "Edit Corrected elsewhere" });
+    expect(editor("Corrected elsewhere").value).toBe("Typed here");
+
+    fireEvent.keyDown(editor("Corrected elsewhere"), { key: "Enter" });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Updated"));
+    expect(api.updateFieldMemory).toHaveBeenCalledWith("m3", "Typed here");
+  });
+
+  it("keep the edit open while a save runs, and text typed meanwhile in it, unsaved", async () => {
+    let reply!: () => void;
+    api.updateFieldMemory.mockReturnValue(
+      new Promise((resolve) => (reply = () => resolve(memory("m3", "First save", "Ledger 3")))),
+    );
+    await openPage();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));
+    fireEvent.change(editor("Value 3"), { target: { value: "First save" } });
+    fireEvent.keyDown(editor("Value 3"), { key: "Enter" });
+    await waitFor(() => expect(api.updateFieldMemory).toHaveBeenCalledTimes(1));
+    // The edit stays until the reply: Escape does nothing meanwhile.
+    fireEvent.keyDown(editor("Value 3"), { key: "Escape" });
+    fireEvent.change(editor("Value 3"), { target: { value: "First save, then more" } });
+    await act(async () => reply());
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Updated"));
+    expect(editor("First save").value).toBe("First save, then more");
+  });
+
+  it("removed by another administrator take an open edit with them, saying so when text was typed into it", async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));
+    fireEvent.change(editor("Value 3"), { target: { value: "Typed here" } });
+    changedElsewhere(stored().filter((entry) => entry.id !== "m3"));
+    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Edit Value 3" })).toBeNull());
+    expect(toast.error).toHaveBeenCalledWith("The value you were editing was removed meanwhile; your text was not saved");
+
+    toast.error.mockClear();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 4"' }));
+    changedElsewhere(stored().filter((entry) => entry.id !== "m3" && entry.id !== "m4"));
+    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Edit Value 4" })).toBeNull());
+    expect(toast.error).not.toHaveBeenCalled();
+  });
+
+  it("removed meanwhile are not written by a save, which says so", async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));
+    fireEvent.change(editor("Value 3"), { target: { value: "Typed here" } });
+    // Removed elsewhere, not heard of here yet: the save reads the values anew first.
+    api.getFieldMemories.mockResolvedValue(stored().filter((entry) => entry.id !== "m3"));
+    fireEvent.keyDown(editor("Value 3"), { key: "Enter" });
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(expect.stringContaining("removed meanwhile")));
+    expect(api.updateFieldMemory).not.toHaveBeenCalled();
   });
 });

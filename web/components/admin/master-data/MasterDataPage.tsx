@@ -8,6 +8,7 @@ import { useMemo, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { DiscardQuestion, useDiscardQuestion } from "@/components/ui/discardQuestion";
 import { Input } from "@/components/ui/input";
+import { ReadFailure } from "@/components/ui/ReadFailure";
 import { LEDGER_LISTS, LedgerList } from "./LedgerList";
 import { memoriesByLedger, syncLineText } from "./masterDataRules";
 import { useFieldMemories } from "./useFieldMemories";
@@ -55,6 +56,13 @@ export function MasterDataPage() {
           </span>
         )}
       </div>
+      {memories.failure !== null && (
+        <ReadFailure
+          what="The descriptions and parties remembered under the ledgers"
+          failure={memories.failure}
+          onRetry={memories.retry}
+        />
+      )}
       <div className="flex flex-col gap-4 lg:flex-row">
         {LEDGER_LISTS.map((kind) => (
           <LedgerList key={kind.filter} kind={kind} search={search} groups={groups} memories={memories} />

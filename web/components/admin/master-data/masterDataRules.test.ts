@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { matchLedgers } from "@/components/records";
 import type { FieldMemory, TallyLedger } from "@/lib/types";
-import { matchCountText, memoriesByLedger, syncLineText } from "./masterDataRules";
+import { editedMemoryForm, isTypedOver, matchCountText, memoriesByLedger, syncLineText } from "./masterDataRules";
 
 const memory = (id: string, linkedValue: string | null, isActive = true): FieldMemory => ({
   id,
@@ -28,6 +28,26 @@ describe("memories by ledger", () => {
       ["Cash in Hand", ["1", "6"]],
       ["cash in hand", ["5"]],
     ]);
+  });
+});
+
+describe("an open edit of a remembered value", () => {
+  it.each<[string, string | null, { text: string } | null]>([
+    ["shows the value as stored", "2", { text: "value 2" }],
+    ["has nothing to show for a value removed meanwhile", "9", null],
+    ["has nothing to show without a value", null, null],
+  ])("%s", (_name, id, expected) => {
+    expect(editedMemoryForm([memory("1", "A"), memory("2", "B")], id)).toEqual(expected);
+  });
+
+  it.each<[string, string | undefined, boolean]>([
+    ["value 1", "value 1", false],
+    ["  value 1 ", "value 1", false],
+    ["value 1s", "value 1", true],
+    ["", "value 1", true],
+    ["value 1", undefined, true],
+  ])("%j typed over %j changes it: %s", (text, stored, changed) => {
+    expect(isTypedOver(text, stored)).toBe(changed);
   });
 });
 

@@ -19,6 +19,15 @@ export function memoriesByLedger(memories: readonly FieldMemory[]): Map<string, 
   return groups;
 }
 
+/** The form of an open edit of the memory `id`: its text as stored; null when there is none (removed meanwhile, or no id). */
+export function editedMemoryForm(memories: readonly FieldMemory[], id: string | null): { text: string } | null {
+  const memory = id === null ? undefined : memories.find((entry) => entry.id === id);
+  return memory ? { text: memory.value } : null;
+}
+
+/** Whether an edit's text changes the stored value: blanks around it do not count, as they are not saved. */
+export const isTypedOver = (text: string, stored: string | undefined) => text.trim() !== stored;
+
 /** "123" or "250 (showing 100)", after a list's title. */
 export function matchCountText(count: number): string {
   return count > LEDGER_ROWS_SHOWN ? `${count} (showing ${LEDGER_ROWS_SHOWN})` : String(count);

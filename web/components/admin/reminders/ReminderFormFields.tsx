@@ -17,12 +17,16 @@ import {
   TARGET_CHOICES,
   WEEK_DAYS,
   dayLabel,
+  type ReminderForm,
 } from "./reminderRules";
 import type { ReminderEditor } from "./useReminderEditor";
 
+/** The editor once it has a form to show. */
+export type ShownReminderEditor = ReminderEditor & { form: ReminderForm };
+
 const DAY_CHOICES = WEEK_DAYS.map((day) => ({ value: day, label: dayLabel(day) }));
 
-function TargetFields({ editor }: { editor: ReminderEditor }) {
+function TargetFields({ editor }: { editor: ShownReminderEditor }) {
   const { form, users } = editor;
   const target = TARGET_CHOICES.find((choice) => choice.value === form.targetType);
   return (
@@ -75,7 +79,7 @@ function TargetFields({ editor }: { editor: ReminderEditor }) {
   );
 }
 
-function ScheduleFields({ editor }: { editor: ReminderEditor }) {
+function ScheduleFields({ editor }: { editor: ShownReminderEditor }) {
   const { form } = editor;
   return (
     <>
@@ -134,7 +138,7 @@ function ScheduleFields({ editor }: { editor: ReminderEditor }) {
   );
 }
 
-function ConditionFields({ editor }: { editor: ReminderEditor }) {
+function ConditionFields({ editor }: { editor: ShownReminderEditor }) {
   const { form } = editor;
   const noEntry = form.conditionType === "NO_ENTRY_TODAY";
   const checkable = CHECK_FIELDS[form.tableId] ?? [];
@@ -216,7 +220,7 @@ function ConditionFields({ editor }: { editor: ReminderEditor }) {
   );
 }
 
-export function ReminderFormFields({ editor }: { editor: ReminderEditor }) {
+export function ReminderFormFields({ editor }: { editor: ShownReminderEditor }) {
   const { form } = editor;
   return (
     <div className="flex flex-col gap-4">

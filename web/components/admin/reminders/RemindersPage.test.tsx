@@ -21,6 +21,7 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/notifications/osNotification", () => os);
 
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { requestLeave } from "@/lib/leaveGuard";
 import { logger } from "@/lib/logger";
 import { queryWrapper } from "@/tests/queryWrapper";
@@ -221,5 +222,110 @@ describe("the reminders page", () => {
     expect(await screen.findByText("The reminder rules could not be read from the server.")).toBeTruthy();
     expect(toast.error).toHaveBeenCalledWith("Only an administrator may do this");
     expect(screen.queryByText("No reminder rules configured")).toBeNull();
+
+    await click("Retry");
+    expect(await screen.findByText(RULE.name)).toBeTruthy();
+    expect(screen.queryByText("The reminder rules could not be read from the server.")).toBeNull();
+  });
+});
+
+describe("a rule another administrator changes", () => {
+  const CHANGED = { ...RULE, triggerTime: "11:30", message: "Changed by two", isActive: false };
+  const value = (label: string) => (screen.getByLabelText(label) as HTMLInputElement).value;
+  const activeBox = () => screen.getByRole("checkbox", { name: "Active" });
+  /** The server now holds `rule`, and says so to every window. */
+  const changedElsewhere = (rule: typeof RULE | null) => {
+    api.getReminderConfigs.mockResolvedValue(rule ? [rule] : []);
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "reminders" }));
+  };
+  const sentRule = () => api.updateReminderConfig.mock.calls.at(-1)?.[1];
+
+  it("shows on its card and in an editor opened after it", async () => {
+    await openPage();
+    changedElsewhere(CHANGED);
+    await screen.findByText("11:30");
+    expect(screen.getByText("“Changed by two”")).toBeTruthy();
+    expect(screen.getByRole("button", { name: /^Inactive/ })).toBeTruthy();
+    await click("Edit");
+    expect(value("Trigger Time")).toBe("11:30");
+    expect(value("Reminder Message")).toBe("Changed by two");
+    expect(activeBox()).toHaveAttribute("aria-checked", "false");
+  });
+
+  it("shows in the open editor where nothing was typed, keeps what was, and a save writes only that over the server's rule", async () => {
+    api.updateReminderConfig.mockResolvedValue(null);
+    await openPage();
+    await click("Edit");
+    type("Rule Name", "Renamed here");
+    changedElsewhere(CHANGED);
+    await waitFor(() => expect(value("Trigger Time")).toBe("11:30"));
+    expect(value("Reminder Message")).toBe("Changed by two");
+    expect(activeBox()).toHaveAttribute("aria-checked", "false");
+    expect(value("Rule Name")).toBe("Renamed here");
+
+    // Saved once more elsewhere, not yet heard of here: the save reads the rule anew and keeps it.
+    api.getReminderConfigs.mockResolvedValue([{ ...CHANGED, checkWindowMinutes: 45 }]);
+    await click("Save Changes");
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Reminder updated"));
+    expect(api.updateReminderConfig.mock.calls[0][0]).toBe("r1");
+    expect(sentRule()).toMatchObject({
+      name: "Renamed here",
+      triggerTime: "11:30",
+      message: "Changed by two",
+      isActive: false,
+      checkWindowMinutes: 45,
+    });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("keeps what is typed while the save runs, unsaved, in the open dialog guarded by the question", async () => {
+    let reply!: () => void;
+    api.updateReminderConfig.mockReturnValue(new Promise((resolve) => (reply = () => resolve(null))));
+    await openPage();
+    await click("Edit");
+    type("Rule Name", "Renamed here");
+    await click("Save Changes");
+    await waitFor(() => expect(api.updateReminderConfig).toHaveBeenCalledTimes(1));
+    // The dialog stays until the reply: Escape and Cancel do nothing meanwhile.
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeDisabled();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    type("Reminder Message", "Typed while saving");
+    api.getReminderConfigs.mockResolvedValue([{ ...RULE, name: "Renamed here" }]);
+    await act(async () => reply());
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Reminder updated"));
+    expect(sentRule()).toMatchObject({ name: "Renamed here", message: "Enter the deposits" });
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    expect(value("Reminder Message")).toBe("Typed while saving");
+    expect(value("Rule Name")).toBe("Renamed here");
+
+    await click("Cancel");
+    expect(screen.getByRole("alertdialog")).toBeTruthy();
+    await click("Stay");
+    expect(value("Reminder Message")).toBe("Typed while saving");
+  });
+
+  it("removed meanwhile is said so in the open editor, with nothing to save", async () => {
+    await openPage();
+    await click("Edit");
+    changedElsewhere(null);
+    expect(await screen.findByText(/The reminder rule could not be read: .*removed meanwhile/)).toBeTruthy();
+    expect(screen.queryByLabelText("Rule Name")).toBeNull();
+    expect(screen.getByRole("button", { name: "Save Changes" })).toBeDisabled();
+  });
+
+  it("leaves a new rule's fields waiting while it is created, then closes", async () => {
+    let reply!: () => void;
+    api.createReminderConfig.mockReturnValue(new Promise((resolve) => (reply = () => resolve(null))));
+    await openPage();
+    await click("New Reminder");
+    type("Rule Name", "Deposit");
+    type("Reminder Message", "Enter them");
+    await click("Create Reminder");
+    expect(screen.getByLabelText("Reminder Message")).toBeDisabled();
+    expect(screen.getByLabelText("Rule Name")).toBeDisabled();
+    await act(async () => reply());
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(toast.success).toHaveBeenCalledWith("Reminder created");
   });
 });

@@ -4,7 +4,7 @@
 // test, delete, and read each rule's check log. The server's checker
 // evaluates the active rules.
 
-import { BellRingIcon, Loader2Icon, PlusIcon } from "lucide-react";
+import { BellRingIcon, Loader2Icon, PlusIcon, RefreshCwIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { ReminderCard } from "./ReminderCard";
 import { ReminderEditorDialog } from "./ReminderEditorDialog";
@@ -32,9 +32,13 @@ export function RemindersPage() {
           <Loader2Icon className="size-8 animate-spin text-muted-foreground" />
         </div>
       ) : rules.unread ? (
-        <p className="rounded-lg border border-dashed p-10 text-center text-sm text-muted-foreground">
-          The reminder rules could not be read from the server.
-        </p>
+        <div className="flex flex-col items-center gap-3 rounded-lg border border-dashed p-10 text-center text-sm">
+          <p className="text-muted-foreground">The reminder rules could not be read from the server.</p>
+          <Button type="button" variant="outline" size="sm" onClick={() => void rules.reload()}>
+            <RefreshCwIcon />
+            Retry
+          </Button>
+        </div>
       ) : rules.rules?.length === 0 ? (
         <div className="flex flex-col items-center gap-2 rounded-lg border border-dashed p-10 text-center">
           <BellRingIcon className="size-8 text-muted-foreground" aria-hidden />

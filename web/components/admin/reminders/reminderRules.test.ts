@@ -3,6 +3,7 @@ import {
   NEW_REMINDER_FORM,
   checkedAtText,
   formOfRule,
+  formOfStoredRule,
   isTriggerTime,
   logDetailsText,
   reminderRequest,
@@ -201,6 +202,22 @@ describe("editing the form", () => {
     ],
   ])("fills from %s", (_name, rule, expected) => {
     expect(formOfRule(rule as never)).toMatchObject(expected);
+  });
+});
+
+describe("the editor of a stored rule", () => {
+  const rules = [
+    { id: "a", name: "First", triggerTime: "09:00" },
+    { id: "b", name: "Second", triggerTime: "11:30" },
+  ];
+  it.each<[string, string | null, Partial<ReminderForm> | null]>([
+    ["shows the rule of its id", "b", { name: "Second", triggerTime: "11:30" }],
+    ["has nothing to show for a rule removed meanwhile", "c", null],
+    ["has nothing to show without a rule", null, null],
+  ])("%s", (_name, id, expected) => {
+    const form = formOfStoredRule(rules as never, id);
+    if (expected === null) expect(form).toBeNull();
+    else expect(form).toMatchObject(expected);
   });
 });
 

@@ -162,6 +162,12 @@ export function formOfRule(rule: ReminderConfig): ReminderForm {
   };
 }
 
+/** The form of the stored rule `id` among `rules`; null when there is none (removed meanwhile, or no id). */
+export function formOfStoredRule(rules: readonly ReminderConfig[], id: string | null): ReminderForm | null {
+  const rule = id === null ? undefined : rules.find((entry) => entry.id === id);
+  return rule ? formOfRule(rule) : null;
+}
+
 /** Another table: its first date field, and no chosen fields. */
 export function withTable(form: ReminderForm, tableId: string): ReminderForm {
   return { ...form, tableId, dateField: DATE_FIELDS[tableId]?.[0]?.value ?? "", fields: [] };

@@ -6,10 +6,11 @@ import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDi
 import { useLeaveQuestion } from "@/components/records/form/useLeaveQuestion";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/components/ui/card";
+import { ReadFailure } from "@/components/ui/ReadFailure";
 import { BackupLogBox, BackupStatusBox } from "./BackupStatusBox";
 import { ConnectionFields, ScheduleFields } from "./BackupFields";
 import { useBackupLive } from "./useBackupLive";
-import { useBackupSettings } from "./useBackupSettings";
+import { useBackupSettings, type BackupSettingsState } from "./useBackupSettings";
 
 function ActionButton({
   busy,
@@ -36,6 +37,54 @@ function ActionButton({
   );
 }
 
+/**
+ * The settings and their commands once read; until then the line that they are
+ * being read, or why they could not be, with a way to read again: nothing can
+ * be saved, run or tested with settings the page has not read.
+ */
+function BackupSettingsForm({ settings, running }: { settings: BackupSettingsState; running: boolean }) {
+  if (settings.form === null) {
+    return settings.failure !== null ? (
+      <ReadFailure what="The backup settings" failure={settings.failure} onRetry={settings.retry} />
+    ) : (
+      <p className="flex items-center gap-2 text-sm text-muted-foreground" role="status">
+        <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading backup settings…
+      </p>
+    );
+  }
+  return (
+    <>
+      <ScheduleFields state={settings} form={settings.form} />
+      <ConnectionFields state={settings} form={settings.form} />
+      <div className="flex flex-wrap gap-2">
+        <ActionButton
+          primary
+          busy={settings.saving}
+          disabled={!settings.idle}
+          onClick={() => void settings.save()}
+          icon={<SaveIcon aria-hidden />}
+          label="Save Backup Settings"
+          busyLabel="Saving..."
+        />
+        <ActionButton
+          busy={settings.starting}
+          disabled={!settings.idle || running}
+          onClick={() => void settings.runNow()}
+          icon={<PlayIcon aria-hidden />}
+          label="Back Up Now"
+        />
+        <ActionButton
+          busy={settings.testing}
+          disabled={!settings.idle || running}
+          onClick={() => void settings.test()}
+          icon={<PlugZapIcon aria-hidden />}
+          label="Test SFTP"
+        />
+      </div>
+    </>
+  );
+}
+
 /** The server's scheduled backup: its settings, a run now, the SFTP test, the live status and the log. */
 export function BackupCard() {
   const settings = useBackupSettings();
@@ -48,7 +97,6 @@ export function BackupCard() {
     save: settings.save,
     discard: settings.discard,
   });
-  const running = live.status.running;
   return (
     <>
       <UnsavedChangesDialog {...question.dialog} />
@@ -61,32 +109,7 @@ export function BackupCard() {
           </CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col gap-5">
-          <ScheduleFields state={settings} />
-          <ConnectionFields state={settings} />
-          <div className="flex flex-wrap gap-2">
-            <ActionButton
-              primary
-              busy={settings.saving}
-              onClick={() => void settings.save()}
-              icon={<SaveIcon aria-hidden />}
-              label="Save Backup Settings"
-              busyLabel="Saving..."
-            />
-            <ActionButton
-              busy={settings.starting}
-              disabled={running}
-              onClick={() => void settings.runNow()}
-              icon={<PlayIcon aria-hidden />}
-              label="Back Up Now"
-            />
-            <ActionButton
-              busy={settings.testing}
-              disabled={running}
-              onClick={() => void settings.test()}
-              icon={<PlugZapIcon aria-hidden />}
-              label="Test SFTP"
-            />
-          </div>
+          <BackupSettingsForm settings={settings} running={live.status.running} />
           <BackupStatusBox status={live.status} />
           <BackupLogBox entries={live.log} clearing={live.clearing} onClear={() => void live.clear()} />
         </CardContent>

@@ -21,16 +21,22 @@ const MASKED = { WebkitTextSecurity: "disc" } as CSSProperties;
 
 type TextKey = Exclude<keyof BackupForm, "enabled" | "authKind" | "allowLegacySshRsa">;
 
+/** The fields of a card whose settings were read: the hook's state and the form as shown. */
+interface FieldsProps {
+  state: BackupSettingsState;
+  form: BackupForm;
+}
+
 function TextField({
   state,
+  form,
   field,
   label,
   help,
   placeholder,
   type,
   max,
-}: {
-  state: BackupSettingsState;
+}: FieldsProps & {
   field: TextKey;
   label: string;
   help?: string;
@@ -50,7 +56,7 @@ function TextField({
           placeholder={placeholder}
           aria-invalid={invalid}
           aria-describedby={describedBy}
-          value={state.form[field]}
+          value={form[field]}
           onChange={(event) => state.setField(field, event.target.value)}
           {...PLAIN_TYPING}
         />
@@ -60,8 +66,8 @@ function TextField({
 }
 
 /** Whether uploads run, the daily time and how long archives are kept. */
-export function ScheduleFields({ state }: { state: BackupSettingsState }) {
-  const unverified = state.form.enabled && state.stored.hostKeySha256 === "";
+export function ScheduleFields({ state, form }: FieldsProps) {
+  const unverified = form.enabled && state.stored.hostKeySha256 === "";
   return (
     <div className="flex flex-col gap-4">
       <SettingsField
@@ -73,7 +79,7 @@ export function ScheduleFields({ state }: { state: BackupSettingsState }) {
             id={id}
             aria-describedby={describedBy}
             className={cn(SELECT_CLASS, "max-w-72")}
-            value={state.form.enabled ? "enabled" : "disabled"}
+            value={form.enabled ? "enabled" : "disabled"}
             onChange={(event) => state.setField("enabled", event.target.value === "enabled")}
           >
             <option value="enabled">Enabled</option>
@@ -90,29 +96,30 @@ export function ScheduleFields({ state }: { state: BackupSettingsState }) {
       <div className="grid gap-4 sm:grid-cols-3">
         <TextField
           state={state}
+          form={form}
           field="backupTime"
           label="Backup time (HH:MM)"
           placeholder="03:00"
           help="Server timezone. Default: daily at 03:00."
         />
-        <TextField state={state} field="retentionLocalDays" label="Host share retention (days)" type="number" />
-        <TextField state={state} field="retentionSftpDays" label="SFTP retention (days)" type="number" />
+        <TextField state={state} form={form} field="retentionLocalDays" label="Host share retention (days)" type="number" />
+        <TextField state={state} form={form} field="retentionSftpDays" label="SFTP retention (days)" type="number" />
       </div>
     </div>
   );
 }
 
 /** The SFTP server, the login and its secret; secrets are masked and shown empty. */
-export function ConnectionFields({ state }: { state: BackupSettingsState }) {
-  const { form, stored, secrets } = state;
+export function ConnectionFields({ state, form }: FieldsProps) {
+  const { stored, secrets } = state;
   return (
     <div className="flex flex-col gap-4">
       <div className="grid gap-4 sm:grid-cols-[1fr_8rem]">
-        <TextField state={state} field="sftpHost" label="SFTP Host" placeholder="backup.example.com" />
-        <TextField state={state} field="sftpPort" label="Port" type="number" max={65535} />
+        <TextField state={state} form={form} field="sftpHost" label="SFTP Host" placeholder="backup.example.com" />
+        <TextField state={state} form={form} field="sftpPort" label="Port" type="number" max={65535} />
       </div>
       <div className="grid gap-4 sm:grid-cols-2">
-        <TextField state={state} field="sftpUser" label="SFTP Username" />
+        <TextField state={state} form={form} field="sftpUser" label="SFTP Username" />
         <SettingsField label="Authentication" help="Key auth is stronger: the server never sees a reusable secret.">
           {({ id, describedBy }) => (
             <select
@@ -130,6 +137,7 @@ export function ConnectionFields({ state }: { state: BackupSettingsState }) {
       </div>
       <TextField
         state={state}
+        form={form}
         field="sftpDir"
         label="Remote Directory"
         placeholder="~/backups"

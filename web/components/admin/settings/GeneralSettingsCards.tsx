@@ -21,15 +21,20 @@ export function SalesCashCard({ state }: { state: GeneralSettingsState }) {
         </CardDescription>
       </CardHeader>
       <CardContent className="flex flex-col gap-4">
-        {state.failure !== null ? <GeneralReadFailure state={state} /> : <SalesCashForm state={state} />}
+        {state.status !== "ready" ? <GeneralNotRead state={state} /> : <SalesCashForm state={state} />}
       </CardContent>
     </Card>
   );
 }
 
-/** In place of a card's form while the settings could not be read: nothing read, nothing to save. */
-function GeneralReadFailure({ state }: { state: GeneralSettingsState }) {
-  return <ReadFailure what="The settings" failure={state.failure ?? ""} onRetry={state.retry} />;
+/** In place of a card's form until the settings are read: why they could not be, or that they are being read. */
+function GeneralNotRead({ state }: { state: GeneralSettingsState }) {
+  if (state.failure !== null) return <ReadFailure what="The settings" failure={state.failure} onRetry={state.retry} />;
+  return (
+    <p className="flex items-center gap-2 text-sm text-muted-foreground">
+      <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading settings…
+    </p>
+  );
 }
 
 function SalesCashForm({ state }: { state: GeneralSettingsState }) {
@@ -81,8 +86,8 @@ export function DateFormatCard({ state }: { state: GeneralSettingsState }) {
         <CardDescription>Configure the default date format used across naming formats and date previews.</CardDescription>
       </CardHeader>
       <CardContent>
-        {state.failure !== null ? (
-          <GeneralReadFailure state={state} />
+        {state.status !== "ready" ? (
+          <GeneralNotRead state={state} />
         ) : (
           <SettingsField
             label="Date Format"

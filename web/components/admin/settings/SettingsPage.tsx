@@ -1,7 +1,7 @@
 "use client";
 
 import { Loader2Icon } from "lucide-react";
-import { useRef } from "react";
+import { useRef, useState } from "react";
 import { UnsavedChangesDialog } from "@/components/records/form/UnsavedChangesDialog";
 import { useLeaveQuestion } from "@/components/records/form/useLeaveQuestion";
 import { ApplicationUpdatesCard } from "@/components/updates";
@@ -14,6 +14,10 @@ import { ViewDensityCard } from "./ViewDensityCard";
 /** The administrator's settings: one card per area. */
 export function SettingsPage() {
   const general = useGeneralSettings();
+  // The page waits for the general settings' first answer (read or failed) only: a read
+  // again later (Retry) never takes the cards away, and with them what is typed in them.
+  const [answered, setAnswered] = useState(false);
+  if (!answered && general.status !== "loading") setAnswered(true);
   const page = useRef<HTMLDivElement>(null);
   // Typed days or a chosen date format not saved yet: leaving asks first.
   const question = useLeaveQuestion({
@@ -25,7 +29,7 @@ export function SettingsPage() {
   return (
     <div ref={page} className="mx-auto grid max-w-3xl gap-6 p-6" onFocus={question.onRowFocus}>
       <h1 className="text-2xl font-semibold">App Settings</h1>
-      {general.status === "loading" ? (
+      {!answered ? (
         <p className="flex items-center gap-2 text-sm text-muted-foreground" role="status">
           <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading settings…
         </p>

@@ -1,5 +1,5 @@
 import "@/tests/domStubs";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({
@@ -73,11 +73,19 @@ const click = async (name: string) => {
 };
 const syncLine = () => screen.getByTestId("tally-sync-line").textContent;
 
+/** The settings as the server holds them: what the last save sent. */
+let held: Record<string, unknown> = STORED;
+const store = (request: Record<string, unknown>) => {
+  held = { ...request };
+  return null;
+};
+
 beforeEach(() => {
   vi.clearAllMocks();
-  api.getTallySettings.mockResolvedValue(STORED);
+  held = STORED;
+  api.getTallySettings.mockImplementation(async () => held);
   api.getTallySyncStatus.mockResolvedValue(SYNCED);
-  api.saveTallySettings.mockResolvedValue(null);
+  api.saveTallySettings.mockImplementation(async (request: Record<string, unknown>) => store(request));
 });
 
 describe("TallySettingsCard loading", () => {
@@ -96,12 +104,20 @@ describe("TallySettingsCard loading", () => {
     expect(syncLine()).toBe("12 ledgers synced · 5 payment · 4 receipt · 3 other" + "Last sync: 2024-03-05T10:00:00Z (OK)");
   });
 
-  it("a failed read stays on the loading line and is logged", async () => {
+  it("a failed read is logged and said in the card, with nothing to save, until Retry reads the settings", async () => {
     api.getTallySettings.mockRejectedValue(new Error("offline"));
     render(<TallySettingsCard />, { wrapper: queryWrapper().wrapper });
-    await waitFor(() => expect(log.error).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error)));
-    expect(screen.getByText(/Loading Tally settings…/)).toBeInTheDocument();
+    const failure = await screen.findByRole("alert");
+    expect(failure).toHaveTextContent("The Tally settings could not be read: offline");
+    expect(log.error).toHaveBeenCalledWith("[Query] get_tally_settings failed:", expect.any(Error));
+    expect(screen.queryByText(/Loading Tally settings…/)).toBeNull();
     expect(screen.queryByRole("button", { name: "Save Tally settings" })).toBeNull();
+
+    api.getTallySettings.mockResolvedValue(STORED);
+    fireEvent.click(within(failure).getByRole("button", { name: "Retry" }));
+    await screen.findByRole("button", { name: "Save Tally settings" });
+    expect(input("Company name")).toHaveValue("Velk Trading LLC");
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("shows what a read after a reconnection brings in the fields not typed here, keeping those typed", async () => {
@@ -162,14 +178,58 @@ describe("TallySettingsCard save", () => {
     ]);
   });
 
-  it("puts what it wrote into the cached read, so the other readers of the settings follow without a read", async () => {
+  it("keeps what is typed while the save runs, unsaved, and asks before leaving with it", async () => {
+    await setup();
+    let reply = () => {};
+    api.saveTallySettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise((resolve) => (reply = () => resolve(store(request)))),
+    );
+    type("Company name", "Velk Group");
+    await click("Save Tally settings");
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalled());
+    type("TT charge (AED)", "31");
+    await act(async () => reply());
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
+    expect(api.saveTallySettings).toHaveBeenCalledWith({ ...STORED, companyName: "Velk Group" });
+    expect(input("TT charge (AED)")).toHaveValue("31");
+    expect(input("Company name")).toHaveValue("Velk Group");
+    const proceed = vi.fn();
+    await act(async () => requestLeave(proceed));
+    expect(screen.getByRole("alertdialog", { name: "Unsaved Changes" })).toBeInTheDocument();
+    expect(proceed).not.toHaveBeenCalled();
+  });
+
+  it("puts what it wrote into the cached read, so the other readers of the settings follow at once", async () => {
     const client = await setup();
     fireEvent.click(screen.getByRole("checkbox", { name: "Enable posting flags on bank payments and receipts" }));
     await click("Save Tally settings");
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
-    // The read on opening and the one the save writes over.
-    expect(api.getTallySettings).toHaveBeenCalledTimes(2);
     expect(client.getQueryData(tallySettingsQuery().queryKey)).toEqual({ ...STORED, enabled: true });
+    // The read on opening, the one the save writes over and the one after it.
+    await waitFor(() => expect(api.getTallySettings).toHaveBeenCalledTimes(3));
+    expect(client.getQueryData(tallySettingsQuery().queryKey)).toEqual({ ...STORED, enabled: true });
+  });
+
+  it("shows another window's save that reached the server while its reply was on its way", async () => {
+    await setup();
+    let reply = () => {};
+    api.saveTallySettings.mockImplementationOnce(
+      (request: Record<string, unknown>) => new Promise((resolve) => (reply = () => resolve(store(request)))),
+    );
+    type("Company name", "Velk Group");
+    await click("Save Tally settings");
+    await waitFor(() => expect(api.saveTallySettings).toHaveBeenCalled());
+    await act(async () => {
+      reply();
+      // Stored after this save, before its reply came.
+      held = { ...held, companyName: "Other Window LLC", bankLedger: "Mashreq Bank" };
+    });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Tally settings saved"));
+    await waitFor(() => expect(input("Bank ledger")).toHaveValue("Mashreq Bank"));
+    expect(input("Company name")).toHaveValue("Other Window LLC");
+    const proceed = vi.fn();
+    await act(async () => requestLeave(proceed));
+    expect(proceed).toHaveBeenCalledTimes(1);
   });
 
   it.each([

@@ -9,6 +9,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/com
 import { Checkbox } from "@/components/ui/checkbox";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { ReadFailure } from "@/components/ui/ReadFailure";
 import { BankNamesEditor } from "./BankNamesEditor";
 import { RECON_WRITE_MODES, syncLines, type ListField, type NumberField } from "./tallySettingsRules";
 import { useTallySettings, type TallySettingsState } from "./useTallySettings";
@@ -64,7 +65,7 @@ function NumberInput({ state, field, label }: { state: TallySettingsState; field
           inputMode={field === "requestTimeoutMs" ? "numeric" : "decimal"}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? `${id}-error` : undefined}
-          value={state.form?.numbers[field] ?? ""}
+          value={state.form?.[field] ?? ""}
           onChange={(event) => state.setNumber(field, event.target.value)}
         />
       )}
@@ -89,7 +90,7 @@ function TextInput({
         <Input
           id={id}
           placeholder={placeholder}
-          value={text(state.settings?.[field])}
+          value={text(state.form?.[field])}
           onChange={(event) => state.setField(field, event.target.value)}
         />
       )}
@@ -103,7 +104,7 @@ function CheckField({ state, field, label }: { state: TallySettingsState; field:
     <div className="flex items-center gap-2">
       <Checkbox
         id={id}
-        checked={state.settings?.[field] === true}
+        checked={state.form?.[field] === true}
         onCheckedChange={(checked) => state.setField(field, checked === true)}
       />
       <Label htmlFor={id}>{label}</Label>
@@ -134,20 +135,20 @@ function SettingsFields({ state }: { state: TallySettingsState }) {
             <Input
               id={id}
               placeholder={placeholder}
-              value={state.form?.lists[key] ?? ""}
+              value={state.form?.[key] ?? ""}
               onChange={(event) => state.setList(key, event.target.value)}
             />
           )}
         </Field>
       ))}
-      <BankNamesEditor rows={state.form?.banks ?? []} onChange={state.setBanks} />
+      <BankNamesEditor rows={state.form?.bankNames ?? []} onChange={state.setBanks} />
       <div className="grid gap-4 sm:grid-cols-2">
         <Field label="Reconciliation write mode">
           {(id) => (
             <select
               id={id}
               className="h-9 rounded-md border border-input bg-transparent px-3 text-sm"
-              value={text(state.settings?.reconWriteMode) || "off"}
+              value={text(state.form?.reconWriteMode) || "off"}
               onChange={(event) => state.setField("reconWriteMode", event.target.value)}
             >
               {RECON_WRITE_MODES.map((mode) => (
@@ -216,7 +217,9 @@ export function TallySettingsCard() {
           </CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col gap-4">
-          {!state.form ? (
+          {state.failure !== null ? (
+            <ReadFailure what="The Tally settings" failure={state.failure} onRetry={state.retry} />
+          ) : !state.form ? (
             <p className="flex items-center text-sm text-muted-foreground">
               <Loader2Icon className="size-4 animate-spin" aria-hidden /> Loading Tally settings…
             </p>

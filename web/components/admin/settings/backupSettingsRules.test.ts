@@ -8,7 +8,7 @@ import {
   buildTestRequest,
   buildWrittenSettings,
   formOfSettings,
-  hasUnsavedBackupChanges,
+  hasTypedSecrets,
   isValidBackupTime,
   scheduleOfTime,
   settingsAfterSave,
@@ -17,7 +17,8 @@ import {
   storedAfterSave,
   storedSecretsOf,
   timeOfSchedule,
-  withUntouchedFields,
+  secretsAfterSave,
+  withChangedFields,
   type BackupForm,
   type TypedSecrets,
 } from "./backupSettingsRules";
@@ -199,13 +200,24 @@ describe("after a save", () => {
   });
 });
 
-describe("unsaved changes", () => {
+describe("typed secrets", () => {
   it.each([
-    ["nothing changed", FORM, NO_TYPED_SECRETS, false],
-    ["a field typed", { ...FORM, sftpUser: "x" }, NO_TYPED_SECRETS, true],
-    ["a secret typed", FORM, typed({ keyPassphrase: "p" }), true],
-  ])("%s: %s", (_case, form, secrets, unsaved) => {
-    expect(hasUnsavedBackupChanges(form, FORM, secrets)).toBe(unsaved);
+    ["none typed", NO_TYPED_SECRETS, false],
+    ["a password typed", typed({ password: "p" }), true],
+    ["a passphrase typed", typed({ keyPassphrase: "p" }), true],
+    ["a key of blanks typed", typed({ privateKey: " " }), true],
+  ])("%s: unsaved %s", (_case, secrets, unsaved) => {
+    expect(hasTypedSecrets(secrets)).toBe(unsaved);
+  });
+
+  const sent = typed({ password: "pw", keyPassphrase: "pp" });
+  it.each([
+    ["those sent are emptied", sent, NO_TYPED_SECRETS],
+    ["one typed again while the save ran stays", { ...sent, password: "pw2" }, typed({ password: "pw2" })],
+    ["one typed first while the save ran stays", { ...sent, privateKey: "KEY" }, typed({ privateKey: "KEY" })],
+    ["one emptied while the save ran stays empty", { ...sent, keyPassphrase: "" }, NO_TYPED_SECRETS],
+  ])("after a save, %s", (_case, now, left) => {
+    expect(secretsAfterSave(now, sent)).toEqual(left);
   });
 });
 
@@ -213,20 +225,22 @@ describe("fields left alone", () => {
   const held = { ...FORM };
   const server = { ...FORM, backupTime: "01:15", sftpHost: "new.example.net", retentionLocalDays: "7" };
   it.each([
-    ["nothing changed: the server's values", held, server],
+    ["nothing changed: the server's values", held, [], server],
     [
       "a changed field wins, the rest come from the server",
       { ...held, retentionLocalDays: "9" },
+      ["retentionLocalDays"],
       { ...server, retentionLocalDays: "9" },
     ],
-    ["a field changed to what the server holds stays", { ...held, sftpHost: "new.example.net" }, server],
+    ["a field changed to what the server holds stays", { ...held, sftpHost: "new.example.net" }, ["sftpHost"], server],
     [
       "a changed flag and kind win",
       { ...held, enabled: false, authKind: "key" as const },
+      ["enabled", "authKind"],
       { ...server, enabled: false, authKind: "key" as const },
     ],
-  ])("%s", (_case, form, written) => {
-    expect(withUntouchedFields(form, held, server)).toEqual(written);
+  ] as const)("%s", (_case, form, changed, written) => {
+    expect(withChangedFields(form, changed, server)).toEqual(written);
   });
 });
 
@@ -282,9 +296,9 @@ describe("what the server holds after a write", () => {
     expect(storedSecretsOf(after)).toEqual(stored);
     // A secret sent never joins the copy the page keeps.
     expect(Object.keys(after)).not.toContain("privateKey");
-    // Typing the first host again is a change from what the server now holds.
+    // Typing the first host again is a change written over what the server now holds.
     const held = formOfSettings(after);
-    expect(withUntouchedFields({ ...held, sftpHost: "b.example" }, held, held).sftpHost).toBe("b.example");
+    expect(withChangedFields({ ...held, sftpHost: "b.example" }, ["sftpHost"], held).sftpHost).toBe("b.example");
   });
 
   it("a save with nothing read before starts from what it sent", () => {

@@ -3,7 +3,6 @@
 // send. Secrets travel only when typed in this visit of the page, so a save
 // never erases a stored secret the user did not replace.
 
-import { changedOver } from "@/lib/forms/fieldsLeftAlone";
 import type { BackupSettings } from "@/lib/types/backup";
 import { leadingWholeNumber } from "./generalSettingsRules";
 
@@ -256,13 +255,22 @@ export function settingsAfterTest(settings: BackupSettings | null, sent: Record<
 }
 
 /**
- * The form a save, run or test writes: each field changed on the page as
- * typed, every other field as the server holds it now, so a field left alone
- * never puts back a value saved meanwhile from another window.
+ * The form a run or a connection test writes: each field changed on the page
+ * (`changed`) as typed, every other field as the server holds it now, so a
+ * field left alone never puts back a value saved meanwhile from another window.
  */
-export const withUntouchedFields = (form: BackupForm, held: BackupForm, server: BackupForm): BackupForm =>
-  changedOver(form, held, server);
+export function withChangedFields(form: BackupForm, changed: readonly (keyof BackupForm)[], server: BackupForm): BackupForm {
+  return { ...server, ...Object.fromEntries(changed.map((key) => [key, form[key]])) };
+}
 
-/** Whether the form or the typed secrets differ from what was last read or saved. */
-export const hasUnsavedBackupChanges = (form: BackupForm, held: BackupForm, secrets: TypedSecrets) =>
-  JSON.stringify(form) !== JSON.stringify(held) || Object.values(secrets).some((secret) => secret !== "");
+/** Whether a secret was typed in this visit of the page. */
+export const hasTypedSecrets = (secrets: TypedSecrets) => Object.values(secrets).some((secret) => secret !== "");
+
+/** The secrets left typed once a save of `sent` went through: those typed again since, as typed; the others emptied. */
+export function secretsAfterSave(now: TypedSecrets, sent: TypedSecrets): TypedSecrets {
+  return {
+    password: now.password === sent.password ? "" : now.password,
+    privateKey: now.privateKey === sent.privateKey ? "" : now.privateKey,
+    keyPassphrase: now.keyPassphrase === sent.keyPassphrase ? "" : now.keyPassphrase,
+  };
+}

@@ -13,10 +13,11 @@ import {
   numberText,
   readNumberField,
   splitList,
+  numberFieldsError,
   syncLines,
-  withUntouchedFields,
   type SettingsForm,
 } from "./tallySettingsRules";
+import { writtenOver } from "@/lib/forms/serverForm";
 
 const STORED: TallySettings = {
   enabled: true,
@@ -140,24 +141,27 @@ describe("number fields", () => {
 });
 
 describe("the save request", () => {
-  it("shows a stored record and sends it back unchanged", () => {
+  it("shows a stored record, each field its own, and sends it back unchanged", () => {
     const form = formOf(STORED);
-    expect(form.lists).toEqual({
+    expect(form).toEqual({
+      ...STORED,
       paymentGroups: "Sundry Creditors, Expenses",
       receiptGroups: "",
       extraLedgers: "Suspense A/c",
+      ttChargeAmount: "52.5",
+      salaryChargeAmount: "0",
+      requestTimeoutMs: "15000",
     });
-    expect(form.numbers).toEqual({ ttChargeAmount: "52.5", salaryChargeAmount: "0", requestTimeoutMs: "15000" });
     expect(buildSettingsRequest(form)).toEqual(STORED);
   });
 
   it("sends the typed lists, rows and numbers with every other field as held", () => {
     const form = formOf(STORED);
-    form.lists.paymentGroups = " Sundry Creditors , ,Expenses,";
-    form.lists.receiptGroups = "Sundry Debtors";
-    form.numbers.ttChargeAmount = "";
-    form.numbers.salaryChargeAmount = "2.";
-    form.banks = [...form.banks, { code: " enbd ", name: "Emirates NBD" }, { code: "ADCB", name: "" }];
+    form.paymentGroups = " Sundry Creditors , ,Expenses,";
+    form.receiptGroups = "Sundry Debtors";
+    form.ttChargeAmount = "";
+    form.salaryChargeAmount = "2.";
+    form.bankNames = [...form.bankNames, { code: " enbd ", name: "Emirates NBD" }, { code: "ADCB", name: "" }];
     expect(buildSettingsRequest(form)).toEqual({
       ...STORED,
       paymentGroups: ["Sundry Creditors", "Expenses"],
@@ -175,10 +179,12 @@ describe("the save request", () => {
     ["ttChargeAmount", "x"],
     ["salaryChargeAmount", "-"],
     ["requestTimeoutMs", "0"],
-  ] as const)("nothing is sent while %s holds %j", (field, typed) => {
+  ] as const)("nothing is sent while %s holds %j, and the save says why", (field, typed) => {
     const form = formOf(STORED);
-    form.numbers[field] = typed;
+    expect(numberFieldsError(form)).toBeNull();
+    form[field] = typed;
     expect(buildSettingsRequest(form)).toBeNull();
+    expect(numberFieldsError(form)).toBe(numberFieldError(field, typed));
   });
 });
 
@@ -234,6 +240,7 @@ describe("the sync line", () => {
 });
 
 describe("fields left alone", () => {
+  // What a save writes when the form was read as `held` and the server holds `server` now.
   const held = formOf(STORED);
   const server = formOf({
     ...STORED,
@@ -242,30 +249,34 @@ describe("fields left alone", () => {
     paymentGroups: ["Elsewhere"],
     bankNames: [{ code: "ENB", name: "Emirates NBD" }],
   });
-  const typed = (change: (form: SettingsForm) => SettingsForm) => change(structuredClone(held));
+  const typed = (change: Partial<SettingsForm>): SettingsForm => ({ ...structuredClone(held), ...change });
   it.each([
-    ["nothing changed: the server's values", typed((f) => f), server],
+    ["nothing changed: the server's values", typed({}), server],
     [
       "a changed text field wins, the rest come from the server",
-      typed((f) => ({ ...f, settings: { ...f.settings, bankLedger: "Bank B" } })),
-      { ...server, settings: { ...server.settings, bankLedger: "Bank B" } },
+      typed({ bankLedger: "Bank B" }),
+      { ...server, bankLedger: "Bank B" },
+    ],
+    [
+      "a field beside one changed elsewhere keeps the other's change",
+      typed({ baseUrl: "http://10.0.0.5:9000", salaryChargeAmount: "3", extraLedgers: "Mine" }),
+      { ...server, baseUrl: "http://10.0.0.5:9000", salaryChargeAmount: "3", extraLedgers: "Mine" },
     ],
     [
       "a changed list, number and bank rows win",
-      typed((f) => ({
-        ...f,
-        lists: { ...f.lists, paymentGroups: "Mine" },
-        numbers: { ...f.numbers, ttChargeAmount: "70" },
-        banks: [...f.banks, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
-      })),
+      typed({
+        paymentGroups: "Mine",
+        ttChargeAmount: "70",
+        bankNames: [...held.bankNames, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
+      }),
       {
         ...server,
-        lists: { ...server.lists, paymentGroups: "Mine" },
-        numbers: { ...server.numbers, ttChargeAmount: "70" },
-        banks: [...held.banks, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
+        paymentGroups: "Mine",
+        ttChargeAmount: "70",
+        bankNames: [...held.bankNames, { code: "ADCB", name: "Abu Dhabi Commercial Bank" }],
       },
     ],
   ])("%s", (_case, form, written) => {
-    expect(withUntouchedFields(form, held, server)).toEqual(written);
+    expect(writtenOver(form, held, server)).toEqual(written);
   });
 });

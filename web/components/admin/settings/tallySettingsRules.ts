@@ -12,7 +12,6 @@ import {
 import { amountLimitIssue, parseAmountText } from "@/components/records/rules/amountText";
 // Texts of the server are shown as log lines write them: control characters escaped, cut.
 import { forLog as shown } from "@/lib/logText";
-import { changedOver, same } from "@/lib/forms/fieldsLeftAlone";
 
 export type BankRow = TallyBankName;
 
@@ -99,44 +98,34 @@ export function numberFieldError(field: NumberField, text: string): string | nul
   return amountLimitIssue(parseAmountText(text)) ?? CHARGE_ERROR;
 }
 
-/** The card's form: the settings as edited, with the fields kept as typed texts. */
-export interface SettingsForm {
-  settings: TallySettings;
-  lists: Record<ListField, string>;
-  numbers: Record<NumberField, string>;
-  banks: BankRow[];
-}
+/**
+ * The card's form: every field the settings carry, each its own field (so each
+ * follows the server, or keeps what was typed, on its own), with the lists and
+ * numbers kept as typed texts and the bank mappings as rows.
+ */
+export type SettingsForm = Record<string, unknown> & Record<ListField | NumberField, string> & { bankNames: BankRow[] };
 
 /** The form showing a stored record. */
 export function formOf(settings: TallySettings): SettingsForm {
   return {
-    settings,
-    lists: {
-      paymentGroups: joinList(settings.paymentGroups),
-      receiptGroups: joinList(settings.receiptGroups),
-      extraLedgers: joinList(settings.extraLedgers),
-    },
-    numbers: {
-      ttChargeAmount: numberText(settings.ttChargeAmount),
-      salaryChargeAmount: numberText(settings.salaryChargeAmount),
-      requestTimeoutMs: numberText(settings.requestTimeoutMs),
-    },
-    banks: bankRowsOf(settings.bankNames),
+    ...settings,
+    paymentGroups: joinList(settings.paymentGroups),
+    receiptGroups: joinList(settings.receiptGroups),
+    extraLedgers: joinList(settings.extraLedgers),
+    ttChargeAmount: numberText(settings.ttChargeAmount),
+    salaryChargeAmount: numberText(settings.salaryChargeAmount),
+    requestTimeoutMs: numberText(settings.requestTimeoutMs),
+    bankNames: bankRowsOf(settings.bankNames),
   };
 }
 
-/**
- * The form a save writes: each field changed on the card as typed, every
- * other field as the server holds it now, so a field left alone never puts
- * back a value saved meanwhile from another window.
- */
-export function withUntouchedFields(form: SettingsForm, held: SettingsForm, server: SettingsForm): SettingsForm {
-  return {
-    settings: changedOver(form.settings, held.settings, server.settings),
-    lists: changedOver(form.lists, held.lists, server.lists),
-    numbers: changedOver(form.numbers, held.numbers, server.numbers),
-    banks: same(form.banks, held.banks) ? server.banks : form.banks,
-  };
+/** The first reason a number field keeps the form from being saved, or null. */
+export function numberFieldsError(form: SettingsForm): string | null {
+  for (const field of NUMBER_FIELDS) {
+    const error = numberFieldError(field, form[field]);
+    if (error !== null) return error;
+  }
+  return null;
 }
 
 /**
@@ -145,15 +134,15 @@ export function withUntouchedFields(form: SettingsForm, held: SettingsForm, serv
  * field holds a text that cannot be used.
  */
 export function buildSettingsRequest(form: SettingsForm): TallySettings | null {
-  const request: TallySettings = { ...form.settings };
+  const request: Record<string, unknown> = { ...form };
   for (const field of NUMBER_FIELDS) {
-    const value = readNumberField(field, form.numbers[field]);
+    const value = readNumberField(field, form[field]);
     if (value === null) return null;
     request[field] = value;
   }
-  for (const field of LIST_FIELDS) request[field] = splitList(form.lists[field]);
-  request.bankNames = cleanBankRows(form.banks);
-  return request;
+  for (const field of LIST_FIELDS) request[field] = splitList(form[field]);
+  request.bankNames = cleanBankRows(form.bankNames);
+  return request as TallySettings;
 }
 
 const count = (value: unknown) => (typeof value === "number" ? value : 0);

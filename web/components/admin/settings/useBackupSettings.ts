@@ -4,10 +4,10 @@ import { isCancelledError, useQuery, useQueryClient } from "@tanstack/react-quer
 import { useLayoutEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { formatError, logger, runBackupNow, saveBackupSettings, testBackupConnection } from "@/lib/api";
+import { useQueryRead, useServerForm } from "@/lib/forms/useServerForm";
 import { backupSettingsQuery } from "@/lib/queries";
 import type { BackupSettings } from "@/lib/types/backup";
 import {
-  DEFAULT_BACKUP_FORM,
   NO_STORED_SECRETS,
   NO_TYPED_SECRETS,
   backupFieldErrors,
@@ -15,82 +15,90 @@ import {
   buildWrittenSettings,
   endpointOf,
   formOfSettings,
-  hasUnsavedBackupChanges,
+  hasTypedSecrets,
+  secretsAfterSave,
   settingsAfterSave,
   settingsAfterTest,
   settingsAfterWrite,
   storedSecretsOf,
-  withUntouchedFields,
+  withChangedFields,
   type BackupForm,
   type Built,
   type TypedSecrets,
 } from "./backupSettingsRules";
 
-/** Runs a command while its flag is up; a second run while it is up does nothing. */
-function useBusy() {
-  const [busy, setBusy] = useState(false);
-  const flag = useRef(false);
-  const run = async (work: () => Promise<void>) => {
-    if (flag.current) return;
-    flag.current = true;
-    setBusy(true);
-    try {
-      await work();
-    } finally {
-      flag.current = false;
-      setBusy(false);
-    }
-  };
-  return [busy, run] as const;
+/** A write refused by the form's own checks: its message is shown as it is, nothing is logged. */
+class Refused extends Error {}
+
+/** The request `built` makes, or its reason for refusing, thrown. */
+function requestOf<T>(built: Built<T>): T {
+  if (built.error !== undefined) throw new Refused(built.error);
+  return built.request;
 }
 
-/** The form as changed here, and the form as read when it was last changed. */
-interface Typed {
-  form: BackupForm;
-  base: BackupForm;
+/** Shows why a write failed; a failure of the server is logged under `label` too. */
+function report(label: string, failure: unknown) {
+  if (failure instanceof Refused) {
+    toast.error(failure.message);
+    return;
+  }
+  logger.error(label, failure);
+  toast.error(formatError(failure));
 }
+
+/** A settings reply as the form reads it: an empty reply (nothing stored yet) is the server's defaults. */
+const settingsOf = (data: BackupSettings | null | undefined): BackupSettings => (data && typeof data === "object" ? data : {});
+
+/** The command under way: one at a time, since each writes the settings. */
+type Busy = "save" | "run" | "test" | null;
 
 /**
  * The backup settings form: the server's settings read through the query
- * cache, each field shown as read until changed here (a read again never
- * replaces what is being typed); the secrets typed in this visit; save, run
- * and test.
+ * cache and kept by `useServerForm` (nothing shown or sent before they were
+ * read, typing kept over every read, the fields left alone following the
+ * server); the secrets typed in this visit; save, run and test. A run and a
+ * test store the settings they carry, so they too write the fields changed
+ * here over the server's copy as it is then.
  */
 export function useBackupSettings() {
   const client = useQueryClient();
-  const settingsRead = useQuery(backupSettingsQuery());
-  const settings = settingsRead.data && typeof settingsRead.data === "object" ? settingsRead.data : null;
-  /** The form as the server holds it, as far as this page knows. */
-  const held = settings ? formOfSettings(settings) : DEFAULT_BACKUP_FORM;
-  const stored = settings ? storedSecretsOf(settings) : NO_STORED_SECRETS;
-  const [typed, setTyped] = useState<Typed | null>(null);
+  const read = useQueryRead(backupSettingsQuery(), (data) => formOfSettings(settingsOf(data)));
+  const form = useServerForm(read);
+  const settings = useQuery(backupSettingsQuery()).data;
+  const stored = form.values ? storedSecretsOf(settingsOf(settings)) : NO_STORED_SECRETS;
   const [secrets, setSecrets] = useState<TypedSecrets>(NO_TYPED_SECRETS);
-  // The read emptied (the session ended): what was typed goes with it, so the next user never meets it.
-  const emptied = settingsRead.isPending && !settingsRead.isFetching;
-  if (emptied && (typed !== null || secrets !== NO_TYPED_SECRETS)) {
-    setTyped(null);
-    setSecrets(NO_TYPED_SECRETS);
-  }
-  // The fields changed here as typed, every other field as read now.
-  const form = typed ? withUntouchedFields(typed.form, typed.base, held) : held;
-  const [saving, runSave] = useBusy();
-  const [starting, runStart] = useBusy();
-  const [testing, runTest] = useBusy();
-  // What the commands and the leave question read between renders: a save that lets a leave go on counts at once.
-  const latest = useRef({ form, held, secrets, typed });
+  // The read emptied (the session ended): the typed secrets go with it, so the next user never meets them.
+  if (form.values === null && secrets !== NO_TYPED_SECRETS) setSecrets(NO_TYPED_SECRETS);
+  const [busy, setBusy] = useState<Busy>(null);
+  // What the commands and the leave question read between renders.
+  const latest = useRef({ values: form.values, changed: form.changed, secrets, busy: null as Busy });
   useLayoutEffect(() => {
-    latest.current = { form, held, secrets, typed };
+    latest.current = { ...latest.current, values: form.values, changed: form.changed, secrets };
   });
 
-  /** Reads the settings again; answers them, or null when the read failed (logged as `failed`). */
-  const readAgain = async (failed: string): Promise<BackupSettings | null> => {
+  /** Runs `work` as the command under way; answers false, doing nothing, before the settings were read or while another runs. */
+  const run = async (command: Exclude<Busy, null>, work: (values: BackupForm) => Promise<boolean>): Promise<boolean> => {
+    const { values } = latest.current;
+    if (values === null || latest.current.busy !== null) return false;
+    latest.current.busy = command;
+    setBusy(command);
     try {
-      const settings = await client.fetchQuery({ ...backupSettingsQuery(), staleTime: 0 });
-      return settings && typeof settings === "object" ? settings : null;
+      return await work(values);
+    } finally {
+      latest.current.busy = null;
+      setBusy(null);
+    }
+  };
+
+  /** Reads the settings again into the cache (the form follows); answers whether it was read. */
+  const readAgain = async (failed: string): Promise<boolean> => {
+    try {
+      await client.fetchQuery({ ...backupSettingsQuery(), staleTime: 0 });
+      return true;
     } catch (failure) {
       // A read the end of the session called off concerns nobody any more.
       if (!isCancelledError(failure)) logger.error(failed, failure);
-      return null;
+      return false;
     }
   };
 
@@ -98,7 +106,9 @@ export function useBackupSettings() {
    * Puts what the server holds after a write from this page into the cached
    * read, and answers it with what was cached before; nothing when the
    * session ended meanwhile (the read was emptied), so nothing of this user
-   * stays for the next.
+   * stays for the next. The settings are read again too: another window's
+   * save that reached the server while this write's reply was on its way
+   * shows, not the older copy this page sent.
    */
   const afterWrite = (change: (settings: BackupSettings | null) => BackupSettings) => {
     const { queryKey } = backupSettingsQuery();
@@ -106,131 +116,110 @@ export function useBackupSettings() {
     const before = client.getQueryData(queryKey) ?? null;
     const after = change(before);
     client.setQueryData(queryKey, after);
+    void client.invalidateQueries({ queryKey });
     return { before, after };
   };
 
   /** After a successful test: the pinned key and what is stored, read again; the typed secrets emptied. */
   const refreshPinnedKey = () => {
-    void readAgain("Failed to read the pinned SFTP host key:").then((settings) => {
-      if (settings) setSecrets(NO_TYPED_SECRETS);
+    void readAgain("Failed to read the pinned SFTP host key:").then((read) => {
+      if (read) setSecrets(NO_TYPED_SECRETS);
     });
   };
 
   /**
-   * The form to write: checked as typed first, then with the fields left
-   * alone as the server holds them now (read again), so another window's
-   * save is not undone. Null, with its error shown, when it is refused.
+   * The request of a run or a test: checked as typed first, then built from
+   * the fields changed here over the server's settings read again now.
    */
-  const formToWrite = async <T>(
-    build: (form: BackupForm, secrets: TypedSecrets) => Built<T>,
-  ): Promise<{ form: BackupForm; request: T } | null> => {
-    const { form: typed, held: before, secrets } = latest.current;
-    const checked = build(typed, secrets);
-    if (checked.error !== undefined) {
-      toast.error(checked.error);
-      return null;
-    }
-    const settings = await readAgain("Failed to load backup settings:");
-    const form = settings ? withUntouchedFields(typed, before, formOfSettings(settings)) : typed;
-    const built = build(form, secrets);
-    if (built.error !== undefined) {
-      toast.error(built.error);
-      return null;
-    }
-    return { form, request: built.request };
+  const requestOverServer = async (
+    values: BackupForm,
+    build: (form: BackupForm, secrets: TypedSecrets) => Built<Record<string, unknown>>,
+  ) => {
+    const { changed, secrets } = latest.current;
+    requestOf(build(values, secrets));
+    const now = await read.readNow();
+    return requestOf(build(withChangedFields(values, changed, now), secrets));
   };
 
-  /** Saves the settings; answers whether they were saved. */
-  const save = async (): Promise<boolean> => {
-    let saved = false;
-    await runSave(async () => {
-      const typedBefore = latest.current.typed;
-      const written = await formToWrite(buildWrittenSettings);
-      if (!written) return;
+  /** Saves the settings; answers whether they were saved. What is typed while it runs stays, unsaved. */
+  const save = (): Promise<boolean> =>
+    run("save", async (values) => {
+      const sent = latest.current.secrets;
       try {
-        await saveBackupSettings(written.request);
-        const cached = afterWrite((settings) => settingsAfterSave(settings, written.request));
-        if (!cached) return;
-        // What was typed during the save stays on the page, unsaved.
-        const changedMeanwhile = latest.current.typed !== typedBefore;
-        const heldNow = formOfSettings(cached.after);
-        latest.current = {
-          ...latest.current,
-          form: changedMeanwhile ? latest.current.form : heldNow,
-          held: heldNow,
-          secrets: NO_TYPED_SECRETS,
-          typed: changedMeanwhile ? latest.current.typed : null,
-        };
-        if (!changedMeanwhile) setTyped(null);
-        setSecrets(NO_TYPED_SECRETS);
-        saved = true;
+        // Refused as typed before anything is read or sent.
+        requestOf(buildWrittenSettings(values, sent));
+        const saved = await form.save(async ({ values: written }) => {
+          const request = requestOf(buildWrittenSettings(written, sent));
+          await saveBackupSettings(request);
+          const cached = afterWrite((settings) => settingsAfterSave(settings, request));
+          return cached ? formOfSettings(cached.after) : undefined;
+        });
+        if (!saved) return false;
+        setSecrets((now) => secretsAfterSave(now, sent));
         toast.success("Backup settings saved successfully");
+        return true;
       } catch (failure) {
-        logger.error("Failed to save backup settings:", failure);
-        toast.error(formatError(failure));
+        report("Failed to save backup settings:", failure);
+        return false;
       }
     });
-    return saved;
-  };
 
   const runNow = () =>
-    runStart(async () => {
-      const written = await formToWrite(buildWrittenSettings);
-      if (!written) return;
+    run("run", async (values) => {
       try {
-        await runBackupNow(written.request);
+        const request = await requestOverServer(values, buildWrittenSettings);
+        await runBackupNow(request);
         // The run stored the settings it carried; on a new host or port the
         // server dropped the pinned key, so the page reads what it holds now.
-        const cached = afterWrite((settings) => settingsAfterWrite(settings, written.request));
-        if (cached && endpointOf(written.request) !== storedSecretsOf(cached.before ?? {}).hostKeyEndpoint) refreshPinnedKey();
+        const cached = afterWrite((settings) => settingsAfterWrite(settings, request));
+        if (cached && endpointOf(request) !== storedSecretsOf(cached.before ?? {}).hostKeyEndpoint) refreshPinnedKey();
         toast.success("Backup started — progress appears below");
+        return true;
       } catch (failure) {
-        logger.error("Failed to start backup:", failure);
-        toast.error(formatError(failure));
+        report("Failed to start backup:", failure);
+        return false;
       }
     });
 
   const test = () =>
-    runTest(async () => {
-      const written = await formToWrite(buildTestRequest);
-      if (!written) return;
+    run("test", async (values) => {
       try {
-        await testBackupConnection(written.request);
+        const request = await requestOverServer(values, buildTestRequest);
+        await testBackupConnection(request);
         // The test stored the connection details it carried.
-        afterWrite((settings) => settingsAfterTest(settings, written.request));
+        afterWrite((settings) => settingsAfterTest(settings, request));
         toast.info("Testing SFTP connection — watch the log below");
+        return true;
       } catch (failure) {
-        logger.error("Failed to test SFTP connection:", failure);
-        toast.error(formatError(failure));
+        report("Failed to test SFTP connection:", failure);
+        return false;
       }
     });
 
-  // An edit applies to the form as shown, and is kept over the form as read now.
-  const edit = (change: (current: BackupForm) => BackupForm) =>
-    setTyped((current) => ({
-      form: change(current ? withUntouchedFields(current.form, current.base, held) : held),
-      base: held,
-    }));
-
   return {
-    form,
+    status: form.status,
+    failure: form.failure,
+    retry: form.retry,
+    /** The form as shown; null until read. */
+    form: form.values,
     secrets,
     stored,
-    errors: backupFieldErrors(form),
-    saving,
-    starting,
-    testing,
-    setField: <K extends keyof BackupForm>(key: K, value: BackupForm[K]) => edit((current) => ({ ...current, [key]: value })),
+    errors: form.values ? backupFieldErrors(form.values) : {},
+    /** Whether a command may start: the settings read and no command under way. */
+    idle: form.status === "ready" && busy === null,
+    saving: busy === "save",
+    starting: busy === "run",
+    testing: busy === "test",
+    setField: <K extends keyof BackupForm>(key: K, value: BackupForm[K]) => form.set(key, value),
     setSecret: (key: keyof TypedSecrets, value: string) => setSecrets((current) => ({ ...current, [key]: value })),
     save,
     runNow,
     test,
     refreshPinnedKey,
-    hasUnsavedChanges: () => hasUnsavedBackupChanges(latest.current.form, latest.current.held, latest.current.secrets),
+    hasUnsavedChanges: () => form.hasUnsavedChanges() || hasTypedSecrets(latest.current.secrets),
     discard: () => {
-      const { held } = latest.current;
-      latest.current = { ...latest.current, form: held, secrets: NO_TYPED_SECRETS, typed: null };
-      setTyped(null);
+      form.discard();
+      latest.current.secrets = NO_TYPED_SECRETS;
       setSecrets(NO_TYPED_SECRETS);
     },
   };

@@ -129,4 +129,32 @@ describe("the general settings", () => {
     expect(settings.current.hasUnsavedChanges()).toBe(true);
     expect(server.settings.dateFormat).toBe("dd-MM-yyyy");
   });
+
+  it("shows another window's save that reached the server while its reply was on its way", async () => {
+    const settings = await opened();
+    let reply = () => {};
+    server.saveAppSetting.mockImplementationOnce(
+      (key: string, value: string) =>
+        new Promise((resolve) => {
+          reply = () => {
+            server.settings[key] = value;
+            resolve({ key, value });
+          };
+        }),
+    );
+    act(() => settings.current.setDays("12"));
+    let saved: Promise<boolean> = Promise.resolve(false);
+    act(() => {
+      saved = settings.current.save();
+    });
+    await waitFor(() => expect(server.saveAppSetting).toHaveBeenCalled());
+    await act(async () => {
+      reply();
+      // Stored after this save, before its reply came.
+      server.settings.maxSalesCashDateDays = "30";
+      expect(await saved).toBe(true);
+    });
+    await waitFor(() => expect(settings.current.days).toBe("30"));
+    expect(settings.current.hasUnsavedChanges()).toBe(false);
+  });
 });

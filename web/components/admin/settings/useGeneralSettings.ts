@@ -32,11 +32,17 @@ export function useGeneralSettings() {
   );
   const values = form.values;
 
-  /** Saves `value` as the setting of `field`, and puts it into the cached read. */
+  /**
+   * Saves `value` as the setting of `field`, puts it into the cached read and
+   * reads it again: another window's save that reached the server while this
+   * reply was on its way shows, not the older value sent here.
+   */
   const write = async (field: keyof GeneralValues, value: string) => {
     const key = SETTING_KEYS[field];
     await saveAppSetting(key, value);
-    client.setQueryData(appSettingQuery(key).queryKey, { key, value });
+    const { queryKey } = appSettingQuery(key);
+    client.setQueryData(queryKey, { key, value });
+    void client.invalidateQueries({ queryKey });
   };
 
   /**

@@ -1,24 +1,21 @@
 "use client";
 
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useLayoutEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { toast } from "sonner";
-import { formatError, logger, saveTallySettings, startTallyLedgerSync, testTallyConnection } from "@/lib/api";
+import { formatError, saveTallySettings, startTallyLedgerSync, testTallyConnection } from "@/lib/api";
+import { useQueryRead, useServerForm } from "@/lib/forms/useServerForm";
 import { tallySettingsQuery, tallySyncStatusQuery } from "@/lib/queries";
-import type { TallySettings } from "@/lib/types/tally";
 import {
   NUMBER_FIELDS,
   buildSettingsRequest,
   formOf,
   numberFieldError,
+  numberFieldsError,
   type BankRow,
   type ListField,
   type NumberField,
-  type SettingsForm,
-  withUntouchedFields,
 } from "./tallySettingsRules";
-
-const sameForm = (a: SettingsForm, b: SettingsForm) => JSON.stringify(a) === JSON.stringify(b);
 
 /** Runs a command while its flag is up; a second run waits for the first. */
 function useRunning() {
@@ -35,88 +32,47 @@ function useRunning() {
   return [running, run] as const;
 }
 
-/** The form as changed on the card, and the form as read when it was first changed. */
-interface Typed {
-  form: SettingsForm;
-  base: SettingsForm;
-}
-
 /**
  * The state and commands of the accounting-package settings card: the
- * settings and the last sync read through the query cache, each field shown
- * as read until changed here.
+ * settings read through the query cache and kept by `useServerForm` (nothing
+ * shown or saved before they were read, typing kept over every read, the
+ * fields left alone following the server), and the last sync.
  */
 export function useTallySettings() {
   const client = useQueryClient();
-  const settingsRead = useQuery(tallySettingsQuery());
+  const form = useServerForm(useQueryRead(tallySettingsQuery(), (settings) => formOf(settings ?? {})));
   const sync = useQuery(tallySyncStatusQuery()).data ?? null;
-  /** The form as last read or saved, to tell whether anything typed is unsaved. */
-  const held = settingsRead.data ? formOf(settingsRead.data) : null;
-  const [typed, setTyped] = useState<Typed | null>(null);
-  // The read emptied (the session ended): what was typed goes with it, so the next user never meets it.
-  if (!held && typed) setTyped(null);
-  // The fields changed here as typed, every other field as read now.
-  const form = held && typed ? withUntouchedFields(typed.form, typed.base, held) : held;
-  // The two as the leave question reads them between renders: a discard or a
-  // save that lets a leave go on counts at once.
-  const latest = useRef({ form, held, typed });
-  useLayoutEffect(() => {
-    latest.current = { form, held, typed };
-  });
-  const [saving, runSave] = useRunning();
+  const values = form.values;
   const [testing, runTest] = useRunning();
   const [syncing, runSync] = useRunning();
 
-  // An edit applies to the form as shown, and is kept over the form as read now.
-  const edit = (change: (current: SettingsForm) => SettingsForm) =>
-    setTyped((current) => {
-      if (!held) return current;
-      return { form: change(current ? withUntouchedFields(current.form, current.base, held) : held), base: held };
-    });
-  const setField = (key: string, value: unknown) =>
-    edit((current) => ({ ...current, settings: { ...current.settings, [key]: value } }));
-  const setList = (key: ListField, text: string) =>
-    edit((current) => ({ ...current, lists: { ...current.lists, [key]: text } }));
-  const setNumber = (key: NumberField, text: string) =>
-    edit((current) => ({ ...current, numbers: { ...current.numbers, [key]: text } }));
-  const setBanks = (change: (rows: BankRow[]) => BankRow[]) =>
-    edit((current) => ({ ...current, banks: change(current.banks) }));
-
   const numberErrors = Object.fromEntries(
-    NUMBER_FIELDS.map((field) => [field, form ? numberFieldError(field, form.numbers[field]) : null]),
+    NUMBER_FIELDS.map((field) => [field, values ? numberFieldError(field, values[field]) : null]),
   ) as Record<NumberField, string | null>;
   const invalid = NUMBER_FIELDS.some((field) => numberErrors[field] !== null);
 
-  /** Saves the form; answers whether it was saved. */
+  /** Saves the fields changed here over the server's settings as they are now; answers whether they were saved. */
   const save = async (): Promise<boolean> => {
-    let done = false;
-    await runSave(async () => {
-      const { form: shown, held: before } = latest.current;
-      // A number field marked in red keeps the save from running.
-      if (!shown || !buildSettingsRequest(shown)) return;
-      // The fields left alone are written as the server holds them now.
-      let written = shown;
-      try {
-        const settings = await client.fetchQuery({ ...tallySettingsQuery(), staleTime: 0 });
-        if (settings && before) written = withUntouchedFields(shown, before, formOf(settings));
-      } catch (failure) {
-        logger.error("Failed to load Tally settings:", failure);
-      }
-      const request = buildSettingsRequest(written);
-      if (!request) return;
-      try {
+    // A number field marked in red keeps the save from running.
+    if (!form.canSave || values === null || buildSettingsRequest(values) === null) return false;
+    try {
+      const saved = await form.save(async ({ values: sent }) => {
+        const request = buildSettingsRequest(sent);
+        if (request === null) throw new Error(numberFieldsError(sent) ?? "The settings cannot be saved as they are");
         await saveTallySettings(request);
-        client.setQueryData(tallySettingsQuery().queryKey, request);
-        const saved = formOf(request);
-        latest.current = { form: saved, held: saved, typed: null };
-        setTyped(null);
-        done = true;
-        toast.success("Tally settings saved");
-      } catch (failure) {
-        toast.error(formatError(failure));
-      }
-    });
-    return done;
+        // Shown at once by every reader of the settings, then read again: another window's save that
+        // reached the server while this reply was on its way shows, not the older copy sent here.
+        const { queryKey } = tallySettingsQuery();
+        client.setQueryData(queryKey, request);
+        void client.invalidateQueries({ queryKey });
+        return formOf(request);
+      });
+      if (saved) toast.success("Tally settings saved");
+      return saved;
+    } catch (failure) {
+      toast.error(formatError(failure));
+      return false;
+    }
   };
 
   const test = () =>
@@ -144,27 +100,25 @@ export function useTallySettings() {
     });
 
   return {
-    settings: form?.settings as TallySettings | undefined,
+    status: form.status,
+    failure: form.failure,
+    retry: form.retry,
+    /** The form as shown; null until read. */
+    form: values,
     /** Whether the form holds typed values not saved yet. */
-    hasUnsavedChanges: () => {
-      const now = latest.current;
-      return now.form !== null && now.held !== null && !sameForm(now.form, now.held);
-    },
-    discard: () => {
-      latest.current = { form: latest.current.held, held: latest.current.held, typed: null };
-      setTyped(null);
-    },
-    form,
+    hasUnsavedChanges: form.hasUnsavedChanges,
+    discard: form.discard,
     sync,
-    saving,
+    saving: form.saving,
     testing,
     syncing,
     numberErrors,
     invalid,
-    setField,
-    setList,
-    setNumber,
-    setBanks,
+    setField: (key: string, value: unknown) => form.set(key, value),
+    setList: (key: ListField, text: string) => form.set(key, text),
+    setNumber: (key: NumberField, text: string) => form.set(key, text),
+    setBanks: (change: (rows: BankRow[]) => BankRow[]) =>
+      form.edit((current) => ({ ...current, bankNames: change(current.bankNames) })),
     save,
     test,
     startSync,

@@ -19,6 +19,7 @@ vi.mock("@/lib/api", () => ({
 vi.mock("sonner", () => ({ toast }));
 vi.mock("@/lib/native", () => native);
 
+import { DATA_CHANGED, emitWindowEvent } from "@/lib/events";
 import { endSession } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { UserManagementClient } from "./UserManagementClient";
@@ -144,7 +145,9 @@ describe("permission changes", () => {
     fireEvent.click(boxes[0]);
     fireEvent.click(boxes[1]);
     fireEvent.click(screen.getByRole("button", { name: "Can Delete" }));
-    expect(api.saveUserPermissions).toHaveBeenCalledTimes(1);
+    // The first click's save goes out once the server's copy is read anew; the others sent nothing.
+    await waitFor(() => expect(api.saveUserPermissions).toHaveBeenCalledTimes(1));
+    expect(api.getUsers).toHaveBeenCalledTimes(2);
     await act(async () => save.resolve(null));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Permissions updated"));
     expect(api.saveUserPermissions.mock.calls[0][1]).toEqual([
@@ -173,5 +176,64 @@ describe("permission changes", () => {
     expect(toast.error).not.toHaveBeenCalled();
     expect(screen.getAllByText("USER • Active").length).toBeGreaterThan(0);
     expect(screen.getByRole("button", { name: "Make Admin" })).toBeInTheDocument();
+  });
+});
+
+describe("another administrator's changes", () => {
+  const RECEIPTS_SET_ELSEWHERE = { tableId: "bank-receipts", allowedColumns: ["date", "amount"], canDelete: true };
+
+  it("are followed by the open page, keeping a new PIN typed for the selected user", async () => {
+    api.getUsers.mockResolvedValue([OMAR]);
+    await openPage("Omar");
+    expect(screen.getAllByText("USER • Active").length).toBeGreaterThan(0);
+    expect(screen.getByTestId("visible-count")).toHaveTextContent("20 of 20 columns visible");
+    fireEvent.change(screen.getByLabelText("New PIN"), { target: { value: "97" } });
+
+    api.getUsers.mockResolvedValue([
+      { ...OMAR, role: "ADMIN", permissions: [{ ...RECEIPTS_SET_ELSEWHERE, tableId: "bank-payments" }] },
+    ]);
+    act(() => emitWindowEvent(DATA_CHANGED, { key: "users" }));
+    await waitFor(() => expect(screen.getAllByText("ADMIN • Active").length).toBeGreaterThan(0));
+    expect(screen.getByTestId("visible-count")).toHaveTextContent("2 of 20 columns visible");
+    expect(screen.getByRole("button", { name: "Can Delete" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByLabelText("New PIN")).toHaveValue("97");
+  });
+
+  it.each([
+    ["a column unticked", () => fireEvent.click(screen.getAllByRole("checkbox")[0]), { canDelete: false }],
+    [
+      "the delete right granted",
+      () => fireEvent.click(screen.getByRole("button", { name: "Can Delete" })),
+      { canDelete: true },
+    ],
+  ])(
+    "are kept by %s on a page that has not shown them yet: the list saved is the server's copy read before it",
+    async (_case, change, payments) => {
+      api.getUsers.mockResolvedValue([OMAR]);
+      await openPage("Omar");
+      // Saved elsewhere, not pushed (yet): the page still shows the user without any permission.
+      api.getUsers.mockResolvedValue([{ ...OMAR, permissions: [RECEIPTS_SET_ELSEWHERE] }]);
+      api.saveUserPermissions.mockResolvedValue(null);
+      change();
+      await waitFor(() => expect(api.saveUserPermissions).toHaveBeenCalledTimes(1));
+      const [userId, saved] = api.saveUserPermissions.mock.calls[0];
+      expect(userId).toBe("u2");
+      expect(saved).toEqual([RECEIPTS_SET_ELSEWHERE, expect.objectContaining({ tableId: "bank-payments", ...payments })]);
+    },
+  );
+
+  it("never turns back a column another window already unticked: the click sets what it showed", async () => {
+    api.getUsers.mockResolvedValue([OMAR]);
+    await openPage("Omar");
+    const [first] = screen.getAllByRole("checkbox");
+    const column = first.closest("[data-column-id]")?.getAttribute("data-column-id");
+    api.getUsers.mockResolvedValue([{ ...OMAR, permissions: [{ tableId: "bank-payments", allowedColumns: ["amount"] }] }]);
+    api.saveUserPermissions.mockResolvedValue(null);
+    fireEvent.click(first);
+    await waitFor(() => expect(api.saveUserPermissions).toHaveBeenCalledTimes(1));
+    expect(column).not.toBe("amount");
+    expect(api.saveUserPermissions.mock.calls[0][1]).toEqual([
+      { tableId: "bank-payments", allowedColumns: ["amount"], canDelete: false },
+    ]);
   });
 });

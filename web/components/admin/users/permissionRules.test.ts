@@ -1,13 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { TABLE_DEFINITIONS } from "@/lib/domainConstants";
 import type { User } from "@/lib/types";
-import {
-  describeUser,
-  permissionsAfterColumnToggle,
-  permissionsAfterDeleteToggle,
-  pinAsTyped,
-  visibleColumns,
-} from "./permissionRules";
+import { describeUser, permissionsWithColumn, permissionsWithDelete, pinAsTyped, visibleColumns } from "./permissionRules";
 
 const ALL_PAYMENTS = TABLE_DEFINITIONS["bank-payments"].columns.map((column) => column.id);
 const ALL_DEPOSITS = TABLE_DEFINITIONS["bank-daily-deposits"].columns.map((column) => column.id);
@@ -34,9 +28,9 @@ describe("the columns shown ticked", () => {
   });
 });
 
-describe("the complete list saved after a change", () => {
-  it("leaves out only the unticked column when the table had no permission yet", () => {
-    const saved = permissionsAfterColumnToggle(user([receiptsRow]), "bank-payments", "amount");
+describe("the complete list saved after a change, built over the server's copy", () => {
+  it("leaves out only the unticked column when the table had no permission yet, keeping the other tables", () => {
+    const saved = permissionsWithColumn(user([receiptsRow]), "bank-payments", "amount", false);
     expect(saved).toEqual([
       { tableId: "bank-receipts", allowedColumns: ["amount"], canDelete: true },
       { tableId: "bank-payments", allowedColumns: ALL_PAYMENTS.filter((id) => id !== "amount"), canDelete: false },
@@ -44,27 +38,32 @@ describe("the complete list saved after a change", () => {
   });
 
   it.each([
-    ["takes a ticked column out", ["pvNo", "amount", "bank"], "amount", ["pvNo", "bank"]],
-    ["appends an unticked column at the end", ["pvNo", "bank"], "amount", ["pvNo", "bank", "amount"]],
-    ["may leave no column", ["pvNo"], "pvNo", []],
-  ])("%s, keeping the delete right and the other tables in their order", (_case, stored, column, expected) => {
+    ["takes a shown column out", ["pvNo", "amount", "bank"], "amount", false, ["pvNo", "bank"]],
+    ["appends a column to show at the end", ["pvNo", "bank"], "amount", true, ["pvNo", "bank", "amount"]],
+    ["may leave no column", ["pvNo"], "pvNo", false, []],
+    // The server's copy already holds what the click asked (another window did it meanwhile): nothing turns back.
+    ["keeps a column shown where it is", ["pvNo", "amount", "bank"], "amount", true, ["pvNo", "amount", "bank"]],
+    ["keeps a hidden column hidden", ["pvNo", "bank"], "amount", false, ["pvNo", "bank"]],
+  ])("%s, keeping the delete right and the other tables in their order", (_case, stored, column, shown, expected) => {
     const subject = user([
       { tableId: "bank-payments", allowedColumns: stored, canDelete: true },
       { ...receiptsRow, canDelete: null },
     ]);
-    expect(permissionsAfterColumnToggle(subject, "bank-payments", column)).toEqual([
+    expect(permissionsWithColumn(subject, "bank-payments", column, shown)).toEqual([
       { tableId: "bank-receipts", allowedColumns: ["amount"], canDelete: false },
       { tableId: "bank-payments", allowedColumns: expected, canDelete: true },
     ]);
   });
 
   it.each([
-    ["grants it with every column when the table had no permission", undefined, ALL_DEPOSITS, true],
-    ["revokes it, keeping the columns", { allowedColumns: ["amount"], canDelete: true }, ["amount"], false],
-    ["grants it, keeping an empty list", { allowedColumns: [], canDelete: false }, [], true],
-  ])("turns the delete right over: %s", (_case, stored, columns, canDelete) => {
+    ["grants it with every column when the table had no permission", undefined, true, ALL_DEPOSITS, true],
+    ["revokes it, keeping the columns", { allowedColumns: ["amount"], canDelete: true }, false, ["amount"], false],
+    ["grants it, keeping an empty list", { allowedColumns: [], canDelete: false }, true, [], true],
+    ["grants it where it was granted meanwhile", { allowedColumns: ["date"], canDelete: true }, true, ["date"], true],
+    ["revokes it where it was revoked meanwhile", { allowedColumns: ["date"], canDelete: false }, false, ["date"], false],
+  ])("sets the delete right: %s", (_case, stored, asked, columns, canDelete) => {
     const subject = user(stored ? [{ tableId: "bank-daily-deposits", ...stored }] : []);
-    expect(permissionsAfterDeleteToggle(subject, "bank-daily-deposits")).toEqual([
+    expect(permissionsWithDelete(subject, "bank-daily-deposits", asked)).toEqual([
       { tableId: "bank-daily-deposits", allowedColumns: columns, canDelete },
     ]);
   });

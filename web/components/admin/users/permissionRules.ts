@@ -1,7 +1,8 @@
 // What the users page shows and saves of a user's table permissions. A user
 // without a permission for a table sees every column of it, so the page shows
 // such a table fully ticked, and the first change saves the whole list less
-// what was unticked, never a list of the one column clicked.
+// what was unticked, never a list of the one column clicked. The server takes
+// the user's whole list at each save, so it is built from its own copy.
 
 import { TABLE_DEFINITIONS, type RecordsTableId } from "@/lib/domainConstants";
 import type { User, UserPermission } from "@/lib/types";
@@ -42,16 +43,30 @@ function withTable(user: User, next: SavedPermission): SavedPermission[] {
   return [...others, next];
 }
 
-/** The complete list to save after a click on a column: a shown column is taken out, a hidden one appended. */
-export function permissionsAfterColumnToggle(user: User, tableId: RecordsTableId, columnId: string): SavedPermission[] {
-  const shown = visibleColumns(user, tableId);
-  const allowedColumns = shown.includes(columnId) ? shown.filter((id) => id !== columnId) : [...shown, columnId];
+/**
+ * The complete list to save when a column is to be shown (`shown`) or
+ * hidden: a hidden column is taken out, a shown one appended; every other
+ * column, table and right as `user` holds them. `user` is the server's copy
+ * read right before the save, so a change another window made meanwhile is
+ * kept; the click sets what it showed, so it never turns back a change the
+ * page had not shown yet.
+ */
+export function permissionsWithColumn(
+  user: User,
+  tableId: RecordsTableId,
+  columnId: string,
+  shown: boolean,
+): SavedPermission[] {
+  const now = visibleColumns(user, tableId);
+  let allowedColumns = now;
+  if (shown && !now.includes(columnId)) allowedColumns = [...now, columnId];
+  if (!shown) allowedColumns = now.filter((id) => id !== columnId);
   return withTable(user, { tableId, allowedColumns, canDelete: canDeleteIn(user, tableId) });
 }
 
-/** The complete list to save after "Can Delete" is pressed: the right turned over, the columns kept. */
-export function permissionsAfterDeleteToggle(user: User, tableId: RecordsTableId): SavedPermission[] {
-  return withTable(user, { tableId, allowedColumns: visibleColumns(user, tableId), canDelete: !canDeleteIn(user, tableId) });
+/** The complete list to save when the delete right of a table is to be `canDelete`, the columns kept (see above). */
+export function permissionsWithDelete(user: User, tableId: RecordsTableId, canDelete: boolean): SavedPermission[] {
+  return withTable(user, { tableId, allowedColumns: visibleColumns(user, tableId), canDelete });
 }
 
 /** "ADMIN • Active", as the list and the permissions card describe a user. */

@@ -2,10 +2,12 @@
 // dialog names the file at once, asks the native side for it within the
 // statement limit, answers a second drop while the first is read, and shows
 // a refusal in place of the reading line. A statement with more lines than
-// one import takes says so and offers no import.
+// one import takes says so and offers no import. While an import runs the
+// dialog stays, saying so, until the import ends.
 
 import "@/tests/domStubs";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DragDropEvent } from "@/lib/native";
 import type { ParsedStatement } from "@/lib/statements";
@@ -13,6 +15,7 @@ import type { ParsedStatement } from "@/lib/statements";
 const mocks = vi.hoisted(() => ({
   readFileBytes: vi.fn(),
   previewBankStatementImport: vi.fn(),
+  importBankStatement: vi.fn(),
   drop: null as ((event: DragDropEvent) => void) | null,
   /** The reader's result in place of reading the bytes; none: the real reader. */
   parsed: null as ParsedStatement | null,
@@ -22,6 +25,7 @@ vi.mock("@/lib/api", async (original) => ({
   ...(await original<typeof import("@/lib/api")>()),
   readFileBytes: (...args: unknown[]) => mocks.readFileBytes(...args),
   previewBankStatementImport: (...args: unknown[]) => mocks.previewBankStatementImport(...args),
+  importBankStatement: (...args: unknown[]) => mocks.importBankStatement(...args),
   logger: { error: vi.fn(), info: vi.fn(), warn: vi.fn(), debug: vi.fn() },
 }));
 vi.mock("@/lib/native", async (original) => ({
@@ -142,5 +146,43 @@ describe("statement import dialog: the number of lines one import takes", () => 
     // Not sent for a verdict the server would refuse.
     expect(mocks.previewBankStatementImport).not.toHaveBeenCalled();
     expect(screen.queryByText(/Duplicate check failed/)).toBeNull();
+  });
+});
+
+describe("statement import dialog: an import under way", () => {
+  /** The dialog as a page holds it: open until it asks to close. */
+  function Page() {
+    const [open, setOpen] = useState(true);
+    return <StatementImportDialog open={open} onOpenChange={setOpen} />;
+  }
+
+  it("keeps the dialog, saying it is importing, until the import ends; Cancel, Escape, a click outside and the close button wait", async () => {
+    mocks.parsed = statementOf(3);
+    // Answers left queued by the tests above (a refused statement is never sent for a verdict) are dropped.
+    mocks.readFileBytes.mockReset().mockResolvedValueOnce(new Uint8Array([1]));
+    mocks.previewBankStatementImport.mockReset().mockResolvedValueOnce({ duplicates: [], newCount: 3, duplicateCount: 0 });
+    let finish: () => void = () => undefined;
+    mocks.importBankStatement.mockImplementationOnce(
+      () => new Promise((done) => (finish = () => done({ added: [{}, {}, {}], skipped: 0 }))),
+    );
+    render(<Page />);
+    await waitFor(() => expect(mocks.drop).not.toBeNull());
+    await dropFile("/tmp/export.xlsx");
+    await screen.findByText("3 statement lines found in export.xlsx");
+    fireEvent.click(await screen.findByRole("button", { name: "Import 3 lines" }));
+
+    const importing = await screen.findByRole("button", { name: "Importing…" });
+    expect(importing).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeDisabled();
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    fireEvent.pointerDown(document.body);
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    await act(async () => undefined);
+    expect(screen.getByRole("dialog", { name: "Import bank statement" })).toBeInTheDocument();
+    expect(mocks.toast.success).not.toHaveBeenCalled();
+
+    await act(async () => finish());
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(mocks.toast.success).toHaveBeenCalledWith("Imported 3 new lines");
   });
 });

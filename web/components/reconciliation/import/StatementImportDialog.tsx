@@ -187,13 +187,18 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
 
   const { parsed, preview, previewing, previewError, importing } = state;
   const tooMany = parsed ? tooManyLinesMessage(parsed.rows.length) : null;
-  const importLabel = preview ? `Import ${preview.newCount} lines` : "Import";
+  const importLabel = importing ? "Importing…" : preview ? `Import ${preview.newCount} lines` : "Import";
   const failedCheck = previewError
     ? `Duplicate check failed (${previewError}); import will still skip duplicates server-side.`
     : undefined;
 
+  // The dialog stays until its import ends: Escape, a click outside and its close button do nothing meanwhile.
+  const openChange = (next: boolean) => {
+    if (next || !importing) onOpenChange(next);
+  };
+
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
+    <Dialog open={open} onOpenChange={openChange}>
       <DialogContent className="flex max-h-[90vh] flex-col overflow-y-auto sm:max-w-3xl">
         <DialogHeader>
           <DialogTitle>Import bank statement</DialogTitle>
@@ -219,7 +224,7 @@ export function StatementImportDialog({ open, onOpenChange, onImported }: Statem
         <FilePart state={state} tooMany={tooMany} />
         <PreviewPart state={state} onView={setView} />
         <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
+          <Button variant="outline" disabled={importing} onClick={() => onOpenChange(false)}>
             Cancel
           </Button>
           <Button

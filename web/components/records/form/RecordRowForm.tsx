@@ -99,7 +99,7 @@ export function RecordRowForm<V extends FormValues, R extends TableRecord>({
   });
   // The page tells how to hear that the record was deleted elsewhere, and what to say then.
   const { deletion } = useRecordsPageContext();
-  useFormLife({ isNew, recordId, deletion, latest, form, saver, delayedSave });
+  useFormLife({ isNew, recordId, record: initialData, deletion, latest, form, saver, delayedSave });
   useKeptRow({
     entityType: config.entityType,
     recordId,

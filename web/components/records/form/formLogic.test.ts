@@ -10,6 +10,7 @@ import {
   buildRecordPatch,
   changedFormKeys,
   firstFocusField,
+  followRecord,
   formRowPosition,
   formSnapshot,
   mapSaveError,
@@ -82,6 +83,63 @@ describe("what a save asked for stands for and sends", () => {
     const asked = saveAsk(values, base);
     expect(asked).toEqual({ values, keys });
     expect(askedValues(asked, now)).toEqual(sent);
+  });
+});
+
+describe("an open form following the record as the server holds it", () => {
+  type Held = { amount: string; ref: string; status: string };
+  const opened: Held = { amount: "2500", ref: "INV", status: "PENDING" };
+  const held = (values: Held, snapshot: Held = opened, sending: Held | null = null) => ({ values, snapshot, sending });
+
+  it.each<[string, ReturnType<typeof held>, Held, ReturnType<typeof held>]>([
+    [
+      "another user's change shows in a field the user left alone; the field being typed keeps its text",
+      held({ ...opened, ref: "INV-9" }),
+      { ...opened, amount: "777.25" },
+      held({ amount: "777.25", ref: "INV-9", status: "PENDING" }, { ...opened, amount: "777.25" }),
+    ],
+    [
+      "a field the user changed keeps the user's text when the server changed it too",
+      held({ ...opened, amount: "31" }),
+      { ...opened, amount: "777.25", status: "CANCELLED" },
+      held({ amount: "31", ref: "INV", status: "CANCELLED" }, { ...opened, amount: "777.25", status: "CANCELLED" }),
+    ],
+    [
+      "a field typed back to what the form last knew follows the server",
+      held(opened),
+      { ...opened, ref: "INV-2" },
+      held({ ...opened, ref: "INV-2" }, { ...opened, ref: "INV-2" }),
+    ],
+    [
+      "an undo of a saved field brings the server's value back",
+      held({ ...opened, amount: "7" }, { ...opened, amount: "7" }),
+      opened,
+      held(opened, opened),
+    ],
+    [
+      "the form's own save come back changes nothing the user sees",
+      held({ ...opened, amount: "7", ref: "INV-3" }, { ...opened, amount: "7" }),
+      { ...opened, amount: "7" },
+      held({ ...opened, amount: "7", ref: "INV-3" }, { ...opened, amount: "7" }),
+    ],
+    [
+      "a save under way keeps its field, as sent and as shown; the rest of what it sends follows the server",
+      held({ ...opened, amount: "7", ref: "INV-3" }, opened, { ...opened, amount: "7" }),
+      { ...opened, status: "CANCELLED" },
+      held(
+        { amount: "7", ref: "INV-3", status: "CANCELLED" },
+        { ...opened, status: "CANCELLED" },
+        { amount: "7", ref: "INV", status: "CANCELLED" },
+      ),
+    ],
+    [
+      "a save under way whose field another user changed too still sends it; the form shows what was typed",
+      held({ ...opened, amount: "7" }, opened, { ...opened, amount: "7" }),
+      { ...opened, amount: "777.25" },
+      held({ ...opened, amount: "7" }, { ...opened, amount: "777.25" }, { ...opened, amount: "7" }),
+    ],
+  ])("%s", (_name, before, server, after) => {
+    expect(followRecord(before, server)).toEqual(after);
   });
 });
 

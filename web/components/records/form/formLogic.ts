@@ -1,9 +1,11 @@
 // The rules every records row form shares, apart from any one page: what the
 // form compares to know whether there is anything to save or to lose, what a
 // save asked for stands for and sends when it runs, which keys an edit sends,
-// how a refused save is shown, where the focus goes when the form opens, and
-// the row position its serial cell shows.
+// how a refused save is shown, what an open form takes of a record changed on
+// the server, where the focus goes when the form opens, and the row position
+// its serial cell shows.
 
+import { changedOver } from "@/lib/forms/fieldsLeftAlone";
 import { diffChangedFields, withoutNullValues } from "@/lib/uiUtils";
 
 export type FormValues = Record<string, unknown>;
@@ -54,6 +56,34 @@ export function askedValues<V extends FormValues>(ask: SaveAsk<V>, snapshot: V):
  */
 export function joinAsks<V extends FormValues>(earlier: SaveAsk<V>, later: SaveAsk<V>): SaveAsk<V> {
   return { values: later.values, keys: [...new Set([...earlier.keys, ...later.keys])] };
+}
+
+/**
+ * What an open form holds, measured against the server: the values shown,
+ * the snapshot (what the form last knew the server to hold) and the values
+ * of the save under way (null: none runs).
+ */
+export interface HeldForm<V extends FormValues> {
+  values: V;
+  snapshot: V;
+  sending: V | null;
+}
+
+/**
+ * The record changed on the server while its form is open (another user's
+ * save, an undo or redo, this form's own save come back), given as the form
+ * would open with it: every field the user has not changed since the form
+ * last matched the server shows the server's value; a field changed and not
+ * saved yet keeps the user's text; a save under way still stands for its own
+ * fields, over the record as it is now. The server's copy is the snapshot
+ * from then on.
+ */
+export function followRecord<V extends FormValues>(held: HeldForm<V>, server: V): HeldForm<V> {
+  return {
+    values: changedOver(held.values, held.snapshot, server),
+    snapshot: server,
+    sending: held.sending === null ? null : changedOver(held.sending, held.snapshot, server),
+  };
 }
 
 /** Keys an update never carries. */

@@ -126,8 +126,9 @@ export interface RowFormConfig<V extends FormValues, R extends TableRecord> {
    * then update the created record with what they were asked with (default:
    * they are dropped, the row closes with its create). Either way a row still
    * holding text typed since stays open, as the row form of the created record,
-   * and a flag ticked or a choice made meanwhile, which a record's row saves at
-   * once, waits for the create and updates the record.
+   * and a flag ticked, a choice made or a field left meanwhile, which a
+   * record's row saves at once or on leaving, waits for the create and updates
+   * the record.
    */
   updateAfterCreate?: boolean;
   /** Escape in an input: the values to hold instead of cancelling, or null to cancel as usual. */

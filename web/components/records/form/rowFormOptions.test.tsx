@@ -238,6 +238,32 @@ describe("saves asked for while the add row's create is under way", () => {
     expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
   });
 
+  it.each<[string, Partial<RowFormConfig<Values, Row>>]>([
+    ["by default", {}],
+    ["in a form that updates what it creates", { updateAfterCreate: true }],
+  ])(
+    "but a field left meanwhile is saved to the created record once it is made, %s; the row then closes",
+    async (_name, options) => {
+      let answer: () => void = () => undefined;
+      create.mockImplementationOnce(
+        (request: object) => new Promise((resolve) => (answer = () => resolve({ id: "made1", ...request }))),
+      );
+      const { input, outside, onSuccess } = renderForm(options);
+      await afterAnswerOf(mocks.getNextSlNo);
+      type(input("amount"), "12");
+      fireEvent.keyDown(input("amount"), { key: "Enter" });
+      await untilShown(() => expect(create).toHaveBeenCalled());
+      type(input("note"), "left meanwhile");
+      act(() => outside.focus());
+      answer();
+      await untilShown(() => expect(onSuccess).toHaveBeenCalledTimes(1));
+      expect(create).toHaveBeenCalledTimes(1);
+      expect(create.mock.calls[0][0]).toMatchObject({ amount: 12, note: "" });
+      expect(update.mock.calls).toEqual([["made1", { note: "left meanwhile" }]]);
+      expect(changes.map((change) => change.action)).toEqual(["create", "update"]);
+    },
+  );
+
   it("are dropped by default: one create; the row stays open with what was typed meanwhile, which the next Enter saves", async () => {
     const { input, onSuccess } = await createThenChange({});
     expect(create).toHaveBeenCalledTimes(1);

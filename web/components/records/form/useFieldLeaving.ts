@@ -5,9 +5,11 @@
 // the user changed by the time the field was left, and close when the focus
 // went outside the row (a page may ask the same of a new row, which is
 // created once its values are valid and closes then; a created row the user
-// typed on in is saved as an existing one). A delayed-save field saves after
-// a pause instead, which waits while the focus is in another field of the
-// row: no timer sends what the user is typing.
+// typed on in is saved as an existing one). A field of the add row left while
+// its create runs is saved to the record the create makes, once it is made.
+// A delayed-save field saves after a pause instead, which waits while the
+// focus is in another field of the row: no timer sends what the user is
+// typing.
 
 import { useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
@@ -43,9 +45,14 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   /** The leave rule for a leave towards `next`, saving what was asked when the field was left. */
   const leaveRule = (next: EventTarget | null | undefined, left: SaveAsk<V> = saver.ask()) => {
     const { config } = latest.current;
-    if (saver.isAdding() && !config.saveNewRowOnLeave) return;
     if (saver.isClosed() || question.isOpen() || isWindowInactive()) return;
+    if (saver.isCreating()) {
+      // The row is the record's once the create is answered: what was changed since it was sent goes to it then.
+      void saver.saveAfterCreate(isRealBlur(rowRef.current, next), left);
+      return;
+    }
     if (saver.isAdding()) {
+      if (!config.saveNewRowOnLeave) return;
       // A new row is created once its values are valid; fields not reached yet are not marked meanwhile.
       const held = Object.keys(errorsRef.current).length > 0;
       if (!held && Object.keys(config.validate(left.values, form.validationContext())).length > 0) return;
@@ -110,7 +117,7 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   const leaveCustomField = (field: string) => {
     if (saver.isClosed() || question.isOpen()) return;
     validateField(field);
-    if (latest.current.config.delayedSaveFields.includes(field)) {
+    if (latest.current.config.delayedSaveFields.includes(field) && !saver.isCreating()) {
       // After 5 s the row is saved (and closed when the focus had left it); held while the focus is in the row.
       if (mayDelaySave()) delayedSave.start(delayedSubmit(document.activeElement));
       return;

@@ -5,7 +5,10 @@
 // and changes not yet saved when the form goes away (another row opened, the
 // page or the window left) are sent at once, never dropped; a new row is not
 // created so. A form whose record was deleted
-// elsewhere saves nothing more: what it held is reported as not saved.
+// elsewhere saves nothing more: what it held is reported as not saved. A form
+// whose record changed on the server (the page's row for it changed: another
+// user's save, an undo or redo, this form's own save come back) shows the
+// server's values in the fields the user has not changed.
 
 import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from "react";
 import { toast } from "sonner";
@@ -23,6 +26,8 @@ export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
   isNew: boolean;
   /** The edited record; none for the add row. */
   recordId: string | null;
+  /** The record as the page holds it now; none for the add row until its create went through. */
+  record: R | undefined;
   deletion: RecordDeletion | undefined;
   latest: MutableRefObject<RowFormLatest<V, R>>;
   form: FormValuesApi<V>;
@@ -33,6 +38,7 @@ export interface FormLifeOptions<V extends FormValues, R extends TableRecord> {
 export function useFormLife<V extends FormValues, R extends TableRecord>({
   isNew,
   recordId,
+  record,
   deletion,
   latest,
   form,
@@ -60,6 +66,14 @@ export function useFormLife<V extends FormValues, R extends TableRecord>({
     // Once per form: the refs and the save state are read when the number comes.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isNew, setValues]);
+
+  // The page gives the record anew whenever its row changes: each new copy is what the server holds now.
+  const shownRecord = useRef(record);
+  useLayoutEffect(() => {
+    if (record === shownRecord.current) return;
+    shownRecord.current = record;
+    if (record !== undefined) saver.followRecord(latest.current.config.initialValues(record));
+  });
 
   // The flush of the last render drawn, for the window's leaving and the form's unmounting.
   const flush = useRef<() => void>(() => undefined);

@@ -6,7 +6,9 @@
 // follows a save's end. The reducer's state is kept in a ref, so that the
 // handlers decide on the latest also between renders; the spinner follows
 // its status. A save sends what it was asked with (`SaveAsk`): the fields it
-// changed then, over what the server holds when it runs.
+// changed then, over what the server holds when it runs. A record changed on
+// the server meanwhile is taken in here too (`followRecord`), so that the
+// values, the snapshot and the save under way agree on what the server holds.
 
 import { useCallback, useRef, useState, type MutableRefObject } from "react";
 import { toast } from "sonner";
@@ -17,6 +19,7 @@ import {
   askedValues,
   buildRecordPatch,
   changedFormKeys,
+  followRecord,
   formSnapshot,
   mapSaveError,
   saveAsk,
@@ -67,14 +70,27 @@ export interface RowSaveApi<V extends FormValues> {
    * create sends it.
    */
   saveAtOnce(): Promise<void>;
+  /**
+   * Saves what a field of the add row was left with while its create runs: it waits for the create and then
+   * updates the record made (nothing is sent when the create fails: the row stays new, with the text).
+   */
+  saveAfterCreate(close: boolean, ask: SaveAsk<V>): Promise<void>;
   /** A save asked for with the form's values of this moment, for a leave that saves them later. */
   ask(): SaveAsk<V>;
+  /**
+   * The record as the server holds it now, in the form's values (another user's save, an undo or redo, this
+   * form's own save come back): the fields the user has not changed since the form last matched the server
+   * take it; the others keep the user's text.
+   */
+  followRecord(server: V): void;
   /** Closes the form once, through the given close of the page. */
   finish(close: () => void): void;
   blockedByFieldErrors(checked: V, unchanged: boolean): boolean;
   isClosed(): boolean;
   /** The form is the add row and its record is not created yet. */
   isAdding(): boolean;
+  /** The add row's create is under way. */
+  isCreating(): boolean;
   isRunning(): boolean;
   wasSubmitted(): boolean;
 }
@@ -101,7 +117,17 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     state.current = saveReducer(state.current, event);
     setSaving(state.current.status === "saving");
   }, []);
-  const { valuesRef, errorsRef, snapshotRef, setErrors, setFieldError, validationContext, isUnchanged } = form;
+  const {
+    valuesRef,
+    errorsRef,
+    snapshotRef,
+    setValues,
+    setErrors,
+    setFieldError,
+    validateField,
+    validationContext,
+    isUnchanged,
+  } = form;
   /** The record the add row created, which the form goes on saving. */
   const createdRecord = useRef<R | null>(null);
   /** The values the save under way sends: what the server will hold once it ends. */
@@ -113,10 +139,20 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
    */
   const ask = (): SaveAsk<V> => saveAsk(valuesRef.current, sending.current ?? snapshotRef.current);
 
+  /**
+   * What the server holds once the save of `saved` went through: what it sent, over any change of the record
+   * taken in while it ran (`followRecord` keeps the values under way up to date).
+   */
+  const sentNow = (saved: V): V => sending.current ?? saved;
+
   /** The record a save updates (the edited row, or the one the add row created); none: the save creates. */
   const target = (): { row: R | undefined; id: string | null } => {
     const made = createdRecord.current;
-    if (made) return { row: made, id: made.id === null || made.id === undefined ? null : String(made.id) };
+    // The created record as the page holds it now (another user may have changed it since), else as made.
+    if (made) {
+      const id = made.id === null || made.id === undefined ? null : String(made.id);
+      return { row: latest.current.initialData ?? made, id };
+    }
     return { row: latest.current.initialData, id: recordId };
   };
 
@@ -190,7 +226,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
             data: { ...row, documents: saved.documents },
           });
         }
-        snapshotRef.current = saved;
+        snapshotRef.current = sentNow(saved);
         return { ok: true, close, created };
       }
       let reply: R;
@@ -235,7 +271,7 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
         }).catch(() => undefined);
       }
     }
-    snapshotRef.current = saved;
+    snapshotRef.current = sentNow(saved);
     return { ok: true, close: isNew || close, created };
   };
 
@@ -266,6 +302,25 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
   const saveAtOnce = async (): Promise<void> => {
     if (isNew && !state.current.created && !state.current.pendingCreate) return;
     await submit(false, ask(), true);
+  };
+
+  const saveAfterCreate = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
+    // Left with nothing changed since the create was asked: the create sends it all.
+    if (asked.keys.length === 0) return;
+    await submit(close, asked, true);
+  };
+
+  const followRecordNow = (server: V) => {
+    if (state.current.closed) return;
+    const before = valuesRef.current;
+    const next = followRecord({ values: before, snapshot: snapshotRef.current, sending: sending.current }, server);
+    snapshotRef.current = next.snapshot;
+    sending.current = next.sending;
+    const taken = changedFormKeys(next.values, before);
+    if (taken.length === 0) return;
+    setValues(next.values);
+    // A mark on a field that now shows the server's value is checked again against that value.
+    for (const field of taken) if (field in errorsRef.current) validateField(field);
   };
 
   const run = async (close: boolean, asked: SaveAsk<V>): Promise<void> => {
@@ -305,11 +360,14 @@ export function useRowSave<V extends FormValues, R extends TableRecord>({
     saving,
     submit,
     saveAtOnce,
+    saveAfterCreate,
     ask,
+    followRecord: followRecordNow,
     finish,
     blockedByFieldErrors,
     isClosed: () => state.current.closed,
     isAdding: () => isNew && !state.current.created,
+    isCreating: () => state.current.pendingCreate,
     isRunning: () => state.current.status === "saving",
     wasSubmitted: () => state.current.submitted,
   };

@@ -24,6 +24,7 @@ import { registerLeaveGuard } from "@/lib/leaveGuard";
 import { forgetConnectionUser, noteUserKnown } from "@/lib/session";
 import { queryWrapper } from "@/tests/queryWrapper";
 import { stubTableLayout } from "@/tests/tableLayout";
+import { narrationColumn } from "../cells/columnKinds";
 import { columnValuesFilterFn } from "../header/columnValuesFilter";
 import type { RowAlert } from "../rules/rowAlerts";
 import { DataTable } from "./DataTable";
@@ -40,6 +41,7 @@ interface Payment extends TableRecord {
   status: string;
   bankReconciled?: string;
   realizationDate?: string | null;
+  narration?: string;
 }
 
 const columns: RecordColumn<Payment>[] = [
@@ -520,7 +522,7 @@ describe("DataTable cells and rows", () => {
       seen.length = 0;
     });
 
-    it("is that record's row form where it is: the record is drawn nowhere else until it closes", async () => {
+    it("is that record's row form where it is: the record is drawn nowhere else, and no other add row opens, until it closes", async () => {
       const all = payments(3);
       const rerender = renderWithRowForm(all, RowForm);
       await rightRead();
@@ -535,18 +537,15 @@ describe("DataTable cells and rows", () => {
       expect(seen.at(-1)!.initialData).toBe(held);
       expect(rowIds()).toEqual(["p1", "p2", "p3"]);
 
-      // Add Record opens a new add row above it; the record's form stays as it is.
+      // One add row at a time: Add Record opens none while the record's form stays; once it closes, it opens one.
       fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
-      expect(forms()).toEqual([
-        ["new", "2"],
-        ["p4", "1"],
-      ]);
-      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
-      expect(forms()).toHaveLength(2);
+      expect(forms()).toEqual([["p4", "1"]]);
 
       act(() => seen.findLast((props) => props.initialData?.id === "p4")!.onSuccess());
-      expect(forms()).toEqual([["new", "2"]]);
+      expect(forms()).toEqual([]);
       expect(rowIds()).toEqual(["p1", "p2", "p3", "p4"]);
+      fireEvent.click(screen.getByRole("button", { name: "Add Record" }));
+      expect(forms()).toEqual([["new", "2"]]);
     });
 
     it("ends for good when its record, once among the rows, leaves them; not while the rows have yet to hold it", async () => {
@@ -588,6 +587,30 @@ describe("DataTable cells and rows", () => {
     expect(box.style.display).toBe("none");
     fireEvent.pointerOver(cell("p1", "docs"));
     expect(box.style.display).toBe("none");
+  });
+
+  it.each([
+    [
+      "the narration's text, whose whole text the engine shows from its title",
+      () => cell("p1", "narration").querySelector("[title]"),
+    ],
+    ["an empty cell, whose mark the engine shows from its title", () => cell("p1", "pvNo")],
+  ])("keeps a row's alert away from %s, and shows it over the row's other cells", async (_name, titled) => {
+    const alert: RowAlert = { type: "past_due", severity: "warning", message: "Look", recordId: "p1", table: "BankPayment" };
+    const data = payments(1).map((row) => ({ ...row, pvNo: "", narration: "CHQ# 107 paid to Oasis Stationery" }));
+    renderTable({
+      data,
+      columns: [...columns, narrationColumn<Payment>((row) => row.narration ?? "")],
+      rowAlerts: new Map([["p1", alert]]),
+    });
+    await rightRead();
+    const box = document.querySelector("[data-row-alert-tooltip]") as HTMLElement;
+    fireEvent.pointerOver(cell("p1", "favoredTo"));
+    expect(box.style.display).toBe("block");
+    fireEvent.pointerOver(titled()!);
+    expect(box.style.display).toBe("none");
+    fireEvent.pointerOver(cell("p1", "amount"));
+    expect(box.style.display).toBe("block");
   });
 
   it.each([

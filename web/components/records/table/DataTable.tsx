@@ -2,7 +2,7 @@
 
 import "./table.css";
 import { useTable, type PaginationState, type SortingState, type Updater } from "@tanstack/react-table";
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { DocumentConfig } from "@/lib/types";
 import { DataTableHeader } from "../header/DataTableHeader";
 import type { RowAlert } from "../rules/rowAlerts";
@@ -173,7 +173,12 @@ export function DataTable<T extends TableRecord>({
             }}
           />
         )}
-        <div ref={setContainer} data-table-scroll="" className="relative min-h-0 flex-1 overflow-auto rounded-md border">
+        <div
+          ref={setContainer}
+          data-table-scroll=""
+          className="relative min-h-0 flex-1 overflow-auto rounded-md border"
+          style={{ "--overlay-scrollbar": `${layout.overlayScrollbar}px` } as CSSProperties}
+        >
           <table className="table-fixed border-collapse text-sm" style={{ width: table.getTotalSize() }}>
             <thead ref={headerRef} className="sticky top-0 z-10 bg-background">
               <DataTableHeader

@@ -1,9 +1,9 @@
 "use client";
 
-// The body of the records table: the add rows on top while they are open
-// (one adding, and any that stay open as the row form of the record they
-// made, which is drawn there and not again among the rows), then the page's
-// rows, each drawn as a row or, while edited, as the row form.
+// The body of the records table: the add row on top while it is open
+// (adding, or staying open as the row form of the record it made, which is
+// drawn there and not again among the rows), then the page's rows, each
+// drawn as a row or, while edited, as the row form.
 
 import type { ComponentType, PointerEventHandler, ReactNode, Ref, RefObject } from "react";
 import type { RowAlert } from "../rules/rowAlerts";

@@ -25,6 +25,7 @@ import {
   shownDataColumns,
 } from "./columnLayout";
 import { SEARCH_COLUMN, type RecordColumnDef } from "./engine";
+import { useOverlayScrollbarWidth } from "./overlayScrollbar";
 import { columnKey, type DataTableProps, type RecordColumn, type TableRecord } from "./types";
 
 /** What a token of the table search holds: the query and the row test it runs. */
@@ -135,6 +136,7 @@ export function useColumnLayout<T extends TableRecord>({
     return read;
   }, [dataColumns, getDocuments]);
 
+  const overlayScrollbar = useOverlayScrollbarWidth();
   const engineColumns = useMemo(() => {
     const defs: RecordColumnDef<T>[] = [];
     if (selection)
@@ -157,10 +159,18 @@ export function useColumnLayout<T extends TableRecord>({
         meta: column.meta,
       });
     }
-    defs.push({ id: ACTIONS_COLUMN, size: 60, minSize: 40, maxSize: 80, enableResizing: false, enableSorting: false });
+    // Wider by the strip an overlay scrollbar covers at the table's right edge, which the cells leave empty (table.css).
+    defs.push({
+      id: ACTIONS_COLUMN,
+      size: 60 + overlayScrollbar,
+      minSize: 40 + overlayScrollbar,
+      maxSize: 80 + overlayScrollbar,
+      enableResizing: false,
+      enableSorting: false,
+    });
     defs.push(searchColumnDef<T>());
     return defs;
-  }, [selection, dataColumns, readers, effectiveTypes]);
+  }, [selection, dataColumns, readers, effectiveTypes, overlayScrollbar]);
 
   const normalizeOrder = useCallback((updater: Updater<string[]>) => {
     setOrderState((previous) => normalizeColumnOrder(functionalUpdate(updater, [...previous])));
@@ -187,6 +197,7 @@ export function useColumnLayout<T extends TableRecord>({
   }, [dataColumns]);
 
   return {
+    overlayScrollbar,
     dataColumns,
     columnTypes,
     columnSizing,

@@ -8,7 +8,8 @@
 // reach the header, and leaves as soon as the pointer is anywhere else. It is
 // one tooltip at a time with the controls' own hints: not over a control
 // that has one (a posting flag's buttons, the copy narration button), nor
-// while a hint shows.
+// while a hint shows; nor over text whose tooltip the engine draws from its
+// title (a narration's whole text, an empty cell's mark).
 
 import { useCallback, useEffect, useRef, type PointerEvent } from "react";
 import { HINT_TRIGGER } from "@/components/ui/tooltip";
@@ -68,6 +69,9 @@ function dialogOpen(): boolean {
 
 /** A control's hint that shows, opened by the pointer or the keyboard focus. */
 const OPEN_HINT = `${HINT_TRIGGER}[data-state="delayed-open"], ${HINT_TRIGGER}[data-state="instant-open"]`;
+
+/** An element whose tooltip the engine draws itself, from its title. */
+const TITLED = '[title]:not([title=""])';
 
 /** Where the box is anchored: the horizontal centre, and the top and bottom of what it explains. */
 interface Anchor {
@@ -174,14 +178,17 @@ export function useRowAlertTooltip(alertOf: (rowId: string) => RowAlert | undefi
 
   /**
    * The alert of the row under the event and the cell, or nothing over the
-   * documents cell, a control with a hint of its own, a row without one, or a
-   * row form.
+   * documents cell, a control with a hint of its own, text with a title, a
+   * row without one, or a row form.
    */
   const target = (event: PointerEvent<HTMLElement>) => {
-    if ((event.target as Element).closest?.(HINT_TRIGGER)) return null;
-    const cell = (event.target as Element).closest?.("td");
+    const element = event.target as Element;
+    if (element.closest?.(HINT_TRIGGER)) return null;
+    const cell = element.closest?.("td");
     const row = cell?.closest("tr[data-row-id]:not([data-row-form])");
     if (!cell || !row) return null;
+    const titled = element.closest(TITLED);
+    if (titled && row.contains(titled)) return null;
     const alert = lookup.current(row.getAttribute("data-row-id") ?? "");
     if (!alert || cell.getAttribute("data-column-id") === DOCS_COLUMN) return null;
     return { alert, cell };

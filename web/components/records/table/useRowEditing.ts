@@ -10,9 +10,10 @@
 //
 // An add row whose create went through while the user typed on stays open as
 // the row form of the record it made, where it is, with the focus and the
-// text the user is typing: the record is drawn there and nowhere else, and
-// Add Record opens a new add row beside it. Like an edit, it ends for good
-// when its record, once among the rows, leaves them.
+// text the user is typing: the record is drawn there and nowhere else. There
+// is one add row at a time: Add Record opens none while one is open, adding
+// or standing for its record. Like an edit, it ends for good when its
+// record, once among the rows, leaves them.
 
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { requestLeave } from "@/lib/leaveGuard";
@@ -45,7 +46,7 @@ export function createdIdOf(addRow: AddRow<TableRecord>): string | null {
 export function useRowEditing<T extends TableRecord>(rowIds: RowIds) {
   const [editing, setEditingState] = useState<RowEdit | null>(null);
   const editingRef = useRef<RowEdit | null>(null);
-  /** Newest first: the one still adding (at most one) is on top. */
+  /** The open add row, when there is one. */
   const [addRows, setAddRows] = useState<AddRow<T>[]>([]);
   const lastAddKey = useRef(0);
   /** Add rows whose record has been among the rows: its leaving them ends the form. */
@@ -90,10 +91,10 @@ export function useRowEditing<T extends TableRecord>(rowIds: RowIds) {
     [setEditing],
   );
 
-  /** Opens the add row, unless one is open and still adding. */
+  /** Opens the add row, unless one is open (adding, or standing for the record it made). */
   const openAdd = useCallback(() => {
     const key = ++lastAddKey.current;
-    setAddRows((rows) => (rows.some((addRow) => addRow.created === null) ? rows : [{ key, created: null }, ...rows]));
+    setAddRows((rows) => (rows.length > 0 ? rows : [{ key, created: null }]));
   }, []);
   /** Closes the add row `key` names, adding or standing for its record. */
   const closeAdd = useCallback((key: number) => {

@@ -242,6 +242,50 @@ describe("asking for the preview", () => {
   });
 });
 
+describe("two previews asked for before either answers", () => {
+  const second = { ...cheque, id: "p2" };
+  const PREVIEWS = { p1: { ...PREVIEW, narration: "First payment" }, p2: { ...PREVIEW, narration: "Second payment" } };
+
+  it.each<[string, ("p1" | "p2")[]]>([
+    ["the first answering first", ["p1", "p2"]],
+    ["the second answering first", ["p2", "p1"]],
+  ])("shows only the one asked for last, %s, so the earlier never replaces it", async (_order, answerOrder) => {
+    const answers = { p1: deferred<typeof PREVIEW>(), p2: deferred<typeof PREVIEW>() };
+    mocks.tallyPreviewPost.mockImplementation((request: { entityId: "p1" | "p2" }) => answers[request.entityId].promise);
+    render(
+      <TallyPostProvider onRowUpdate={onRowUpdate}>
+        {[cheque, second].map((row) => (
+          <TallyFlagCell
+            key={row.id}
+            entityType="BANK_PAYMENT"
+            entityId={row.id}
+            flagKind="BANK_ENTRY"
+            value=""
+            row={row}
+            isPending={false}
+            fallback={<span>plain box</span>}
+          />
+        ))}
+      </TallyPostProvider>,
+      withCache(),
+    );
+    await waitFor(() => expect(screen.getAllByRole("checkbox", { name: "Bank entry" })).toHaveLength(2));
+    const [first, last] = screen.getAllByRole("checkbox", { name: "Bank entry" });
+    fireEvent.click(first);
+    fireEvent.click(last);
+    for (const id of answerOrder) {
+      await act(async () => answers[id].resolve(PREVIEWS[id]));
+      // The first preview never opens, not even for a moment before the second answers.
+      expect(screen.queryByText("First payment")).toBeNull();
+    }
+    const dialog = await screen.findByRole("dialog", { name: "Voucher preview" });
+    expect(within(dialog).getByText("Second payment")).toBeTruthy();
+    expect(
+      screen.getAllByRole("checkbox", { name: "Bank entry", hidden: true }).map((box) => box.hasAttribute("disabled")),
+    ).toEqual([false, false]);
+  });
+});
+
 describe("the flag cell's hints", () => {
   it.each([
     ["box", box],

@@ -68,6 +68,9 @@ export function useTallyPreviewFlow(keys: TallyFlagKeys, onRowUpdate: RefObject<
   const [history, setHistory] = useState<TallyPostRecord[] | null>(null);
   // The request of the preview on screen: answers for another are dropped.
   const current = useRef<TallyPostRequest | null>(null);
+  // The preview asked for last: one asked before it is not shown when it answers, so that it never
+  // takes the place of the preview the user is editing.
+  const asked = useRef<TallyPostRequest | null>(null);
   const postingRef = useRef(false);
   const readResult = useResultReader(keys, onRowUpdate);
   const reportFailure = useFailureReport(keys);
@@ -90,10 +93,11 @@ export function useTallyPreviewFlow(keys: TallyFlagKeys, onRowUpdate: RefObject<
   }, []);
 
   const open = useCallback(
-    async (asked: TallyPostRequest) => {
+    async (wanted: TallyPostRequest) => {
       // A copy per opening: answers meant for an earlier opening are dropped.
-      const { overrides: _none, ...request } = asked;
+      const { overrides: _none, ...request } = wanted;
       const key = requestKey(request);
+      asked.current = request;
       markBusy(key, true);
       try {
         const preview = await tallyPreviewPost(request);
@@ -101,6 +105,7 @@ export function useTallyPreviewFlow(keys: TallyFlagKeys, onRowUpdate: RefObject<
           toast.error(blockedPreviewText(preview));
           return;
         }
+        if (asked.current !== request) return;
         current.current = request;
         setError(null);
         setHistory(null);
