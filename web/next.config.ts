@@ -7,6 +7,17 @@ const nextConfig: NextConfig = {
   images: { unoptimized: true },
   reactStrictMode: true,
   poweredByHeader: false,
+  // The build type-checks nothing: the type check is scripts/check's (`npm run
+  // typecheck`, over the same sources and the tests besides), which the test
+  // command runs first. The build's own check went over the same files again
+  // and took half of a fresh build.
+  typescript: { ignoreBuildErrors: true },
+  experimental: {
+    // The build keeps its compile cache for the next build in this tree, but
+    // not in a CI run, whose fresh clone builds once: writing the cache took a
+    // third of that build.
+    turbopackFileSystemCacheForBuild: !process.env.CI,
+  },
 };
 
 export default nextConfig;
