@@ -3,9 +3,10 @@
 // then put right), the row menu's delete question, a flag cell, a date
 // picked from the calendar, the global shortcuts and the question asked on
 // leaving a half-filled row, an open row form following another user's
-// save; and the bank receipts' add row opened on a small window's table
-// scrolled to its right end, its Cancel clicked at the table's right edge
-// while the table can scroll down.
+// save, a row saved when its field is left for the page; and the bank
+// receipts' add row opened on a small window's table scrolled to its right
+// end, its Cancel clicked at the table's right edge while the table can
+// scroll down.
 
 import { beforeEach, describe, expect, it } from "vitest";
 import { button, css, dialog, inside, menuItem, toast, waitUntil, type Lane } from "../lanes/ui.ts";
@@ -123,7 +124,7 @@ export function recordsScenarios(lane: Lane): void {
   });
 
   describe("the date picker, and a row form open while another user saves", () => {
-    it("puts the day clicked in the calendar into the field, and Enter saves it; the open form shows another user's amount, keeping what is typed", async () => {
+    it("puts the day clicked in the calendar into the field, and Enter saves it; the open form shows another user's amount, keeping what is typed; a field left for the page is saved", async () => {
       const payment = await seed({ pvNo: "14", pvDate: `${YEAR}-03-10`, amount: 2500 });
       const ui = await openPayments();
       await ui.click(cell(row(payment.id), "pvDate"));
@@ -153,6 +154,15 @@ export function recordsScenarios(lane: Lane): void {
       await ui.press("Enter");
       await ui.waitFor(editRow, "gone");
       expect(stored()[0]).toMatchObject({ amount: 777.25, ref: "INV-9", pvDate: day("03-14") });
+
+      // A field left for the page outside the row: the row saves what was typed and closes.
+      await ui.click(cell(row(payment.id), "ref"));
+      await waitUntil("the focus in REF", async () => ((await ui.isFocused(field(editRow, "ref"))) ? true : undefined));
+      await ui.press("Control+a");
+      await ui.type("INV-10");
+      await ui.click(css("h1", { label: "the page's heading" }));
+      await ui.waitFor(editRow, "gone");
+      expect(stored()[0]).toMatchObject({ amount: 777.25, ref: "INV-10" });
     });
   });
 

@@ -1,10 +1,11 @@
 // Once per run of the WebKitGTK lane: check that the engine's WebDriver
-// server, its browser and a display are there, and build the static export
-// when its sources are newer.
+// server, its browser and the virtual display server are there, and build the
+// static export and the focus helper when their sources are newer.
 
 import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
 import { buildExportIfStale } from "../globalSetup.ts";
+import { XVFB, buildFocusHelperIfStale } from "./display.ts";
 
 export const WEBKIT_DRIVER = process.env.VELK_WEBKIT_DRIVER ?? "WebKitWebDriver";
 export const MINI_BROWSER = process.env.VELK_MINI_BROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -26,7 +27,7 @@ function onPath(command: string): boolean {
 export default function setup(): void {
   if (!onPath(WEBKIT_DRIVER)) throw new Error(`${WEBKIT_DRIVER} is missing: scripts/setup installs webkit2gtk-driver`);
   if (!executable(MINI_BROWSER)) throw new Error(`the engine's MiniBrowser is missing at ${MINI_BROWSER}`);
-  if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY)
-    throw new Error("the WebKitGTK lane needs a display: run it under xvfb-run -a");
+  if (!onPath(XVFB)) throw new Error(`${XVFB} is missing: scripts/setup installs xvfb`);
+  buildFocusHelperIfStale();
   buildExportIfStale();
 }

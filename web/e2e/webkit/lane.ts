@@ -5,7 +5,8 @@
 // its storage, is its own, and that server hands every page the native
 // double's script first, as the driver cannot add a script to a page
 // before the page's own. The double's page side asks the test process over
-// that server.
+// that server. Each window shows on a display of its own, holding its
+// keyboard focus (display.ts).
 
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -29,6 +30,7 @@ import {
   type Target,
   type Ui,
 } from "../lanes/ui.ts";
+import { displaysAhead, type Display } from "./display.ts";
 import { MINI_BROWSER, WEBKIT_DRIVER } from "./globalSetup.ts";
 
 const DOUBLE_SCRIPT = "/__velk-native-double.js";
@@ -149,23 +151,54 @@ function coverOf(element: Element): string {
   return hit ? hit.outerHTML.slice(0, 300) : "nothing";
 }
 
+/** A window's browser: its WebDriver session, the driver's server and the display the browser shows on. */
+interface Session {
+  driver: WebDriver;
+  end(): Promise<void>;
+}
+
 /**
  * Starts the engine's WebDriver server and a session in a new MiniBrowser, retrying while the server starts. A
  * browser that does not come up (seen once: it could not open the display) leaves the server waiting for it with no
  * end, so a session not started in time is given up and started once more in a new server.
  */
-async function startSession(): Promise<{ driver: WebDriver; server: ChildProcess }> {
+async function startSession(takeDisplay: () => Promise<Display>): Promise<Session> {
   try {
-    return await startSessionOnce();
+    return await startSessionOnce(await takeDisplay());
   } catch (error) {
     console.warn(`[webkit] ${String(error)}; starting a new browser`);
-    return startSessionOnce();
+    return startSessionOnce(await takeDisplay());
   }
 }
 
-async function startSessionOnce(): Promise<{ driver: WebDriver; server: ChildProcess }> {
-  const port = await freePort();
-  const server = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"] });
+async function startSessionOnce(display: Display): Promise<Session> {
+  let server: ChildProcess | undefined;
+  try {
+    const port = await freePort();
+    server = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
+      stdio: ["ignore", "ignore", "inherit"],
+      // The driver starts the browser with its own environment.
+      env: { ...process.env, DISPLAY: display.name, GDK_BACKEND: "x11", WAYLAND_DISPLAY: undefined },
+    });
+    const driver = await startDriverSession(server, port, display);
+    const started = server;
+    return {
+      driver,
+      async end() {
+        await driver.quit().catch(() => undefined);
+        started.kill();
+        display.close();
+      },
+    };
+  } catch (error) {
+    server?.kill();
+    display.close();
+    throw error;
+  }
+}
+
+/** A session of the WebDriver server at `port`, its window sized and given the focus of its display. */
+async function startDriverSession(server: ChildProcess, port: number, display: Display): Promise<WebDriver> {
   const capabilities = {
     browserName: "MiniBrowser",
     "webkitgtk:browserOptions": { binary: MINI_BROWSER, args: ["--automation"] },
@@ -189,10 +222,12 @@ async function startSessionOnce(): Promise<{ driver: WebDriver; server: ChildPro
     started.catch(() => undefined);
     const driver = await Promise.race([started, givenUp]);
     await driver.manage().window().setRect(WINDOW_SIZE);
-    return { driver, server };
-  } catch (error) {
-    server.kill();
-    throw error;
+    await display.focusWindow();
+    // The page sees the focus once the browser has taken it from the display.
+    await waitUntil("the new window to have the focus", async () =>
+      (await driver.executeScript<boolean>("return document.hasFocus();")) ? true : undefined,
+    );
+    return driver;
   } finally {
     clearTimeout(timer);
   }
@@ -348,23 +383,23 @@ export const webkitLane: Lane = {
   async start(serverOptions = {}): Promise<LaneRun> {
     const server = await startServer({ port: 0, webExportDir: null, ...serverOptions });
     const open = new Set<Ui>();
+    const displays = displaysAhead();
     return {
       server,
       async newUi() {
         const native = new NativeDouble();
         const errors: string[] = [];
         const site = await startStaticServer(EXPORT_DIR, { firstScript: DOUBLE_SCRIPT, handle: doubleRoutes(native, errors) });
-        let session: { driver: WebDriver; server: ChildProcess };
+        let session: Session;
         try {
-          session = await startSession();
+          session = await startSession(displays.take);
         } catch (error) {
           await site.close();
           throw error;
         }
         const ui = webkitUi(session.driver, site, native, errors, async () => {
           open.delete(ui);
-          await session.driver.quit().catch(() => undefined);
-          session.server.kill();
+          await session.end();
           await site.close();
         });
         open.add(ui);
@@ -372,6 +407,7 @@ export const webkitLane: Lane = {
       },
       async close() {
         for (const ui of [...open]) await ui.close();
+        await displays.close();
         await server.close();
       },
     };
