@@ -145,6 +145,25 @@ describe("the documents cell of the payment form", () => {
     expect(mocks.logError).toHaveBeenCalledWith("Failed to remove attachment", expect.any(Error));
   });
 
+  it("puts back only the refused document when another removal went through meanwhile", async () => {
+    let refuse!: () => void;
+    mocks.deleteAttachment.mockImplementation((_type: string, _id: string, path: string) =>
+      path === "a.pdf"
+        ? new Promise((_resolve, reject) => (refuse = () => reject(new Error("Storage busy"))))
+        : Promise.resolve(null),
+    );
+    renderForm(STORED);
+    fireEvent.click(screen.getByRole("button", { name: "remove a.pdf" }));
+    fireEvent.click(screen.getByRole("button", { name: "remove b.pdf" }));
+    await waitFor(() => expect(mocks.toast.success).toHaveBeenCalledWith("Attachment removed"));
+    expect(shown()).toEqual([]);
+    await act(async () => refuse());
+    await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Storage busy"));
+    // b.pdf is gone on the server: only a.pdf, whose removal was refused, comes back.
+    expect(shown()).toEqual(["a.pdf"]);
+    expect(attachButton()).toHaveTextContent("1");
+  });
+
   it("takes a new payment's document out of the form only", () => {
     renderForm();
     const dialog = openDialog();

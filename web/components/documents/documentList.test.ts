@@ -7,6 +7,7 @@ import {
   sameDocuments,
   shownDocuments,
   sortDocumentsByType,
+  withDocumentBack,
   withReportedDocument,
   withoutDocument,
   type CellDocumentsChange,
@@ -151,5 +152,21 @@ describe("bankEntityTypeOf", () => {
     [undefined, undefined],
   ])("%j", (entityType, expected) => {
     expect(bankEntityTypeOf(entityType)).toBe(expected);
+  });
+});
+
+describe("withDocumentBack", () => {
+  const p1 = doc("p1", "INVOICE");
+  const p2 = doc("p2", "INVOICE");
+  const p3 = doc("p3", "INVOICE");
+  it.each<[string, DocumentRef[], DocumentRef[], DocumentRef, string[]]>([
+    ["returns alone, another removal since staying", [p3], [p1, p2, p3], p2, ["p2", "p3"]],
+    ["returns at its place among those left", [p1, p3], [p1, p2, p3], p2, ["p1", "p2", "p3"]],
+    ["returns first when everything before it went", [p3], [p1, p2, p3], p1, ["p1", "p3"]],
+    ["keeps an upload made since, after it", [p1, doc("new", "INVOICE")], [p1, p2], p2, ["p1", "p2", "new"]],
+    ["is not doubled when listed again meanwhile", [p1, p2], [p1, p2], p2, ["p1", "p2"]],
+    ["returns into an empty list", [], [p1, p2], p2, ["p2"]],
+  ])("%s", (_name, now, before, back, expected) => {
+    expect(paths(withDocumentBack(now, before, back))).toEqual(expected);
   });
 });

@@ -47,6 +47,27 @@ export function withoutDocument(documents: readonly DocumentRef[], path: string)
 }
 
 /**
+ * The list once a refused removal of `document` is taken back: the document
+ * returns at its place in `before` (the list when the removal began), after
+ * the nearest document before it that is still listed; every other change
+ * since stays. A document listed again meanwhile is not doubled.
+ */
+export function withDocumentBack(
+  documents: readonly DocumentRef[],
+  before: readonly DocumentRef[],
+  document: DocumentRef,
+): DocumentRef[] {
+  if (documents.some((entry) => entry.path === document.path)) return [...documents];
+  const place = before.findIndex((entry) => entry.path === document.path);
+  const previous = before
+    .slice(0, Math.max(place, 0))
+    .reverse()
+    .find((entry) => documents.some((listed) => listed.path === entry.path));
+  const at = previous ? documents.findIndex((entry) => entry.path === previous.path) + 1 : 0;
+  return [...documents.slice(0, at), document, ...documents.slice(at)];
+}
+
+/**
  * A cell's copy of a record's documents: the list last read from the server
  * and what this window did to it since. A removal on its way keeps its
  * document off, over any read, until the server answers; refused, only that

@@ -11,7 +11,7 @@ import { toast } from "sonner";
 import { AttachDocumentsDialog } from "@/components/documents/attach";
 import { AttachButton } from "@/components/documents/AttachButton";
 import { openDocumentPreview } from "@/components/documents/documentPreview";
-import { bankEntityTypeOf, withReportedDocument, withoutDocument } from "@/components/documents/documentList";
+import { bankEntityTypeOf, withDocumentBack, withReportedDocument, withoutDocument } from "@/components/documents/documentList";
 import { FileThumbnail } from "@/components/documents/thumbnails/FileThumbnail";
 import { deleteAttachment, formatError, logger } from "@/lib/api";
 import { normalizeDocuments } from "@/lib/documents/documentFileUtils";
@@ -76,7 +76,8 @@ export function RowFormDocuments({
       (failure: unknown) => {
         logger.error("Failed to remove attachment", failure);
         toast.error(formatError(failure));
-        setDocuments(before);
+        // Only this document comes back: removals and uploads made since stay.
+        setDocuments(withDocumentBack(current(), before, document));
       },
     );
   };
