@@ -12,7 +12,13 @@ export const WEB_ROOT = join(import.meta.dirname, "..");
 export const EXPORT_DIR = join(WEB_ROOT, "out");
 const SOURCES = ["app", "components", "lib", "public", "next.config.ts", "postcss.config.mjs", "package-lock.json"];
 
+// The full browser, which the benchmarks run the pages in.
 export const CHROMIUM_PATH = process.env.VELK_CHROMIUM ?? "/usr/bin/chromium";
+// The suite's browser: Chromium's headless shell, the same engine as the browser
+// above (one Debian source, one version) without the browser's own user
+// interface. A browser context of the full browser is a window with its frame
+// and toolbar: opening a page and signing in took a third more processor time.
+export const HEADLESS_SHELL_PATH = process.env.VELK_HEADLESS_SHELL ?? "/usr/lib/chromium/chromium-headless-shell";
 
 // Chromium keeps only the last --disable-features it is given, so the list below repeats the one Playwright gives
 // (playwright-core's chromiumSwitches) before the features turned off here; `checkDisabledFeatures` fails the run
@@ -112,7 +118,7 @@ export default async function setup(project: TestProject): Promise<() => Promise
   // Playwright starts the browser on a fresh temporary profile and removes it at close.
   let browser: BrowserServer;
   try {
-    browser = await chromium.launchServer({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+    browser = await chromium.launchServer({ executablePath: HEADLESS_SHELL_PATH, headless: true, args: CHROMIUM_ARGS });
   } catch (error) {
     await exportServer.close();
     throw error;

@@ -1,6 +1,6 @@
 "use client";
 
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { toast } from "sonner";
 import { formatError, saveDocumentConfig, savePageConfig, saveRequiredFields } from "@/lib/api";
@@ -42,7 +42,6 @@ function settingsReads(entityType: string, tableId: string | undefined) {
  * show. What is changed while a save runs stays, unsaved, in the open dialog.
  */
 export function usePageSettings(tableId: string | undefined) {
-  const client = useQueryClient();
   const entityType = entityTypeOfTable(tableId);
   const hasTable = Boolean(tableId);
   const [open, setOpen] = useState(false);
@@ -87,8 +86,6 @@ export function usePageSettings(tableId: string | undefined) {
           ...(requests.requiredFields ? [saveRequiredFields(entityType, requests.requiredFields)] : []),
           ...(tableId && requests.pageConfig ? [savePageConfig(tableId, requests.pageConfig)] : []),
         ]);
-        // What was written is read anew: the table's page has it by the time the save is said to be done.
-        await Promise.all(reads.map(({ queryKey }) => client.invalidateQueries({ queryKey, exact: true })));
       });
       if (!saved) return;
       toast.success("Settings saved successfully");

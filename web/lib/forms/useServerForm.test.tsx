@@ -136,6 +136,22 @@ describe("a form over a server read", () => {
     expect(form.current.hasUnsavedChanges()).toBe(false);
   });
 
+  it("reads again after its save, so another window's save that landed behind it shows", async () => {
+    const { form, client } = await opened();
+    act(() => form.current.set("name", "Renamed"));
+    await act(async () =>
+      expect(
+        await form.current.save(async ({ values }) => {
+          // This save's copy goes into the cache, but another window's save reached the server right after it.
+          client.setQueryData(["get_rule"], values);
+          server.rule = { ...values, time: "12:00" };
+        }),
+      ).toBe(true),
+    );
+    await waitFor(() => expect(form.current.values).toEqual({ name: "Renamed", time: "12:00", active: true }));
+    expect(form.current.hasUnsavedChanges()).toBe(false);
+  });
+
   it("loses nothing when the save or the read before it fails", async () => {
     const { form } = await opened();
     act(() => form.current.set("name", "Renamed"));

@@ -23,6 +23,12 @@ export interface ServerRead<T extends object> {
   retry: () => void;
   /** Reads the server's copy anew, for a save to write over; throws when it cannot be read. */
   readNow: () => Promise<T>;
+  /**
+   * Marks the read stale, so it is read again while shown: after a write from
+   * here, another window's save that reached the server while this write's
+   * reply was on its way shows, not the older copy sent here.
+   */
+  readAgain: () => Promise<void>;
 }
 
 /** What a save writes: the form as sent (the changed fields over the server's copy now) and the fields changed here. */
@@ -78,6 +84,7 @@ export function useServerForm<T extends object>(read: ServerRead<T>) {
       const sent = writtenOver(values, base, now);
       const stored = (await write({ values: sent, changed: changedKeys(asked) })) ?? sent;
       commit(afterSave(latest.current.state, values, stored, base));
+      await reader.readAgain();
       return true;
     } finally {
       latest.current.saving = false;
@@ -172,6 +179,9 @@ function useFormOfReads<const Q extends readonly ReadOptions[], T extends object
     form,
     failure,
     retry: reads.retry,
+    readAgain: async () => {
+      await Promise.all(queries.map(({ queryKey }) => client.invalidateQueries({ queryKey, exact: true })));
+    },
     readNow: async () => {
       const data = await Promise.all(queries.map((options) => client.fetchQuery({ ...asOptions(options), staleTime: 0 })));
       const fresh = formOf(data as ReadData<Q>);

@@ -167,7 +167,14 @@ describe("the remembered values as the server holds them", () => {
   it("keep the edit open while a save runs, and text typed meanwhile in it, unsaved", async () => {
     let reply!: () => void;
     api.updateFieldMemory.mockReturnValue(
-      new Promise((resolve) => (reply = () => resolve(memory("m3", "First save", "Ledger 3")))),
+      new Promise(
+        (resolve) =>
+          (reply = () => {
+            // The server stores the value before it answers.
+            api.getFieldMemories.mockResolvedValue(renamed("m3", "First save"));
+            resolve(memory("m3", "First save", "Ledger 3"));
+          }),
+      ),
     );
     await openPage();
     fireEvent.click(screen.getByRole("button", { name: 'Edit "Value 3"' }));

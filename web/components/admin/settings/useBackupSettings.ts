@@ -106,9 +106,7 @@ export function useBackupSettings() {
    * Puts what the server holds after a write from this page into the cached
    * read, and answers it with what was cached before; nothing when the
    * session ended meanwhile (the read was emptied), so nothing of this user
-   * stays for the next. The settings are read again too: another window's
-   * save that reached the server while this write's reply was on its way
-   * shows, not the older copy this page sent.
+   * stays for the next.
    */
   const afterWrite = (change: (settings: BackupSettings | null) => BackupSettings) => {
     const { queryKey } = backupSettingsQuery();
@@ -116,7 +114,6 @@ export function useBackupSettings() {
     const before = client.getQueryData(queryKey) ?? null;
     const after = change(before);
     client.setQueryData(queryKey, after);
-    void client.invalidateQueries({ queryKey });
     return { before, after };
   };
 
@@ -172,6 +169,7 @@ export function useBackupSettings() {
         // The run stored the settings it carried; on a new host or port the
         // server dropped the pinned key, so the page reads what it holds now.
         const cached = afterWrite((settings) => settingsAfterWrite(settings, request));
+        void read.readAgain();
         if (cached && endpointOf(request) !== storedSecretsOf(cached.before ?? {}).hostKeyEndpoint) refreshPinnedKey();
         toast.success("Backup started — progress appears below");
         return true;
@@ -188,6 +186,7 @@ export function useBackupSettings() {
         await testBackupConnection(request);
         // The test stored the connection details it carried.
         afterWrite((settings) => settingsAfterTest(settings, request));
+        void read.readAgain();
         toast.info("Testing SFTP connection — watch the log below");
         return true;
       } catch (failure) {

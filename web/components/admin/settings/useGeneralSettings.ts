@@ -32,17 +32,11 @@ export function useGeneralSettings() {
   );
   const values = form.values;
 
-  /**
-   * Saves `value` as the setting of `field`, puts it into the cached read and
-   * reads it again: another window's save that reached the server while this
-   * reply was on its way shows, not the older value sent here.
-   */
+  /** Saves `value` as the setting of `field`, and puts it into the cached read (the form reads it again after the save). */
   const write = async (field: keyof GeneralValues, value: string) => {
     const key = SETTING_KEYS[field];
     await saveAppSetting(key, value);
-    const { queryKey } = appSettingQuery(key);
-    client.setQueryData(queryKey, { key, value });
-    void client.invalidateQueries({ queryKey });
+    client.setQueryData(appSettingQuery(key).queryKey, { key, value });
   };
 
   /**

@@ -60,11 +60,8 @@ export function useTallySettings() {
         const request = buildSettingsRequest(sent);
         if (request === null) throw new Error(numberFieldsError(sent) ?? "The settings cannot be saved as they are");
         await saveTallySettings(request);
-        // Shown at once by every reader of the settings, then read again: another window's save that
-        // reached the server while this reply was on its way shows, not the older copy sent here.
-        const { queryKey } = tallySettingsQuery();
-        client.setQueryData(queryKey, request);
-        void client.invalidateQueries({ queryKey });
+        // Shown at once by every reader of the settings (the form reads them again after the save).
+        client.setQueryData(tallySettingsQuery().queryKey, request);
         return formOf(request);
       });
       if (saved) toast.success("Tally settings saved");
