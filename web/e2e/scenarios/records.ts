@@ -251,6 +251,9 @@ export function recordsScenarios(lane: Lane): void {
       await ui.type("41");
       await ui.click(field(addRow, "ref"));
       await ui.type("Half done");
+      // A click into the amount's 0 selects it: what is typed replaces it.
+      await ui.click(field(addRow, "amount"));
+      await ui.type("66");
       const question = dialog("Unsaved Changes");
       const bankEntry = inCell(addRow, "bankEntry", css('[role="checkbox"]'));
 
@@ -262,6 +265,7 @@ export function recordsScenarios(lane: Lane): void {
       expect(await ui.location()).toBe("/bank-payments");
       expect(await ui.value(field(addRow, "pvNo"))).toBe("41");
       expect(await ui.value(field(addRow, "ref"))).toBe("Half done");
+      expect(await ui.value(field(addRow, "amount"))).toBe("66");
 
       await ui.focus(bankEntry);
       await ui.press("Alt+KeyH");

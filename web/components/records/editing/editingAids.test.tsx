@@ -47,25 +47,43 @@ function twoInputs() {
 }
 
 describe("selectOnFocus", () => {
-  it("selects on the next frame the first time an input is focused, whatever the cause", () => {
-    const { first, selected, clearSelection, nextFrame } = twoInputs();
+  it("selects the first time an input is focused: at once from the keyboard or the code, as the press ends after a click", () => {
+    const { first, second, selected, clearSelection } = twoInputs();
+    first.focus();
+    expect(selected(first)).toBe(true);
+
+    fireEvent.mouseDown(second);
+    second.focus();
+    // The press puts the caret where it went down, after the focus.
+    clearSelection(second);
+    vi.advanceTimersByTime(120);
+    // Held back, the release cannot put the caret where it was let go.
+    expect(fireEvent.mouseUp(second)).toBe(false);
+    expect(selected(second)).toBe(true);
+    // A later press into the field places the caret as usual.
+    clearSelection(second);
+    fireEvent.mouseDown(second);
+    expect(fireEvent.mouseUp(second)).toBe(true);
+    expect(selected(second)).toBe(false);
+  });
+
+  it.each([
+    [
+      "a key typed before the press ends",
+      (input: HTMLInputElement) => fireEvent.change(input, { target: { value: "6alpha" } }),
+    ],
+    ["a drag across part of the text", (input: HTMLInputElement) => input.setSelectionRange(1, 3)],
+    ["the field left", (input: HTMLInputElement) => input.blur()],
+  ])("keeps %s: the release selects nothing", (_, meanwhile) => {
+    const { first, selected, clearSelection } = twoInputs();
     fireEvent.mouseDown(first);
     first.focus();
     clearSelection(first);
+    meanwhile(first);
+    const shown = [first.value, first.selectionStart, first.selectionEnd];
+    expect(fireEvent.mouseUp(first)).toBe(true);
     expect(selected(first)).toBe(false);
-    nextFrame();
-    expect(selected(first)).toBe(true);
-  });
-
-  it("keeps what is typed before that frame: the frame selects nothing, so the next key does not replace it", () => {
-    const { first, selected, nextFrame } = twoInputs();
-    first.focus();
-    // A quick typist's first key lands before the frame: the browser replaced nothing and put the caret after it.
-    fireEvent.change(first, { target: { value: "alphaE" } });
-    first.setSelectionRange(6, 6);
-    nextFrame();
-    expect(selected(first)).toBe(false);
-    expect([first.selectionStart, first.selectionEnd]).toEqual([6, 6]);
+    expect([first.value, first.selectionStart, first.selectionEnd]).toEqual(shown);
   });
 
   it("later selects when tabbed into and not when clicked into", () => {

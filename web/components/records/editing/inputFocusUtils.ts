@@ -1,10 +1,11 @@
 // Telling a real focus change from a click or a switch to another window.
 //
-// The row forms select a field's text when the user tabs into it, not when
-// they click into it or come back from another application, and save a row
-// when focus leaves it, not when the window loses focus. For that the page
-// keeps the times of the last mouse press, of the last Tab or Enter and of
-// the last time the window lost focus or was hidden.
+// The row forms select a field's text when the user first enters it or tabs
+// into it, not when they click into it again or come back from another
+// application, and save a row when focus leaves it, not when the window loses
+// focus. For that the page keeps the times of the last mouse press (and
+// whether it is still held), of the last Tab or Enter and of the last time
+// the window lost focus or was hidden.
 
 /** Within this time after a mouse press, a focus is the click's. */
 const MOUSE_FOCUS_MS = 600;
@@ -19,12 +20,20 @@ const INACTIVE_AFTER_BLUR_MS = 200;
 
 const NEVER = Number.NEGATIVE_INFINITY;
 
+/** An input whose first focus came with a mouse press still held: selected when the press ends. */
+interface SelectOnRelease {
+  input: HTMLInputElement;
+  valueAtFocus: string;
+}
+
 const state = {
   installed: false,
   lastMouseDown: NEVER,
+  mouseHeld: false,
   lastTabOrEnter: NEVER,
   lastWindowLeave: NEVER,
   focusedOnce: new WeakSet<EventTarget>(),
+  selectOnRelease: null as SelectOnRelease | null,
 };
 
 const now = () => Date.now();
@@ -37,9 +46,12 @@ export function ensureListeners(): void {
     "mousedown",
     () => {
       state.lastMouseDown = now();
+      state.mouseHeld = true;
+      state.selectOnRelease = null;
     },
     { capture: true, passive: true },
   );
+  window.addEventListener("mouseup", selectAtRelease, { capture: true });
   window.addEventListener(
     "keydown",
     (event) => {
@@ -67,27 +79,45 @@ function selectText(target: EventTarget | null): void {
 }
 
 /**
- * On a text input's focus: the first focus of an input selects its text on
- * the next frame, unless something was typed in the meantime (selecting it
- * would let the next key replace what a quick typist just typed); later ones
- * select it when the focus came by keyboard from another element (or from
- * nowhere right after Tab or Enter), never after a mouse press, and not when
- * the window just came back.
+ * The end of a press that first focused an input: selects the input's text,
+ * unless it lost the focus, something was typed, or the press dragged across
+ * part of the text. The release's own handling is held back: it would put
+ * the caret where the pointer was let go.
+ */
+function selectAtRelease(event: MouseEvent): void {
+  state.mouseHeld = false;
+  const pending = state.selectOnRelease;
+  state.selectOnRelease = null;
+  if (!pending) return;
+  const { input, valueAtFocus } = pending;
+  if (document.activeElement !== input || input.value !== valueAtFocus) return;
+  if (input.selectionStart !== input.selectionEnd) return;
+  event.preventDefault();
+  input.select();
+}
+
+/**
+ * On a text input's focus: the first focus of an input selects its text,
+ * at once or, when a mouse press gave it, as that press ends (the press puts
+ * the caret where it went down, after the focus). Nothing waits for a frame:
+ * a frame comes late on a busy machine, after a quick typist's first key,
+ * and the text typed into a 0 was put before it. Later focuses select when
+ * the focus came by keyboard from another element (or from nowhere right
+ * after Tab or Enter), never after a mouse press, and not when the window
+ * just came back.
  */
 export function selectOnFocus(event: FocusEventLike): void {
   ensureListeners();
   const input = event.currentTarget;
   if (!input) return;
+  const time = now();
   if (!state.focusedOnce.has(input)) {
     state.focusedOnce.add(input);
-    const valueAtFocus = "value" in input ? (input as HTMLInputElement).value : undefined;
-    requestAnimationFrame(() => {
-      const typedMeanwhile = "value" in input && (input as HTMLInputElement).value !== valueAtFocus;
-      if (document.activeElement === input && !typedMeanwhile) selectText(input);
-    });
+    if (state.mouseHeld && time - state.lastMouseDown < MOUSE_FOCUS_MS && input instanceof HTMLInputElement)
+      state.selectOnRelease = { input, valueAtFocus: input.value };
+    else selectText(input);
     return;
   }
-  const time = now();
   if (time - state.lastMouseDown < MOUSE_FOCUS_MS) return;
   const keyed = (within: number) => time - state.lastTabOrEnter < within;
   if (time - state.lastWindowLeave < WINDOW_RETURN_MS && !keyed(KEY_OVERRIDES_RETURN_MS)) return;
@@ -115,6 +145,8 @@ export function isRealBlur(container: Element | null, next: EventTarget | null |
 /** Forgets the recorded presses and focused inputs; for tests. */
 export function resetFocusTrackingForTests(): void {
   state.lastMouseDown = NEVER;
+  state.mouseHeld = false;
+  state.selectOnRelease = null;
   state.lastTabOrEnter = NEVER;
   state.lastWindowLeave = NEVER;
   state.focusedOnce = new WeakSet();

@@ -11,9 +11,9 @@
 // focus is in another field of the row: no timer sends what the user is
 // typing.
 
-import { useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
+import { useEffect, useRef, type FocusEvent, type MutableRefObject, type RefObject } from "react";
 import { checkFieldUniqueness } from "@/lib/api";
-import { isRealBlur, isWindowInactive } from "../editing/inputFocusUtils";
+import { ensureListeners, isRealBlur, isWindowInactive } from "../editing/inputFocusUtils";
 import type { TableRecord } from "../table/types";
 import { askedValues, formSnapshot, type FormValues, type SaveAsk } from "./formLogic";
 import { textValue } from "./rowFormConfig";
@@ -41,6 +41,9 @@ export function useFieldLeaving<V extends FormValues, R extends TableRecord>({
   delayedSave,
 }: FieldLeavingOptions<V, R>) {
   const { valuesRef, errorsRef, snapshotRef, setValues, setFieldError, validateField, isUnchanged } = form;
+  // The page's presses, keys and window switches are followed from the moment the row shows: a press that first
+  // focuses a field selects its text as it ends, and a blur tells a window switch from a leave.
+  useEffect(ensureListeners, []);
 
   /** The leave rule for a leave towards `next`, saving what was asked when the field was left. */
   const leaveRule = (next: EventTarget | null | undefined, left: SaveAsk<V> = saver.ask()) => {
