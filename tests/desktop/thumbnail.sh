@@ -59,7 +59,7 @@ check "no preview before the click" not_red_middle "$ARTIFACTS/desktop-thumbnail
 "$CLICK" 500 400 7 40
 sleep 1
 import -window root "$ARTIFACTS/desktop-thumbnail-scrolled.png"
-"$CLICK" 545 285
+"$CLICK" 524 285
 for _ in $(seq 1 20); do
   sleep 0.5
   import -window root "$WORK/shot.png"
