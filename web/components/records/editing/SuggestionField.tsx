@@ -5,6 +5,7 @@ import { useEffect, useId, useRef, type InputHTMLAttributes, type ReactNode, typ
 import { INVALID_FIELD } from "@/components/ui/input";
 import { Popover, PopoverAnchor, PopoverContent } from "@/components/ui/popover";
 import { cn } from "@/lib/utils";
+import { pointerMoved } from "./inputFocusUtils";
 
 export interface SuggestionFieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, "className"> {
   /** Whether the suggestion list is shown. */
@@ -97,7 +98,7 @@ export function SuggestionField({
 export interface SuggestionOptionProps {
   index: number;
   highlighted: boolean;
-  /** The pointer over an option highlights it. */
+  /** The pointer moved over an option highlights it; a list opening under a pointer at rest highlights nothing. */
   onHighlight: (index: number) => void;
   onChoose: () => void;
   children: ReactNode;
@@ -110,7 +111,9 @@ export function SuggestionOption({ index, highlighted, onHighlight, onChoose, ch
       role="option"
       data-index={index}
       aria-selected={highlighted}
-      onMouseEnter={() => onHighlight(index)}
+      onMouseMove={(event) => {
+        if (!highlighted && pointerMoved(event)) onHighlight(index);
+      }}
       onClick={onChoose}
       className={cn(
         "flex cursor-pointer items-center gap-2 rounded-sm px-2 py-1.5",

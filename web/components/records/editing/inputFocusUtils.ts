@@ -5,7 +5,9 @@
 // application, and save a row when focus leaves it, not when the window loses
 // focus. For that the page keeps the times of the last mouse press (and
 // whether it is still held), of the last Tab or Enter and of the last time
-// the window lost focus or was hidden.
+// the window lost focus or was hidden. It also keeps where the pointer last
+// stood, so that a list drawn under a pointer at rest is not taken for the
+// user pointing at it.
 
 /** Within this time after a mouse press, a focus is the click's. */
 const MOUSE_FOCUS_MS = 600;
@@ -34,6 +36,9 @@ const state = {
   lastWindowLeave: NEVER,
   focusedOnce: new WeakSet<EventTarget>(),
   selectOnRelease: null as SelectOnRelease | null,
+  /** Where the pointer stood before its last move event, on the screen; null before two were seen. */
+  pointerBefore: null as { x: number; y: number } | null,
+  pointerAt: null as { x: number; y: number } | null,
 };
 
 const now = () => Date.now();
@@ -52,6 +57,14 @@ export function ensureListeners(): void {
     { capture: true, passive: true },
   );
   window.addEventListener("mouseup", selectAtRelease, { capture: true });
+  window.addEventListener(
+    "mousemove",
+    (event) => {
+      state.pointerBefore = state.pointerAt;
+      state.pointerAt = { x: event.screenX, y: event.screenY };
+    },
+    { capture: true, passive: true },
+  );
   window.addEventListener(
     "keydown",
     (event) => {
@@ -124,6 +137,17 @@ export function selectOnFocus(event: FocusEventLike): void {
   if (event.relatedTarget || keyed(KEY_FOCUS_MS)) selectText(input);
 }
 
+/**
+ * Whether a move event comes from the pointer moving. The engine also sends
+ * one, in place, when something is drawn under a pointer at rest (a list
+ * opening below a field reached with Tab): that is no choice of the user's.
+ */
+export function pointerMoved(event: { screenX: number; screenY: number }): boolean {
+  ensureListeners();
+  const before = state.pointerBefore;
+  return before !== null && (before.x !== event.screenX || before.y !== event.screenY);
+}
+
 /** True while the window is hidden or unfocused, and for 200 ms after it lost focus. */
 export function isWindowInactive(): boolean {
   ensureListeners();
@@ -150,4 +174,6 @@ export function resetFocusTrackingForTests(): void {
   state.lastTabOrEnter = NEVER;
   state.lastWindowLeave = NEVER;
   state.focusedOnce = new WeakSet();
+  state.pointerBefore = null;
+  state.pointerAt = null;
 }

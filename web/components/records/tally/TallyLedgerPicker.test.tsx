@@ -111,6 +111,24 @@ describe("TallyLedgerPicker", () => {
     },
   );
 
+  it("takes a list opened under a pointer at rest for no choice: Tab then chooses nothing, a move of the pointer highlights", async () => {
+    const { input, changes } = await setup();
+    // The pointer came to rest where the list will open, before the field was reached from the keyboard.
+    fireEvent.mouseMove(document.body, { screenX: 40, screenY: 90 });
+    fireEvent.mouseMove(document.body, { screenX: 41, screenY: 90 });
+    fireEvent.focus(input);
+    const [first] = screen.getAllByRole("option");
+    // The engine's move event for what was drawn under the pointer, in place.
+    fireEvent.mouseMove(first, { screenX: 41, screenY: 90 });
+    expect(first).toHaveAttribute("aria-selected", "false");
+    fireEvent.keyDown(input, { key: "Tab" });
+    expect(changes).toEqual([]);
+
+    fireEvent.focus(input);
+    fireEvent.mouseMove(screen.getAllByRole("option")[1], { screenX: 41, screenY: 96 });
+    expect(screen.getAllByRole("option")[1]).toHaveAttribute("aria-selected", "true");
+  });
+
   it("arrows wrap round the matches and Tab chooses the highlighted one", async () => {
     const { input, changes } = await setup();
     fireEvent.focus(input);
