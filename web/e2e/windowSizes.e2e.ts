@@ -142,16 +142,33 @@ describe("a toast over a dialog", () => {
             (toast) => toast.getAttribute("data-removed") !== "true" && toast.textContent?.includes("Name is required"),
           );
           if (!refusalShown) return ["the refusal is gone"];
-          const controls = [...element.querySelectorAll("button, input, select, textarea, [role=combobox], [role=checkbox]")];
+          // The hidden native inputs a select or checkbox keeps for the form are neither seen nor reached.
+          const controls = [
+            ...element.querySelectorAll("button, input, select, textarea, [role=combobox], [role=checkbox]"),
+          ].filter((control) => !control.closest('[aria-hidden="true"]'));
+          // What of a control shows: a field scrolled out of the dialog's field box is not under a toast.
+          const seenPart = (control: Element) => {
+            let { left, top, right, bottom } = control.getBoundingClientRect();
+            for (let box = control.parentElement; box && box !== document.body; box = box.parentElement) {
+              if (getComputedStyle(box).overflow === "visible") continue;
+              const clip = box.getBoundingClientRect();
+              left = Math.max(left, clip.left);
+              top = Math.max(top, clip.top);
+              right = Math.min(right, clip.right);
+              bottom = Math.min(bottom, clip.bottom);
+            }
+            return { x: left, y: top, width: right - left, height: bottom - top };
+          };
           const covered: string[] = [];
           for (const toast of shown) {
             // A toast still sliding in is not where it will stand.
             if (toast.getAttribute("data-mounted") !== "true") return ["a toast still being drawn"];
             const message = toast.getBoundingClientRect();
             for (const control of controls) {
-              const box = control.getBoundingClientRect();
+              const box = seenPart(control);
               const meets =
                 box.width > 0 &&
+                box.height > 0 &&
                 message.x < box.x + box.width &&
                 box.x < message.x + message.width &&
                 message.y < box.y + box.height &&
