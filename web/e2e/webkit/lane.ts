@@ -177,8 +177,16 @@ async function startSessionOnce(display: Display): Promise<Session> {
     const port = await freePort();
     server = spawn(WEBKIT_DRIVER, [`--port=${port}`], {
       stdio: ["ignore", "ignore", "inherit"],
-      // The driver starts the browser with its own environment.
-      env: { ...process.env, DISPLAY: display.name, GDK_BACKEND: "x11", WAYLAND_DISPLAY: undefined },
+      // The driver starts the browser with its own environment. The browser paints with the processor: on Xvfb
+      // the engine's GPU painting goes through Mesa's software GL, whose painting threads crashed the web process
+      // (seen once in a full run, in swrast_dri.so), and the processor paints the same layout.
+      env: {
+        ...process.env,
+        DISPLAY: display.name,
+        GDK_BACKEND: "x11",
+        WAYLAND_DISPLAY: undefined,
+        WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
+      },
     });
     const driver = await startDriverSession(server, port, display);
     const started = server;
