@@ -167,8 +167,10 @@ describe("the connection test", () => {
     await testButton.click();
     const otherCompany = await toastShown(page, 'company "Another Company LLC" is not open');
     expect(otherCompany.type).toBe("error");
+    // The company is put back before the next test reads it.
     await input(page, "Company name").fill(PACKAGE_COMPANY);
     await saveButton(page).click();
+    await expect.poll(async () => (await storedSettings()).companyName).toBe(PACKAGE_COMPANY);
   });
 
   it("is disabled while the package is slow to answer", async () => {
