@@ -5,6 +5,7 @@ import { toast } from "sonner";
 import { canUserDeleteRecord, formatError, getAuditLogs, getDocumentConfigs, getRecentDocuments, logger } from "../api";
 import { getDocumentsByPaths } from "../api/documents";
 import type { DocumentMeta } from "../types/document";
+import { readAgainAfterChange } from "./changedRead";
 import { serverQuery } from "./reads";
 
 /** One toast for a failed read of a history, however many cells and records it concerns. */
@@ -93,11 +94,7 @@ export const documentMetaQuery = (path: string) =>
 
 /** Reads the details of the paths again wherever they are shown (their files changed). */
 export function invalidateDocumentMeta(client: QueryClient, paths: readonly string[]): void {
-  for (const path of new Set(paths)) {
-    const filters = { queryKey: documentMetaQuery(path).queryKey, exact: true };
-    // A first read still under way would be kept when it answers: it is called off first.
-    void client.cancelQueries(filters).then(() => client.invalidateQueries(filters));
-  }
+  for (const path of new Set(paths)) readAgainAfterChange(client, documentMetaQuery(path).queryKey);
 }
 
 /**

@@ -14,6 +14,7 @@ import { isChangeOf, type DataChange } from "../events";
 import { mergeStatementChange, removeImport } from "../reconciliation/statementChanges";
 import type { StatementImport, StatementRow } from "../types";
 import { autoAddPreviewSchema } from "../types/autoAdd";
+import { readAgainAfterChange, setMergedRead } from "./changedRead";
 import { readAgainFolded } from "./foldedRead";
 import { serverKey } from "./keys";
 
@@ -83,13 +84,13 @@ function mergeIntoCache(
   const importsKey = statementImportsQuery().queryKey;
   const imports = client.getQueryData<readonly StatementImport[]>(importsKey);
   const filesAlone = change([], imports ?? []);
-  if (imports && filesAlone.imports !== imports) client.setQueryData(importsKey, filesAlone.imports);
+  if (imports && filesAlone.imports !== imports) setMergedRead(client, importsKey, filesAlone.imports);
   let { refetchImports, refetchPreview } = filesAlone;
   for (const query of client.getQueryCache().findAll({ queryKey: [LINES_COMMAND] })) {
     const rows = query.state.data as readonly StatementRow[] | undefined;
     if (!rows) continue;
     const merged = change(rows, imports ?? []);
-    if (merged.rows !== rows) client.setQueryData(query.queryKey, merged.rows, { updatedAt: query.state.dataUpdatedAt });
+    if (merged.rows !== rows) setMergedRead(client, query.queryKey, merged.rows);
     refetchImports ||= merged.refetchImports;
     refetchPreview ||= merged.refetchPreview;
   }
@@ -100,7 +101,7 @@ function mergeIntoCache(
 export function applyStatementChange(client: QueryClient, change: DataChange): void {
   if (!isChangeOf(change, "bankStatement") && !isChangeOf(change, "reconciliationLink")) return;
   const left = mergeIntoCache(client, (rows, imports) => mergeStatementChange({ rows, imports }, change));
-  if (left.refetchImports) void client.invalidateQueries({ queryKey: statementImportsQuery().queryKey, exact: true });
+  if (left.refetchImports) readAgainAfterChange(client, statementImportsQuery().queryKey);
   if (left.refetchPreview) readPreviewAfterChange(client);
 }
 

@@ -135,6 +135,37 @@ describe("a year's records shared through the cache", () => {
     expect(mocks.getBankPayments).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    ["a first read", false],
+    ["a read again (a reconnection)", true],
+  ])(
+    "keeps a change merged while %s is on its way, whose answer predates it, and reads the year once more",
+    async (_name, readAgain) => {
+      const { client, wrapper } = queryWrapper();
+      const key = serverKey("get_bank_payments", { year: 2025 });
+      // The read on its way was answered by the server before the create.
+      let answer: (records: Payment[]) => void = () => undefined;
+      const answeredBefore = () => new Promise<Payment[]>((resolve) => (answer = resolve));
+      if (!readAgain) mocks.getBankPayments.mockImplementationOnce(answeredBefore);
+      const reader = renderHook(() => useYearRecords("payments", 2025), { wrapper });
+      if (readAgain) {
+        await waitFor(() => expect(reader.result.current.data).toHaveLength(1));
+        mocks.getBankPayments.mockImplementationOnce(answeredBefore);
+        void client.invalidateQueries({ queryKey: key });
+      }
+      await waitFor(() => expect(client.getQueryState(key)?.fetchStatus).toBe("fetching"));
+      const calls = mocks.getBankPayments.mock.calls.length;
+      mocks.getBankPayments.mockResolvedValue([payment("p2025"), payment("new")]);
+
+      act(() => emitWindowEvent(DATA_CHANGED, { type: "BankPayment", action: "create", data: payment("new") }));
+      act(() => answer([payment("p2025")]));
+      await waitFor(() => expect(idsOf(reader.result.current.data)).toEqual(["p2025", "new"]));
+      expect(mocks.getBankPayments).toHaveBeenCalledTimes(calls + 1);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(idsOf(reader.result.current.data)).toEqual(["p2025", "new"]);
+    },
+  );
+
   it("merges a change into every cached year, each by its own year", async () => {
     const { wrapper } = queryWrapper();
     const thisYear = renderHook(() => useYearRecords("payments", 2025), { wrapper });

@@ -17,6 +17,7 @@ import { bankDailyDepositSchema } from "../types/bankDailyDeposit";
 import { bankPaymentSchema } from "../types/bankPayment";
 import { bankReceiptSchema } from "../types/bankReceipt";
 import type { BankDailyDeposit, BankPayment, BankReceipt } from "../types";
+import { readAgainAfterChange, setMergedRead } from "./changedRead";
 import { paramsOf, serverKey } from "./keys";
 
 export type YearRecordKind = "payments" | "receipts" | "deposits";
@@ -210,8 +211,8 @@ export function applyYearRecordChange(client: QueryClient, change: DataChange): 
         Array.isArray(records) && typeof year === "number"
           ? mergeYearRecordChange(records as WireRecord[], change, year, schema)
           : READ_AGAIN;
-      if (merged === READ_AGAIN) void client.invalidateQueries({ queryKey: query.queryKey, exact: true });
-      else if (merged !== records) client.setQueryData(query.queryKey, merged, { updatedAt: query.state.dataUpdatedAt });
+      if (merged === READ_AGAIN) readAgainAfterChange(client, query.queryKey);
+      else if (merged !== records) setMergedRead(client, query.queryKey, merged);
     }
   }
 }
