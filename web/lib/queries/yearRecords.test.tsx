@@ -161,7 +161,8 @@ describe("a year's records shared through the cache", () => {
       act(() => answer([payment("p2025")]));
       await waitFor(() => expect(idsOf(reader.result.current.data)).toEqual(["p2025", "new"]));
       expect(mocks.getBankPayments).toHaveBeenCalledTimes(calls + 1);
-      await new Promise((resolve) => setTimeout(resolve, 20));
+      // Once every read has answered, the create is still there.
+      await waitFor(() => expect(client.getQueryState(key)?.fetchStatus).toBe("idle"));
       expect(idsOf(reader.result.current.data)).toEqual(["p2025", "new"]);
     },
   );
